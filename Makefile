@@ -1,0 +1,54 @@
+# The two commands a newcomer needs: `make play` and `make test`. Both install what is missing first.
+
+PACKAGES := cmake g++ make ninja-build pkg-config \
+            qt6-base-dev qt6-multimedia-dev qt6-webengine-dev libgl-dev \
+            gstreamer1.0-plugins-base gstreamer1.0-plugins-good \
+            libgtest-dev libbenchmark-dev \
+            fonts-wqy-microhei xvfb xauth x11-utils imagemagick \
+            python3 python3-pil microsocks
+
+SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+JOBS ?= $(shell nproc)
+
+.PHONY: deps build build-asan test play art screens bench format clean
+
+deps:
+	@missing=$$(for p in $(PACKAGES); do \
+	    dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; \
+	  done); \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing:" $$missing; \
+	  $(SUDO) apt-get update && \
+	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$missing; \
+	fi
+
+build: deps
+	cmake --preset release
+	cmake --build build/release -j $(JOBS)
+
+build-asan: deps
+	cmake --preset asan
+	cmake --build build/asan -j $(JOBS)
+
+test: build-asan
+	ctest --test-dir build/asan --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory screens BUILD=build/asan
+
+play: build
+	tools/play.sh build/release
+
+art: deps
+	/usr/bin/python3 tools/gen_art.py resources
+
+BUILD ?= build/release
+screens:
+	@if [ -x tools/screens.sh ]; then tools/screens.sh $(BUILD); else echo "no screens yet"; fi
+
+bench: build
+	@if [ -d build/release/bench ]; then for b in build/release/bench/bench_*; do $$b; done; fi
+
+format:
+	clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+clean:
+	rm -rf build
