@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <bit>
 #include <random>
 #include <vector>
 
@@ -77,7 +78,7 @@ void BM_ClassifyPlay_AllSubsets(benchmark::State& state)
         Hand({{13, 3}, {10, 3}, {5, 1}, {9, 3}, {12, 2}, {14, 1}, {kBigJoker, 1}});
     std::vector<std::vector<CardWord>> subsets;
     for (unsigned mask = 1; mask < (1u << 14); ++mask) {
-        if (__builtin_popcount(mask) > 5)
+        if (std::popcount(mask) > 5)
             continue;
         std::vector<CardWord> cards;
         for (int i = 0; i < 14; ++i)

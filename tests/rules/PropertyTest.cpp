@@ -2,6 +2,7 @@
 #include "TestCards.h"
 
 #include <algorithm>
+#include <bit>
 #include <gtest/gtest.h>
 #include <map>
 #include <random>
