@@ -29,6 +29,8 @@ public:
     // (errorString()). Of several programs listening on one caption at the same moment,
     // exactly one succeeds; a socket left behind by a dead program is removed.
     bool listen(const QString& caption, QWidget* mainWindow);
+    // The window system commands act on, when it is made after listening started.
+    void setMainWindow(QWidget* mainWindow) { mainWindow_ = mainWindow; }
     // Stops answering; the caption is free again.
     void close();
 
