@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+// What the hall was started with; it becomes the client's launch line when the user sits down.
+struct HallOptions {
+    QString serverHost = QStringLiteral("127.0.0.1");
+    quint16 serverPort = 6000;
+    QString account = QStringLiteral("guest");
+    QString credential;
+    QString location = QStringLiteral("一号房间");
+    bool useProxy = false;
+    QString proxyHost;
+    quint16 proxyPort = 0;
+    QString proxyUser;
+    QString proxyPassword;
+    bool autoSeat = false;
+    // Empty: the tolvane beside the hall's own executable.
+    QString clientPath;
+    bool help = false;
+};

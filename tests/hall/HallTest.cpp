@@ -1,0 +1,260 @@
+#include "hall/HallCommandLine.h"
+#include "hall/HallWindow.h"
+#include "platform/MessageWindow.h"
+#include "platform/WindowMessages.h"
+
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+template <class Condition> bool waitUntil(Condition condition, int timeoutMs = 10000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+HallOptions parsed(QStringList arguments)
+{
+    arguments.prepend(QStringLiteral("vexo-hall"));
+    HallOptions options;
+    QString error;
+    EXPECT_TRUE(parseHallOptions(arguments, options, error)) << error.toStdString();
+    return options;
+}
+
+TEST(HallCommandLine, BuildsTheTenFieldLaunchLine)
+{
+    struct Case {
+        QStringList arguments;
+        QString line;
+        QString masked;
+    };
+    const Case cases[] = {
+        {{"--account", "alice", "--credential", "pw", "--location", "二号 房间"},
+         "alice$pw$127.0.0.1$6000$二号 房间$0$$0$$$",
+         "alice$***$127.0.0.1$6000$二号 房间$0$$0$$$"},
+        {{"--server", "10.0.0.2:7000", "--proxy", "proxy.lan:1080:bob:se:cret", "--credential",
+          "pw"},
+         "guest$pw$10.0.0.2$7000$一号房间$5$proxy.lan$1080$bob$se:cret$",
+         "guest$***$10.0.0.2$7000$一号房间$5$proxy.lan$1080$bob$***$"},
+        {{"--proxy", "h:1:u:"},
+         "guest$$127.0.0.1$6000$一号房间$5$h$1$u$$",
+         "guest$$127.0.0.1$6000$一号房间$5$h$1$u$$"},
+    };
+    for (const Case& c : cases) {
+        const HallOptions options = parsed(c.arguments);
+        EXPECT_EQ(buildLaunchLine(options), c.line);
+        EXPECT_EQ(maskedLaunchLine(options), c.masked);
+    }
+    const HallOptions seated = parsed({"--auto-seat", "--client", "/opt/t"});
+    EXPECT_TRUE(seated.autoSeat);
+    EXPECT_EQ(seated.clientPath, "/opt/t");
+}
+
+TEST(HallCommandLine, RefusesWhatWouldBreakTheLine)
+{
+    const QStringList bad[] = {
+        {"--account", "a$b"},
+        {"--credential", "x$"},
+        {"--location", "a\nb"},
+        {"--server", "nohost"},
+        {"--server", ":6000"},
+        {"--server", "h:0"},
+        {"--server", "h:70000"},
+        {"--proxy", "h:1080:u"},
+        {"--proxy", "h:x:u:p"},
+        {"--proxy", "h:1:u$:p"},
+        {"--bogus"},
+        {"stray"},
+        {"--proxy", "h:1:u:" + QString(256, 'p')},
+    };
+    for (QStringList arguments : bad) {
+        arguments.prepend(QStringLiteral("vexo-hall"));
+        HallOptions options;
+        QString error;
+        EXPECT_FALSE(parseHallOptions(arguments, options, error))
+            << arguments.join(' ').toStdString();
+        EXPECT_FALSE(error.isEmpty());
+    }
+}
+
+TEST(HallCommandLine, NamesEveryMessageTheClientSends)
+{
+    const std::pair<std::array<quint32, 3>, QString> cases[] = {
+        {{22, 0, 0}, "22 connecting"},
+        {{771, 0, 0}, "771 connected/accepted"},
+        {{1024, 0, 0}, "1024 left / not in game"},
+        {{1125, 0, 0}, "1125 game in progress"},
+        {{1126, 0, 0}, "1126 login pending"},
+        {{1127, 0, 0}, "1127 hand started"},
+        {{WM_SYSCOMMAND, SC_RESTORE, 0}, "restore"},
+        {{WM_SYSCOMMAND, SC_MINIMIZE, 0}, "minimise"},
+        {{WM_SYSCOMMAND, 0xF012, 0}, "move"},
+        {{WM_SYSCOMMAND, 0xF060, 0}, "system command 0xf060"},
+        {{1127, 1, 2}, "1127 hand started (wParam 1, lParam 2)"},
+        {{9999, 0, 0}, "9999 unknown"},
+    };
+    for (const auto& [message, name] : cases)
+        EXPECT_EQ(hallMessageName(message[0], message[1], message[2]), name);
+}
+
+class HallTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        hadSaved_ = qEnvironmentVariableIsSet("TOLVANE_IPC_DIR");
+        saved_ = qgetenv("TOLVANE_IPC_DIR");
+        qputenv("TOLVANE_IPC_DIR", QFile::encodeName(dir_.path()));
+    }
+    void TearDown() override
+    {
+        for (auto& process : processes_) {
+            process->kill();
+            process->waitForFinished(5000);
+        }
+        if (hadSaved_)
+            qputenv("TOLVANE_IPC_DIR", saved_);
+        else
+            qunsetenv("TOLVANE_IPC_DIR");
+    }
+
+    QProcess* startHall(const QStringList& arguments)
+    {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("FAKE_CLIENT_RECORD", record());
+        process->setProcessEnvironment(env);
+        process->setProcessChannelMode(QProcess::SeparateChannels);
+        process->start(QStringLiteral(VEXO_HALL_PATH), arguments);
+        EXPECT_TRUE(process->waitForStarted(5000));
+        processes_.push_back(std::move(process));
+        return processes_.back().get();
+    }
+
+    QString record() const { return dir_.filePath("record"); }
+
+    QTemporaryDir dir_;
+    QByteArray saved_;
+    bool hadSaved_ = false;
+    std::vector<std::unique_ptr<QProcess>> processes_;
+};
+
+TEST_F(HallTest, ButtonsSendTheFourRequestsAndIncomingMessagesAreLogged)
+{
+    HallWindow hall(HallOptions{});
+    QStringList log;
+    QObject::connect(&hall, &HallWindow::logged, [&](const QString& line) { log << line; });
+    hall.show();
+    ASSERT_TRUE(hall.startListening());
+
+    // No client yet: nothing to send to, and the hall says so.
+    EXPECT_FALSE(hall.sendToClient(22));
+    EXPECT_EQ(log.last(), "Tolvane not found: 22 not sent");
+
+    MessageWindow client;
+    ASSERT_TRUE(client.listen(ClientWindowCaption, nullptr));
+    std::vector<quint32> got;
+    QObject::connect(&client, &MessageWindow::messageReceived,
+                     [&](quint32 msg, quint32 wParam, quint32) { got.push_back(msg ^ wParam); });
+    for (quint32 code : {22u, 771u, 1024u, 1125u})
+        hall.findChild<QPushButton*>(QStringLiteral("send%1").arg(code))->click();
+    ASSERT_TRUE(waitUntil([&] { return got.size() == 4; }));
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (std::vector<quint32>{22, 771, 1024, 1125}));
+    EXPECT_TRUE(log.contains("sent 1125 game in progress?"));
+
+    // With a client already there, taking the seat brings it back instead of a second one.
+    got.clear();
+    hall.findChild<QPushButton*>(QStringLiteral("seat"))->click();
+    ASSERT_TRUE(waitUntil([&] { return got.size() == 2; }));
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (std::vector<quint32>{22, WM_SYSCOMMAND ^ SC_RESTORE}));
+
+    ASSERT_TRUE(PostMessageA(FindWindowA(HallWindowCaption), 1127, 0, 0));
+    ASSERT_TRUE(PostMessageA(FindWindowA(HallWindowCaption), WM_SYSCOMMAND, SC_MINIMIZE, 0));
+    ASSERT_TRUE(waitUntil([&] { return hall.isMinimized(); }));
+    EXPECT_TRUE(log.contains("received 1127 hand started"));
+    EXPECT_TRUE(log.contains("received minimise"));
+}
+
+TEST_F(HallTest, RealHallLaunchesTheClientAndLogsItsMessages)
+{
+    const QString credential = QStringLiteral("s3cret-pw");
+    QProcess* hall = startHall({"--client", FAKE_CLIENT_PATH, "--account", "alice", "--credential",
+                                credential, "--location", "三号 房间", "--proxy",
+                                "127.0.0.1:1080:bob:pa:ss", "--auto-seat"});
+    QByteArray out;
+    auto saw = [&](const QByteArray& text) {
+        return waitUntil([&] {
+            out += hall->readAllStandardOutput();
+            return out.contains(text);
+        });
+    };
+
+    ASSERT_TRUE(saw("hall: listening as Vexo山庄\n")) << out.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(record()); }));
+    QFile file(record());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(),
+              QByteArray("alice$s3cret-pw$127.0.0.1$6000$三号 房间$5$127.0.0.1$1080$bob$pa:ss$") +
+                  '\0');
+    ASSERT_TRUE(saw("hall: client ended (pid ")) << out.toStdString();
+
+    const WindowHandle window = FindWindowA(HallWindowCaption);
+    ASSERT_TRUE(window);
+    for (quint32 code : {22u, 771u, 1024u, 1125u, 1126u, 1127u})
+        ASSERT_TRUE(PostMessageA(window, code, 0, 0));
+    ASSERT_TRUE(PostMessageA(window, WM_SYSCOMMAND, SC_MINIMIZE, 0));
+    ASSERT_TRUE(PostMessageA(window, WM_SYSCOMMAND, SC_RESTORE, 0));
+    for (const char* line :
+         {"hall: received 22 connecting", "hall: received 771 connected/accepted",
+          "hall: received 1024 left / not in game", "hall: received 1125 game in progress",
+          "hall: received 1126 login pending", "hall: received 1127 hand started",
+          "hall: received minimise", "hall: received restore"})
+        EXPECT_TRUE(saw(QByteArray(line) + '\n')) << line << "\n" << out.toStdString();
+
+    EXPECT_FALSE(out.contains(credential.toUtf8()));
+    EXPECT_FALSE(out.contains("pa:ss"));
+    EXPECT_EQ(hall->state(), QProcess::Running);
+}
+
+TEST_F(HallTest, OfTwoHallsStartedTogetherOneRuns)
+{
+    QProcess* first = startHall({});
+    QProcess* second = startHall({});
+    ASSERT_TRUE(waitUntil([&] {
+        return first->state() == QProcess::NotRunning || second->state() == QProcess::NotRunning;
+    }));
+    QProcess* loser = first->state() == QProcess::NotRunning ? first : second;
+    QProcess* winner = loser == first ? second : first;
+    EXPECT_EQ(loser->exitCode(), 1);
+    EXPECT_TRUE(loser->readAllStandardOutput().contains("already running"));
+    QByteArray out;
+    EXPECT_TRUE(waitUntil([&] {
+        out += winner->readAllStandardOutput();
+        return out.contains("hall: listening as Vexo山庄\n");
+    }));
+    EXPECT_EQ(winner->state(), QProcess::Running);
+}
+
+} // namespace
