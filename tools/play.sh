@@ -2,4 +2,4 @@
 # Starts a game against bots: the server on a free loopback port, then the hall seated at it.
 set -euo pipefail
 build=${1:-build/release}
-"$build/hall/vexo-hall" --auto-seat
+"$build/vexo-hall" --auto-seat
