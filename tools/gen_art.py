@@ -61,11 +61,6 @@ def darken(c, t):
     return mix(c, (0, 0, 0), t)
 
 
-def grey(c):
-    v = int(0.3 * c[0] + 0.59 * c[1] + 0.11 * c[2])
-    return (v, v, v)
-
-
 class Canvas:
     """An RGBA drawing surface SS times larger than the picture; coordinates are final pixels."""
 
@@ -136,16 +131,6 @@ def grow(m, px):
     return out
 
 
-def shrink(m, px):
-    k = int(px * SS) | 1
-    out = m
-    while k > 1:
-        step = min(k, 9) | 1
-        out = out.filter(ImageFilter.MinFilter(step))
-        k -= step - 1
-    return out
-
-
 def vgradient(cv, top, bottom, y0=0, y1=None):
     """A full-size image with a vertical gradient between rows y0 and y1."""
     y1 = cv.h if y1 is None else y1
@@ -154,13 +139,6 @@ def vgradient(cv, top, bottom, y0=0, y1=None):
         t = min(1.0, max(0.0, (y / SS - y0) / max(1e-6, (y1 - y0))))
         col.putpixel((0, y), mix(top, bottom, t) + (255,))
     return col.resize(cv.img.size, Image.NEAREST)
-
-
-def hgradient(cv, left, right):
-    row = Image.new("RGBA", (cv.w * SS, 1))
-    for x in range(cv.w * SS):
-        row.putpixel((x, 0), mix(left, right, x / max(1, cv.w * SS - 1)) + (255,))
-    return row.resize(cv.img.size, Image.NEAREST)
 
 
 # ---------------------------------------------------------------- text
@@ -185,7 +163,7 @@ def text_layer(cv, txt, px, colour, stroke=0.0, stroke_colour=None, bold=True):
 
 def place_text(cv, txt, cx, cy, px, colour, stroke=0.0, stroke_colour=None, max_w=None,
                max_h=None, bold=True, squeeze=False):
-    """Draws text centred on (cx, cy); shrinks it to fit max_w x max_h (only widthwise if squeeze)."""
+    """Draws text centred on (cx, cy), shrunk to fit max_w x max_h (widthwise only if squeeze)."""
     im = text_layer(cv, txt, px, colour, stroke, stroke_colour, bold)
     w, h = im.size
     sx = sy = 1.0
@@ -381,7 +359,7 @@ def card_face(w, h, suit, rank):
 
 
 def court(cv, g, suit, rank):
-    """A framed portrait: K bearded with a tall crown, Q with a tiara and long hair, J with a cap."""
+    """A framed portrait: K bearded with a tall crown, Q with tiara and long hair, J with a cap."""
     k = g.k
     w, h = cv.w, cv.h
     colour = suit_colour(suit)
@@ -428,8 +406,8 @@ def court(cv, g, suit, rank):
         cv.put(GOLD_DARK, grow(poly_mask(cv, crown), 0.8))
         cv.put(vgradient(cv, GOLD_LIGHT, GOLD, 20 * k, 46 * k), poly_mask(cv, crown))
         for gx, gy in ((-15, 24), (0, 20), (15, 24)):
-            cv.put(colour, ellipse_mask(cv, cx + (gx - 2.2) * k, (gy - 2.2) * k, cx + (gx + 2.2) * k,
-                                        (gy + 2.2) * k))
+            cv.put(colour, ellipse_mask(cv, cx + (gx - 2.2) * k, (gy - 2.2) * k,
+                                        cx + (gx + 2.2) * k, (gy + 2.2) * k))
         cv.put(colour, ellipse_mask(cv, cx - 2.5 * k, 38 * k, cx + 2.5 * k, 43 * k))
     elif rank == 12:
         tiara = [(cx - 12 * k, 45 * k), (cx - 11 * k, 36 * k), (cx - 6 * k, 40 * k), (cx, 31 * k),
@@ -844,15 +822,15 @@ def avatar(i):
         top = ImageChops.multiply(cap, poly_mask(cv, [(0, 0), (w, 0), (w, hy - 11), (0, hy - 11)]))
     elif style in ("long", "bob", "wavy", "pixie", "twintails", "ponytail", "bun") or female:
         # Fringe with a parting.
-        fringe = poly_mask(cv, [(cx - rx - 1, hy - 2), (cx - rx + 2, hy - ry + 2), (cx, hy - ry - 3),
+        fringe = poly_mask(cv, [(cx - rx - 1, hy - 2), (cx - rx + 2, hy - ry + 2),
+                                (cx, hy - ry - 3),
                                 (cx + rx - 2, hy - ry + 2), (cx + rx + 1, hy - 2),
                                 (cx + 8, hy - 9), (cx - 3, hy - 11), (cx - 12, hy - 7)])
         top = ImageChops.lighter(top, fringe)
         if style == "pixie":
-            top = ImageChops.lighter(top, poly_mask(cv, [(cx - rx - 1, hy - 4), (cx - rx - 3, hy + 8),
+            top = ImageChops.lighter(top, poly_mask(cv, [(cx - rx - 1, hy - 4),
+                                                         (cx - rx - 3, hy + 8),
                                                          (cx - rx + 4, hy)]))
-    elif style == "long":
-        pass
     cv.put(hair, top)
     if style == "cap":
         capc = (200, 40, 40)
@@ -1065,7 +1043,8 @@ def bar(w, h, top_edge):
     for _ in range(int(h / 3)):
         y = rnd.uniform(5, h - 5)
         x0 = rnd.uniform(-200, w)
-        d.line([(x0 * SS, y * SS), ((x0 + rnd.uniform(150, 500)) * SS, (y + rnd.uniform(-2, 2)) * SS)],
+        x1, y1 = x0 + rnd.uniform(150, 500), y + rnd.uniform(-2, 2)
+        d.line([(x0 * SS, y * SS), (x1 * SS, y1 * SS)],
                fill=30, width=SS)
     cv.put((0, 0, 0, 255), grain)
     return cv
@@ -1077,7 +1056,6 @@ def skin():
     cv = Canvas(w, h, matte=WALNUT, opaque=WALNUT_DARK)
     cv.put(vgradient(cv, WALNUT_LIGHT, WALNUT, 0, 20), rrect_mask(cv, 0, 0, w, 20, 0))
     cv.put(GOLD, rrect_mask(cv, 0, 18.5, w, 19.5, 0))
-    side = hgradient(cv, WALNUT_LIGHT, WALNUT_LIGHT)
     for x0, x1, l, r in ((0, 8, WALNUT_LIGHT, WALNUT_DARK), (38, 46, WALNUT_DARK, WALNUT_LIGHT)):
         g = Image.new("RGBA", (8 * SS, 1))
         for x in range(8 * SS):
@@ -1118,7 +1096,8 @@ def location_frame():
     cv = Canvas(w, h, matte=WALNUT)
     cv.put(GOLD_DARK, rrect_mask(cv, 0, 0, w, h, 8))
     cv.put(GOLD, rrect_mask(cv, 1, 1, w - 1, h - 1, 7))
-    cv.put(vgradient(cv, darken(LOC_BG, 0.2), LOC_BG), rrect_mask(cv, 2.5, 2.5, w - 2.5, h - 2.5, 6))
+    cv.put(vgradient(cv, darken(LOC_BG, 0.2), LOC_BG),
+           rrect_mask(cv, 2.5, 2.5, w - 2.5, h - 2.5, 6))
     cv.put(GOLD_DARK, rrect_mask(cv, 120, 6, 121, h - 6, 0))
     return cv
 
