@@ -1,5 +1,6 @@
 #include "audio/SoundPlayer.h"
 
+#include "audio/SoundFiles.h"
 #include "audio/WavHeader.h"
 
 #include <QAudio>
@@ -22,8 +23,8 @@ QString SoundPlayer::SoundPath(const QString& programDir, const QString& file)
 
 void SoundPlayer::BuildSoundTables(const QString& programDir)
 {
-    MusicSounds[BackgroundMusic] = SoundPath(programDir, QStringLiteral("music/majiang.wav"));
-    MusicSounds[CountdownAlert] = SoundPath(programDir, QStringLiteral("music/tishi.wav"));
+    MusicSounds[BackgroundMusic] = SoundPath(programDir, QLatin1String(SoundFiles::Background));
+    MusicSounds[AlertSound] = SoundPath(programDir, QLatin1String(SoundFiles::CountdownAlert));
     VoiceFolder = SoundPath(programDir, QStringLiteral("tianjin/"));
 }
 

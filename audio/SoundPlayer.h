@@ -17,6 +17,11 @@ class QSoundEffect;
 // sound is current, looping, stopped and at what volume, but nothing is heard. Callers gate their
 // sounds on the switches; the player itself never reads them.
 //
+// Output: QSoundEffect on the default audio output (PulseAudio in Debian's Qt 6.4, so a PulseAudio
+// or PipeWire server must run to hear anything). An output that leaves the system's list counts as
+// a device failure and clears SoundOn; a sound server that dies mid-run is not reported by Qt, and
+// the player then just stays silent.
+//
 // Environment: TOLVANE_NO_SOUND=1 makes OpenSound fail as on a machine without a sound card
 // (SoundOn cleared, nothing heard) — for tests and demos that must stay quiet.
 class SoundPlayer : public QObject
@@ -26,7 +31,7 @@ class SoundPlayer : public QObject
 public:
     // Entries of MusicSounds.
     static constexpr int BackgroundMusic = 1;
-    static constexpr int CountdownAlert = 6;
+    static constexpr int AlertSound = 6;
 
     explicit SoundPlayer(QObject* parent = nullptr);
     ~SoundPlayer() override;

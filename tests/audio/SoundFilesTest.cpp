@@ -16,7 +16,7 @@ TEST(SoundFiles, TablesPointBesideTheProgram)
     player.BuildSoundTables(QStringLiteral("/opt/tolvane/bin"));
     EXPECT_EQ(player.MusicSounds[SoundPlayer::BackgroundMusic],
               QStringLiteral("/opt/tolvane/bin/../common/music/majiang.wav"));
-    EXPECT_EQ(player.MusicSounds[SoundPlayer::CountdownAlert],
+    EXPECT_EQ(player.MusicSounds[SoundPlayer::AlertSound],
               QStringLiteral("/opt/tolvane/bin/../common/music/tishi.wav"));
     EXPECT_EQ(player.VoiceFolder, QStringLiteral("/opt/tolvane/bin/../common/tianjin/"));
 }
@@ -49,7 +49,7 @@ TEST(SoundFiles, EveryNamedFileIsAPlayableWavInTheRepositoryAndBesideTheBuild)
 
     SoundPlayer player;
     player.BuildSoundTables(programDir);
-    for (int entry : {SoundPlayer::BackgroundMusic, SoundPlayer::CountdownAlert})
+    for (int entry : {SoundPlayer::BackgroundMusic, SoundPlayer::AlertSound})
         EXPECT_TRUE(ReadWavHeader(player.MusicSounds[entry]).has_value()) << entry;
     const auto loop = ReadWavHeader(player.MusicSounds[SoundPlayer::BackgroundMusic]);
     ASSERT_TRUE(loop.has_value());
