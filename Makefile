@@ -10,7 +10,7 @@ PACKAGES := cmake g++ make ninja-build pkg-config \
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build build-asan test play art screens bench format clean
+.PHONY: deps build build-asan test play art sounds screens bench format clean
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do \
@@ -39,6 +39,9 @@ play: build
 
 art: deps
 	/usr/bin/python3 tools/gen_art.py resources
+
+sounds:
+	/usr/bin/python3 tools/gen_sounds.py common
 
 BUILD ?= build/release
 screens:
