@@ -2,7 +2,6 @@
 
 PACKAGES := cmake g++ make ninja-build pkg-config \
             qt6-base-dev qt6-multimedia-dev qt6-webengine-dev libgl-dev \
-            gstreamer1.0-plugins-base gstreamer1.0-plugins-good \
             libgtest-dev libbenchmark-dev \
             fonts-wqy-microhei xvfb xauth x11-utils imagemagick \
             python3 python3-pil microsocks
