@@ -49,39 +49,6 @@ QString TitleForLevel(int level)
     return QStringLiteral("新手上路");
 }
 
-// Slot lists out of "#3 4 5 11#0 1".
-std::vector<std::vector<int>> ParseHints(const std::string& text, int handCount)
-{
-    std::vector<std::vector<int>> out;
-    std::vector<int> current;
-    int value = -1;
-    bool inCandidate = false;
-    auto flushNumber = [&] {
-        if (value >= 0 && value < handCount)
-            current.push_back(value);
-        value = -1;
-    };
-    for (const char c : text) {
-        if (c == '#') {
-            flushNumber();
-            if (inCandidate && !current.empty())
-                out.push_back(current);
-            current.clear();
-            inCandidate = true;
-        } else if (c >= '0' && c <= '9') {
-            value = (value < 0 ? 0 : value) * 10 + (c - '0');
-            if (value > 1000)
-                value = 1000;
-        } else {
-            flushNumber();
-        }
-    }
-    flushNumber();
-    if (inCandidate && !current.empty())
-        out.push_back(current);
-    return out;
-}
-
 std::vector<int> IdsOf(const std::vector<rules::CardWord>& words)
 {
     std::vector<int> ids;
@@ -151,20 +118,20 @@ Bot::Choice Bot::Decide(const std::vector<rules::CardWord>& handIn, bool mustLea
 
     std::vector<rules::CardWord> last;
     for (const rules::CardWord w : lastCards)
-        last.push_back(w & 0xFFFF); // rank × 256 + suit, as the table records a play
+        last.push_back(rules::LastPlayWordOf(w));
     const rules::Hints hints =
         rules::FindHints(lastType, static_cast<int>(last.size()), last.data(), hand.data(), count);
     std::vector<rules::CardWord> bomb;
-    for (const std::vector<int>& picked : ParseHints(hints.text, count)) {
+    for (int index = 0; index < hints.count; ++index) {
+        const std::vector<int> picked = rules::HintCandidate(hints.text, index);
+        std::vector<int> unique = picked;
+        std::sort(unique.begin(), unique.end());
+        if (unique.empty() || unique.size() > 5 || unique.front() < 0 || unique.back() >= count ||
+            std::adjacent_find(unique.begin(), unique.end()) != unique.end())
+            continue;
         std::vector<rules::CardWord> cards;
         for (const int slot : picked)
-            cards.push_back(hand[slot]);
-        std::sort(cards.begin(), cards.end()); // the same card twice would not be a play
-        if (std::adjacent_find(cards.begin(), cards.end()) != cards.end() || cards.size() > 5)
-            continue;
-        cards.clear();
-        for (const int slot : picked)
-            cards.push_back(hand[slot]);
+            cards.push_back(hand[static_cast<size_t>(slot)]);
         rules::SortHand(cards.data(), static_cast<int>(cards.size()));
         const int n = static_cast<int>(cards.size());
         const int type = rules::ClassifyPlay(n, cards.data());

@@ -4,34 +4,15 @@
 
 rules::CardWord CardDeck::WordOf(int id)
 {
-    if (id < 0 || id >= CardCount)
+    static const std::vector<rules::CardWord> deck = rules::NewDeck();
+    if (id < 0 || id >= static_cast<int>(deck.size()))
         return 0;
-    int suit = 0;
-    int rank = 0;
-    if (id == 52) {
-        rank = 17;
-    } else if (id == 53) {
-        rank = 18;
-    } else {
-        suit = 1 << (id / 13);
-        rank = 4 + id % 13;
-    }
-    return static_cast<rules::CardWord>(static_cast<std::uint32_t>(suit) |
-                                        static_cast<std::uint32_t>(rank) << 8 |
-                                        static_cast<std::uint32_t>(id) << 24);
+    return deck[static_cast<size_t>(id)];
 }
 
 int CardDeck::PointsOf(rules::CardWord word)
 {
-    switch (RankOf(word)) {
-    case 5:
-        return 5;
-    case 10:
-    case 13:
-        return 10;
-    default:
-        return 0;
-    }
+    return rules::PointsOf(word);
 }
 
 int CardDeck::PointsOf(const std::vector<rules::CardWord>& words)
