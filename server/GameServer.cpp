@@ -149,7 +149,9 @@ void GameServer::login(ClientConnection* connection, const Packet& packet)
         profile.region = QStringLiteral("本地");
         profile.title = QStringLiteral("新手上路");
         profile.coins =
-            std::max<std::int64_t>(20000, 100 * static_cast<std::int64_t>(options_.stake));
+            options_.startCoins > 0
+                ? options_.startCoins
+                : std::max<std::int64_t>(20000, 100 * static_cast<std::int64_t>(options_.stake));
     }
     if (profile.coins < HandScoring::MaxLoss(options_.stake))
         return refuse(connection, LoginStartFailed, QStringLiteral("%1 lacks coins").arg(name));

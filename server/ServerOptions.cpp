@@ -65,6 +65,11 @@ std::optional<ServerOptions> ServerOptions::Parse(const QStringList& arguments, 
                                    QStringLiteral("Room stake: coins per point won or lost, "
                                                   "1..1000000 (default 10)."),
                                    QStringLiteral("N"));
+    const QCommandLineOption startCoins(
+        QStringLiteral("start-coins"),
+        QStringLiteral("Coins of a player the server has not seen yet (default: 100 times the "
+                       "stake, at least 20000)."),
+        QStringLiteral("N"));
     const QCommandLineOption seed(
         QStringLiteral("seed"), QStringLiteral("Seed for shuffles and bots, for repeatable games."),
         QStringLiteral("N"));
@@ -86,7 +91,8 @@ std::optional<ServerOptions> ServerOptions::Parse(const QStringList& arguments, 
                        "ACCOUNT and exit."),
         QStringLiteral("ACCOUNT"));
     parser.addOptions({help, port, bind, turn, timeoutLimit, botDelay, botFill, accounts, log,
-                       stake, seed, webUrl, gameOverAfter, gameOverText, hashCredential});
+                       stake, startCoins, seed, webUrl, gameOverAfter, gameOverText,
+                       hashCredential});
 
     error->clear();
     helpText->clear();
@@ -126,6 +132,7 @@ std::optional<ServerOptions> ServerOptions::Parse(const QStringList& arguments, 
         !number(botFill, 0, 86400,
                 [&](long long x) { o.botFillWaitSeconds = static_cast<int>(x); }) ||
         !number(stake, 1, 1000000, [&](long long x) { o.stake = static_cast<std::uint32_t>(x); }) ||
+        !number(startCoins, 1, 1000000000000LL, [&](long long x) { o.startCoins = x; }) ||
         !number(gameOverAfter, 0, 1000000,
                 [&](long long x) { o.gameOverAfterHands = static_cast<int>(x); }))
         return std::nullopt;

@@ -17,6 +17,7 @@ struct ServerOptions {
     QString accountsFile;
     QString logFile;
     std::uint32_t stake = 10;
+    std::int64_t startCoins = 0; // coins of a player new to the server; 0: max(20000, 100 × stake)
     std::optional<std::uint64_t> seed;
     QByteArray webUrl;
     int gameOverAfterHands = 0; // 0 = never

@@ -399,3 +399,32 @@ TEST_F(ServerProtocol, CredentialsAreCheckedAndNeverLogged)
     for (const QByteArray secret : {"opensesame", "hunter2", "hunter3"})
         EXPECT_FALSE(text.contains(secret)) << secret.constData();
 }
+
+TEST_F(ServerProtocol, APlayerOutOfCoinsIsSentAwayAndCannotSitAgain)
+{
+    ServerOptions o = Options(0, 0);
+    o.graceMs = 0; // the server plays every turn of the human at once
+    o.stake = 10;
+    o.startCoins = 450; // exactly the largest loss of one hand
+    Start(o);
+    ScriptedClient c;
+    Join(c, "fay");
+    c.send(Continue(c.ownFlag()));
+    Packet own;
+    for (int i = 0; i < 4; ++i) {
+        const Packet r = c.waitForCommand(9, 30000);
+        ASSERT_EQ(r.command(), 9);
+        if (r.get8(6) == c.ownFlag())
+            own = r;
+    }
+    ASSERT_EQ(own.get8(158), 2) << "this seed should make the idle player lose";
+    const Packet departure = c.waitForCommand(16);
+    EXPECT_EQ(departure.get8(15), 3);
+    EXPECT_EQ(departure.get8(6), 15 & ~c.ownFlag());
+    EXPECT_TRUE(c.waitForDisconnect());
+
+    ScriptedClient again;
+    ASSERT_TRUE(again.connectTo(server_->port()));
+    again.login("fay");
+    EXPECT_EQ(again.waitForCommand(18).get8(15), 2);
+}
