@@ -159,12 +159,16 @@ void GameServer::login(ClientConnection* connection, const Packet& packet)
     ++profile.logins;
     known_.insert(account, profile);
 
-    connection->markLoggedIn();
-    online_.insert(account, connection);
-    accountOf_.insert(connection, account);
     connection->send(
         LoginResult(LoginAccepted, options_.turnSeconds, options_.timeoutLimit, options_.webUrl));
     const int seat = table->seatHuman(connection, profile);
+    if (seat < 0) { // tableForNewcomer() only offers tables with room
+        connection->closeAfterFlush();
+        return;
+    }
+    connection->markLoggedIn();
+    online_.insert(account, connection);
+    accountOf_.insert(connection, account);
     seated_.insert(connection, table);
     ServerLog::Write(QStringLiteral("%1: %2 logged in, table %3 seat %4")
                          .arg(connection->peer(), name)

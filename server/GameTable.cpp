@@ -94,6 +94,8 @@ void GameTable::introduceSeat(int seat, int exceptSeat)
 
 int GameTable::seatHuman(ClientConnection* connection, const PlayerProfile& profile)
 {
+    if (over_)
+        return -1;
     int seat = -1;
     for (int i = 0; i < 4 && seat < 0; ++i) {
         if (!seats_[i].occupied)
@@ -108,7 +110,7 @@ int GameTable::seatHuman(ClientConnection* connection, const PlayerProfile& prof
             }
         }
     }
-    if (seat < 0 || over_)
+    if (seat < 0)
         return -1;
 
     Seat& s = seats_[seat];
