@@ -1,0 +1,30 @@
+// Accounts whose credentials the server checks, stored as salted PBKDF2-SHA256 hashes.
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+class Accounts
+{
+public:
+    // One account per line: "account:iterations:salt-hex:hash-hex"; '#' lines and blank lines
+    // are skipped. Fails on the first malformed line.
+    bool Load(const QString& path, QString* error);
+    bool LoadText(const QByteArray& text, QString* error);
+    bool Contains(const QByteArray& account) const { return entries_.contains(account); }
+    bool Verify(const QByteArray& account, const QByteArray& credential) const;
+    int size() const { return static_cast<int>(entries_.size()); }
+
+    // A line for the file with a fresh random salt.
+    static QByteArray MakeLine(const QByteArray& account, const QByteArray& credential,
+                               int iterations = 20000);
+
+private:
+    struct Entry {
+        int iterations = 0;
+        QByteArray salt;
+        QByteArray hash;
+    };
+    QHash<QByteArray, Entry> entries_;
+};

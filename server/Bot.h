@@ -1,0 +1,30 @@
+// The server's bot player: its profile and its choice of play, built on the rules' hints.
+#pragma once
+
+#include "rules/rules.h"
+#include "server/PlayerProfile.h"
+
+#include <QRandomGenerator>
+#include <QSet>
+#include <vector>
+
+class Bot
+{
+public:
+    struct Choice {
+        bool pass = false;
+        std::vector<int> cardIds; // the play, when not a pass
+    };
+
+    // A fresh bot: Chinese nickname, avatar of its sex, coins, level and title. The account is
+    // "robot" and a number not in takenAccounts.
+    static PlayerProfile MakeProfile(QRandomGenerator& random,
+                                     const QSet<QByteArray>& takenAccounts,
+                                     std::int64_t minimumCoins);
+
+    // Leading: the whole hand when it is one combination, else the lowest group. Following: the
+    // cheapest non-bomb that beats the last play; a bomb only for a trick worth 10 points or more
+    // or to go out; otherwise a pass.
+    static Choice Decide(const std::vector<rules::CardWord>& hand, bool mustLead, int lastType,
+                         const std::vector<rules::CardWord>& lastCards, int trickPoints);
+};

@@ -1,0 +1,60 @@
+// Accepts connections, logs players in and seats them at tables.
+#pragma once
+
+#include "server/Accounts.h"
+#include "server/GameTable.h"
+#include "server/Packet.h"
+#include "server/PlayerProfile.h"
+#include "server/ServerOptions.h"
+
+#include <QHash>
+#include <QHostAddress>
+#include <QObject>
+#include <QRandomGenerator>
+
+class ClientConnection;
+class QTcpServer;
+
+class GameServer : public QObject
+{
+    Q_OBJECT
+public:
+    explicit GameServer(const ServerOptions& options, QObject* parent = nullptr);
+    ~GameServer() override;
+
+    // Loads the accounts file (if any) and listens. On failure sets error.
+    bool start(QString* error);
+    QHostAddress address() const;
+    quint16 port() const;
+    int tableCount() const { return static_cast<int>(tables_.size()); }
+
+    static constexpr int LoginDeadlineMs = 30000;
+    static constexpr int MaxConnections = 512;
+
+signals:
+    // A table was created (tests watch its packets).
+    void tableCreated(GameTable* table);
+
+private:
+    void onNewConnection();
+    void onPacket(ClientConnection* connection, const Packet& packet);
+    void onClosed(ClientConnection* connection);
+    void login(ClientConnection* connection, const Packet& packet);
+    void refuse(ClientConnection* connection, int outcome, const QString& why);
+    GameTable* tableForNewcomer();
+    void onHumanLeft(ClientConnection* connection);
+    void onTableEmpty(GameTable* table);
+
+    ServerOptions options_;
+    QTcpServer* listener_;
+    Accounts accounts_;
+    bool checkAccounts_ = false;
+    QRandomGenerator random_;
+    int nextTableId_ = 1;
+    QList<GameTable*> tables_;
+    QHash<ClientConnection*, GameTable*> seated_; // logged-in connections
+    QHash<QByteArray, ClientConnection*> online_; // account -> its connection
+    QHash<ClientConnection*, QByteArray> accountOf_;
+    QHash<QByteArray, PlayerProfile> known_; // profiles of humans seen since start
+    int connections_ = 0;
+};

@@ -1,0 +1,140 @@
+// One table of four seats (flags 1, 2, 4, 8): seating, readiness, the deal, the tricks, the
+// scoring, and the bots of the empty seats. Every packet to a seat goes through sendTo().
+#pragma once
+
+#include "rules/rules.h"
+#include "server/HandScoring.h"
+#include "server/Packet.h"
+#include "server/PlayerProfile.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QTimer>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class ClientConnection;
+
+class GameTable : public QObject
+{
+    Q_OBJECT
+public:
+    struct Settings {
+        int turnSeconds = 15;
+        int graceMs = 5000;
+        int botDelayMs = 700;
+        int botFillWaitMs = 0;
+        std::uint32_t stake = 10;
+        int gameOverAfterHands = 0; // 0 = never
+        QString gameOverText;
+    };
+
+    // What one finished hand did, for the log and for checking the table from outside.
+    struct HandSummary {
+        int handNumber = 0;
+        std::array<std::vector<rules::CardWord>, 4> dealt;
+        std::vector<int> playedIds; // in the order played
+        std::array<std::vector<rules::CardWord>, 4> remaining;
+        std::array<int, 4> trickPoints{};
+        std::array<HandScoring::SeatOutcome, 4> outcomes{};
+        std::array<std::int64_t, 4> coinsBefore{};
+        std::array<std::int64_t, 4> coinsAfter{};
+    };
+
+    GameTable(int id, const Settings& settings, quint64 seed, QObject* parent = nullptr);
+    ~GameTable() override;
+
+    static int FlagOf(int seat) { return 1 << seat; }
+    int id() const { return id_; }
+    bool inHand() const { return inHand_; }
+    bool isOver() const { return over_; }
+    int humanCount() const;
+    int handsPlayed() const { return handsPlayed_; }
+    // A seat a new human can take now: an empty one, or between hands a bot's.
+    bool canSeatHuman() const;
+    std::int64_t minimumCoins() const { return HandScoring::MaxLoss(settings_.stake); }
+
+    // Seats a logged-in human (the login result is already sent) and introduces the table.
+    int seatHuman(ClientConnection* connection, const PlayerProfile& profile);
+    // Removes a human who left (command 16 with offset 14 = 1) or whose connection closed.
+    void removeHuman(ClientConnection* connection);
+    void handlePacket(ClientConnection* connection, const Packet& packet);
+    // Bots into every empty seat now (a table of bots only needs this to start).
+    void fillEmptySeatsWithBots();
+
+    // Read access for the server and for tests.
+    int actor() const { return actor_; }
+    bool mustLead() const { return mustLead_; }
+    const std::vector<rules::CardWord>& handOf(int seat) const { return seats_[seat].hand; }
+    const PlayerProfile& profileOf(int seat) const { return seats_[seat].profile; }
+    bool occupied(int seat) const { return seats_[seat].occupied; }
+
+signals:
+    void packetToSeat(int seat, const Packet& packet);
+    void handFinished(const GameTable::HandSummary& summary);
+    void humanProfileChanged(const PlayerProfile& profile);
+    // The server closes the connection (after what was sent to it has left).
+    void humanLeft(ClientConnection* connection);
+    void becameEmpty(GameTable* table);
+
+private:
+    struct Seat {
+        bool occupied = false;
+        bool bot = false;
+        QPointer<ClientConnection> connection;
+        PlayerProfile profile;
+        bool ready = false;
+        std::vector<rules::CardWord> hand;
+        int points = 0;
+        int finishOrder = 0;
+    };
+
+    void sendTo(int seat, const Packet& packet);
+    void broadcast(const Packet& packet, int exceptSeat = -1);
+    void introduceSeat(int seat, int exceptSeat = -1);
+    int seatOf(const ClientConnection* connection) const;
+    QSet<QByteArray> accounts() const;
+    void seatBot(int seat);
+    void vacate(int seat);
+    void scheduleFill();
+    void maybeStartHand();
+    void startHand();
+    void armActor();
+    void onActTimer();
+    bool play(int seat, const std::vector<int>& cardIds);
+    bool pass(int seat);
+    void sendTurn(int subType, int actorSeat, int nextSeat,
+                  const std::vector<rules::CardWord>& cards, int playType, int totalSeat);
+    int nextWithCards(int seat) const;
+    void finishHand(int lastPlayer);
+    void afterHand();
+    void abortHand(int leaverSeat);
+    void onContinue(int seat);
+    void onChat(int seat, const Packet& packet);
+    void log(const QString& text) const;
+
+    int id_;
+    Settings settings_;
+    QRandomGenerator random_;
+    std::array<Seat, 4> seats_;
+
+    bool inHand_ = false;
+    bool over_ = false;
+    int handsPlayed_ = 0;
+    int actor_ = -1;
+    bool mustLead_ = false;
+    std::vector<rules::CardWord> lastCards_;
+    int lastType_ = 0;
+    int lastSeat_ = -1;
+    int trickPoints_ = 0;
+    std::array<bool, 4> passed_{};
+    std::vector<int> finishOrder_;
+    HandSummary summary_;
+
+    QTimer actTimer_;
+    QTimer fillTimer_;
+    QTimer startTimer_;
+};

@@ -1,0 +1,171 @@
+#include "server/ServerOptions.h"
+
+#include <QCommandLineParser>
+
+namespace
+{
+
+bool ParseInt(const QString& text, long long low, long long high, long long* out)
+{
+    bool ok = false;
+    const long long v = text.toLongLong(&ok);
+    if (!ok || v < low || v > high)
+        return false;
+    *out = v;
+    return true;
+}
+
+} // namespace
+
+std::optional<ServerOptions> ServerOptions::Parse(const QStringList& arguments, QString* error,
+                                                  QString* helpText)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Reference game server for Tolvane: tables of four, empty seats filled by "
+                       "bots."));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Show this help and exit."));
+    const QCommandLineOption port(QStringLiteral("port"),
+                                  QStringLiteral("TCP port, 0 = a free port (default 0). The first "
+                                                 "line on standard output is 'listening on "
+                                                 "ADDRESS:PORT'."),
+                                  QStringLiteral("N"));
+    const QCommandLineOption bind(QStringLiteral("bind"),
+                                  QStringLiteral("Address to listen on (default 127.0.0.1)."),
+                                  QStringLiteral("ADDRESS"));
+    const QCommandLineOption turn(
+        QStringLiteral("turn"),
+        QStringLiteral("Turn length sent in the login result, 0..255; the "
+                       "server answers for a seat after it plus 5 s "
+                       "(default 15)."),
+        QStringLiteral("SECONDS"));
+    const QCommandLineOption timeoutLimit(
+        QStringLiteral("timeout-limit"),
+        QStringLiteral("Own-turn timeouts after which the client hides itself, 0 = never, 0..255 "
+                       "(default 0)."),
+        QStringLiteral("N"));
+    const QCommandLineOption botDelay(QStringLiteral("bot-delay"),
+                                      QStringLiteral("Bot think time (default 700)."),
+                                      QStringLiteral("MILLISECONDS"));
+    const QCommandLineOption botFill(QStringLiteral("bot-fill-wait"),
+                                     QStringLiteral("Wait before bots fill empty seats (default 0: "
+                                                    "at once)."),
+                                     QStringLiteral("SECONDS"));
+    const QCommandLineOption accounts(
+        QStringLiteral("accounts"),
+        QStringLiteral("Check credentials against FILE (lines 'account:iterations:salt:hash', "
+                       "PBKDF2-SHA256, see --hash-credential). Without it any credential is "
+                       "accepted."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption log(
+        QStringLiteral("log"), QStringLiteral("Append the log to FILE instead of standard error."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption stake(QStringLiteral("stake"),
+                                   QStringLiteral("Room stake: coins per point won or lost, "
+                                                  "1..1000000 (default 10)."),
+                                   QStringLiteral("N"));
+    const QCommandLineOption startCoins(
+        QStringLiteral("start-coins"),
+        QStringLiteral("Coins of a player the server has not seen yet (default: 100 times the "
+                       "stake, at least 20000)."),
+        QStringLiteral("N"));
+    const QCommandLineOption seed(
+        QStringLiteral("seed"), QStringLiteral("Seed for shuffles and bots, for repeatable games."),
+        QStringLiteral("N"));
+    const QCommandLineOption webUrl(QStringLiteral("web-url"),
+                                    QStringLiteral("Page address sent in the login result (at most "
+                                                   "100 characters, default none)."),
+                                    QStringLiteral("URL"));
+    const QCommandLineOption gameOverAfter(
+        QStringLiteral("game-over-after"),
+        QStringLiteral("Administrator: end every table with a game-over notice after N hands "
+                       "(default 0: never)."),
+        QStringLiteral("HANDS"));
+    const QCommandLineOption gameOverText(QStringLiteral("game-over-text"),
+                                          QStringLiteral("Text of that notice."),
+                                          QStringLiteral("TEXT"));
+    const QCommandLineOption hashCredential(
+        QStringLiteral("hash-credential"),
+        QStringLiteral("Read a credential from standard input, print the accounts-file line for "
+                       "ACCOUNT and exit."),
+        QStringLiteral("ACCOUNT"));
+    parser.addOptions({help, port, bind, turn, timeoutLimit, botDelay, botFill, accounts, log,
+                       stake, startCoins, seed, webUrl, gameOverAfter, gameOverText,
+                       hashCredential});
+
+    error->clear();
+    helpText->clear();
+    if (!parser.parse(arguments)) {
+        *error = parser.errorText();
+        return std::nullopt;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        *error = QStringLiteral("unexpected argument: ") + parser.positionalArguments().first();
+        return std::nullopt;
+    }
+    if (parser.isSet(help)) {
+        *helpText = parser.helpText();
+        return std::nullopt;
+    }
+
+    ServerOptions o;
+    long long v = 0;
+    auto number = [&](const QCommandLineOption& opt, long long low, long long high,
+                      auto apply) -> bool {
+        if (!parser.isSet(opt))
+            return true;
+        if (!ParseInt(parser.value(opt), low, high, &v)) {
+            *error = QStringLiteral("--%1 needs a whole number from %2 to %3")
+                         .arg(opt.names().first())
+                         .arg(low)
+                         .arg(high);
+            return false;
+        }
+        apply(v);
+        return true;
+    };
+    if (!number(port, 0, 65535, [&](long long x) { o.port = static_cast<quint16>(x); }) ||
+        !number(turn, 0, 255, [&](long long x) { o.turnSeconds = static_cast<int>(x); }) ||
+        !number(timeoutLimit, 0, 255, [&](long long x) { o.timeoutLimit = static_cast<int>(x); }) ||
+        !number(botDelay, 0, 600000, [&](long long x) { o.botDelayMs = static_cast<int>(x); }) ||
+        !number(botFill, 0, 86400,
+                [&](long long x) { o.botFillWaitSeconds = static_cast<int>(x); }) ||
+        !number(stake, 1, 1000000, [&](long long x) { o.stake = static_cast<std::uint32_t>(x); }) ||
+        !number(startCoins, 1, 1000000000000LL, [&](long long x) { o.startCoins = x; }) ||
+        !number(gameOverAfter, 0, 1000000,
+                [&](long long x) { o.gameOverAfterHands = static_cast<int>(x); }))
+        return std::nullopt;
+    if (parser.isSet(seed)) {
+        bool ok = false;
+        const qulonglong s = parser.value(seed).toULongLong(&ok);
+        if (!ok) {
+            *error = QStringLiteral("--seed needs a whole number");
+            return std::nullopt;
+        }
+        o.seed = s;
+    }
+    if (parser.isSet(bind)) {
+        if (!o.bind.setAddress(parser.value(bind))) {
+            *error = QStringLiteral("--bind needs an IP address, not ") + parser.value(bind);
+            return std::nullopt;
+        }
+    }
+    if (parser.isSet(webUrl)) {
+        const QString url = parser.value(webUrl);
+        bool latin1 = true;
+        for (const QChar c : url)
+            latin1 = latin1 && c.unicode() > 0 && c.unicode() < 256;
+        if (!latin1 || url.size() > 100) {
+            *error = QStringLiteral("--web-url must be at most 100 single-byte characters");
+            return std::nullopt;
+        }
+        o.webUrl = url.toLatin1();
+    }
+    o.accountsFile = parser.value(accounts);
+    o.logFile = parser.value(log);
+    if (parser.isSet(gameOverText))
+        o.gameOverText = parser.value(gameOverText);
+    o.hashCredentialFor = parser.value(hashCredential);
+    return o;
+}

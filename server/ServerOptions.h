@@ -1,0 +1,32 @@
+// Command-line options of tolvane-server.
+#pragma once
+
+#include <QHostAddress>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+
+struct ServerOptions {
+    quint16 port = 0;
+    QHostAddress bind = QHostAddress(QHostAddress::LocalHost);
+    int turnSeconds = 15;
+    int timeoutLimit = 0;
+    int botDelayMs = 700;
+    int botFillWaitSeconds = 0;
+    QString accountsFile;
+    QString logFile;
+    std::uint32_t stake = 10;
+    std::int64_t startCoins = 0; // coins of a player new to the server; 0: max(20000, 100 × stake)
+    std::optional<std::uint64_t> seed;
+    QByteArray webUrl;
+    int gameOverAfterHands = 0; // 0 = never
+    QString gameOverText = QStringLiteral("服务器维护，游戏结束！");
+    int graceMs = 5000;        // on top of the turn length before the server answers for a seat
+    QString hashCredentialFor; // --hash-credential ACCOUNT: print an accounts line and exit
+
+    // Parses arguments (argv[0] first). On failure returns nothing and sets error; --help sets
+    // helpText and returns nothing with an empty error.
+    static std::optional<ServerOptions> Parse(const QStringList& arguments, QString* error,
+                                              QString* helpText);
+};

@@ -1,0 +1,46 @@
+// A test client over loopback: sends exact packets and waits, with deadlines, for replies.
+#pragma once
+
+#include "server/Packet.h"
+
+#include <QByteArray>
+#include <QTcpSocket>
+#include <deque>
+#include <functional>
+#include <vector>
+
+class ScriptedClient
+{
+public:
+    bool connectTo(quint16 port, int timeoutMs = 5000);
+    void send(const Packet& packet);
+    void sendRaw(const QByteArray& bytes);
+    // Login (18) with account at 16 and credential at 32.
+    void login(const QByteArray& account, const QByteArray& credential = "secret");
+
+    // Waits for the next packet that matches (earlier ones stay queued) and removes it.
+    // Returns a zero packet (command 0) on timeout.
+    Packet waitFor(const std::function<bool(const Packet&)>& match, int timeoutMs = 10000);
+    Packet waitForCommand(int command, int timeoutMs = 10000);
+    // Every packet received so far, in order, also those taken by waitFor.
+    const std::vector<Packet>& history() const { return history_; }
+    // Sends a chat line and waits for its echo; returns the packets that came before it. The
+    // server handles one connection's packets in order, so whatever came before the echo
+    // is everything it answered to the packets sent before.
+    std::vector<Packet> barrier(int timeoutMs = 10000);
+    bool waitForDisconnect(int timeoutMs = 10000);
+    bool connected() const { return socket_.state() == QAbstractSocket::ConnectedState; }
+    int ownFlag() const { return ownFlag_; }
+    void setOwnFlag(int flag) { ownFlag_ = flag; }
+
+private:
+    void pump(int ms);
+    void drain();
+
+    QTcpSocket socket_;
+    QByteArray buffer_;
+    std::deque<Packet> queue_;
+    std::vector<Packet> history_;
+    int ownFlag_ = 0;
+    int barrierCount_ = 0;
+};

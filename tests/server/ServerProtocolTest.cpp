@@ -1,0 +1,430 @@
+// The server as a client sees it: a scripted client over loopback, server on a free port.
+#include "ScriptedClient.h"
+#include "server/Accounts.h"
+#include "server/GameServer.h"
+#include "server/ServerLog.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <memory>
+#include <set>
+
+namespace
+{
+
+constexpr int Never = 3600000; // a bot delay no test waits for
+
+ServerOptions Options(int botDelayMs, int turnSeconds = 200)
+{
+    ServerOptions o;
+    o.port = 0;
+    o.botDelayMs = botDelayMs;
+    o.turnSeconds = turnSeconds;
+    o.seed = 11;
+    return o;
+}
+
+std::vector<rules::CardWord> HandOf(const Packet& handStart)
+{
+    std::vector<rules::CardWord> hand;
+    for (int i = 0; i < handStart.get8(8); ++i)
+        hand.push_back(static_cast<rules::CardWord>(handStart.get32le(16 + 4 * i)));
+    rules::SortHand(hand.data(), static_cast<int>(hand.size()));
+    return hand;
+}
+
+Packet Play(int flag, const std::vector<int>& ids)
+{
+    Packet p(7);
+    p.set8(6, flag);
+    p.set8(15, 2);
+    p.set8(17, static_cast<int>(ids.size()));
+    for (size_t i = 0; i < ids.size(); ++i)
+        p.set8(20 + static_cast<int>(i), ids[i]);
+    return p;
+}
+
+Packet Continue(int flag)
+{
+    Packet p(16);
+    p.set8(6, flag);
+    p.set8(15, 1);
+    return p;
+}
+
+Packet Leave(int flag)
+{
+    Packet p(16);
+    p.set8(6, flag);
+    p.set8(14, 1);
+    return p;
+}
+
+Packet Chat(int flag, int target, const QByteArray& text)
+{
+    Packet p(19);
+    p.set8(6, flag);
+    p.set8(11, target);
+    p.setSingleByteText(16, 200, text);
+    return p;
+}
+
+bool HasCommand(const std::vector<Packet>& packets, int command)
+{
+    for (const Packet& p : packets) {
+        if (p.command() == command)
+            return true;
+    }
+    return false;
+}
+
+int CardId(rules::CardWord w)
+{
+    return (w >> 24) & 0xFF;
+}
+
+} // namespace
+
+class ServerProtocol : public ::testing::Test
+{
+protected:
+    void SetUp() override { ServerLog::SetEnabled(false); }
+
+    GameServer& Start(const ServerOptions& o)
+    {
+        server_ = std::make_unique<GameServer>(o);
+        QString error;
+        EXPECT_TRUE(server_->start(&error)) << error.toStdString();
+        return *server_;
+    }
+
+    // Logs in and takes the login result and `infos` player-information packets.
+    std::vector<Packet> Join(ScriptedClient& c, const QByteArray& account, int infos = 4)
+    {
+        EXPECT_TRUE(c.connectTo(server_->port()));
+        c.login(account);
+        std::vector<Packet> got{c.waitForCommand(18)};
+        for (int i = 0; i < infos; ++i)
+            got.push_back(c.waitForCommand(20));
+        c.setOwnFlag(got[1].get8(6));
+        return got;
+    }
+
+    std::unique_ptr<GameServer> server_;
+};
+
+TEST_F(ServerProtocol, LoginIntroducesTheTableAndEveryPacketCarriesTheToken)
+{
+    ServerOptions o = Options(Never, 20);
+    o.timeoutLimit = 3;
+    o.webUrl = "http://example.test/tolva";
+    Start(o);
+    ScriptedClient c;
+    const std::vector<Packet> got = Join(c, "alice");
+
+    const Packet& result = got[0];
+    EXPECT_EQ(result.get8(15), 1);
+    EXPECT_EQ(result.get8(11), 20);
+    EXPECT_EQ(result.get8(9), 3);
+    EXPECT_EQ(result.rawText(16, 100), QByteArray("http://example.test/tolva"));
+
+    const int own = got[1].get8(6);
+    EXPECT_EQ(got[1].get8(226), own) << "the newcomer hears about itself first";
+    EXPECT_EQ(got[1].rawText(168, 16), QByteArray("alice"));
+    EXPECT_EQ(got[1].get8(208), 0);
+    std::set<int> flags;
+    for (int i = 1; i <= 4; ++i) {
+        const Packet& info = got[i];
+        EXPECT_EQ(info.get8(6), own);
+        flags.insert(info.get8(226));
+        if (i == 1)
+            continue;
+        // A bot: Chinese nickname, avatar of its sex, ready, coins, a level name.
+        EXPECT_TRUE(info.rawText(168, 16).startsWith("robot"));
+        EXPECT_EQ(info.get8(208), 1);
+        const QString nickname = FromGbk(info.rawText(16, 32));
+        ASSERT_FALSE(nickname.isEmpty());
+        EXPECT_GE(nickname[0].unicode(), 0x4E00);
+        const QByteArray avatar = info.rawText(48, 16);
+        EXPECT_EQ(avatar.left(1), info.get8(64) == 1 ? QByteArray("m") : QByteArray("w"));
+        EXPECT_GT(info.get32le(96), 0u);
+        EXPECT_TRUE(FromGbk(info.rawText(112, 16)).startsWith(QStringLiteral("第")));
+    }
+    EXPECT_EQ(flags, (std::set<int>{1, 2, 4, 8}));
+
+    const int token = c.history().front().get8(260) | c.history().front().get8(261) << 8;
+    EXPECT_NE(token, 0);
+    for (const Packet& p : c.history())
+        EXPECT_EQ(p.get8(260) | p.get8(261) << 8, token);
+}
+
+TEST_F(ServerProtocol, GarbageAndIllegalOrOutOfTurnPlaysAreRefused)
+{
+    Start(Options(Never));
+
+    // Garbage before any login, on a connection of its own.
+    ScriptedClient rogue;
+    ASSERT_TRUE(rogue.connectTo(server_->port()));
+    QRandomGenerator random(99);
+    QByteArray noise(272 * 40 + 100, '\0');
+    for (char& b : noise)
+        b = static_cast<char>(random.bounded(256));
+    rogue.sendRaw(noise);
+
+    ScriptedClient c;
+    Join(c, "bob");
+    const int own = c.ownFlag();
+    c.send(Continue(own));
+    const std::vector<rules::CardWord> hand = HandOf(c.waitForCommand(1));
+    const Packet first = c.waitForCommand(6);
+    ASSERT_EQ(first.get8(15), 1);
+    ASSERT_EQ(first.get8(11), own) << "the first player leads the first hand";
+
+    // Every command with random fields but leave, continue, chat and login.
+    for (int command = 0; command < 256; ++command) {
+        if (command == 16 || command == 18 || command == 19 || command == 28)
+            continue;
+        QByteArray bytes(272, '\0');
+        for (char& b : bytes)
+            b = static_cast<char>(random.bounded(256));
+        bytes[3] = static_cast<char>(command);
+        c.sendRaw(bytes);
+    }
+    std::set<int> held;
+    for (const rules::CardWord w : hand)
+        held.insert(CardId(w));
+    int notHeld = 0;
+    while (held.count(notHeld))
+        ++notHeld;
+    const rules::CardWord low = hand.back();
+    rules::CardWord other = hand.front();
+    for (const rules::CardWord w : hand) {
+        if (rules::RankOf(w) != rules::RankOf(low) && rules::RankOf(w) < 17)
+            other = w;
+    }
+    Packet pass(7);
+    pass.set8(6, own);
+    pass.set8(15, 1);
+    Packet noCards = Play(own, {});
+    Packet sixCards = Play(own, {CardId(hand[0]), CardId(hand[1]), CardId(hand[2]), CardId(hand[3]),
+                                 CardId(hand[4]), CardId(hand[5])});
+    Packet oddSubType = Play(own, {CardId(low)});
+    oddSubType.set8(15, 3);
+    const std::vector<Packet> refused = {
+        pass,                                    // the leader may not pass
+        Play(own, {notHeld}),                    // a card another seat holds
+        Play(own, {200}),                        // no such card
+        Play(own, {CardId(low), CardId(low)}),   // one card twice
+        Play(own, {CardId(low), CardId(other)}), // no combination
+        noCards,
+        sixCards,
+        oddSubType,
+    };
+    for (const Packet& p : refused)
+        c.send(p);
+    std::vector<Packet> before = c.barrier();
+    EXPECT_FALSE(HasCommand(before, 6)) << "a refused play or pass was announced";
+    EXPECT_FALSE(HasCommand(before, 0)) << "the barrier timed out";
+    ASSERT_TRUE(c.connected());
+
+    // Still our turn: a legal lead goes through.
+    c.send(Play(own, {CardId(low)}));
+    const Packet turn = c.waitForCommand(6);
+    EXPECT_EQ(turn.get8(6), own);
+    EXPECT_EQ(turn.get8(17), 1);
+    EXPECT_EQ(turn.get8(18), 1);
+    EXPECT_EQ(turn.get8(23), CardId(low));
+    EXPECT_NE(turn.get8(11), own);
+
+    // Now a bot is to act (and never will): our play is out of turn.
+    c.send(Play(own, {CardId(hand.front())}));
+    before = c.barrier();
+    EXPECT_FALSE(HasCommand(before, 6));
+    EXPECT_FALSE(HasCommand(before, 0));
+}
+
+TEST_F(ServerProtocol, ATurnLeftUnansweredIsPlayedForTheSeat)
+{
+    ServerOptions o = Options(Never, 0);
+    o.graceMs = 0;
+    Start(o);
+    ScriptedClient c;
+    Join(c, "carol");
+    c.send(Continue(c.ownFlag()));
+    const std::vector<rules::CardWord> hand = HandOf(c.waitForCommand(1));
+    const Packet turn =
+        c.waitFor([&](const Packet& p) { return p.command() == 6 && p.get8(17) > 0; });
+    EXPECT_EQ(turn.get8(6), c.ownFlag());
+    EXPECT_EQ(turn.get8(17), 1);
+    EXPECT_EQ(turn.get8(23), CardId(hand.back())) << "the lowest card in hand order is led";
+}
+
+TEST_F(ServerProtocol, ChatReachesOnlyItsAudience)
+{
+    Start(Options(Never));
+    ScriptedClient a;
+    ScriptedClient b;
+    Join(a, "anna");
+    Join(b, "bert");
+    // Bert took a bot's seat: Anna saw the bot go and Bert come.
+    const Packet quit = a.waitForCommand(21);
+    EXPECT_TRUE(quit.rawText(16, 16).startsWith("robot"));
+    const Packet bert = a.waitForCommand(20);
+    EXPECT_EQ(bert.rawText(168, 16), QByteArray("bert"));
+    EXPECT_EQ(bert.get8(226), b.ownFlag());
+    const int botFlag = 15 & ~a.ownFlag() & ~b.ownFlag() & -(15 & ~a.ownFlag() & ~b.ownFlag());
+
+    // A public line names its real sender, whatever the packet claims.
+    a.send(Chat(8 == a.ownFlag() ? 4 : 8, 0, "hello"));
+    for (ScriptedClient* c : {&a, &b}) {
+        const Packet line = c->waitForCommand(19);
+        EXPECT_EQ(line.get8(6), a.ownFlag());
+        EXPECT_EQ(line.get8(11), 0);
+        EXPECT_EQ(line.rawText(16, 200), QByteArray("hello"));
+    }
+
+    // A whisper with a voice phrase reaches both ends, fields intact.
+    Packet voice = Chat(a.ownFlag(), b.ownFlag(), "psst");
+    voice.set8(9, 1);
+    voice.set8(13, 97);
+    voice.set8(15, 5);
+    a.send(voice);
+    for (ScriptedClient* c : {&a, &b}) {
+        const Packet line = c->waitForCommand(19);
+        EXPECT_EQ(line.get8(11), b.ownFlag());
+        EXPECT_EQ(line.get8(9), 1);
+        EXPECT_EQ(line.get8(13), 97);
+        EXPECT_EQ(line.get8(15), 5);
+        EXPECT_EQ(line.rawText(16, 200), QByteArray("psst"));
+    }
+
+    // A whisper to a bot: Anna gets her copy, Bert nothing.
+    a.send(Chat(a.ownFlag(), botFlag, "secret"));
+    EXPECT_EQ(a.waitForCommand(19).rawText(16, 200), QByteArray("secret"));
+    EXPECT_FALSE(HasCommand(b.barrier(), 19));
+}
+
+TEST_F(ServerProtocol, LeavingBetweenHandsFreesTheSeatAndDuringAHandEndsIt)
+{
+    Start(Options(Never));
+    ScriptedClient a;
+    ScriptedClient b;
+    Join(a, "anna");
+    Join(b, "bert");
+    a.waitForCommand(21);
+    a.waitForCommand(20);
+
+    // Between hands: Anna hears that Bert quit, and a bot takes his seat.
+    const int bertFlag = b.ownFlag();
+    b.send(Leave(bertFlag));
+    EXPECT_TRUE(b.waitForDisconnect());
+    EXPECT_EQ(a.waitForCommand(21).rawText(16, 16), QByteArray("bert"));
+    const Packet bot = a.waitForCommand(20);
+    EXPECT_EQ(bot.get8(226), bertFlag);
+    EXPECT_TRUE(bot.rawText(168, 16).startsWith("robot"));
+    EXPECT_EQ(bot.get8(208), 1);
+
+    // During a hand: the others learn which seats remain, and the hand is over.
+    ScriptedClient c;
+    Join(c, "cleo");
+    a.send(Continue(a.ownFlag()));
+    c.send(Continue(c.ownFlag()));
+    ASSERT_EQ(a.waitForCommand(1).command(), 1);
+    ASSERT_EQ(c.waitForCommand(1).command(), 1);
+    c.send(Leave(c.ownFlag()));
+    const Packet departure = a.waitForCommand(16);
+    EXPECT_EQ(departure.get8(15), 1);
+    EXPECT_EQ(departure.get8(6), 15 & ~c.ownFlag());
+    EXPECT_TRUE(c.waitForDisconnect());
+    // No further turn of that hand reaches Anna.
+    a.barrier();
+    const std::vector<Packet>& seen = a.history();
+    auto it = std::find(seen.begin(), seen.end(), departure);
+    ASSERT_NE(it, seen.end());
+    EXPECT_FALSE(HasCommand(std::vector<Packet>(it, seen.end()), 6));
+}
+
+TEST_F(ServerProtocol, CredentialsAreCheckedAndNeverLogged)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("accounts")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("# test accounts\n" + Accounts::MakeLine("alice", "opensesame", 1000) + "\n" +
+               Accounts::MakeLine("dave", "hunter2", 1000) + "\n");
+    file.close();
+    ServerOptions o = Options(Never);
+    o.accountsFile = file.fileName();
+    const QString logPath = dir.filePath(QStringLiteral("log"));
+    QString error;
+    ASSERT_TRUE(ServerLog::Open(logPath, &error));
+    ServerLog::SetEnabled(true);
+    Start(o);
+
+    ScriptedClient first;
+    ASSERT_TRUE(first.connectTo(server_->port()));
+    first.login("alice", "opensesame");
+    EXPECT_EQ(first.waitForCommand(18).get8(15), 1);
+
+    struct Case {
+        QByteArray account;
+        QByteArray credential;
+    };
+    const std::vector<Case> refused = {
+        {"dave", "hunter3"},     // wrong credential
+        {"dave", ""},            // none
+        {"mallory", "anything"}, // unknown account
+        {"alice", "opensesame"}, // already seated
+    };
+    for (const Case& k : refused) {
+        ScriptedClient c;
+        ASSERT_TRUE(c.connectTo(server_->port()));
+        c.login(k.account, k.credential);
+        EXPECT_EQ(c.waitForCommand(18).get8(15), 3) << k.account.constData();
+        EXPECT_TRUE(c.waitForDisconnect()) << k.account.constData();
+    }
+    ScriptedClient dave;
+    ASSERT_TRUE(dave.connectTo(server_->port()));
+    dave.login("dave", "hunter2");
+    EXPECT_EQ(dave.waitForCommand(18).get8(15), 1);
+
+    server_.reset();
+    ServerLog::Open(QString(), &error);
+    QFile log(logPath);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray text = log.readAll();
+    EXPECT_TRUE(text.contains("alice"));
+    for (const QByteArray secret : {"opensesame", "hunter2", "hunter3"})
+        EXPECT_FALSE(text.contains(secret)) << secret.constData();
+}
+
+TEST_F(ServerProtocol, APlayerOutOfCoinsIsSentAwayAndCannotSitAgain)
+{
+    ServerOptions o = Options(0, 0);
+    o.graceMs = 0; // the server plays every turn of the human at once
+    o.stake = 10;
+    o.startCoins = 450; // exactly the largest loss of one hand
+    Start(o);
+    ScriptedClient c;
+    Join(c, "fay");
+    c.send(Continue(c.ownFlag()));
+    Packet own;
+    for (int i = 0; i < 4; ++i) {
+        const Packet r = c.waitForCommand(9, 30000);
+        ASSERT_EQ(r.command(), 9);
+        if (r.get8(6) == c.ownFlag())
+            own = r;
+    }
+    ASSERT_EQ(own.get8(158), 2) << "this seed should make the idle player lose";
+    const Packet departure = c.waitForCommand(16);
+    EXPECT_EQ(departure.get8(15), 3);
+    EXPECT_EQ(departure.get8(6), 15 & ~c.ownFlag());
+    EXPECT_TRUE(c.waitForDisconnect());
+
+    ScriptedClient again;
+    ASSERT_TRUE(again.connectTo(server_->port()));
+    again.login("fay");
+    EXPECT_EQ(again.waitForCommand(18).get8(15), 2);
+}
