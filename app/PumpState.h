@@ -1,0 +1,46 @@
+// The pump's units of delayed work. Others arm a schedule; the pump runs its action on a later
+// 50 ms tick once the flag is set and the tick counter has reached the threshold.
+#pragma once
+
+#include <array>
+
+struct PumpSchedule {
+    bool Flag = false;
+    int Ticks = 0;
+    int Threshold = 1;
+
+    void Arm()
+    {
+        Flag = true;
+        Ticks = 0;
+    }
+    void Clear()
+    {
+        Flag = false;
+        Ticks = 0;
+    }
+    bool Due() const { return Flag && Ticks >= Threshold; }
+};
+
+struct PumpState {
+    PumpSchedule SendPending{false, 0, 1};
+    PumpSchedule ReceivePending{false, 0, 2};
+    PumpSchedule Connecting{false, 0, 4};
+    PumpSchedule ChatBlink{false, 0, 8};
+    PumpSchedule PlayCountdown{false, 0, 20};
+    PumpSchedule ContinueCountdown{false, 0, 20};
+    PumpSchedule ConnectionWatch{false, 0, 2};
+    int ChatBlinkCount = 0;
+
+    std::array<PumpSchedule*, 7> All()
+    {
+        return {&SendPending,   &ReceivePending,    &Connecting,     &ChatBlink,
+                &PlayCountdown, &ContinueCountdown, &ConnectionWatch};
+    }
+    // Every flag off and every tick counter 0.
+    void ClearAll()
+    {
+        for (PumpSchedule* s : All())
+            s->Clear();
+    }
+};

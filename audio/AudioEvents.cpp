@@ -1,0 +1,4 @@
+#include "app/EventWiring.h"
+#include "app/MainForm.h"
+
+void ConnectAudioEvents(MainForm&) {}

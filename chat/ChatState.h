@@ -1,0 +1,6 @@
+// State of the chat entry.
+#pragma once
+
+struct ChatState {
+    bool ChatAllowed = true; // the send throttle
+};

@@ -1,0 +1,17 @@
+// Talk: the chat history window.
+#pragma once
+
+#include "platform/LabelControl.h"
+#include "platform/ListBoxControl.h"
+
+#include <QWidget>
+
+class TalkWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TalkWindow(QWidget* owner);
+
+    platform::ListBoxControl* Text1; // the history
+    platform::LabelControl* Label1;  // close
+};

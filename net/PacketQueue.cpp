@@ -1,0 +1,120 @@
+#include "net/PacketQueue.h"
+
+#include "app/MainForm.h"
+#include "app/PumpState.h"
+#include "lobby/LobbyLink.h"
+#include "net/ModProxy.h"
+#include "net/PacketLog.h"
+#include "platform/AnsiText.h"
+#include "platform/ProgramExit.h"
+
+void QueuePacket(PacketTransport& t, PumpSchedule& sendPending, Packet& packet)
+{
+    if (packet.CommandCode() == ChatCommand) {
+        if (t.PendingChatText.isEmpty())
+            return;
+        const QByteArray text = platform::EncodeAnsiLimited(t.PendingChatText, ChatMaxChars);
+        std::size_t at = TextOffset;
+        for (char c : text)
+            packet.SetU8(at++, std::uint8_t(c));
+        for (; at < PacketSize; ++at)
+            packet.SetU8(at, 0);
+        t.PendingChatText.clear();
+    }
+    for (std::uint8_t b : packet.bytes) {
+        t.SendRing[t.SendWrite] = b;
+        t.SendWrite = (t.SendWrite + 1) % RingSize;
+    }
+    sendPending.Arm();
+    if (t.PacketLogEnabled)
+        WritePacketLog(t, packet, PacketDirection::Sent);
+}
+
+void QueuePacket(MainForm& f, Packet& packet)
+{
+    QueuePacket(f.Transport, f.Pump.SendPending, packet);
+}
+
+std::uint32_t UnreadBytes(const PacketTransport& t)
+{
+    return (t.ReceiveWrite + RingSize - t.ReceiveRead) % RingSize;
+}
+
+std::uint32_t QueuedBytes(const PacketTransport& t)
+{
+    return (t.SendWrite + RingSize - t.SendRead) % RingSize;
+}
+
+bool AppendReceived(PacketTransport& t, std::span<const std::uint8_t> bytes)
+{
+    for (std::uint8_t b : bytes) {
+        t.ReceiveRing[t.ReceiveWrite] = b;
+        t.ReceiveWrite = (t.ReceiveWrite + 1) % RingSize;
+        if (t.ReceiveWrite == t.ReceiveRead)
+            return false;
+    }
+    return true;
+}
+
+bool AppendProxyReply(PacketTransport& t, std::span<const std::uint8_t> bytes)
+{
+    for (std::uint8_t b : bytes) {
+        t.ProxyReplyBuffer[t.ProxyReplyWrite % ProxyReplySize] = b;
+        t.ProxyReplyWrite = (t.ProxyReplyWrite + 1) % ProxyReplySize;
+        if (t.ProxyReplyWrite == t.ProxyReplyRead % ProxyReplySize)
+            return false;
+    }
+    return true;
+}
+
+bool TakeReceivedPacket(PacketTransport& t, Packet& out)
+{
+    if (UnreadBytes(t) < PacketSize)
+        return false;
+    // ReceiveRead is a multiple of the packet size, so the packet is contiguous.
+    const std::uint32_t at = t.ReceiveRead - t.ReceiveRead % PacketSize;
+    for (std::size_t i = 0; i < PacketSize; ++i)
+        out.bytes[i] = t.ReceiveRing[(at + i) % RingSize];
+    t.ReceiveRead = (at + PacketSize) % RingSize;
+    return true;
+}
+
+bool TakeQueuedPacket(PacketTransport& t, Packet& out)
+{
+    if (QueuedBytes(t) < PacketSize)
+        return false;
+    for (std::size_t i = 0; i < PacketSize; ++i) {
+        out.bytes[i] = t.SendRing[t.SendRead];
+        t.SendRead = (t.SendRead + 1) % RingSize;
+    }
+    return true;
+}
+
+void ClearRings(PacketTransport& t)
+{
+    t.ReceiveRead = t.ReceiveWrite = 0;
+    t.SendRead = t.SendWrite = 0;
+}
+
+void OnDataArrival(MainForm& f, qint64)
+{
+    const QByteArray data = f.Winsock1->GetData();
+    const std::span<const std::uint8_t> bytes(
+        reinterpret_cast<const std::uint8_t*>(data.constData()), std::size_t(data.size()));
+    PacketTransport& t = f.Transport;
+    if (t.PacketMode) {
+        if (!AppendReceived(t, bytes)) {
+            RestoreLobby(f);
+            platform::ExitProgram(0);
+            return;
+        }
+        f.Pump.ReceivePending.Arm();
+    } else {
+        if (!AppendProxyReply(t, bytes)) {
+            RestoreLobby(f);
+            platform::ExitProgram(0);
+            return;
+        }
+        OnProxyReply(f);
+    }
+}

@@ -1,0 +1,73 @@
+#include "platform/ImageControl.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace platform
+{
+
+ImageControl::ImageControl(QWidget* parent) : QWidget(parent)
+{
+    setMouseTracking(true);
+    setAttribute(Qt::WA_NoSystemBackground);
+}
+
+void ImageControl::SetPicture(const QPixmap& picture)
+{
+    picture_ = picture;
+    if (!stretch_ && !picture_.isNull())
+        resize(picture_.size());
+    update();
+}
+
+void ImageControl::ClearPicture()
+{
+    picture_ = QPixmap();
+    update();
+}
+
+void ImageControl::SetStretch(bool stretch)
+{
+    stretch_ = stretch;
+    if (!stretch_ && !picture_.isNull())
+        resize(picture_.size());
+    update();
+}
+
+void ImageControl::paintEvent(QPaintEvent*)
+{
+    if (picture_.isNull())
+        return;
+    QPainter painter(this);
+    if (stretch_)
+        painter.drawPixmap(rect(), picture_);
+    else
+        painter.drawPixmap(0, 0, picture_);
+}
+
+void ImageControl::mousePressEvent(QMouseEvent* event)
+{
+    emit MouseDown(event->button(), event->modifiers(), event->position().toPoint());
+}
+
+void ImageControl::mouseReleaseEvent(QMouseEvent* event)
+{
+    const bool inside = rect().contains(event->position().toPoint());
+    emit MouseUp(event->button(), event->modifiers(), event->position().toPoint());
+    if (event->button() == Qt::LeftButton && inside)
+        emit Click();
+}
+
+void ImageControl::mouseMoveEvent(QMouseEvent* event)
+{
+    emit MouseMove(event->buttons(), event->modifiers(), event->position().toPoint());
+}
+
+void ImageControl::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        emit DblClick();
+    emit MouseDown(event->button(), event->modifiers(), event->position().toPoint());
+}
+
+} // namespace platform

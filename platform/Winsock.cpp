@@ -1,0 +1,116 @@
+#include "platform/Winsock.h"
+
+#include <QTcpSocket>
+
+namespace platform
+{
+
+Winsock::Winsock(QObject* parent) : QObject(parent), socket_(new QTcpSocket(this))
+{
+    connect(socket_, &QTcpSocket::stateChanged, this, [this] { OnStateChanged(); });
+    connect(socket_, &QTcpSocket::errorOccurred, this, [this] { OnError(); });
+    connect(socket_, &QTcpSocket::readyRead, this,
+            [this] { emit DataArrival(socket_->bytesAvailable()); });
+}
+
+Winsock::~Winsock()
+{
+    socket_->disconnect(this);
+    socket_->abort();
+}
+
+bool Winsock::Connect()
+{
+    if (state_ != sckClosed)
+        return false;
+    state_ = sckResolvingHost;
+    socket_->connectToHost(remoteHost_, remotePort_);
+    return true;
+}
+
+void Winsock::Close()
+{
+    // Hand what is queued to the system before dropping the connection.
+    if (socket_->state() == QAbstractSocket::ConnectedState)
+        socket_->flush();
+    state_ = sckClosed;
+    socket_->abort();
+    state_ = sckClosed;
+}
+
+bool Winsock::SendData(const QByteArray& bytes)
+{
+    if (state_ != sckConnected)
+        return false;
+    if (socket_->write(bytes) != bytes.size())
+        return false;
+    socket_->flush();
+    return true;
+}
+
+bool Winsock::SendData(const std::uint8_t* data, std::size_t size)
+{
+    return SendData(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+}
+
+QByteArray Winsock::GetData()
+{
+    return socket_->readAll();
+}
+
+qint64 Winsock::BytesReceived() const
+{
+    return socket_->bytesAvailable();
+}
+
+void Winsock::OnStateChanged()
+{
+    switch (socket_->state()) {
+    case QAbstractSocket::HostLookupState:
+        state_ = sckResolvingHost;
+        break;
+    case QAbstractSocket::ConnectingState:
+        state_ = sckConnecting;
+        break;
+    case QAbstractSocket::ConnectedState:
+        state_ = sckConnected;
+        emit ConnectDone();
+        break;
+    case QAbstractSocket::ClosingState:
+        if (state_ == sckConnected)
+            PeerClosed();
+        break;
+    case QAbstractSocket::UnconnectedState:
+        // Ended by Close(), by the peer or by a failure: keep what we know.
+        if (state_ == sckConnected) {
+            PeerClosed();
+        } else if (state_ != sckClosing && state_ != sckError) {
+            state_ = sckClosed;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void Winsock::OnError()
+{
+    if (state_ == sckClosed)
+        return; // our own Close()
+    if (socket_->error() == QAbstractSocket::RemoteHostClosedError) {
+        PeerClosed();
+        return;
+    }
+    state_ = sckError;
+    emit ErrorOccurred(int(socket_->error()), socket_->errorString());
+}
+
+void Winsock::PeerClosed()
+{
+    if (state_ == sckClosing)
+        return;
+    state_ = sckClosing;
+    emit Closed();
+}
+
+} // namespace platform

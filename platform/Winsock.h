@@ -1,0 +1,70 @@
+// The TCP client socket as the client uses it: a numeric State, Connect/Close, byte arrays in and
+// out, and DataArrival/Closed signals on the window thread.
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <cstdint>
+
+class QTcpSocket;
+
+namespace platform
+{
+
+class Winsock : public QObject
+{
+    Q_OBJECT
+public:
+    // State codes.
+    enum : int {
+        sckClosed = 0,
+        sckOpen = 1,
+        sckListening = 2,
+        sckConnectionPending = 3,
+        sckResolvingHost = 4,
+        sckHostResolved = 5,
+        sckConnecting = 6,
+        sckConnected = 7,
+        sckClosing = 8, // the peer closed the connection
+        sckError = 9,
+    };
+
+    explicit Winsock(QObject* parent = nullptr);
+    ~Winsock() override;
+
+    QString RemoteHost() const { return remoteHost_; }
+    void SetRemoteHost(const QString& host) { remoteHost_ = host; }
+    std::uint16_t RemotePort() const { return remotePort_; }
+    void SetRemotePort(std::uint16_t port) { remotePort_ = port; }
+
+    int State() const { return state_; }
+    // Starts connecting to RemoteHost:RemotePort. Refused (false) unless the state is sckClosed.
+    bool Connect();
+    // Closes at once; State becomes sckClosed. Unread data is discarded.
+    void Close();
+    // Queues bytes for sending and starts writing them. False when not connected.
+    bool SendData(const QByteArray& bytes);
+    bool SendData(const std::uint8_t* data, std::size_t size);
+    // All bytes received and not read yet.
+    QByteArray GetData();
+    qint64 BytesReceived() const;
+
+signals:
+    void DataArrival(qint64 bytesTotal);
+    void ConnectDone(); // the connection is up
+    void Closed();      // the peer closed the connection
+    void ErrorOccurred(int number, const QString& description);
+
+private:
+    void OnStateChanged();
+    void OnError();
+    void PeerClosed();
+
+    QTcpSocket* socket_ = nullptr;
+    QString remoteHost_;
+    std::uint16_t remotePort_ = 0;
+    int state_ = sckClosed;
+};
+
+} // namespace platform

@@ -1,0 +1,111 @@
+// The model of the table: one record per screen position (0 own seat at the bottom, 1 left,
+// 2 top, 3 right) and the table-wide flags and values. Handlers write it and update the screen
+// themselves; nothing here notifies anybody.
+#pragma once
+
+#include "rules/rules.h"
+
+#include <QString>
+#include <array>
+#include <cstdint>
+
+inline constexpr int SeatCount = 4;
+inline constexpr int HandSlots = 33;
+inline constexpr int ButtonCount = 10;
+inline constexpr std::int16_t StartCountdownLength = 10;
+
+struct SeatRecord {
+    QString Account;           // empty: the seat is free
+    std::uint8_t SeatFlag = 0; // 1, 2, 4 or 8 once the server names it
+    std::int16_t PlayAnchorX = 0;
+    std::int16_t PlayAnchorY = 0;
+    std::int16_t SecondAnchorX = 0; // positions 1..3 only
+    std::int16_t SecondAnchorY = 0;
+    // Hand: slots 0..HandCount-1 in display order; HandPicture[i] is the card image element
+    // showing slot i (-1: none).
+    std::array<rules::CardWord, HandSlots> Hand{};
+    std::array<std::int16_t, HandSlots> HandPicture{};
+    std::array<std::uint16_t, HandSlots> HandSpare{};
+    std::int16_t HandCount = 0;
+    std::int32_t Points = 0;      // points taken in the current hand
+    std::int16_t FinishValue = 0; // finishing order in the current hand, 0 while playing
+    std::int16_t NextImage = 0;   // next card image element for this seat's played cards
+    QString HandText;             // per-hand text kept by the turn and play handlers
+    std::array<std::int32_t, 2> HandCounters{}; // per-hand counters kept by the same
+};
+
+struct PlayerProfile {
+    QString Nickname;
+    QString Avatar; // "m"/"w" and 1..2 digits
+    std::uint8_t Sex = 0;
+    QString Region;
+    double ScorePoints = 0;
+    double Credit = 0;
+    double Coins = 0;
+    std::array<double, 4> SpareCounts{};
+    QString LevelName;
+    std::int32_t Logins = 0;
+    std::int32_t Drops = 0;
+    std::int32_t Wins = 0;
+    std::int32_t Losses = 0;
+    QString Account;
+    QString Title;
+    QString VoiceGroup;
+    QString VoiceSet;
+    std::uint8_t VoiceKind = 0;
+    double ExtraValue = 0;
+};
+
+struct TableState {
+    std::array<SeatRecord, SeatCount> Seats{};
+    std::array<PlayerProfile, SeatCount> Profiles{};
+
+    bool InGame = false;
+    bool SeatedActive = false;
+    bool LoggedIn = false;
+    bool SpectatorMode = false;
+    bool Reconnected = false;
+    std::int16_t SeatedCount = 0;
+    std::int16_t ProfileMessages = 0;
+    bool TableCleared = false;
+    std::int16_t Countdown = 0;
+    std::int16_t CountdownLength = StartCountdownLength;
+    std::uint8_t TimeoutLimit = 0;
+    bool HiddenMode = false;
+    bool OwnTurn = false;
+    bool PlayEnabled = false;
+    bool PlayPending = false;
+    bool MustLead = false;
+    std::int16_t TurnMessages = 0;
+    bool LastTrickViewReady = false;
+
+    // The play to beat.
+    int LastPlayType = rules::NoCombination;
+    std::array<rules::CardWord, HandSlots> LastPlayCards{};
+    std::int16_t LastPlayCount = 0;
+
+    // Per position: entries 0..32 card image indices of the current (previous) trick, 33 the count.
+    std::array<std::array<std::int16_t, 34>, SeatCount> TableCards{};
+    std::array<std::array<std::int16_t, 34>, SeatCount> PreviousTableCards{};
+
+    std::array<bool, ButtonCount> ButtonLocked{};
+    QString WebPageUrl;
+    std::array<bool, 4> MaleVoiceTaken{};
+    std::array<bool, 4> FemaleVoiceTaken{};
+    std::array<QString, SeatCount> SeatVoiceSet{};
+
+    std::uint16_t TimeoutCount = 0;
+    std::int32_t SilenceTicks = 0;
+    std::int32_t HandsPlayed = 0;
+    std::int16_t FinishCount = 0;
+    // Own hand geometry of the current hand, in scaled pixels.
+    std::int16_t HandBaseLine = 0;
+    std::int16_t HandLeft = 0;
+    int SpeakingPosition = -1; // the position whose speech bubble shows
+};
+
+// Screen position 0..3 of a seat flag: (seat of flag + 4 - own seat) mod 4.
+int PositionOf(const TableState& state, int flag);
+// Empties the seat record's account and the profile fields a departure clears (the title, voice
+// fields and ExtraValue stay). The controls of the position are cleared by ClearSeat(MainForm&).
+void ClearSeatRecord(TableState& state, int position);

@@ -1,0 +1,23 @@
+// Hero: one line per finished hand for every position, and the running totals.
+#pragma once
+
+#include "platform/ControlArray.h"
+#include "platform/ImageControl.h"
+#include "platform/LabelControl.h"
+#include "platform/ListBoxControl.h"
+
+#include <QWidget>
+
+class HeroWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit HeroWindow(QWidget* owner);
+
+    platform::ListBoxControl* Num;                           // hand numbers
+    platform::ControlArray<platform::ListBoxControl> Grade;  // final amount per position
+    platform::ControlArray<platform::LabelControl> sunScore; // running totals
+    platform::ControlArray<platform::LabelControl> ID;
+    platform::ControlArray<platform::ImageControl> Tou;
+    platform::ControlArray<platform::ImageControl> Image1; // close buttons
+};

@@ -1,0 +1,13 @@
+// Hover feedback of the button row, play buttons and phrase labels, and the web view's state.
+#pragma once
+
+#include <array>
+
+struct ButtonRowState {
+    std::array<bool, 9> ButtonHover{};
+    std::array<bool, 6> PlayButtonHover{};
+    bool PhraseHover1 = false;
+    bool PhraseHover2 = false;
+    bool StartLook = true;
+    bool WebViewFailed = false;
+};

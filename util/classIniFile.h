@@ -1,0 +1,20 @@
+// INI file access for the hand record and quick-phrase files.
+#pragma once
+
+#include <QString>
+
+class classIniFile
+{
+public:
+    QString INIFileName() const { return fileName_; }
+    void INIFileName(const QString& path) { fileName_ = path; }
+
+    void WriteIniKey(const QString& section, const QString& key, const QString& value);
+    // Empty when the file, section or key is missing; surrounding spaces and NULs removed.
+    QString GetIniKey(const QString& section, const QString& key) const;
+    QString DelIniKey(const QString& section, const QString& key);
+    QString DelIniSec(const QString& section);
+
+private:
+    QString fileName_;
+};
