@@ -1,3 +1,4 @@
+#include "TestWait.h"
 #include "app/MainForm.h"
 #include "net/PacketLog.h"
 #include "net/PacketQueue.h"
@@ -6,7 +7,6 @@
 
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -206,14 +206,15 @@ TEST(DataArrival, RingOverflowRestoresTheLobbyAndExits)
     ASSERT_TRUE(f.Winsock1->Connect());
     ASSERT_TRUE(server.waitForNewConnection(5000));
     std::unique_ptr<QTcpSocket> peer(server.nextPendingConnection());
-    QTRY_COMPARE_WITH_TIMEOUT(f.Winsock1->State(), int(platform::Winsock::sckConnected), 5000);
+    ASSERT_TRUE(
+        WaitFor([&] { return f.Winsock1->State() == int(platform::Winsock::sckConnected); }));
 
     platform::ExitRecorder exits;
     peer->write(QByteArray(PacketSize, 1));
-    QTRY_VERIFY_WITH_TIMEOUT(f.Pump.ReceivePending.Flag, 5000);
+    ASSERT_TRUE(WaitFor([&] { return f.Pump.ReceivePending.Flag; }));
     EXPECT_EQ(UnreadBytes(f.Transport), PacketSize);
     EXPECT_FALSE(exits.Exited());
 
     peer->write(QByteArray(RingSize, 2));
-    QTRY_VERIFY_WITH_TIMEOUT(exits.Exited(), 5000);
+    ASSERT_TRUE(WaitFor([&] { return exits.Exited(); }));
 }

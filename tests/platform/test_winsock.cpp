@@ -1,9 +1,9 @@
+#include "TestWait.h"
 #include "platform/Winsock.h"
 
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -41,18 +41,18 @@ TEST(Winsock, StatesThroughConnectSendReceiveAndClose)
     EXPECT_TRUE(sock.State() == Winsock::sckResolvingHost ||
                 sock.State() == Winsock::sckConnecting);
     EXPECT_FALSE(sock.Connect()) << "connecting twice is refused";
-    QTRY_COMPARE_WITH_TIMEOUT(sock.State(), int(Winsock::sckConnected), 5000);
+    ASSERT_TRUE(WaitFor([&] { return sock.State() == int(Winsock::sckConnected); }));
     std::unique_ptr<QTcpSocket> peer(server.Accept());
     ASSERT_TRUE(peer);
 
     ASSERT_TRUE(sock.SendData(QByteArray("\x00\x01\x02", 3)));
-    QTRY_COMPARE_WITH_TIMEOUT(peer->bytesAvailable(), qint64(3), 5000);
+    ASSERT_TRUE(WaitFor([&] { return peer->bytesAvailable() == qint64(3); }));
     EXPECT_EQ(peer->readAll(), QByteArray("\x00\x01\x02", 3));
 
     QSignalSpy arrival(&sock, &Winsock::DataArrival);
     peer->write(QByteArray(600, 'x'));
     peer->flush();
-    QTRY_COMPARE_WITH_TIMEOUT(sock.BytesReceived(), qint64(600), 5000);
+    ASSERT_TRUE(WaitFor([&] { return sock.BytesReceived() == qint64(600); }));
     EXPECT_GE(arrival.count(), 1);
     EXPECT_EQ(sock.GetData().size(), 600);
     EXPECT_EQ(sock.BytesReceived(), 0);
@@ -60,7 +60,7 @@ TEST(Winsock, StatesThroughConnectSendReceiveAndClose)
     sock.Close();
     EXPECT_EQ(sock.State(), Winsock::sckClosed);
     EXPECT_FALSE(sock.SendData(QByteArray("x")));
-    QTRY_COMPARE_WITH_TIMEOUT(peer->state(), QAbstractSocket::UnconnectedState, 5000);
+    ASSERT_TRUE(WaitFor([&] { return peer->state() == QAbstractSocket::UnconnectedState; }));
 }
 
 TEST(Winsock, PeerCloseIsReportedAndReconnectWorksAfterClose)
@@ -68,21 +68,21 @@ TEST(Winsock, PeerCloseIsReportedAndReconnectWorksAfterClose)
     Server server;
     Winsock sock;
     ConnectTo(sock, server);
-    QTRY_COMPARE_WITH_TIMEOUT(sock.State(), int(Winsock::sckConnected), 5000);
+    ASSERT_TRUE(WaitFor([&] { return sock.State() == int(Winsock::sckConnected); }));
     std::unique_ptr<QTcpSocket> peer(server.Accept());
     ASSERT_TRUE(peer);
     QSignalSpy closed(&sock, &Winsock::Closed);
     peer->write("last");
     peer->flush();
     peer->disconnectFromHost();
-    QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 5000);
+    ASSERT_TRUE(WaitFor([&] { return closed.count() == 1; }));
     EXPECT_EQ(sock.State(), Winsock::sckClosing);
     EXPECT_EQ(sock.GetData(), QByteArray("last")) << "data sent before the close is kept";
     EXPECT_FALSE(sock.Connect()) << "a closing socket must be closed first";
 
     sock.Close();
     ASSERT_TRUE(sock.Connect());
-    QTRY_COMPARE_WITH_TIMEOUT(sock.State(), int(Winsock::sckConnected), 5000);
+    ASSERT_TRUE(WaitFor([&] { return sock.State() == int(Winsock::sckConnected); }));
 }
 
 TEST(Winsock, RefusedConnectionIsAnError)
@@ -97,7 +97,7 @@ TEST(Winsock, RefusedConnectionIsAnError)
     sock.SetRemoteHost(QStringLiteral("127.0.0.1"));
     sock.SetRemotePort(port);
     ASSERT_TRUE(sock.Connect());
-    QTRY_COMPARE_WITH_TIMEOUT(sock.State(), int(Winsock::sckError), 5000);
+    ASSERT_TRUE(WaitFor([&] { return sock.State() == int(Winsock::sckError); }));
     EXPECT_EQ(errors.count(), 1);
     sock.Close();
     EXPECT_EQ(sock.State(), Winsock::sckClosed);
