@@ -71,11 +71,10 @@ bool TakeReceivedPacket(PacketTransport& t, Packet& out)
 {
     if (UnreadBytes(t) < PacketSize)
         return false;
-    // ReceiveRead is a multiple of the packet size, so the packet is contiguous.
-    const std::uint32_t at = t.ReceiveRead - t.ReceiveRead % PacketSize;
+    // ReceiveRead moves in whole packets and the ring holds whole packets, so this never wraps.
     for (std::size_t i = 0; i < PacketSize; ++i)
-        out.bytes[i] = t.ReceiveRing[(at + i) % RingSize];
-    t.ReceiveRead = (at + PacketSize) % RingSize;
+        out.bytes[i] = t.ReceiveRing[(t.ReceiveRead + i) % RingSize];
+    t.ReceiveRead = (t.ReceiveRead + PacketSize) % RingSize;
     return true;
 }
 

@@ -65,7 +65,15 @@ QString DecodePairText(ByteField field)
 
 QString DecodeAnsi(const QByteArray& bytes)
 {
-    return DecodeBytes(bytes.constData(), bytes.size());
+    // The converter silently drops a lead byte cut off at the end; show it instead.
+    qsizetype i = 0;
+    while (i < bytes.size() &&
+           (static_cast<unsigned char>(bytes[i]) < 0x80 || i + 1 < bytes.size()))
+        i += static_cast<unsigned char>(bytes[i]) < 0x80 ? 1 : 2;
+    QString text = DecodeBytes(bytes.constData(), qMin(i, bytes.size()));
+    if (i < bytes.size())
+        text.append(QChar(QChar::ReplacementCharacter));
+    return text;
 }
 
 QByteArray EncodeAnsi(const QString& text)

@@ -33,8 +33,9 @@ void Winsock::Close()
     // Hand what is queued to the system before dropping the connection.
     if (socket_->state() == QAbstractSocket::ConnectedState)
         socket_->flush();
-    state_ = sckClosed;
+    closing_ = true;
     socket_->abort();
+    closing_ = false;
     state_ = sckClosed;
 }
 
@@ -65,6 +66,8 @@ qint64 Winsock::BytesReceived() const
 
 void Winsock::OnStateChanged()
 {
+    if (closing_)
+        return;
     switch (socket_->state()) {
     case QAbstractSocket::HostLookupState:
         state_ = sckResolvingHost;
@@ -81,12 +84,10 @@ void Winsock::OnStateChanged()
             PeerClosed();
         break;
     case QAbstractSocket::UnconnectedState:
-        // Ended by Close(), by the peer or by a failure: keep what we know.
-        if (state_ == sckConnected) {
+        if (state_ == sckConnected)
             PeerClosed();
-        } else if (state_ != sckClosing && state_ != sckError) {
-            state_ = sckClosed;
-        }
+        else if (state_ == sckResolvingHost || state_ == sckConnecting)
+            state_ = sckError; // the attempt failed; the error itself is reported separately
         break;
     default:
         break;
@@ -95,8 +96,8 @@ void Winsock::OnStateChanged()
 
 void Winsock::OnError()
 {
-    if (state_ == sckClosed)
-        return; // our own Close()
+    if (closing_)
+        return;
     if (socket_->error() == QAbstractSocket::RemoteHostClosedError) {
         PeerClosed();
         return;

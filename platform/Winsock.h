@@ -65,6 +65,7 @@ private:
     QString remoteHost_;
     std::uint16_t remotePort_ = 0;
     int state_ = sckClosed;
+    bool closing_ = false; // inside Close(): our own events
 };
 
 } // namespace platform

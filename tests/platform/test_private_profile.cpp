@@ -1,0 +1,129 @@
+#include "platform/AnsiText.h"
+#include "platform/PrivateProfile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace
+{
+
+class PrivateProfile : public ::testing::Test
+{
+protected:
+    QString Path(const char* name = "t.ini") const { return dir.filePath(QLatin1String(name)); }
+    void Put(const QByteArray& bytes, const char* name = "t.ini") const
+    {
+        QFile f(Path(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QByteArray Contents(const char* name = "t.ini") const
+    {
+        QFile f(Path(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QString Get(const QString& section, const QString& key) const
+    {
+        return GetPrivateProfileString(section, key, QStringLiteral("<none>"), Path());
+    }
+
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(PrivateProfile, ReadsWithoutRegardToCase)
+{
+    Put("; comment\r\n[Chat]\r\nNum = 3 \r\nquoted=\" x \"\r\n[other]\r\nnum=9\r\n");
+    EXPECT_EQ(Get(QStringLiteral("chat"), QStringLiteral("NUM")), QStringLiteral("3"));
+    EXPECT_EQ(Get(QStringLiteral("CHAT"), QStringLiteral("quoted")), QStringLiteral(" x "));
+    EXPECT_EQ(Get(QStringLiteral("other"), QStringLiteral("num")), QStringLiteral("9"));
+    EXPECT_EQ(Get(QStringLiteral("chat"), QStringLiteral("missing")), QStringLiteral("<none>"));
+    EXPECT_EQ(Get(QStringLiteral("nosection"), QStringLiteral("num")), QStringLiteral("<none>"));
+}
+
+TEST_F(PrivateProfile, MissingFileReadsAsDefaultAndIsNotCreated)
+{
+    const QString path = Path("absent.ini");
+    EXPECT_EQ(GetPrivateProfileString(QStringLiteral("a"), QStringLiteral("b"), QString(), path),
+              QString());
+    EXPECT_TRUE(
+        WritePrivateProfileString(QStringLiteral("a"), QStringLiteral("b"), std::nullopt, path));
+    EXPECT_TRUE(WritePrivateProfileString(QStringLiteral("a"), std::nullopt, std::nullopt, path));
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST_F(PrivateProfile, WritesCreateAndKeepEveryOtherLine)
+{
+    // Bytes that are not valid GBK and a malformed header must survive untouched.
+    const QByteArray original = "junk before\n[juNum:1]\ncount( 0 )=2\n\xFF\xFE raw\n"
+                                "[broken\nno equals sign\n\n[Chat]\nnum=1\n";
+    Put(original);
+    ASSERT_TRUE(WritePrivateProfileString(QStringLiteral("JUNUM:1"), QStringLiteral("new"),
+                                          QStringLiteral("值"), Path()));
+    ASSERT_TRUE(WritePrivateProfileString(QStringLiteral("chat"), QStringLiteral("NUM"),
+                                          QStringLiteral("2"), Path()));
+    ASSERT_TRUE(WritePrivateProfileString(QStringLiteral("fresh"), QStringLiteral("k"),
+                                          QStringLiteral("v"), Path()));
+    const QByteArray expected = "junk before\n[juNum:1]\ncount( 0 )=2\n\xFF\xFE raw\n"
+                                "new=\xD6\xB5\r\n"
+                                "[broken\nno equals sign\n\n[Chat]\nNUM=2\n"
+                                "[fresh]\r\nk=v\r\n";
+    EXPECT_EQ(Contents(), expected);
+    EXPECT_EQ(Get(QStringLiteral("juNum:1"), QStringLiteral("new")), QStringLiteral("值"));
+    EXPECT_EQ(Get(QStringLiteral("broken"), QStringLiteral("x")), QStringLiteral("<none>"));
+}
+
+TEST_F(PrivateProfile, NoKeyDeletesSectionNoValueDeletesKey)
+{
+    Put("[a]\r\nk1=1\r\nk2=2\r\n[b]\r\nk=3\r\n");
+    ASSERT_TRUE(
+        WritePrivateProfileString(QStringLiteral("A"), QStringLiteral("K1"), std::nullopt, Path()));
+    EXPECT_EQ(Contents(), QByteArray("[a]\r\nk2=2\r\n[b]\r\nk=3\r\n"));
+    ASSERT_TRUE(WritePrivateProfileString(QStringLiteral("a"), std::nullopt, QString(), Path()));
+    EXPECT_EQ(Contents(), QByteArray("[b]\r\nk=3\r\n"));
+}
+
+TEST_F(PrivateProfile, CreatesTheFileAndCutsLongValues)
+{
+    const QString path = Path("new.ini");
+    ASSERT_TRUE(WritePrivateProfileString(QStringLiteral("s"), QStringLiteral("long"),
+                                          QString(1500, QLatin1Char('x')), path));
+    EXPECT_EQ(GetPrivateProfileString(QStringLiteral("s"), QStringLiteral("long"), {}, path),
+              QString(1023, QLatin1Char('x')));
+    // A double-byte character across the cut is dropped whole.
+    ASSERT_TRUE(WritePrivateProfileString(QStringLiteral("s"), QStringLiteral("zh"),
+                                          QString(1022, QLatin1Char('x')) + QStringLiteral("中中"),
+                                          path));
+    EXPECT_EQ(GetPrivateProfileString(QStringLiteral("s"), QStringLiteral("zh"), {}, path),
+              QString(1022, QLatin1Char('x')));
+}
+
+TEST_F(PrivateProfile, ValuesCannotAddLines)
+{
+    ASSERT_TRUE(WritePrivateProfileString(QStringLiteral("s"), QStringLiteral("k"),
+                                          QStringLiteral("a\r\n[evil]\r\nx=1"), Path()));
+    EXPECT_EQ(Get(QStringLiteral("evil"), QStringLiteral("x")), QStringLiteral("<none>"));
+    EXPECT_EQ(Get(QStringLiteral("s"), QStringLiteral("k")), QStringLiteral("a  [evil]  x=1"));
+}
+
+TEST_F(PrivateProfile, MalformedFilesNeverBreakReading)
+{
+    const QByteArray inputs[] = {
+        QByteArray(),
+        QByteArray("\0\0\0[\0]=\0", 9),
+        QByteArray("[[[[\n]]]]\n===\n[s\n=\n"),
+        QByteArray("[s]\nk=\xD6"), // a lead byte at the very end
+        QByteArray(5000, '\xFF'),
+    };
+    for (const QByteArray& in : inputs) {
+        Put(in);
+        (void)Get(QStringLiteral("s"), QStringLiteral("k"));
+        (void)Get(QString(), QString());
+    }
+    Put("[s]\nk=\xD6");
+    EXPECT_EQ(Get(QStringLiteral("s"), QStringLiteral("k")).size(), 1);
+}
