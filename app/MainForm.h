@@ -5,7 +5,7 @@
 
 #include "app/LaunchFields.h"
 #include "app/PumpState.h"
-#include "audio/SoundState.h"
+#include "audio/SoundPlayer.h"
 #include "chat/ChatState.h"
 #include "net/Packet.h"
 #include "net/PacketTransport.h"
@@ -60,7 +60,7 @@ public:
     double LayoutScaleX = 1.0;
     double LayoutScaleY = 1.0;
     PictureTables Pictures;
-    SoundState Sound;
+    SoundPlayer Sound; // Mod_Sound: the one current sound and the switches
     ButtonRowState ButtonRow;
     ChatState ChatData;
     bool TitleBarNormal = true; // the title-bar buttons show their normal pictures

@@ -1,0 +1,3 @@
+#include "app/Pump.h"
+
+void PumpTick(MainForm&) {}

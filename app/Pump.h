@@ -1,0 +1,6 @@
+// The 50 ms pump: one packet each way per tick, the connect step, countdowns and the watch.
+#pragma once
+
+class MainForm;
+
+void PumpTick(MainForm& f);

@@ -1,0 +1,4 @@
+#include "chat/ReceivedChat.h"
+
+// Received chat is not shown yet.
+void OnChatMessage(MainForm&, const Packet&) {}

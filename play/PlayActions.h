@@ -1,0 +1,11 @@
+// What the pump and the buttons ask of the own hand.
+#pragma once
+
+class MainForm;
+
+// Plays the raised cards of the own hand if they beat the last play.
+void SubmitPlay(MainForm& f);
+// Raises the lowest group of the own hand (leading).
+void RunLeadHint(MainForm& f);
+// The table's keyboard handler (F1 hides, Escape opens the exit window, ...).
+void OnTableKeyDown(MainForm& f, int keyCode, int shift);

@@ -1,0 +1,8 @@
+// The one entry point for every packet the server sends.
+#pragma once
+
+class MainForm;
+struct Packet;
+
+// Keeps the session token, logs the packet when the log is on, and runs its handler.
+void DispatchPacket(MainForm& f, const Packet& p);

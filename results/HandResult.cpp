@@ -1,0 +1,3 @@
+#include "results/HandResult.h"
+
+void OnHandResult(MainForm&, const Packet&) {}

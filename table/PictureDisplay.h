@@ -1,0 +1,17 @@
+// The only way a picture reaches a control.
+#pragma once
+
+#include <optional>
+
+class MainForm;
+namespace platform {
+class ImageControl;
+}
+
+// Puts resource picture id on the control; false (control unchanged) when it cannot be loaded.
+bool ShowResourcePicture(platform::ImageControl* control, int id);
+// ShowResourcePicture, then moves the control to left when given.
+bool SetButtonPicture(int id, platform::ImageControl* control, std::optional<double> left = {});
+// Card face of code on element slot of cardImage<view>; a code that names no card minimises the
+// table and restores the hall.
+void ShowCardFace(MainForm& f, int view, int slot, int code);
