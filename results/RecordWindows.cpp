@@ -1,0 +1,4 @@
+#include "results/RecordWindows.h"
+
+void OpenRecordBoard(MainForm&) {}
+void OpenHeroBoard(MainForm&) {}
