@@ -17,6 +17,7 @@
 #include "platform/TextBoxControl.h"
 #include "platform/Winsock.h"
 #include "protocol/TableState.h"
+#include "results/ResultsState.h"
 #include "table/ButtonRowState.h"
 #include "table/PictureTables.h"
 
@@ -30,6 +31,7 @@ class ScoreWindow;
 class HeroWindow;
 class TalkWindow;
 class PhraseWindow;
+class InformationWindow;
 
 inline constexpr int CardImageCount = 33;
 
@@ -64,6 +66,7 @@ public:
     ButtonRowState ButtonRow;
     ChatState ChatData;
     bool TitleBarNormal = true; // the title-bar buttons show their normal pictures
+    ResultsState Results;       // hand results kept across the four packets and the table
 
     // ---- Controls on the form (title bar and frame) ----
     Image* ImgIcon;
@@ -133,6 +136,7 @@ public:
     HeroWindow* Hero;
     TalkWindow* Talk;
     PhraseWindow* huifu;
+    InformationWindow* Information; // player profile on avatar hover
 
     // The window frame painted behind everything (window coordinates, pixels).
     void PaintPicture(const QPixmap& picture, const QRect& destination,
