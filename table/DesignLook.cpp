@@ -1,6 +1,7 @@
 #include "table/DesignLook.h"
 
 #include "app/MainForm.h"
+#include "platform/ListBoxControl.h"
 #include "table/PictureDisplay.h"
 #include "table/PictureTables.h"
 
@@ -52,6 +53,19 @@ void ApplyDesignLook(MainForm& f)
     for (QWidget* w : {static_cast<QWidget*>(f.ImgClose(0)), static_cast<QWidget*>(f.ImgMin(0)),
                        static_cast<QWidget*>(f.LbMove), static_cast<QWidget*>(f.lcaption)})
         w->hide();
+
+    // The message lines are two rows of text on the bar, not boxes.
+    for (int i = 0; i < 2; ++i) {
+        platform::ListBoxControl* line = f.Sysmsg(i);
+        line->setFrameShape(QFrame::NoFrame);
+        line->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        line->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        line->setStyleSheet(
+            QStringLiteral("QListWidget { background: transparent; color: #F4ECD8; border: none; }"
+                           "QListWidget::item { padding: 0px; }"));
+        line->viewport()->setAutoFillBackground(false);
+        line->SetFontSize(8);
+    }
 
     const QColor light(0xF4, 0xEC, 0xD8);
     const QColor gold(0xF2, 0xC9, 0x4C);

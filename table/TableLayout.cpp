@@ -184,17 +184,26 @@ void BuildPlayerPanels(MainForm& f)
     PlaceDesign(f, f.imgLocation, 632, 654, 394, 39);
     f.imgLocation->show();
     f.imgLocation->raise();
-    PlaceDesign(f, f.imgword1, 640, 659, 57, 13);
-    PlaceDesign(f, f.imgword2, 640, 675, 57, 13);
+    // The phrase labels keep their picture's size: shrunk, their words could not be read.
+    MoveDesign(f, f.imgword1, 640, 659);
+    MoveDesign(f, f.imgword2, 640, 675);
+    f.imgword1->resize(57, 13);
+    f.imgword2->resize(57, 13);
     ShowInFront(f.imgword1);
     ShowInFront(f.imgword2);
     PlaceDesign(f, f.Location, 760, 668, 250, 20);
     ShowInFront(f.Location);
 
-    // Ready marks and finishing-order labels, hidden until used.
+    // Ready marks and finishing-order labels, hidden until used; shrunk with the table.
     for (int p = 0; p <= 3; ++p) {
-        f.OK.Load(p)->hide();
-        f.first.Load(p)->hide();
+        platform::ImageControl* mark = f.OK.Load(p);
+        mark->SetStretch(true);
+        mark->resize(Px(70 * f.LayoutScaleX), Px(29 * f.LayoutScaleY));
+        mark->hide();
+        platform::ImageControl* order = f.first.Load(p);
+        order->SetStretch(true);
+        order->resize(Px(70 * f.LayoutScaleX), Px(30 * f.LayoutScaleY));
+        order->hide();
     }
     MoveDesign(f, f.OK(0), 460, 630);
     MoveDesign(f, f.first(0), 460, 580);
@@ -272,9 +281,13 @@ void BuildPlayArea(MainForm& f)
     }
 
     // Bubbles: above-right of the own avatar, beside the side seats, below the top avatar.
+    // Every bubble shown (pass, bomb) is 90 x 116; they shrink with the table so that the
+    // right one stays inside a small window.
     for (int p = 0; p <= 3; ++p) {
-        f.Speak.Load(p)->SetStretch(false);
-        f.Speak(p)->hide();
+        platform::ImageControl* bubble = f.Speak.Load(p);
+        bubble->SetStretch(true);
+        bubble->resize(Px(90 * x), Px(116 * y));
+        bubble->hide();
     }
     MoveDesign(f, f.Speak(0), 94, 513);
     MoveDesign(f, f.Speak(1), 28, 280);
@@ -339,6 +352,12 @@ void PlaceOwnHand(MainForm& f, int n, bool afterDeal)
         // The step is in unscaled pixels: small cards overlap a little less.
         card->move(Px(base * f.LayoutScaleX + 90 * step * i), f.Table.HandBaseLine);
         ShowInFront(card);
+    }
+    // A long hand reaches under the location frame on a small table; the frame stays on top.
+    if (count >= 9) {
+        for (QWidget* w : {static_cast<QWidget*>(f.imgLocation), static_cast<QWidget*>(f.imgword1),
+                           static_cast<QWidget*>(f.imgword2), static_cast<QWidget*>(f.Location)})
+            w->raise();
     }
 }
 
