@@ -13,10 +13,5 @@ void ConnectResultsEvents(MainForm& f)
     }
     QObject::connect(f.Hero, &HeroWindow::HandChosen, form,
                      [form](int index) { OnHeroHandChosen(*form, index); });
-    if (platform::ImageControl* record = f.AnNiu(5))
-        QObject::connect(record, &platform::ImageControl::Click, form,
-                         [form] { OpenRecordBoard(*form); });
-    if (platform::ImageControl* hero = f.AnNiu(6))
-        QObject::connect(hero, &platform::ImageControl::Click, form,
-                         [form] { OpenHeroBoard(*form); });
+    // The 战绩 and 历史 buttons are the button row's: they open the boards through it.
 }
