@@ -16,6 +16,7 @@
 #include "platform/PictureBox.h"
 #include "platform/TextBoxControl.h"
 #include "platform/Winsock.h"
+#include "play/PlayState.h"
 #include "protocol/TableState.h"
 #include "table/ButtonRowState.h"
 #include "table/PictureTables.h"
@@ -30,6 +31,7 @@ class ScoreWindow;
 class HeroWindow;
 class TalkWindow;
 class PhraseWindow;
+class IllegalPlayWindow;
 
 inline constexpr int CardImageCount = 33;
 
@@ -64,6 +66,7 @@ public:
     ButtonRowState ButtonRow;
     ChatState ChatData;
     bool TitleBarNormal = true; // the title-bar buttons show their normal pictures
+    PlayState Play;             // hint list and voice-draw seed (play/)
 
     // ---- Controls on the form (title bar and frame) ----
     Image* ImgIcon;
@@ -133,6 +136,7 @@ public:
     HeroWindow* Hero;
     TalkWindow* Talk;
     PhraseWindow* huifu;
+    IllegalPlayWindow* ChuPai = nullptr; // created by ConnectPlayEvents
 
     // The window frame painted behind everything (window coordinates, pixels).
     void PaintPicture(const QPixmap& picture, const QRect& destination,
