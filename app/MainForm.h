@@ -7,6 +7,7 @@
 #include "app/PumpState.h"
 #include "audio/SoundPlayer.h"
 #include "chat/ChatState.h"
+#include "lobby/LobbyLinkState.h"
 #include "net/Packet.h"
 #include "net/PacketTransport.h"
 #include "platform/ControlArray.h"
@@ -66,6 +67,7 @@ public:
     ButtonRowState ButtonRow;
     ChatState ChatData;
     bool TitleBarNormal = true; // the title-bar buttons show their normal pictures
+    LobbyLinkState Lobby;       // the hall's window and our own answering window
     PlayState Play;             // hint list and voice-draw seed (play/)
 
     // ---- Controls on the form (title bar and frame) ----
