@@ -1,9 +1,13 @@
 #include "PlayFixture.h"
 #include "chat/TalkWindow.h"
 #include "lobby/ExitWindow.h"
+#include "play/HandSelection.h"
+#include "play/PlayActions.h"
+#include "play/TurnButtons.h"
 #include "protocol/PlayerArrival.h"
 #include "results/ScoreWindow.h"
 
+#include <random>
 #include <set>
 
 using rules::MakeCard;
@@ -288,4 +292,32 @@ TEST_F(PlayTable, ABrokenDealStopsAtTheFault)
     EXPECT_EQ(f.Table.Seats[1].HandCount, 13);
     EXPECT_EQ(f.Table.Seats[2].HandCount, 0);
     EXPECT_FALSE(f.Table.LastTrickViewReady);
+}
+
+TEST_F(PlayTable, RandomPacketsNeverBreakTheTable)
+{
+    // Under the sanitizers: no packet content may read or index outside its field or array.
+    std::mt19937 random(12345);
+    const std::uint8_t codes[] = {1, 6, 18, 20, 23, 29, 1, 6, 6, 6};
+    Deal({MakeCard(rules::Spades, 9, 1), MakeCard(rules::Hearts, 9, 2)});
+    for (int round = 0; round < 3000; ++round) {
+        Packet p;
+        for (std::uint8_t& b : p.bytes)
+            b = std::uint8_t(random() % 4 == 0 ? random() : random() % 20);
+        p.SetCommandCode(codes[random() % std::size(codes)]);
+        Send(p);
+        ASSERT_GE(f.Table.Seats[0].HandCount, 0);
+        ASSERT_LE(f.Table.Seats[0].HandCount, 33);
+        for (const SeatRecord& s : f.Table.Seats)
+            ASSERT_LE(s.HandCount, 33);
+        if (round % 7 == 0)
+            for (int k = 0; k < f.Table.Seats[0].HandCount; k += 2)
+                OnCardMouseDown(f, f.Table.Seats[0].HandPicture[std::size_t(k)], 1);
+        if (round % 11 == 0)
+            OnOperationClick(f, int(random() % 6));
+        if (round % 13 == 0) {
+            f.Table.PlayPending = true;
+            SubmitPlay(f);
+        }
+    }
 }
