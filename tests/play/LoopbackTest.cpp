@@ -91,7 +91,7 @@ TEST_F(PlayTable, AHandOverALoopbackConnection)
     server.Send(LoginResultPacket(1, 20));
     const char* names[] = {"alice", "bob", "carol", "dave"};
     for (int i = 0; i < 4; ++i) {
-        PlayerSpec s;
+        SeatedPlayer s;
         s.flag = 1 << i;
         s.account = names[i];
         s.nickname = names[i];

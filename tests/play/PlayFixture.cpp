@@ -28,7 +28,7 @@ Packet LoginResultPacket(int result, int turnSeconds, int timeoutLimit, const st
     return p;
 }
 
-Packet PlayerInfoPacket(int ownFlag, const PlayerSpec& s)
+Packet PlayerInfoPacket(int ownFlag, const SeatedPlayer& s)
 {
     Packet p;
     p.SetCommandCode(20);
@@ -120,7 +120,7 @@ void PlayTable::SeatFour(int ownFlag)
     const char* names[] = {"alice", "bob", "carol", "dave"};
     const int flags[] = {1, 2, 4, 8};
     for (int i = 0; i < 4; ++i) {
-        PlayerSpec s;
+        SeatedPlayer s;
         s.flag = flags[i];
         s.account = names[i];
         s.nickname = std::string("N") + names[i];

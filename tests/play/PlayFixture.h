@@ -12,7 +12,7 @@
 
 using rules::CardWord;
 
-struct PlayerSpec {
+struct SeatedPlayer {
     int flag = 1;
     std::string account = "alice";
     std::string nickname = "Alice";
@@ -25,7 +25,7 @@ struct PlayerSpec {
 
 Packet LoginResultPacket(int result, int turnSeconds = 15, int timeoutLimit = 0,
                          const std::string& url = {});
-Packet PlayerInfoPacket(int ownFlag, const PlayerSpec& player);
+Packet PlayerInfoPacket(int ownFlag, const SeatedPlayer& player);
 Packet ReadyPacket(int result, const std::string& account);
 Packet HandStartPacket(int ownFlag, const std::vector<CardWord>& cards,
                        const std::array<int, 3>& flags, const std::array<int, 3>& counts);

@@ -113,7 +113,7 @@ TEST_F(PlayTable, FailedReconnectSaysSoAndEnds)
 TEST_F(PlayTable, PlayersLandAtTheirPositionsRelativeToTheOwnSeat)
 {
     // Own flag 4 (seat 2), learned from the first announcement even when it is about another.
-    PlayerSpec s;
+    SeatedPlayer s;
     s.flag = 8;
     s.account = "bob";
     s.nickname = "<b>Bob</b>";
@@ -146,7 +146,7 @@ TEST_F(PlayTable, PlayersLandAtTheirPositionsRelativeToTheOwnSeat)
 
 TEST_F(PlayTable, DuplicateAccountIsRefusedWithANotice)
 {
-    PlayerSpec s;
+    SeatedPlayer s;
     s.flag = 2;
     s.account = "bob";
     Send(PlayerInfoPacket(1, s));
@@ -162,7 +162,7 @@ TEST_F(PlayTable, DuplicateAccountIsRefusedWithANotice)
 TEST_F(PlayTable, ProfileFaultsStopWhereTheBadFieldIs)
 {
     // An avatar whose digits are no number: seat, profile and ready mark stay, captions do not.
-    PlayerSpec s;
+    SeatedPlayer s;
     s.flag = 2;
     s.account = "bob";
     s.nickname = "Bob";
