@@ -1,4 +1,8 @@
 #include "app/EventWiring.h"
 #include "app/MainForm.h"
+#include "app/Pump.h"
 
-void ConnectAppEvents(MainForm&) {}
+void ConnectAppEvents(MainForm& f)
+{
+    QObject::connect(f.TimerBong, &QTimer::timeout, &f, [&f] { PumpTick(f); });
+}

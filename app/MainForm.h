@@ -7,6 +7,7 @@
 #include "app/PumpState.h"
 #include "audio/SoundPlayer.h"
 #include "chat/ChatState.h"
+#include "lobby/LobbyLinkState.h"
 #include "net/Packet.h"
 #include "net/PacketTransport.h"
 #include "platform/ControlArray.h"
@@ -16,6 +17,7 @@
 #include "platform/PictureBox.h"
 #include "platform/TextBoxControl.h"
 #include "platform/Winsock.h"
+#include "play/PlayState.h"
 #include "protocol/TableState.h"
 #include "results/ResultsState.h"
 #include "table/ButtonRowState.h"
@@ -32,6 +34,7 @@ class HeroWindow;
 class TalkWindow;
 class PhraseWindow;
 class InformationWindow;
+class IllegalPlayWindow;
 
 inline constexpr int CardImageCount = 33;
 
@@ -67,6 +70,8 @@ public:
     ChatState ChatData;
     bool TitleBarNormal = true; // the title-bar buttons show their normal pictures
     ResultsState Results;       // hand results kept across the four packets and the table
+    LobbyLinkState Lobby;       // the hall's window and our own answering window
+    PlayState Play;             // hint list and voice-draw seed (play/)
 
     // ---- Controls on the form (title bar and frame) ----
     Image* ImgIcon;
@@ -137,6 +142,7 @@ public:
     TalkWindow* Talk;
     PhraseWindow* huifu;
     InformationWindow* Information; // player profile on avatar hover
+    IllegalPlayWindow* ChuPai = nullptr; // created by ConnectPlayEvents
 
     // The window frame painted behind everything (window coordinates, pixels).
     void PaintPicture(const QPixmap& picture, const QRect& destination,

@@ -1,3 +1,316 @@
 #include "app/Pump.h"
 
-void PumpTick(MainForm&) {}
+#include "app/MainForm.h"
+#include "lobby/LobbyLink.h"
+#include "lobby/TableClear.h"
+#include "net/KeepAlive.h"
+#include "net/PacketQueue.h"
+#include "platform/EventWait.h"
+#include "platform/MessageBox.h"
+#include "platform/ProgramExit.h"
+#include "platform/WindowOps.h"
+#include "play/PlayActions.h"
+#include "protocol/Dispatcher.h"
+#include "table/PictureDisplay.h"
+
+namespace
+{
+
+constexpr std::uint8_t PlayCommand = 7;
+constexpr std::uint8_t ReadyOrLeaveCommand = 16;
+constexpr int SilenceLimit = 4999;
+constexpr int CodeConnecting = 22;
+constexpr int CodeConnected = 771;
+constexpr int F1Key = 112;
+constexpr unsigned RedColor = 255;
+constexpr unsigned GreenColor = 65280;
+
+const QString DisconnectedLine = QStringLiteral("已经与服务器断开连接，请重新入座！");
+
+bool Connected(const MainForm& f)
+{
+    return f.Winsock1->State() == platform::Winsock::sckConnected;
+}
+
+void ShowButtonRowPicture(MainForm& f, int button, int entry)
+{
+    ShowResourcePicture(f.AnNiu(button), PictureIdOf(f.Pictures.ButtonRowPics[std::size_t(entry)]));
+}
+
+void Minimize(MainForm& f)
+{
+    platform::SetWindowState(&f, platform::WindowState::Minimized);
+}
+
+// Back to the hall with an empty table, as after a lost connection outside a game.
+void ReturnToLobby(MainForm& f)
+{
+    Minimize(f);
+    RestoreLobby(f);
+    f.Table.TableCleared = false;
+    ResetTable(f);
+    ClearHands(f);
+    ClearTableView(f);
+}
+
+void ShowCountdown(MainForm& f, bool alert)
+{
+    f.Number->SetCaption(QString::number(f.Table.Countdown));
+    if (f.Table.Countdown < 6) {
+        f.Number->SetForeColorValue(RedColor);
+        if (alert && f.Sound.SoundOn) {
+            f.Sound.PlaySound(f.Sound.MusicSounds[SoundPlayer::AlertSound], false);
+            f.Sound.SetSoundVolume(3000);
+        }
+    } else {
+        f.Number->SetForeColorValue(GreenColor);
+    }
+}
+
+// Wire layout (queued): 3 = 7, 6 = own seat flag, 15 = 1 (pass).
+void QueuePass(MainForm& f)
+{
+    Packet pass;
+    pass.SetCommandCode(PlayCommand);
+    pass[SeatFlagOffset] = f.Table.Seats[0].SeatFlag;
+    pass[SubTypeOffset] = 1;
+    QueuePacket(f, pass);
+}
+
+// Wire layout (queued): 3 = 16, 6 = own seat flag, 15 = 1 (ready for the next hand).
+void QueueReady(MainForm& f)
+{
+    Packet ready;
+    ready.SetCommandCode(ReadyOrLeaveCommand);
+    ready[SeatFlagOffset] = f.Table.Seats[0].SeatFlag;
+    ready[SubTypeOffset] = 1;
+    QueuePacket(f, ready);
+}
+
+// The own turn ran out while leading: the last card of the hand goes out alone.
+void LeadLastCard(MainForm& f)
+{
+    const SeatRecord& own = f.Table.Seats[0];
+    const int base = f.Table.HandBaseLine;
+    const int count = std::clamp<int>(own.HandCount, 0, HandSlots);
+    for (int i = 0; i < count; ++i) {
+        f.cardImage0.With(own.HandPicture[std::size_t(i)], [base](platform::ImageControl& c) {
+            if (c.y() < base)
+                c.move(c.x(), base);
+        });
+    }
+    if (count > 0) {
+        f.cardImage0.With(
+            own.HandPicture[std::size_t(count - 1)],
+            [base](platform::ImageControl& c) { c.move(c.x(), base - c.height() / 5); });
+    }
+    SubmitPlay(f);
+    RunLeadHint(f);
+}
+
+// Returns false when the client ended.
+bool SendStep(MainForm& f)
+{
+    PumpSchedule& s = f.Pump.SendPending;
+    if (!s.Due())
+        return true;
+    if (QueuedBytes(f.Transport) < PacketSize) {
+        s.Flag = false;
+    } else {
+        Packet out;
+        TakeQueuedPacket(f.Transport, out);
+        if (Connected(f)) {
+            f.Winsock1->SendData(out.data(), out.size());
+            if (out.CommandCode() == ReadyOrLeaveCommand && out[SubTypeOffset] == 0) {
+                if (FindLobby(f)) {
+                    Minimize(f);
+                    RestoreLobby(f);
+                } else {
+                    platform::ExitProgram(0);
+                    return false;
+                }
+            }
+        }
+    }
+    s.Ticks = 0;
+    return true;
+}
+
+bool ReceiveStep(MainForm& f)
+{
+    PumpSchedule& s = f.Pump.ReceivePending;
+    if (!s.Due())
+        return true;
+    TableState& t = f.Table;
+    if (t.InGame) {
+        ++t.SilenceTicks;
+        if (t.SilenceTicks > SilenceLimit) {
+            t.SilenceTicks = 0;
+            if (!FindLobby(f)) {
+                platform::ExitProgram(0);
+                return false;
+            }
+            ReturnToLobby(f);
+            f.Sysmsg(0)->AddItem(DisconnectedLine);
+        }
+    }
+    if (TakeReceivedPacket(f.Transport, f.Transport.ReceivePacket)) {
+        DispatchPacket(f, f.Transport.ReceivePacket);
+        if (t.InGame)
+            t.SilenceTicks = 0;
+    }
+    s.Ticks = UnreadBytes(f.Transport) >= PacketSize ? 1 : 0;
+    return true;
+}
+
+bool ConnectStep(MainForm& f)
+{
+    PumpSchedule& s = f.Pump.Connecting;
+    if (!s.Due())
+        return true;
+    PostToLobby(f, CodeConnecting);
+    // A table reset while waiting (the hall asked us to leave) ends the attempt.
+    const bool up = platform::WaitUntil([&f] { return Connected(f) || !f.Pump.Connecting.Flag; },
+                                        f.Pump.ConnectWaitMs);
+    if (!f.Pump.Connecting.Flag)
+        return true;
+    if (!up || !Connected(f)) {
+        f.Winsock1->Close();
+        if (!FindLobby(f)) {
+            platform::ShowMessageBox(nullptr, QStringLiteral("没有找到Vexo山庄！"),
+                                     ClientWindowTitle);
+            platform::ExitProgram(0);
+            return false;
+        }
+        ReturnToLobby(f);
+        f.Sysmsg(0)->AddItem(DisconnectedLine);
+        return true;
+    }
+    f.Table.LoggedIn = true;
+    PostToLobby(f, CodeConnected);
+    f.Winsock1->SendData(f.LoginPacket.data(), f.LoginPacket.size());
+    f.Pump.ConnectionWatch.Arm();
+    s.Clear();
+    return true;
+}
+
+void ChatBlinkStep(MainForm& f)
+{
+    PumpSchedule& s = f.Pump.ChatBlink;
+    if (!s.Due())
+        return;
+    int& count = f.Pump.ChatBlinkCount;
+    if (count < 1) {
+        ShowButtonRowPicture(f, 1, 2);
+        s.Clear();
+    } else {
+        ShowButtonRowPicture(f, 1, count % 2 == 1 ? 2 : 3);
+        --count;
+    }
+}
+
+void PlayCountdownStep(MainForm& f)
+{
+    PumpSchedule& s = f.Pump.PlayCountdown;
+    TableState& t = f.Table;
+    if (!s.Due() || !t.SeatedActive)
+        return;
+    if (t.Countdown > 0) {
+        --t.Countdown;
+        ShowCountdown(f, true);
+    } else {
+        for (int i = 0; i < 3; ++i)
+            f.Operation.With(i, [](platform::ImageControl& c) { c.hide(); });
+        if (t.OwnTurn) {
+            if (!t.HiddenMode) {
+                ++t.TimeoutCount;
+                if (t.TimeoutLimit > 0 && t.TimeoutCount >= t.TimeoutLimit)
+                    OnTableKeyDown(f, F1Key, 0);
+            }
+            if (t.MustLead)
+                LeadLastCard(f);
+            else
+                QueuePass(f);
+        }
+        t.PlayPending = false;
+        f.Time_Img->hide();
+        f.Number->hide();
+        t.Countdown = t.CountdownLength;
+        s.Flag = false;
+    }
+    s.Ticks = 0;
+}
+
+void ContinueCountdownStep(MainForm& f)
+{
+    PumpSchedule& s = f.Pump.ContinueCountdown;
+    TableState& t = f.Table;
+    if (!s.Due() || !t.SeatedActive)
+        return;
+    if (t.Countdown > 0) {
+        --t.Countdown;
+        ShowCountdown(f, false);
+    } else {
+        f.Number->hide();
+        f.Time_Img->hide();
+        if (!t.TableCleared) {
+            ShowButtonRowPicture(f, 2, 6);
+            t.ButtonLocked[2] = true;
+            ClearTableView(f);
+            ClearHandsAndQueues(f);
+            t.TableCleared = true;
+        }
+        QueueReady(f);
+        s.Flag = false;
+    }
+    s.Ticks = 0;
+}
+
+bool ConnectionWatchStep(MainForm& f)
+{
+    PumpSchedule& s = f.Pump.ConnectionWatch;
+    if (!s.Due())
+        return true;
+    TableState& t = f.Table;
+    if (!Connected(f)) {
+        if (!FindLobby(f)) {
+            platform::ShowMessageBox(nullptr, QStringLiteral("没有找到Vexo山庄！"),
+                                     ClientWindowTitle);
+            platform::ExitProgram(0);
+            return false;
+        }
+        if (!t.InGame) {
+            ReturnToLobby(f);
+        } else if (t.SeatedActive) {
+            t.SeatedActive = false;
+            s.Clear();
+            f.TimerKeepAlive->start();
+            StartReconnect(f);
+        }
+    }
+    s.Ticks = 0;
+    return true;
+}
+
+} // namespace
+
+void PumpTick(MainForm& f)
+{
+    f.TimerBong->stop();
+    for (PumpSchedule* s : f.Pump.All())
+        ++s->Ticks;
+
+    if (!SendStep(f) || !ReceiveStep(f) || !ConnectStep(f))
+        return;
+    ChatBlinkStep(f);
+    PlayCountdownStep(f);
+    ContinueCountdownStep(f);
+    if (!ConnectionWatchStep(f))
+        return;
+
+    // Counters that reached their threshold without their action start over.
+    for (PumpSchedule* s : f.Pump.All())
+        if (s->Ticks >= s->Threshold)
+            s->Ticks = 0;
+    f.TimerBong->start();
+}

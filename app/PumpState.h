@@ -31,6 +31,8 @@ struct PumpState {
     PumpSchedule ContinueCountdown{false, 0, 20};
     PumpSchedule ConnectionWatch{false, 0, 2};
     int ChatBlinkCount = 0;
+    // How long the connect step waits for the connection before giving up.
+    int ConnectWaitMs = 15000;
 
     std::array<PumpSchedule*, 7> All()
     {

@@ -1,6 +1,370 @@
 #include "app/Startup.h"
 
 #include "app/MainForm.h"
+#include "lobby/LobbyLink.h"
+#include "net/ModProxy.h"
+#include "net/PacketLog.h"
+#include "platform/AnsiText.h"
+#include "platform/MessageBox.h"
+#include "platform/ProgramDir.h"
+#include "platform/ProgramExit.h"
+#include "platform/Screen.h"
+#include "platform/Twips.h"
+#include "platform/WindowOps.h"
+#include "table/TableLayout.h"
 
-// Filled in by the start-up module.
-void RunStartup(MainForm&) {}
+#include <QtMath>
+#include <algorithm>
+
+namespace
+{
+
+constexpr std::uint8_t LoginCommand = 18;
+constexpr std::size_t AccountOffset = 16;
+constexpr std::size_t CredentialOffset = 32;
+constexpr int LaunchFieldCount = 10;
+
+const QString WarningCaption = QStringLiteral("警告");
+
+// Every run-time fault of start-up ends the same way: the hall comes back, the client ends.
+void FailStartup(MainForm& f)
+{
+    if (FindLobby(f))
+        RestoreLobby(f);
+    platform::ExitProgram(0);
+}
+
+std::optional<std::int64_t> ParseInteger(const QString& text, std::int64_t low, std::int64_t high)
+{
+    bool ok = false;
+    const qlonglong value = text.trimmed().toLongLong(&ok);
+    if (!ok || value < low || value > high)
+        return std::nullopt;
+    return value;
+}
+
+int Scaled(double design, double scale)
+{
+    return qRound(design * scale);
+}
+
+// The controls of the window design that carry a picture from the start.
+void LoadDesignPictures(MainForm& f)
+{
+    const auto load = [](auto* control, const char* name) {
+        if (control && control->Picture().isNull())
+            control->SetPicture(LoadDesignPicture(QLatin1String(name)));
+    };
+    load(f.Pic1, "table_large");
+    load(f.Pic2, "table_small");
+    load(f.imgDilan, "bar_bottom");
+    load(f.imgDinglan, "bar_top");
+    load(f.Skin, "skin");
+    const char* closeNames[] = {"close_normal", "close_normal", "close_hover", "close_pressed"};
+    const char* minNames[] = {"min_normal", "min_normal", "min_hover", "min_pressed"};
+    for (int i = 0; i < 4; ++i) {
+        load(f.ImgClose(i), closeNames[i]);
+        load(f.ImgMin(i), minNames[i]);
+    }
+}
+
+// Window and table area in twips, one direction at a time; the frame is painted only around a
+// table area smaller than the window.
+void SizeWindow(MainForm& f, QSize screen)
+{
+    using platform::TwipsToPixels;
+    const int top = 0;
+    const int left = 0;
+    f.move(left, top);
+    if (screen.height() > 768) {
+        const int height = 11940;
+        f.resize(f.width(), TwipsToPixels(height));
+        f.Pic1->setGeometry(f.Pic1->x(), TwipsToPixels(300), f.Pic1->width(),
+                            TwipsToPixels(height - 420));
+        PaintWindowFrame(f);
+    } else {
+        f.resize(f.width(), screen.height());
+        f.Pic1->setGeometry(f.Pic1->x(), 0, f.Pic1->width(), screen.height());
+    }
+    if (screen.width() > 1024) {
+        const int width = 15600;
+        f.resize(TwipsToPixels(width), f.height());
+        f.Pic1->setGeometry(TwipsToPixels(120), f.Pic1->y(), TwipsToPixels(width - 240),
+                            f.Pic1->height());
+        PaintWindowFrame(f);
+    } else {
+        f.resize(screen.width(), f.height());
+        f.Pic1->setGeometry(0, f.Pic1->y(), screen.width(), f.Pic1->height());
+    }
+}
+
+void ChooseLayoutScale(MainForm& f, QSize screen)
+{
+    if (screen.height() < 768 || screen.width() < 1024) {
+        f.LayoutScaleY = 600.0 / 768.0;
+        f.LayoutScaleX = 800.0 / 1024.0;
+        f.Pic1->ClearPicture();
+        f.Pic1->PaintPicture(f.Pic2->Picture(), QRect(0, 0, f.Pic2->width(), f.Pic2->height()));
+        platform::SendToBack(f.Pic1);
+        f.Sysmsg(0)->SetFontSize(8);
+        f.Sysmsg(1)->SetFontSize(8);
+        f.imgDilan->SetStretch(true);
+        f.imgDinglan->SetStretch(true);
+        f.imgDilan->resize(800, Scaled(117, f.LayoutScaleY));
+        f.imgDinglan->resize(800, Scaled(96, f.LayoutScaleY));
+        f.Lab_benlun->move(f.Lab_benlun->x(), 485);
+        f.lab_fenshu->move(f.lab_fenshu->x(), 485);
+    } else {
+        f.LayoutScaleX = 1.0;
+        f.LayoutScaleY = 1.0;
+    }
+}
+
+void PlaceScorePanel(MainForm& f)
+{
+    const double x = f.LayoutScaleX;
+    const double y = f.LayoutScaleY;
+    const int sideTop = Scaled(x < 1.0 ? 98 : 93, y);
+    const struct {
+        double left;
+        int top;
+    } places[4] = {{38, Scaled(615, y) - 20}, {0, sideTop}, {344, sideTop}, {688, sideTop}};
+    for (int p = 0; p < 4; ++p) {
+        platform::LabelControl* caption = f.ImgDefen(p);
+        platform::LabelControl* value = f.LblDefen(p);
+        caption->SetCaption(QStringLiteral("当前得分"));
+        caption->setGeometry(Scaled(places[p].left, x), places[p].top, Scaled(65, x),
+                             caption->height());
+        value->SetCaption(QStringLiteral("0"));
+        value->setGeometry(caption->x() + caption->width() + 2, caption->y(), Scaled(97, x),
+                           value->height());
+        caption->hide();
+        value->hide();
+    }
+    f.Lab_benlun->move(f.ImgDefen0->x(), f.Lab_benlun->y());
+    f.lab_fenshu->move(f.LblDefen0->x(), f.lab_fenshu->y());
+    f.imgDilan->move(0, f.Pic1->height() - f.imgDilan->height());
+    f.imgDinglan->move(0, 0);
+}
+
+void StartSounds(MainForm& f)
+{
+    SoundPlayer& s = f.Sound;
+    if (s.MusicOn)
+        s.BuildSoundTables(platform::ProgramDirectory());
+    if (s.SoundOn) {
+        s.OpenSound();
+        s.StopSound();
+        if (s.SoundOn) {
+            s.PlaySound(s.MusicSounds[SoundPlayer::BackgroundMusic], true);
+            s.SetSoundVolume(3000);
+        }
+    }
+}
+
+void ShowLocation(MainForm& f, const QString& text)
+{
+    if (f.LayoutScaleX < 1.0)
+        f.Location->SetFontSize(10);
+    if (text.size() > 10)
+        f.Location->SetFontSize(f.Location->FontSize() - 2);
+    f.Location->SetCaption(text);
+}
+
+} // namespace
+
+void WipeText(QString& text)
+{
+    if (!text.isEmpty()) {
+        QChar* d = text.data();
+        std::fill(d, d + text.size(), QChar(u'\0'));
+    }
+    text.clear();
+}
+
+std::optional<LaunchLine> SplitLaunchLine(const QString& line)
+{
+    LaunchLine out;
+    out.SpectatorMode = !line.endsWith(u'$');
+    QString fields[LaunchFieldCount];
+    qsizetype at = 0;
+    for (int i = 0; i < LaunchFieldCount; ++i) {
+        if (out.SpectatorMode && i == 5) {
+            // A spectator's line carries one number after the fifth "$" instead of the
+            // connection fields; it always connects directly.
+            bool ok = false;
+            const QString rest = line.mid(at).trimmed();
+            out.SpectatorNumber = rest.toDouble(&ok);
+            if (!ok)
+                return std::nullopt;
+            fields[5] = QStringLiteral("0");
+            fields[7] = QStringLiteral("0");
+            break;
+        }
+        const qsizetype end = line.indexOf(u'$', at);
+        if (end < 0)
+            return std::nullopt; // a field the line lacks
+        fields[i] = line.mid(at, end - at);
+        at = end + 1;
+    }
+    const auto serverPort = ParseInteger(fields[3], 0, 65535);
+    const auto proxyKind = ParseInteger(fields[5], -32768, 32767);
+    const auto proxyPort = ParseInteger(fields[7], 0, 65535);
+    if (!serverPort || !proxyKind || !proxyPort) {
+        WipeText(fields[1]);
+        return std::nullopt;
+    }
+    LaunchFields& l = out.Fields;
+    l.AccountName = fields[0];
+    l.LoginCredential = std::move(fields[1]);
+    l.ServerHost = fields[2];
+    l.ServerPort = std::uint16_t(*serverPort);
+    l.LocationText = fields[4];
+    l.ProxyKind = std::int16_t(*proxyKind);
+    l.ProxyHost = fields[6];
+    l.ProxyPort = std::uint16_t(*proxyPort);
+    l.ProxyUser = fields[8];
+    l.ProxyPassword = std::move(fields[9]);
+    return out;
+}
+
+bool BuildLoginPacket(const QString& account, const QString& credential, Packet& out)
+{
+    std::optional<QByteArray> accountBytes = platform::EncodeSingleByteText(account);
+    std::optional<QByteArray> credentialBytes = platform::EncodeSingleByteText(credential);
+    const auto fits = [](const std::optional<QByteArray>& b, std::size_t offset) {
+        return b && std::size_t(b->size()) <= PacketSize - offset;
+    };
+    bool ok = fits(accountBytes, AccountOffset) && fits(credentialBytes, CredentialOffset);
+    if (ok) {
+        out.Clear();
+        out[2] = 0;
+        out.SetCommandCode(LoginCommand);
+        const auto span = [](const QByteArray& b) {
+            return std::span<const std::uint8_t>(
+                reinterpret_cast<const std::uint8_t*>(b.constData()), std::size_t(b.size()));
+        };
+        // A name longer than 16 bytes runs on into 32 and is overwritten by the credential.
+        out.WriteBytes(AccountOffset, span(*accountBytes));
+        out.WriteBytes(CredentialOffset, span(*credentialBytes));
+    }
+    if (credentialBytes)
+        credentialBytes->fill('\0');
+    return ok;
+}
+
+void RunStartup(MainForm& f)
+{
+    // 1. One client at a time: the window that answers as "Tolvane" is ours or another's.
+    f.Lobby.Window = std::make_unique<MessageWindow>();
+    if (!f.Lobby.Window->listen(ClientWindowTitle, &f)) {
+        if (f.Lobby.Window->anotherInstance()) {
+            platform::ShowMessageBox(nullptr, QStringLiteral("Tolvane已经运行！"), WarningCaption);
+            RestoreLobby(f);
+            platform::ExitProgram(0);
+            return;
+        }
+        qWarning("tolvane: %s", qPrintable(f.Lobby.Window->errorString()));
+        FailStartup(f);
+        return;
+    }
+
+    // 2. The client runs only beside the hall.
+    if (!FindLobby(f)) {
+        platform::ExitProgram(0);
+        return;
+    }
+    RestoreLobby(f);
+
+    // 3.
+    if (f.Transport.PacketLogEnabled)
+        OpenPacketLog(f.Transport);
+
+    // 4.
+    f.Table.CountdownLength = StartCountdownLength;
+    f.Table.HideKeyFlags = {};
+
+    // 5.-7.
+    LoadDesignPictures(f);
+    const QSize screen = platform::ScreenSize();
+    SizeWindow(f, screen);
+    ChooseLayoutScale(f, screen);
+    PlaceScorePanel(f);
+
+    // 8. Start values.
+    f.Pump.ClearAll();
+    f.Pump.ChatBlinkCount = 0;
+    f.Table = TableState{};
+    f.ChatData.ChatAllowed = true;
+    f.Sound.MusicOn = true;
+    f.Sound.EffectsOn = true;
+    f.Sound.SoundOn = true;
+
+    // 9.-10.
+    StartSounds(f);
+    BuildPictureTables(f.Pictures, f.LayoutScaleX);
+    BuildPlayerPanels(f);
+    BuildPlayArea(f);
+
+    // 11. The launch line.
+    QString line = f.CommandLine.trimmed();
+    if (line.isEmpty()) {
+        platform::ShowMessageBox(nullptr, QStringLiteral("本游戏需从游戏大厅中启动！"),
+                                 WarningCaption);
+        platform::ExitProgram(0);
+        return;
+    }
+    std::optional<LaunchLine> launch = SplitLaunchLine(line);
+    WipeText(line);
+    WipeText(f.CommandLine);
+    if (!launch) {
+        FailStartup(f);
+        return;
+    }
+    f.Launch = std::move(launch->Fields);
+    WipeText(launch->Fields.LoginCredential);
+    f.Table.SpectatorMode = launch->SpectatorMode;
+    if (launch->SpectatorMode)
+        f.Table.Profiles[0].ExtraValue = launch->SpectatorNumber;
+    f.Table.Seats[0].Account = f.Launch.AccountName;
+    ShowLocation(f, f.Launch.LocationText);
+
+    // 12.-13.
+    f.Sysmsg(0)->Clear();
+    f.Sysmsg(0)->AddItem(QStringLiteral("正在连接服务器..."));
+    f.TimerBong->stop();
+    f.Transport.PacketMode = true;
+
+    // 14. The credential lives on only inside the login packet.
+    const bool built =
+        BuildLoginPacket(f.Launch.AccountName, f.Launch.LoginCredential, f.LoginPacket);
+    WipeText(f.Launch.LoginCredential);
+    if (!built) {
+        FailStartup(f);
+        return;
+    }
+
+    // 15.
+    if (f.Launch.ProxyKind == 0) {
+        f.Winsock1->SetRemoteHost(f.Launch.ServerHost);
+        f.Winsock1->SetRemotePort(f.Launch.ServerPort);
+        f.Winsock1->Connect();
+        f.TimerBong->start();
+        f.Pump.Connecting.Arm();
+    } else if (f.Launch.ProxyKind == 5) {
+        f.Pump.Connecting.Clear();
+        StartProxy(f);
+    }
+
+    // 16.-17.
+    f.show();
+    f.Table.Seats[0].SeatFlag = 0;
+    f.Lobby.Window->setMainWindow(&f);
+    f.Lobby.PreviousProc =
+        f.Lobby.Window->setMessageProc([&f](quint32 msg, quint32 wParam, quint32 lParam) {
+            LobbyMessageProc(f, msg, wParam, lParam);
+        });
+    f.Lobby.Installed = true;
+    // Showing the table counts as bringing it forward: the hall steps back.
+    OnFormResize(f);
+}

@@ -1,6 +1,32 @@
 // Start-up of the main window: runs once from Form_Load.
 #pragma once
 
+#include "app/LaunchFields.h"
+
+#include <QString>
+#include <optional>
+
 class MainForm;
+struct Packet;
 
 void RunStartup(MainForm& f);
+
+// The launch line after its fields are taken apart.
+struct LaunchLine {
+    LaunchFields Fields;
+    bool SpectatorMode = false;
+    double SpectatorNumber = 0; // the number after the fifth "$" of a spectator's line
+};
+
+// Splits a trimmed, non-empty launch line: ten fields, each followed by "$". A line that does
+// not end in "$" is a spectator's: five fields, then one number, and a direct connection.
+// Nothing (and no partial result) when a field is missing or a number field is empty or not a
+// number.
+std::optional<LaunchLine> SplitLaunchLine(const QString& line);
+
+// The login: offset 3 = 18, the account name from offset 16 and the credential from offset 32,
+// one byte per character. False when a character lies outside 0..255 or a text does not fit.
+bool BuildLoginPacket(const QString& account, const QString& credential, Packet& out);
+
+// Overwrites the characters of text in place, then empties it.
+void WipeText(QString& text);

@@ -1,4 +1,84 @@
 #include "app/EventWiring.h"
 #include "app/MainForm.h"
+#include "chat/PhraseWindow.h"
+#include "chat/TalkWindow.h"
+#include "lobby/ExitWindow.h"
+#include "lobby/Leaving.h"
+#include "lobby/OtherExitWindow.h"
+#include "platform/WindowOps.h"
 
-void ConnectLobbyEvents(MainForm&) {}
+#include <QWindow>
+
+namespace
+{
+
+using platform::ImageControl;
+
+enum TitleBarPicture { Normal = 1, Hover = 2, Pressed = 3 };
+
+void ShowTitlePicture(MainForm::ImageArray& button, int element)
+{
+    if (ImageControl* source = button(element))
+        button(0)->SetPicture(source->Picture());
+}
+
+void HoverOver(MainForm& f, MainForm::ImageArray& button)
+{
+    if (!f.TitleBarNormal)
+        return;
+    ShowTitlePicture(button, Hover);
+    f.TitleBarNormal = false;
+}
+
+void LeaveTitleButtons(MainForm& f)
+{
+    if (f.TitleBarNormal)
+        return;
+    ShowTitlePicture(f.ImgClose, Normal);
+    ShowTitlePicture(f.ImgMin, Normal);
+    f.TitleBarNormal = true;
+}
+
+void ConnectTitleButton(MainForm& f, MainForm::ImageArray& button)
+{
+    ImageControl* b = button(0);
+    QObject::connect(b, &ImageControl::MouseDown, &f,
+                     [&button] { ShowTitlePicture(button, Pressed); });
+    QObject::connect(b, &ImageControl::MouseUp, &f, [&button] { ShowTitlePicture(button, Hover); });
+    QObject::connect(b, &ImageControl::MouseMove, &f, [&f, &button] { HoverOver(f, button); });
+}
+
+// The borderless window is dragged by its caption strip.
+void StartDrag(MainForm& f, Qt::MouseButton button)
+{
+    if (button != Qt::LeftButton)
+        return;
+    f.Talk->hide();
+    f.huifu->hide();
+    f.LbMove->setCursor(Qt::SizeAllCursor);
+    if (QWindow* window = f.windowHandle())
+        window->startSystemMove();
+}
+
+} // namespace
+
+void ConnectLobbyEvents(MainForm& f)
+{
+    QObject::connect(f.frmExit->pbCloseMe, &ImageControl::Click, &f, [&f] { LeaveTable(f); });
+    QObject::connect(f.frmExit->pbCancel, &ImageControl::Click, &f, [&f] { f.frmExit->close(); });
+    QObject::connect(f.frmOtherExit->imgOK, &ImageControl::Click, &f,
+                     [&f] { AcknowledgeOtherExit(f); });
+    QObject::connect(f.frmOtherExit->imgCancel, &ImageControl::Click, &f,
+                     [&f] { AcknowledgeOtherExit(f); });
+
+    ConnectTitleButton(f, f.ImgClose);
+    ConnectTitleButton(f, f.ImgMin);
+    QObject::connect(f.ImgClose(0), &ImageControl::Click, &f, [&f] { ToggleExitWindow(f); });
+    QObject::connect(f.ImgMin(0), &ImageControl::Click, &f,
+                     [&f] { platform::SetWindowState(&f, platform::WindowState::Minimized); });
+    QObject::connect(&f, &MainForm::MouseMove, &f, [&f] { LeaveTitleButtons(f); });
+    QObject::connect(f.LbMove, &platform::LabelControl::MouseMove, &f,
+                     [&f] { LeaveTitleButtons(f); });
+    QObject::connect(f.LbMove, &platform::LabelControl::MouseDown, &f,
+                     [&f](Qt::MouseButton button) { StartDrag(f, button); });
+}

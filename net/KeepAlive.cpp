@@ -1,5 +1,27 @@
 #include "net/KeepAlive.h"
 
-void KeepAliveTick(MainForm&) {}
-void OnSocketClosed(MainForm&) {}
+#include "app/MainForm.h"
+#include "net/PacketQueue.h"
+
+namespace
+{
+constexpr std::uint8_t KeepAliveCommand = 24;
+}
+
+// Wire layout (queued): 3 = 24, 6 = own seat flag; everything else 0.
+void KeepAliveTick(MainForm& f)
+{
+    Packet keepAlive;
+    keepAlive.SetCommandCode(KeepAliveCommand);
+    keepAlive[SeatFlagOffset] = f.Table.Seats[0].SeatFlag;
+    QueuePacket(f, keepAlive);
+}
+
+// The connection watch of the pump notices the closed state and decides what follows.
+void OnSocketClosed(MainForm& f)
+{
+    f.Winsock1->Close();
+}
+
+// The reconnect controller is not built yet.
 void StartReconnect(MainForm&) {}

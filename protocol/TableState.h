@@ -102,6 +102,8 @@ struct TableState {
     std::int16_t HandBaseLine = 0;
     std::int16_t HandLeft = 0;
     int SpeakingPosition = -1; // the position whose speech bubble shows
+    // Set by the hide key (F1 on Pic1 / Pic2); restoring the window leaves hidden mode.
+    std::array<bool, 2> HideKeyFlags{};
 };
 
 // Screen position 0..3 of a seat flag: (seat of flag + 4 - own seat) mod 4.

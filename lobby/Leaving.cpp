@@ -1,0 +1,87 @@
+#include "lobby/Leaving.h"
+
+#include "app/MainForm.h"
+#include "lobby/ExitWindow.h"
+#include "lobby/LobbyLink.h"
+#include "lobby/OtherExitWindow.h"
+#include "lobby/TableClear.h"
+#include "platform/ProgramExit.h"
+#include "platform/WindowOps.h"
+#include "table/PictureDisplay.h"
+
+namespace
+{
+
+void ShowDialogButton(MainForm& f, platform::ImageControl* button, int entry)
+{
+    ShowResourcePicture(button, PictureIdOf(f.Pictures.DialogButtonPics[std::size_t(entry)]));
+}
+
+// Back to the hall, or the end of the client when the hall is gone.
+void StepBackToLobby(MainForm& f)
+{
+    if (FindLobby(f)) {
+        platform::SetWindowState(&f, platform::WindowState::Minimized);
+        RestoreLobby(f);
+    } else {
+        platform::ExitProgram(0);
+    }
+}
+
+void ResetAndClear(MainForm& f)
+{
+    f.Table.TableCleared = false;
+    ResetTable(f);
+    ClearHands(f);
+    ClearTableView(f);
+}
+
+} // namespace
+
+void ToggleExitWindow(MainForm& f)
+{
+    ExitWindow* w = f.frmExit;
+    if (w->isVisible()) {
+        w->hide();
+        return;
+    }
+    ShowDialogButton(f, w->pbCloseMe, 0);
+    ShowDialogButton(f, w->pbCancel, 2);
+    platform::CenterOver(w, &f);
+    w->Label2->setVisible(f.Table.InGame && !f.Table.SpectatorMode);
+    w->show();
+}
+
+void LeaveTable(MainForm& f)
+{
+    f.Table.InGame = false;
+    if (f.Winsock1->State() == platform::Winsock::sckConnected) {
+        f.Pump.ConnectionWatch.Clear();
+        SendLeaveNow(f);
+    }
+    ResetAndClear(f);
+    if (!FindLobby(f)) {
+        platform::ExitProgram(0);
+        return;
+    }
+    StepBackToLobby(f);
+    f.frmExit->close();
+}
+
+void ShowOtherExitNotice(MainForm& f, const QString& text)
+{
+    OtherExitWindow* w = f.frmOtherExit;
+    ShowDialogButton(f, w->imgOK, 0);
+    ShowDialogButton(f, w->imgCancel, 2);
+    w->Label1->SetCaption(text);
+    platform::CenterOver(w, &f);
+    platform::SetTopmost(w, true);
+    w->show();
+}
+
+void AcknowledgeOtherExit(MainForm& f)
+{
+    ResetAndClear(f);
+    f.frmOtherExit->close();
+    StepBackToLobby(f);
+}
