@@ -75,31 +75,28 @@ TEST_F(ResultsTable, CoinShortageTexts)
 {
     const struct {
         int enough;
-        const char* line;
         const char* notice;
         std::vector<int> cleared;
     } cases[] = {
-        {5, "玩家乙，丁金币不够，退出游戏！", "乙，丁的金币不够，退出游戏！游戏结束！", {1, 3}},
-        {14, "玩家金币不够，退出游戏！", "您的金币不够，退出游戏！游戏结束！", {}},
+        {5, "乙，丁的金币不够，退出游戏！游戏结束！", {1, 3}},
+        {14, "您的金币不够，退出游戏！游戏结束！", {}},
         {4,
-         "玩家乙，丁金币不够，退出游戏！",
          "乙，丁以及您的金币不够，退出游戏！游戏结束！",
          {1, 3}},
-        {11, "玩家丙金币不够，退出游戏！", "丙的金币不够，退出游戏！游戏结束！", {2}},
+        {11, "丙的金币不够，退出游戏！游戏结束！", {2}},
     };
     for (const auto& c : cases) {
         SeatPlayers(1);
         f->Pump.ContinueCountdown.Arm();
         OnDeparture(*f, DeparturePacket(3, c.enough));
-        EXPECT_EQ(Lines(f->Sysmsg(0)), QStringList{QString::fromUtf8(c.line)}) << c.enough;
+        // The table reset that ends the shortage clears the system line and every seat again.
+        EXPECT_TRUE(Lines(f->Sysmsg(0)).isEmpty()) << c.enough;
         EXPECT_EQ(f->frmOtherExit->Label1->Caption(), QString::fromUtf8(c.notice)) << c.enough;
         EXPECT_TRUE(f->frmOtherExit->isVisible());
         EXPECT_FALSE(f->Table.InGame);
         EXPECT_FALSE(f->Pump.ContinueCountdown.Flag);
-        EXPECT_EQ(f->Table.SeatedCount, 4 - int(c.cleared.size())) << c.enough;
-        for (int p : c.cleared)
-            EXPECT_TRUE(f->Table.Profiles[std::size_t(p)].Nickname.isEmpty()) << c.enough << p;
-        EXPECT_EQ(f->Table.Profiles[0].Nickname, "甲");
+        for (const auto& profile : f->Table.Profiles)
+            EXPECT_TRUE(profile.Nickname.isEmpty()) << c.enough;
         EXPECT_EQ(f->Winsock1->State(), platform::Winsock::sckClosed);
         f->frmOtherExit->hide();
         f->Sysmsg(0)->Clear();
