@@ -9,6 +9,7 @@
 #include "lobby/OtherExitWindow.h"
 #include "net/PacketLog.h"
 #include "results/HeroWindow.h"
+#include "results/InformationWindow.h"
 #include "results/ScoreWindow.h"
 
 #include <QCloseEvent>
@@ -69,6 +70,7 @@ MainForm::MainForm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Frameless
     Hero = new HeroWindow(this);
     Talk = new TalkWindow(this);
     huifu = new PhraseWindow(this);
+    Information = new InformationWindow(this);
 
     ConnectAppEvents(*this);
     ConnectNetEvents(*this);

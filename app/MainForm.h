@@ -17,7 +17,9 @@
 #include "platform/PictureBox.h"
 #include "platform/TextBoxControl.h"
 #include "platform/Winsock.h"
+#include "play/PlayState.h"
 #include "protocol/TableState.h"
+#include "results/ResultsState.h"
 #include "table/ButtonRowState.h"
 #include "table/PictureTables.h"
 
@@ -31,6 +33,8 @@ class ScoreWindow;
 class HeroWindow;
 class TalkWindow;
 class PhraseWindow;
+class InformationWindow;
+class IllegalPlayWindow;
 
 inline constexpr int CardImageCount = 33;
 
@@ -65,7 +69,9 @@ public:
     ButtonRowState ButtonRow;
     ChatState ChatData;
     bool TitleBarNormal = true; // the title-bar buttons show their normal pictures
+    ResultsState Results;       // hand results kept across the four packets and the table
     LobbyLinkState Lobby;       // the hall's window and our own answering window
+    PlayState Play;             // hint list and voice-draw seed (play/)
 
     // ---- Controls on the form (title bar and frame) ----
     Image* ImgIcon;
@@ -135,6 +141,8 @@ public:
     HeroWindow* Hero;
     TalkWindow* Talk;
     PhraseWindow* huifu;
+    InformationWindow* Information; // player profile on avatar hover
+    IllegalPlayWindow* ChuPai = nullptr; // created by ConnectPlayEvents
 
     // The window frame painted behind everything (window coordinates, pixels).
     void PaintPicture(const QPixmap& picture, const QRect& destination,

@@ -1,5 +1,206 @@
 #include "play/PlayActions.h"
 
-void SubmitPlay(MainForm&) {}
-void RunLeadHint(MainForm&) {}
-void OnTableKeyDown(MainForm&, int, int) {}
+#include "app/MainForm.h"
+#include "chat/PhraseWindow.h"
+#include "chat/TalkWindow.h"
+#include "lobby/ExitWindow.h"
+#include "lobby/LobbyLink.h"
+#include "net/PacketQueue.h"
+#include "platform/WindowOps.h"
+#include "play/HandSelection.h"
+#include "play/IllegalPlayWindow.h"
+#include "play/TableCards.h"
+#include "results/HeroWindow.h"
+#include "results/ScoreWindow.h"
+#include "table/PictureDisplay.h"
+#include "table/TableLayout.h"
+
+#include <vector>
+
+namespace
+{
+
+constexpr std::uint8_t PlayOrPassCommand = 7;
+constexpr int MaxPlayCards = 27; // the selection buffer
+
+struct SelectedCard {
+    rules::CardWord word;
+    int picture;
+    int slot;
+};
+
+void ShowNotice(MainForm& f)
+{
+    if (f.ChuPai)
+        f.ChuPai->ShowNotice();
+}
+
+void HideNotice(MainForm& f)
+{
+    if (f.ChuPai)
+        f.ChuPai->hide();
+}
+
+} // namespace
+
+// PlayOrPass (7) for a play: 6 own flag; 15 = 2; 16 = 0; 17 n; 18 combination type; 19 = 0;
+// 20 + i the card id of the i-th card of the classified play.
+void SubmitPlay(MainForm& f)
+{
+    TableState& t = f.Table;
+    SeatRecord& own = t.Seats[0];
+
+    std::vector<SelectedCard> selection;
+    for (int k = 0; k < own.HandCount && k < HandSlots; ++k) {
+        platform::ImageControl* c = HandCard(f, k);
+        if (c && IsRaised(f, *c))
+            selection.push_back({own.Hand[std::size_t(k)], own.HandPicture[std::size_t(k)], k});
+    }
+    if (selection.empty())
+        return;
+    const int n = int(selection.size());
+    std::vector<rules::CardWord> words;
+    for (const SelectedCard& s : selection)
+        words.push_back(s.word);
+    // The classified play keeps the cards in the order given.
+    const int type = n <= MaxPlayCards ? rules::ClassifyPlay(n, words.data()) : 0;
+    if (type == rules::NoCombination) {
+        ShowNotice(f);
+        return;
+    }
+    const bool accepted = t.LastPlayType == rules::NoCombination ||
+                          rules::BeatsLastPlay(words.data(), n, type, t.LastPlayCards.data(),
+                                               t.LastPlayCount, t.LastPlayType);
+    if (!accepted) {
+        ShowNotice(f);
+        return;
+    }
+
+    t.Countdown = t.CountdownLength;
+    t.PlayEnabled = false;
+    f.Pump.PlayCountdown.Clear();
+    f.Number->hide();
+    f.Time_Img->hide();
+    for (int i = 0; i < 3; ++i)
+        f.Operation.With(i, [](platform::ImageControl& c) {
+            c.hide();
+            c.setEnabled(false);
+        });
+
+    Packet packet;
+    packet.SetCommandCode(PlayOrPassCommand);
+    packet[SeatFlagOffset] = own.SeatFlag;
+    packet[SubTypeOffset] = 2;
+    packet[16] = 0;
+    packet[17] = std::uint8_t(n);
+    packet[18] = std::uint8_t(type);
+    packet[19] = 0;
+    std::vector<bool> used(selection.size(), false);
+    std::vector<SelectedCard> played;
+    for (int i = 0; i < n; ++i) {
+        const rules::CardWord card = words[std::size_t(i)];
+        for (std::size_t j = 0; j < selection.size(); ++j) {
+            const rules::CardWord w = selection[j].word;
+            if (used[j] || rules::RankOf(w) != rules::RankOf(card) ||
+                rules::SuitFlagOf(w) != rules::SuitFlagOf(card))
+                continue;
+            used[j] = true;
+            packet.SetU8(20 + std::size_t(i), std::uint8_t(rules::CardIdOf(w)));
+            played.push_back(selection[j]);
+            break;
+        }
+    }
+    if (!t.PlayPending)
+        return;
+    t.PlayPending = false;
+    QueuePacket(f, packet);
+
+    t.LastPlayType = type;
+    t.LastPlayCount = std::int16_t(n);
+
+    // The played cards move to the own seat's place, centred for a card 90 wide.
+    const QSize tableCard = f.cardImage1(0) ? f.cardImage1(0)->size() : QSize(80, 108);
+    const double scale = f.LayoutScaleX;
+    TableCardColumn& current = t.TableCards[0];
+    for (int i = 0; i < int(played.size()); ++i) {
+        const SelectedCard& card = played[std::size_t(i)];
+        platform::ImageControl* c = f.cardImage0(card.picture);
+        if (c) {
+            c->hide();
+            c->resize(tableCard);
+            const double left =
+                own.PlayAnchorX - (n * 0.11 + 0.39) * 90 * scale + i * 0.22 * c->width() * scale;
+            c->move(qRound(left), own.PlayAnchorY);
+            c->show();
+            ShowCardFace(f, 0, card.picture, rules::FaceCodeOf(card.word));
+            platform::BringToFront(c);
+        }
+        current[std::size_t(i)] = std::int16_t(card.picture);
+        t.LastPlayCards[std::size_t(i)] = rules::LastPlayWordOf(card.word);
+    }
+    current[TableCardCountRow] = std::int16_t(played.size());
+
+    // Close the gaps the played cards left; the hand keeps its order.
+    std::vector<bool> gone(HandSlots, false);
+    for (const SelectedCard& card : played)
+        gone[std::size_t(card.slot)] = true;
+    int kept = 0;
+    for (int k = 0; k < own.HandCount && k < HandSlots; ++k) {
+        if (gone[std::size_t(k)])
+            continue;
+        own.Hand[std::size_t(kept)] = own.Hand[std::size_t(k)];
+        own.HandPicture[std::size_t(kept)] = own.HandPicture[std::size_t(k)];
+        own.HandSpare[std::size_t(kept)] = own.HandSpare[std::size_t(k)];
+        ++kept;
+    }
+    own.HandCount = std::int16_t(kept);
+
+    for (int k = 0; k < kept; ++k)
+        if (platform::ImageControl* c = HandCard(f, k))
+            c->hide();
+    PlaceOwnHand(f, kept, false);
+    for (int k = 0; k < kept; ++k)
+        if (platform::ImageControl* c = HandCard(f, k)) {
+            c->move(c->x(), t.HandBaseLine);
+            c->show();
+        }
+
+    if (kept == 0 && t.FinishCount >= 0 && t.FinishCount < 3) {
+        if (platform::ImageControl* mark = f.first(0)) {
+            ShowResourcePicture(
+                mark, PictureIdOf(f.Pictures.FinishOrderPics[std::size_t(t.FinishCount)]));
+            mark->show();
+            platform::BringToFront(mark);
+        }
+        ++t.FinishCount;
+    }
+    HideNotice(f);
+}
+
+void RunLeadHint(MainForm& f)
+{
+    const SeatRecord& own = f.Table.Seats[0];
+    RaiseSlots(f, rules::LeadHint(own.Hand.data(), std::min<int>(own.HandCount, HandSlots)));
+}
+
+void OnTableKeyDown(MainForm& f, int keyCode, int /*shift*/)
+{
+    if (keyCode == KeyEscape) {
+        f.frmExit->show();
+        f.frmExit->raise();
+        return;
+    }
+    if (keyCode != KeyF1)
+        return;
+    TableState& t = f.Table;
+    t.HiddenMode = true;
+    f.Talk->hide();
+    f.huifu->hide();
+    f.frmExit->hide();
+    f.Hero->hide();
+    f.Score->hide();
+    HideNotice(f);
+    t.CountdownLength = 0;
+    platform::SetWindowState(&f, platform::WindowState::Minimized);
+    MinimizeLobby(f);
+}

@@ -9,3 +9,6 @@ void SubmitPlay(MainForm& f);
 void RunLeadHint(MainForm& f);
 // The table's keyboard handler (F1 hides, Escape opens the exit window, ...).
 void OnTableKeyDown(MainForm& f, int keyCode, int shift);
+
+inline constexpr int KeyEscape = 27;
+inline constexpr int KeyF1 = 112;

@@ -1,9 +1,17 @@
 // Players leaving and the server ending the game.
 #pragma once
 
+#include <QString>
+
 class MainForm;
 struct Packet;
 
 void OnDeparture(MainForm& f, const Packet& p);      // command 16
 void OnPlayerQuit(MainForm& f, const Packet& p);     // command 21
 void OnGameOverNotice(MainForm& f, const Packet& p); // command 22
+
+// The game-over notice frmOtherExit with text, centred over the table and kept on top.
+void ShowGameOver(MainForm& f, const QString& text);
+
+// How long the departure handlers hold the table before the notice; tests shorten it.
+inline int DeparturePauseMs = 2000;

@@ -1,3 +1,344 @@
 #include "results/HandResult.h"
 
-void OnHandResult(MainForm&, const Packet&) {}
+#include "app/MainForm.h"
+#include "audio/SoundFiles.h"
+#include "platform/MessageBox.h"
+#include "platform/ProgramDir.h"
+#include "platform/WindowOps.h"
+#include "results/HandRecordFile.h"
+#include "results/HeroWindow.h"
+#include "results/LevelNames.h"
+#include "results/RecordWindows.h"
+#include "results/ScoreWindow.h"
+#include "rules/rules.h"
+#include "table/PictureDisplay.h"
+
+#include <algorithm>
+#include <cmath>
+
+// HandResult (9), one per seat, four per hand:
+//   6 seat flag (low four bits) | 8..11 room stake, most significant byte first | 15 money kind
+//   (1 coins 金币, else gold bars 金条) | 16 cards still held | 20 + 4j those cards as CardWords
+//   (LE) | 152 finishing order | 153 card points | 154 |final score| | 155 place |
+//   157 |points won or lost| | 158 outcome (1 win, 2 loss, else draw) | 159 sign of the final
+//   score (1 +, 2 -) | 163..170 total T (64-bit LE) | 171..178 final amount F after 3% (64-bit LE)
+//   | 179 level 1..40.
+//
+// Every step below stands on its own: a step whose input is out of range (a card count beyond
+// the slots, a missing control, a bad sign byte) drops only its own lines, and the rest of the
+// page is still drawn, so a damaged packet never leaves the table stuck between hands.
+
+namespace
+{
+
+constexpr int ResultsPerHand = 4;
+constexpr std::uint32_t ContinueSeconds = 15;
+constexpr unsigned int CountdownGreen = 65280;
+
+enum Outcome : std::uint8_t { Win = 1, Loss = 2 };
+
+// A 64-bit count, accumulated most significant byte first into a double as the totals are kept.
+double CountAt(const Packet& p, std::size_t offset)
+{
+    double v = 0;
+    for (std::size_t i = 8; i-- > 0;)
+        v = v * 256 + p.U8(offset + i);
+    return v;
+}
+
+QString Byte(const Packet& p, std::size_t offset)
+{
+    return QString::number(p.U8(offset));
+}
+
+void AddLine(MainForm& f, int list, const QString& line)
+{
+    f.Score->State.With(list, [&](platform::ListBoxControl& l) { l.AddItem(line); });
+}
+
+void HideTableMarks(MainForm& f)
+{
+    f.shanImage.ForEach([](platform::ImageControl& c) { c.hide(); });
+    for (int p = 0; p < 4; ++p)
+        f.first.With(p, [](platform::ImageControl& c) { c.hide(); });
+}
+
+void ReadRoomStake(MainForm& f, const Packet& last)
+{
+    std::uint32_t stake = 0;
+    for (std::size_t i = 8; i <= 11; ++i)
+        stake = stake * 256 + last.U8(i);
+    f.Results.RoomStake = stake;
+    for (int p = 0; p < 4; ++p)
+        AddLine(f, p,
+                QStringLiteral("房间条数：") + QString::number(stake) + QStringLiteral("金币"));
+}
+
+void HidePlayedCards(MainForm& f)
+{
+    for (int p = 1; p <= 3; ++p)
+        if (MainForm::ImageArray* cards = f.cardImage(p))
+            for (int i = 0; i < CardImageCount; ++i)
+                cards->With(i, [](platform::ImageControl& c) { c.hide(); });
+}
+
+// The cards another seat still held, face up at its place on the table.
+void RevealHand(MainForm& f, int p, const Packet& packet)
+{
+    if (p < 1 || p > 3)
+        return; // the own hand is never replaced
+    SeatRecord& seat = f.Table.Seats[std::size_t(p)];
+    const int oldCount = seat.HandCount;
+    // Slots hold 33 cards; a larger count is cut there so the hand stays usable.
+    const int count = std::min<int>(packet.U8(16), HandSlots);
+    seat.HandCount = std::int16_t(count);
+    if (count < 1)
+        return;
+    for (int j = 0; j < count; ++j) {
+        seat.Hand[std::size_t(j)] = rules::CardWord(packet.U32(20 + 4 * std::size_t(j)));
+        // A slot the deal gave no picture (more cards than it knew of) uses its own element.
+        if (j >= oldCount || seat.HandPicture[std::size_t(j)] < 0 ||
+            seat.HandPicture[std::size_t(j)] >= CardImageCount)
+            seat.HandPicture[std::size_t(j)] = std::int16_t(j);
+    }
+    rules::SortRevealedHand(seat.Hand.data(), count);
+
+    MainForm::ImageArray* cards = f.cardImage(p);
+    const platform::ImageControl* first = cards ? (*cards)(0) : nullptr;
+    if (!first)
+        return;
+    const double w = first->width();
+    const double start = seat.PlayAnchorX - 90 * f.LayoutScaleX * (0.11 * count + 0.39) +
+                         (p >= 2 ? 100 * f.LayoutScaleX : 0);
+    for (int j = 0; j < count; ++j) {
+        const int element = seat.HandPicture[std::size_t(j)];
+        ShowCardFace(f, p, element, rules::FaceCodeOf(seat.Hand[std::size_t(j)]));
+        cards->With(element, [&](platform::ImageControl& c) {
+            c.hide();
+            c.move(int(std::lround(start + j * 0.22 * w)), seat.PlayAnchorY);
+            c.raise();
+            c.show();
+        });
+    }
+    f.imgLocation->raise();
+    f.Location->raise();
+    f.imgword1->raise();
+    f.imgword2->raise();
+}
+
+void AddPlaceLines(MainForm& f, int p, const Packet& k)
+{
+    AddLine(f, p, QString());
+    AddLine(f, p, QStringLiteral("第") + Byte(k, 152) + QStringLiteral("游"));
+    AddLine(f, p, QString());
+    AddLine(f, p, QStringLiteral("第") + Byte(k, 155) + QStringLiteral("名"));
+    AddLine(f, p, QString());
+    AddLine(f, p, QStringLiteral("牌面得分: ") + Byte(k, 153));
+    AddLine(f, p, QString());
+}
+
+// A sign byte other than 1 or 2 is a server fault: reported, and the page goes on without it.
+void AddFinalScoreLine(MainForm& f, int p, const Packet& k)
+{
+    switch (k.U8(159)) {
+    case 1:
+        AddLine(f, p, QStringLiteral("最终得分: ") + Byte(k, 154));
+        AddLine(f, p, QString());
+        break;
+    case 2:
+        AddLine(f, p, QStringLiteral("最终得分: -") + Byte(k, 154));
+        AddLine(f, p, QString());
+        break;
+    default:
+        platform::ShowMessageBox(&f, QStringLiteral("错误！***") + Byte(k, 159),
+                                 QStringLiteral("错误"), platform::MessageButtons::Ok);
+        break;
+    }
+}
+
+void AddOutcomeLines(MainForm& f, int p, const Packet& k)
+{
+    const std::uint8_t outcome = k.U8(158);
+    if (outcome == Win)
+        AddLine(f, p, QStringLiteral("赢的分数：") + Byte(k, 157));
+    else if (outcome == Loss)
+        AddLine(f, p, QStringLiteral("输的分数：") + Byte(k, 157));
+    else
+        AddLine(f, p, QStringLiteral("平局"));
+    AddLine(f, p, QStringLiteral("-----------"));
+
+    const double t = CountAt(k, 163);
+    if (outcome == Win) {
+        AddLine(f, p, QStringLiteral("总分：") + CountText(t) + QStringLiteral("金币"));
+        AddLine(f, p, QStringLiteral("-----------"));
+    } else if (outcome == Loss) {
+        AddLine(f, p,
+                (t != 0 ? QStringLiteral("总分：- ") : QStringLiteral("总分： ")) + CountText(t) +
+                    QStringLiteral("金币"));
+        AddLine(f, p, QStringLiteral("-----------"));
+    }
+}
+
+void AddFinalAmount(MainForm& f, int p, const Packet& k)
+{
+    const double amount = CountAt(k, 171);
+    const QString text = CountText(amount);
+    double& total = f.Results.SessionTotals[std::size_t(p)];
+    platform::ListBoxControl* grade = f.Hero->Grade(p);
+    if (k.U8(158) == Win) {
+        AddLine(f, p, QString());
+        AddLine(f, p, QStringLiteral("扣税3%"));
+        AddLine(f, p, QString());
+        AddLine(f, p, QStringLiteral("总分：") + text + QStringLiteral("金币"));
+        AddLine(f, p + 4, QStringLiteral("最终分：") + text + QStringLiteral("金币"));
+        if (grade)
+            grade->AddItem(text);
+        total += amount;
+    } else {
+        AddLine(f, p, QString());
+        AddLine(f, p, QString());
+        AddLine(f, p, QString());
+        if (amount != 0) {
+            AddLine(f, p, QStringLiteral("总分：- ") + text + QStringLiteral("金币"));
+            AddLine(f, p + 4, QStringLiteral("最终分：- ") + text + QStringLiteral("金币"));
+            if (grade)
+                grade->AddItem(QStringLiteral("-") + text);
+        } else {
+            AddLine(f, p, QStringLiteral("总分： ") + text + QStringLiteral("金币"));
+            AddLine(f, p + 4, QStringLiteral("最终分： ") + text + QStringLiteral("金币"));
+            if (grade)
+                grade->AddItem(text);
+        }
+        total -= amount;
+    }
+    f.Hero->sunScore.With(p, [&](platform::LabelControl& l) { l.SetCaption(CountText(total)); });
+}
+
+void UpdateProfile(MainForm& f, int p, const Packet& k)
+{
+    PlayerProfile& who = f.Table.Profiles[std::size_t(p)];
+    const double amount = CountAt(k, 171);
+    if (k.U8(158) == Win) {
+        ++who.Wins;
+        who.Coins += amount;
+    } else if (k.U8(158) == Loss) {
+        ++who.Losses;
+        who.Coins -= amount;
+    }
+    if (who.Coins < 0)
+        who.Coins = 0;
+
+    const int level = k.U8(179);
+    if (level >= 1 && level <= LevelCount)
+        f.Level.With(p, [&](platform::LabelControl& l) {
+            l.SetCaption(LevelName(level));
+            l.raise();
+        });
+    f.Cash.With(p, [&](platform::LabelControl& l) {
+        l.SetCaption(CountText(who.Coins) +
+                     (k.U8(15) == 1 ? QStringLiteral("金币") : QStringLiteral("金条")));
+    });
+}
+
+void ShowOneResult(MainForm& f, const Packet& k)
+{
+    const int p = PositionOf(f.Table, k.U8(6) & 15);
+    RevealHand(f, p, k);
+    AddPlaceLines(f, p, k);
+    AddFinalScoreLine(f, p, k);
+    AddOutcomeLines(f, p, k);
+    AddFinalAmount(f, p, k);
+    UpdateProfile(f, p, k);
+}
+
+void CountHand(MainForm& f)
+{
+    ++f.Table.HandsPlayed;
+    f.Hero->Num->AddItem(QString::number(f.Table.HandsPlayed).leftJustified(12, QLatin1Char(' ')));
+}
+
+void PrepareNextHand(MainForm& f)
+{
+    for (int p = 0; p < 4; ++p) {
+        if (platform::LabelControl* l = f.ImgDefen(p))
+            l->hide();
+        if (platform::LabelControl* l = f.LblDefen(p))
+            l->hide();
+    }
+    f.Sysmsg.With(0, [](platform::ListBoxControl& l) {
+        l.Clear();
+        l.AddItem(QStringLiteral("请点击【继续】按钮继续游戏！"));
+    });
+    f.Table.ButtonLocked[2] = false;
+    f.Table.InGame = false;
+    f.Table.TableCleared = false;
+    f.Sysmsg.With(1, [](platform::ListBoxControl& l) {
+        l.Clear();
+        l.AddItem(QStringLiteral("游戏将在15秒内开始"));
+    });
+    if (!f.Table.SpectatorMode) {
+        f.Pump.ContinueCountdown.Arm();
+        f.Table.Countdown = std::int16_t(ContinueSeconds);
+        f.Number->SetCaption(QString::number(ContinueSeconds));
+        f.Number->SetForeColorValue(CountdownGreen);
+        f.Time_Img->show();
+        f.Time_Img->raise();
+        f.Number->show();
+        f.Number->raise();
+    }
+}
+
+// The won tune when the user's own seat won the hand, the lost one otherwise.
+void PlayResultSound(MainForm& f)
+{
+    if (!f.Sound.EffectsOn)
+        return;
+    bool ownWin = false;
+    for (const Packet& k : f.Results.ResultPackets)
+        if (PositionOf(f.Table, k.U8(6) & 15) == 0 && k.U8(158) == Win)
+            ownWin = true;
+    const char* file = ownWin ? SoundFiles::HandWon : SoundFiles::HandLost;
+    f.Sound.PlaySound(SoundPlayer::SoundPath(platform::ProgramDirectory(), QLatin1String(file)),
+                      false);
+    f.Sound.SetSoundVolume(3000);
+}
+
+} // namespace
+
+void OnHandResult(MainForm& f, const Packet& p)
+{
+    ResultsState& r = f.Results;
+    if (r.ResultCount < 0 || r.ResultCount >= ResultsPerHand)
+        r.ResultCount = 0;
+    r.ResultPackets[std::size_t(r.ResultCount)] = p;
+    ++r.ResultCount;
+    if (r.ResultCount < ResultsPerHand)
+        return;
+
+    HideTableMarks(f);
+    ReadRoomStake(f, p);
+    HidePlayedCards(f);
+    for (const Packet& k : r.ResultPackets)
+        ShowOneResult(f, k);
+    CountHand(f);
+    r.ResultCount = 0;
+
+    if (!f.Table.HiddenMode)
+        ShowRecordBoard(f);
+    PrepareNextHand(f);
+    PlayResultSound(f);
+    SaveHandRecord(f, f.Table.HandsPlayed);
+}
+
+void ClearHandResults(MainForm& f)
+{
+    f.Results.ResultCount = 0;
+    f.Results.ResultPackets = {};
+}
+
+void ResetResults(MainForm& f)
+{
+    ClearHandResults(f);
+    f.Results.RoomStake = 0;
+    f.Results.SessionTotals = {};
+}

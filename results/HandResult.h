@@ -5,4 +5,10 @@ class MainForm;
 struct Packet;
 
 // Called by the dispatcher for command 9 after it cleared the countdown and the record lists.
+// Keeps the first three packets; the fourth shows all four results at once.
 void OnHandResult(MainForm& f, const Packet& p);
+
+// Forgets result packets of an unfinished hand (the hand clear).
+void ClearHandResults(MainForm& f);
+// Back to a new table: no packets kept, stake 0, running totals 0 (the table reset).
+void ResetResults(MainForm& f);

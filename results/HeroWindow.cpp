@@ -1,10 +1,31 @@
 #include "results/HeroWindow.h"
 
+#include "table/PictureTables.h"
+
+namespace
+{
+
+void Follow(const platform::ListBoxControl& from, platform::ListBoxControl& to)
+{
+    to.SetListIndex(from.ListIndex());
+    to.SetTopIndex(from.TopIndex());
+}
+
+} // namespace
+
 HeroWindow::HeroWindow(QWidget* owner) : QWidget(owner, Qt::Window | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("Hero"));
     setWindowTitle(QStringLiteral("英雄榜"));
     resize(600, 420);
+    auto* numCaption = new platform::LabelControl(this);
+    numCaption->setObjectName(QStringLiteral("NumCaption"));
+    numCaption->SetCaption(QStringLiteral("局 数"));
+    numCaption->setGeometry(10, 58, 60, 20);
+    auto* totalCaption = new platform::LabelControl(this);
+    totalCaption->setObjectName(QStringLiteral("TotalCaption"));
+    totalCaption->SetCaption(QStringLiteral("输赢总分："));
+    totalCaption->setGeometry(4, 385, 74, 20);
     Num = new platform::ListBoxControl(this);
     Num->setObjectName(QStringLiteral("Num"));
     Num->setGeometry(10, 80, 60, 300);
@@ -27,7 +48,39 @@ HeroWindow::HeroWindow(QWidget* owner) : QWidget(owner, Qt::Window | Qt::Framele
         sunScore(p)->show();
     }
     Image1(0)->setGeometry(575, 5, 20, 20);
+    Image1(0)->SetStretch(true);
+    Image1(0)->SetPicture(LoadDesignPicture(QStringLiteral("close_normal")));
     Image1(0)->show();
-    Image1(1)->setGeometry(550, 395, 40, 20);
+    Image1(1)->setGeometry(526, 388, 64, 26);
+    Image1(1)->SetStretch(true);
     Image1(1)->show();
+    for (platform::ImageControl* close : Image1)
+        connect(close, &platform::ImageControl::Click, this, &QWidget::hide);
+
+    connect(Num, &platform::ListBoxControl::Click, this, &HeroWindow::FollowNum);
+    connect(Num, &platform::ListBoxControl::DblClick, this,
+            [this] { emit HandChosen(Num->ListIndex()); });
+    for (int p = 0; p < 4; ++p) {
+        platform::ListBoxControl* g = Grade(p);
+        connect(g, &platform::ListBoxControl::Click, this, [this, p] { FollowGrade(p); });
+        connect(g, &platform::ListBoxControl::DblClick, this,
+                [this, g] { emit HandChosen(g->ListIndex()); });
+    }
+}
+
+void HeroWindow::FollowNum()
+{
+    for (platform::ListBoxControl* g : Grade)
+        Follow(*Num, *g);
+}
+
+void HeroWindow::FollowGrade(int p)
+{
+    const platform::ListBoxControl* from = Grade(p);
+    if (!from)
+        return;
+    Follow(*from, *Num);
+    for (platform::ListBoxControl* g : Grade)
+        if (g != from)
+            Follow(*from, *g);
 }

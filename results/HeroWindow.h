@@ -20,4 +20,12 @@ public:
     platform::ControlArray<platform::LabelControl> ID;
     platform::ControlArray<platform::ImageControl> Tou;
     platform::ControlArray<platform::ImageControl> Image1; // close buttons
+
+    // The lists stay one table: a click on one puts its selection and scroll on the others.
+    void FollowNum();
+    void FollowGrade(int p);
+
+signals:
+    // A hand was double-clicked in any list; index is the selected line, -1 for none.
+    void HandChosen(int index);
 };

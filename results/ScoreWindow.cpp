@@ -1,5 +1,10 @@
 #include "results/ScoreWindow.h"
 
+#include "table/PictureTables.h"
+
+#include <QMouseEvent>
+#include <QWindow>
+
 ScoreWindow::ScoreWindow(QWidget* owner) : QWidget(owner, Qt::Window | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("Score"));
@@ -22,7 +27,19 @@ ScoreWindow::ScoreWindow(QWidget* owner) : QWidget(owner, Qt::Window | Qt::Frame
         State(p + 4)->show();
     }
     Image1(0)->setGeometry(610, 5, 20, 20);
+    Image1(0)->SetStretch(true);
+    Image1(0)->SetPicture(LoadDesignPicture(QStringLiteral("close_normal")));
     Image1(0)->show();
-    Image1(1)->setGeometry(590, 390, 40, 20);
+    Image1(1)->setGeometry(566, 388, 64, 26);
+    Image1(1)->SetStretch(true);
     Image1(1)->show();
+    for (platform::ImageControl* close : Image1)
+        connect(close, &platform::ImageControl::Click, this, &QWidget::hide);
+}
+
+void ScoreWindow::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && windowHandle())
+        windowHandle()->startSystemMove();
+    QWidget::mousePressEvent(event);
 }

@@ -19,4 +19,8 @@ public:
     platform::ControlArray<platform::LabelControl> ID;     // nicknames
     platform::ControlArray<platform::ImageControl> Tou;    // avatars
     platform::ControlArray<platform::ImageControl> Image1; // close buttons
+
+protected:
+    // The board has no title bar: a left press anywhere drags it.
+    void mousePressEvent(QMouseEvent* event) override;
 };

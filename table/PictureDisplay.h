@@ -4,7 +4,8 @@
 #include <optional>
 
 class MainForm;
-namespace platform {
+namespace platform
+{
 class ImageControl;
 }
 

@@ -1,10 +1,456 @@
 #include "table/TableLayout.h"
 
-void PaintWindowFrame(MainForm&) {}
-void BuildPlayerPanels(MainForm&) {}
-void BuildPlayArea(MainForm&) {}
-void PlaceOwnHand(MainForm&, int, bool) {}
-void PlaceOwnPlayedCards(MainForm&, int, int) {}
-void PlacePlayedCards(MainForm&, int, int, int) {}
-void PlaceFan(MainForm&, int, int) {}
-void PlaceCountdownClock(MainForm&, int) {}
+#include "app/MainForm.h"
+#include "platform/Twips.h"
+#include "table/PictureDisplay.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+
+int Px(double value)
+{
+    return int(std::lround(value));
+}
+
+bool LargeScale(const MainForm& f)
+{
+    return f.LayoutScaleX == 1.0;
+}
+
+// A rectangle of the 1024 x 768 design, scaled and rounded to pixels.
+void PlaceDesign(const MainForm& f, QWidget* w, double left, double top, double width,
+                 double height)
+{
+    if (w != nullptr)
+        w->setGeometry(Px(left * f.LayoutScaleX), Px(top * f.LayoutScaleY),
+                       Px(width * f.LayoutScaleX), Px(height * f.LayoutScaleY));
+}
+
+void MoveDesign(const MainForm& f, QWidget* w, double left, double top)
+{
+    if (w != nullptr)
+        w->move(Px(left * f.LayoutScaleX), Px(top * f.LayoutScaleY));
+}
+
+void ShowInFront(QWidget* w)
+{
+    if (w != nullptr) {
+        w->show();
+        w->raise();
+    }
+}
+
+int ButtonRowPictureId(const MainForm& f, int index)
+{
+    return PictureIdOf(f.Pictures.ButtonRowPics[std::size_t(index)]);
+}
+
+// Played cards are the table cards: 80 x 108 design pixels, each overlapping the one before
+// it but for 0.22 of that width at the current scale.
+constexpr double TableCardWidth = 80;
+constexpr double TableCardHeight = 108;
+constexpr double CardStep = 0.22;
+
+// The first card's offset from the anchor that centres a play of n cards.
+double PlayCentring(const MainForm& f, int n)
+{
+    return 90 * f.LayoutScaleX * (0.11 * n + 0.39);
+}
+
+void PlaceTableCard(const MainForm& f, platform::ImageControl* card, double left, double top)
+{
+    card->setGeometry(Px(left), Px(top), Px(TableCardWidth * f.LayoutScaleX),
+                      Px(TableCardHeight * f.LayoutScaleY));
+    card->SetStretch(true);
+    ShowInFront(card);
+}
+
+} // namespace
+
+void PaintWindowFrame(MainForm& f)
+{
+    using platform::PixelsToTwips;
+    using platform::TwipsToPixels;
+
+    QPixmap skin = f.Skin->Picture();
+    if (skin.isNull())
+        skin = LoadDesignPicture(QStringLiteral("skin"));
+    const int w = PixelsToTwips(f.width());
+    const int h = PixelsToTwips(f.height());
+    const auto paint = [&](int x, int y, int cx, int cy, int sx, int sy, int scx, int scy) {
+        f.PaintPicture(
+            skin, QRect(TwipsToPixels(x), TwipsToPixels(y), TwipsToPixels(cx), TwipsToPixels(cy)),
+            QRect(TwipsToPixels(sx), TwipsToPixels(sy), TwipsToPixels(scx), TwipsToPixels(scy)));
+    };
+    paint(0, 0, 120, 300, 0, 0, 120, 300);
+    paint(120, 0, w - 240, 300, 120, 0, 120, 300);
+    paint(w - 120, 0, 120, 300, 570, 0, 120, 300);
+    paint(0, 300, 120, h - 420, 0, 300, 120, 2880);
+    paint(w - 120, 300, 120, h - 420, 570, 300, 120, 2880);
+    paint(0, h - 120, 120, 120, 0, 3180, 120, 120);
+    paint(120, h - 120, w - 240, 120, 120, 3180, 120, 120);
+    paint(w - 120, h - 120, 120, 120, 570, 3180, 120, 120);
+
+    const QIcon icon = f.windowIcon();
+    if (!icon.isNull()) {
+        f.ImgIcon->SetPicture(icon.pixmap(TwipsToPixels(240)));
+        f.ImgIcon->setGeometry(TwipsToPixels(50), TwipsToPixels(50), TwipsToPixels(240),
+                               TwipsToPixels(240));
+        ShowInFront(f.ImgIcon);
+    }
+
+    platform::ImageControl* close = f.ImgClose(0);
+    close->SetPicture(f.ImgClose(1)->Picture());
+    const int closeLeft = w - PixelsToTwips(close->width()) - 70;
+    close->move(TwipsToPixels(closeLeft), TwipsToPixels(25));
+    ShowInFront(close);
+
+    platform::ImageControl* minimise = f.ImgMin(0);
+    minimise->SetPicture(f.ImgMin(1)->Picture());
+    const int minLeft = closeLeft - PixelsToTwips(minimise->width()) - 30;
+    minimise->move(TwipsToPixels(minLeft), TwipsToPixels(25));
+    ShowInFront(minimise);
+
+    f.LbMove->setGeometry(TwipsToPixels(290), 0,
+                          std::max(0, TwipsToPixels(minLeft) - TwipsToPixels(290)),
+                          TwipsToPixels(PixelsToTwips(close->height()) + 50));
+    f.LbMove->show();
+    f.lcaption->SetForeColor(Qt::white);
+    f.lcaption->move(TwipsToPixels(300), TwipsToPixels(25));
+    f.lcaption->adjustSize();
+    ShowInFront(f.lcaption);
+}
+
+void BuildPlayerPanels(MainForm& f)
+{
+    const bool large = LargeScale(f);
+
+    // Avatars: the own one in the bottom bar, the others in the wells of the top bar.
+    PlaceDesign(f, f.Tou(0), 10, 668, 85, 90);
+    ShowInFront(f.Tou(0));
+    const double touLeft[] = {7, 350, 693};
+    for (int s = 1; s <= 3; ++s) {
+        platform::ImageControl* tou = f.Tou.Load(s);
+        tou->SetStretch(true);
+        PlaceDesign(f, tou, touLeft[s - 1], 15, 70, 62);
+        ShowInFront(tou);
+    }
+
+    // The button row: send beside the chat box, then two rows of four.
+    f.ButtonRow.ButtonHover.fill(false);
+    for (int k = 0; k <= 8; ++k) {
+        platform::ImageControl* button = f.AnNiu.Load(k);
+        button->SetStretch(true);
+        ShowResourcePicture(button, ButtonRowPictureId(f, k <= 2 ? 2 * k : 2 * k + 2));
+    }
+    PlaceDesign(f, f.AnNiu(0), 573, 730, 50, 30);
+    for (int k = 1; k <= 8; ++k) {
+        const int column = (k - 1) % 4;
+        const int row = (k - 1) / 4;
+        PlaceDesign(f, f.AnNiu(k), 648 + 70 * column, 699 + 32 * row, 60, 30);
+    }
+    for (int k = 0; k <= 8; ++k)
+        ShowInFront(f.AnNiu(k));
+
+    // Name, coins and level: beside the own avatar, and right of each avatar of the top bar.
+    for (int s = 0; s <= 3; ++s) {
+        for (MainForm::LabelArray* a : {&f.Nid, &f.Cash, &f.Level}) {
+            platform::LabelControl* label = a->Load(s);
+            label->resize(Px(130 * f.LayoutScaleX), Px(20 * f.LayoutScaleY));
+            label->show();
+        }
+    }
+    if (!large) {
+        for (int s = 0; s <= 3; ++s) {
+            if (s > 0)
+                f.Cash(s)->SetFontSize(8);
+            f.Level(s)->SetFontSize(8);
+        }
+    }
+    MoveDesign(f, f.Nid(0), 181, 700);
+    MoveDesign(f, f.Cash(0), 181, 724);
+    MoveDesign(f, f.Level(0), 181, 744);
+    const double nameLeft[] = {165, 509, 852};
+    for (int s = 1; s <= 3; ++s) {
+        MoveDesign(f, f.Nid(s), nameLeft[s - 1], 15);
+        MoveDesign(f, f.Cash(s), nameLeft[s - 1], 40);
+        MoveDesign(f, f.Level(s), nameLeft[s - 1], 64);
+    }
+
+    // The location frame with the phrase labels at its left and the room name.
+    PlaceDesign(f, f.imgLocation, 632, 654, 394, 39);
+    f.imgLocation->show();
+    f.imgLocation->raise();
+    // The phrase labels keep their picture's size: shrunk, their words could not be read.
+    MoveDesign(f, f.imgword1, 640, 659);
+    MoveDesign(f, f.imgword2, 640, 675);
+    f.imgword1->resize(57, 13);
+    f.imgword2->resize(57, 13);
+    ShowInFront(f.imgword1);
+    ShowInFront(f.imgword2);
+    PlaceDesign(f, f.Location, 760, 668, 250, 20);
+    ShowInFront(f.Location);
+
+    // Ready marks and finishing-order labels, hidden until used; shrunk with the table.
+    for (int p = 0; p <= 3; ++p) {
+        platform::ImageControl* mark = f.OK.Load(p);
+        mark->SetStretch(true);
+        mark->resize(Px(70 * f.LayoutScaleX), Px(29 * f.LayoutScaleY));
+        mark->hide();
+        platform::ImageControl* order = f.first.Load(p);
+        order->SetStretch(true);
+        order->resize(Px(70 * f.LayoutScaleX), Px(30 * f.LayoutScaleY));
+        order->hide();
+    }
+    MoveDesign(f, f.OK(0), 460, 630);
+    MoveDesign(f, f.first(0), 460, 580);
+    const double markLeft[] = {60, 460, 900};
+    const double markTop[] = {280, 88, 280};
+    for (int p = 1; p <= 3; ++p) {
+        MoveDesign(f, f.OK(p), markLeft[p - 1], markTop[p - 1]);
+        MoveDesign(f, f.first(p), markLeft[p - 1], markTop[p - 1]);
+    }
+}
+
+void BuildPlayArea(MainForm& f)
+{
+    const double x = f.LayoutScaleX;
+    const double y = f.LayoutScaleY;
+    const bool large = LargeScale(f);
+
+    // The countdown clock waits below the table until a turn places it.
+    PlaceDesign(f, f.Time_Img, 920, 668 + 90 + 20, 81, 38);
+    f.Number->setGeometry(f.Time_Img->x() + Px(48 * x), f.Time_Img->y() + Px(5 * y), Px(24 * x),
+                          Px(24 * y));
+    if (!large)
+        f.Number->SetFontSize(12);
+
+    // Turn buttons: pass, hint, play left to right; sort, previous trick and restore stacked
+    // at the right edge above the location frame.
+    for (int j = 0; j <= 5; ++j)
+        f.Operation.Load(j)->SetStretch(true);
+    const auto playButtonId = [&](int i) {
+        return PictureIdOf(f.Pictures.PlayButtonPics[std::size_t(i)]);
+    };
+    ShowResourcePicture(f.Operation(0), playButtonId(0));
+    ShowResourcePicture(f.Operation(1), playButtonId(3));
+    ShowResourcePicture(f.Operation(2), playButtonId(6));
+    f.Operation(0)->setToolTip(QStringLiteral("可点击右键出牌"));
+    const double turnWidth = 60 * x;
+    const double passLeft = 400 * x;
+    const double hintLeft = passLeft + 1.3 * turnWidth;
+    const double playLeft = hintLeft + 1.3 * turnWidth;
+    const double turnTop = 470 * y;
+    const double lefts[] = {playLeft, hintLeft, passLeft};
+    for (int j = 0; j <= 2; ++j)
+        f.Operation(j)->setGeometry(Px(lefts[j]), Px(turnTop), Px(turnWidth), Px(40 * y));
+    for (int j = 3; j <= 5; ++j) {
+        platform::ImageControl* op = f.Operation(j);
+        ShowResourcePicture(op, playButtonId(2 * j + 3));
+        op->resize(Px(62 * x), Px(25 * y));
+        op->move(f.Pic1->width() - op->width() - 10, f.imgLocation->y() - (j - 2) * op->height());
+    }
+    for (int j = 0; j <= 5; ++j) {
+        f.Operation(j)->setEnabled(false);
+        f.Operation(j)->hide();
+    }
+
+    // Card images: the own hand and own plays, and the played cards of the other positions.
+    for (int p = 0; p <= 3; ++p) {
+        MainForm::ImageArray* images = f.cardImage(p);
+        for (int e = 0; e < CardImageCount; ++e) {
+            platform::ImageControl* card = images->Load(e);
+            card->SetStretch(true);
+            card->resize(p == 0 ? QSize(Px(90 * x), Px(120 * y))
+                                : QSize(Px(TableCardWidth * x), Px(TableCardHeight * y)));
+            card->hide();
+        }
+    }
+
+    // Fans take their picture's size.
+    const double fanLeft[] = {0, 425, large ? 800.0 : 760.0};
+    const double fanTop[] = {240, 90, 240};
+    for (int e = 0; e <= 2; ++e) {
+        platform::ImageControl* fan = f.shanImage.Load(e);
+        fan->SetStretch(false);
+        MoveDesign(f, fan, fanLeft[e], fanTop[e]);
+        fan->hide();
+    }
+
+    // Bubbles: above-right of the own avatar, beside the side seats, below the top avatar.
+    // Every bubble shown (pass, bomb) is 90 x 116; they shrink with the table so that the
+    // right one stays inside a small window.
+    for (int p = 0; p <= 3; ++p) {
+        platform::ImageControl* bubble = f.Speak.Load(p);
+        bubble->SetStretch(true);
+        bubble->resize(Px(90 * x), Px(116 * y));
+        bubble->hide();
+    }
+    MoveDesign(f, f.Speak(0), 94, 513);
+    MoveDesign(f, f.Speak(1), 28, 280);
+    f.Speak(2)->move(Px(f.Tou(2)->x() + 0.8 * f.Tou(2)->width()),
+                     Px(f.Tou(2)->y() + 0.8 * f.Tou(2)->height()));
+    MoveDesign(f, f.Speak(3), 916, 280);
+
+    // Message lines, the chat toggle and the chat box.
+    if (large) {
+        f.Sysmsg(0)->setGeometry(312, 696, 281, 13);
+        f.Sysmsg(1)->setGeometry(312, 709, 281, 13);
+        f.Lbchat->setGeometry(594, 695, 25, 33);
+    } else {
+        const int lineHeight = Px((26 * y + 4) / 2);
+        const int top = Px(696 * y - 2);
+        f.Sysmsg(0)->setGeometry(Px(312 * x), top, Px(281 * x), lineHeight);
+        f.Sysmsg(1)->setGeometry(Px(312 * x), top + lineHeight, Px(281 * x), lineHeight);
+        PlaceDesign(f, f.Lbchat, 594, 695, 25, 33);
+    }
+    f.Sysmsg(0)->show();
+    f.Sysmsg(1)->show();
+    PlaceDesign(f, f.Chat, 312, 732, 250, 33);
+
+    // The web view's frame; the view itself comes with the first page (table/WebView.h).
+    PlaceDesign(f, f.Bird, 936, 680, 82, 80);
+    ShowInFront(f.Bird);
+    if (f.WebBrowser1 != nullptr)
+        f.WebBrowser1->setGeometry(f.Bird->x() + 2, f.Bird->y() + 2, Px(82 * x), Px(80 * y));
+
+    // The geometry of an empty new hand.
+    const double anchors[4][2] = {{500, 430}, {170, 300}, {300, 195}, {550, 300}};
+    for (int p = 0; p < SeatCount; ++p) {
+        f.Table.Seats[std::size_t(p)].PlayAnchorX = std::int16_t(Px(anchors[p][0] * x));
+        f.Table.Seats[std::size_t(p)].PlayAnchorY = std::int16_t(Px(anchors[p][1] * y));
+    }
+    f.Table.HandBaseLine = std::int16_t(Px(565 * y));
+    f.Table.HandLeft = std::int16_t(Px(250 * x));
+}
+
+void PlaceOwnHand(MainForm& f, int n, bool afterDeal)
+{
+    const bool large = LargeScale(f);
+    double base = 300;
+    double step = large ? 0.22 : 0.19;
+    if (!afterDeal && n <= 10) {
+        step = 0.22;
+        if (n >= 8)
+            base = 340;
+        else if (n >= 5)
+            base = 380;
+        else if (n >= 3 || (n == 2 && !large))
+            base = 420;
+        else
+            base = 440;
+    }
+    const SeatRecord& own = f.Table.Seats[0];
+    const int count = std::clamp(n, 0, HandSlots);
+    for (int i = 0; i < count; ++i) {
+        platform::ImageControl* card = f.cardImage0(own.HandPicture[std::size_t(i)]);
+        if (card == nullptr)
+            continue;
+        // The step is in unscaled pixels: small cards overlap a little less.
+        card->move(Px(base * f.LayoutScaleX + 90 * step * i), f.Table.HandBaseLine);
+        ShowInFront(card);
+    }
+    // A long hand reaches under the location frame on a small table; the frame stays on top.
+    if (count >= 9) {
+        for (QWidget* w : {static_cast<QWidget*>(f.imgLocation), static_cast<QWidget*>(f.imgword1),
+                           static_cast<QWidget*>(f.imgword2), static_cast<QWidget*>(f.Location)})
+            w->raise();
+    }
+}
+
+void PlaceOwnPlayedCards(MainForm& f, int first, int n)
+{
+    const SeatRecord& own = f.Table.Seats[0];
+    const double left = own.PlayAnchorX - PlayCentring(f, n);
+    for (int i = 0; i < n; ++i) {
+        platform::ImageControl* card = f.cardImage0(first + i);
+        if (card == nullptr)
+            break;
+        PlaceTableCard(f, card, left + i * CardStep * TableCardWidth * f.LayoutScaleX,
+                       own.PlayAnchorY);
+    }
+}
+
+void PlacePlayedCards(MainForm& f, int position, int first, int n)
+{
+    MainForm::ImageArray* images = f.cardImage(position);
+    if (position < 1 || images == nullptr || n < 1)
+        return;
+    static const double anchorByCount[3][3] = {{165, 155, 100}, {380, 320, 275}, {625, 525, 325}};
+    const int band = n <= 5 ? 0 : n <= 9 ? 1 : 2;
+    SeatRecord& seat = f.Table.Seats[std::size_t(position)];
+    seat.PlayAnchorX = std::int16_t(Px(anchorByCount[position - 1][band] * f.LayoutScaleX));
+
+    const double left = seat.PlayAnchorX + PlayCentring(f, n);
+    const double top = seat.PlayAnchorY + (position == 2 && !LargeScale(f) ? 20 : 0);
+    for (int i = first; i < first + n; ++i) {
+        platform::ImageControl* card = (*images)(i);
+        if (card == nullptr)
+            break;
+        PlaceTableCard(f, card, left + (i - first) * CardStep * TableCardWidth * f.LayoutScaleX,
+                       top);
+    }
+}
+
+void PlaceFan(MainForm& f, int position, int count)
+{
+    if (position < 1 || position > 3)
+        return;
+    platform::ImageControl* fan = f.shanImage(position - 1);
+    if (fan == nullptr)
+        return;
+    if (count <= 0) {
+        fan->hide();
+        return;
+    }
+    // A hand never holds more than 14 cards; the pictures go up to 20.
+    const int c = std::min(count, 20);
+    const bool large = LargeScale(f);
+    ShowResourcePicture(fan,
+                        PictureIdOf(f.Pictures.HandFanPics[std::size_t(large ? c - 1 : c + 19)]));
+    if (position == 1) {
+        const double left = c >= 6 ? 0 : c >= 4 ? 30 : 60;
+        fan->move(Px(left * f.LayoutScaleX), fan->y());
+    } else if (position == 3) {
+        const double left = c >= 6 ? (large ? 800 : 760) : c >= 4 ? 830 : 860;
+        fan->move(Px(left * f.LayoutScaleX), fan->y());
+    }
+    fan->show();
+}
+
+void PlaceCountdownClock(MainForm& f, int position)
+{
+    const double x = f.LayoutScaleX;
+    const double y = f.LayoutScaleY;
+    const bool large = LargeScale(f);
+    const double width = f.Time_Img->width();
+    double left = 0;
+    double top = 0;
+    switch (position) {
+    case 0:
+        left = 875 * x;
+        top = 550 * y;
+        break;
+    case 1:
+        left = 0.2 * width;
+        top = 210 * y;
+        break;
+    case 2:
+        left = large ? 600 : 450;
+        top = large ? 100 : 75;
+        break;
+    case 3:
+        left = 1024 * x - 1.2 * width;
+        top = 210 * y;
+        break;
+    default:
+        return;
+    }
+    f.Time_Img->move(Px(left), Px(top));
+    f.Time_Img->raise();
+    f.Number->move(f.Time_Img->x() + Px(48 * x), f.Time_Img->y() + Px(5 * y));
+    f.Number->raise();
+}

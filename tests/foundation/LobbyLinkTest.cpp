@@ -12,6 +12,7 @@
 #include "platform/WindowOps.h"
 #include "results/HeroWindow.h"
 #include "results/ScoreWindow.h"
+#include "table/ButtonRow.h"
 
 #include <QFile>
 
@@ -302,6 +303,34 @@ TEST_F(LobbyLink, ExitWindowAndTitleBar)
     }
     EXPECT_EQ(server.connections(), 1);
     EXPECT_FALSE(exits_.Exited());
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(LobbyLink, RestoringTheTableStepsTheHallBackAndLeavesHiddenMode)
+{
+    HallStandIn hall;
+    MainForm f;
+    f.CommandLine = QStringLiteral("a$b$127.0.0.1$1$room$7$$0$$$"); // nothing connects
+    f.Form_Load();
+    ASSERT_TRUE(WaitFor([&] {
+        return !hall.commands().empty() && hall.commands().back() == SC_MINIMIZE;
+    })) << "showing the table minimises the hall";
+    hall.clear();
+    f.Table.HiddenMode = true;
+    f.Table.CountdownLength = 0;
+    f.Table.TimeoutCount = 2;
+    platform::SetWindowState(&f, platform::WindowState::Minimized);
+    EXPECT_TRUE(f.Table.HiddenMode) << "minimising leaves it alone";
+    platform::SetWindowState(&f, platform::WindowState::Normal);
+    EXPECT_FALSE(f.Table.HiddenMode);
+    EXPECT_EQ(f.Table.CountdownLength, 10);
+    EXPECT_EQ(f.Table.TimeoutCount, 0);
+    ASSERT_TRUE(WaitFor([&] { return !hall.commands().empty(); }));
+    EXPECT_EQ(hall.commands(), std::vector<quint32>{SC_MINIMIZE});
 }
 
 } // namespace

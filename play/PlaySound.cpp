@@ -1,0 +1,13 @@
+#include "play/PlaySound.h"
+
+#include "app/MainForm.h"
+#include "platform/ProgramDir.h"
+
+void PlayEffect(MainForm& f, const char* file)
+{
+    if (!f.Sound.EffectsOn)
+        return;
+    f.Sound.PlaySound(SoundPlayer::SoundPath(platform::ProgramDirectory(), QLatin1String(file)),
+                      false);
+    f.Sound.SetSoundVolume(3000);
+}

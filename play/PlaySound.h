@@ -1,0 +1,8 @@
+// The card and button sounds, each gated on the effects switch.
+#pragma once
+
+class MainForm;
+
+// Plays file (relative to "<program dir>/../common/", see audio/SoundFiles.h) once at full
+// volume when effects are on.
+void PlayEffect(MainForm& f, const char* file);

@@ -1,0 +1,112 @@
+#include "play/ReceivedPlay.h"
+
+#include "app/MainForm.h"
+#include "audio/SoundFiles.h"
+#include "platform/WindowOps.h"
+#include "play/PlaySound.h"
+#include "play/TableCards.h"
+#include "protocol/TurnMessage.h"
+#include "table/PictureDisplay.h"
+#include "table/TableLayout.h"
+
+namespace
+{
+
+constexpr int LastImage = 32;
+
+void ShowPicture(platform::ImageControl* c, const QString& entry)
+{
+    if (c)
+        ShowResourcePicture(c, PictureIdOf(entry));
+}
+
+} // namespace
+
+// Fields of the Turn message read here: 6 the seat that played; 15 sub-type (1 and 10: nothing
+// to beat any more); 17 n cards; 18 combination type; 20 + 4i suit flag and 21 + 4i rank of card
+// i; 152 points lying in the trick.
+void ShowReceivedPlay(MainForm& f, const Packet& p)
+{
+    TableState& t = f.Table;
+    for (int i = 1; i < SeatCount; ++i)
+        f.Speak.With(i, [](platform::ImageControl& c) { c.hide(); });
+    const int pos = PositionOf(t, p.U8(SeatFlagOffset));
+    const int type = p.U8(18);
+    const int sub = p.U8(SubTypeOffset);
+
+    if (type >= rules::PointTrio) {
+        if (pos > 0)
+            ShowPicture(f.Speak(pos), f.Pictures.BubblePics[std::size_t(11 + pos)]);
+        if (platform::ImageControl* bubble = f.Speak(pos)) {
+            bubble->show();
+            platform::BringToFront(bubble);
+        }
+    }
+    if (sub == TurnOpensTrick || sub == TurnEndsHand)
+        t.LastPlayType = rules::NoCombination;
+    PlayEffect(f, SoundFiles::CardsLaid);
+    f.lab_fenshu->SetCaption(QString::number(p.U8(152)));
+    if (pos == 0)
+        return; // laid out when it was played
+
+    SeatRecord& seat = t.Seats[std::size_t(pos)];
+    TableCardColumn& current = t.TableCards[std::size_t(pos)];
+    TableCardColumn& previous = t.PreviousTableCards[std::size_t(pos)];
+    HideListedCards(f, pos, previous);
+    HideListedCards(f, pos, current);
+    previous = current;
+
+    const int n = p.U8(17);
+    t.LastPlayType = type;
+    if (t.SpeakingPosition != pos && t.SpeakingPosition >= 0)
+        f.Speak.With(t.SpeakingPosition, [](platform::ImageControl& c) { c.hide(); });
+    t.SpeakingPosition = pos;
+
+    MainForm::ImageArray& images = *f.cardImage(pos);
+    const int first = seat.NextImage;
+    int laid = 0;
+    for (int i = 0; i < n; ++i) {
+        const int j = first + i;
+        if (j > LastImage || j < 0)
+            break;
+        const int suit = p.U8(20 + 4 * std::size_t(i)) & 0x0F;
+        const int rank = p.U8(21 + 4 * std::size_t(i));
+        const rules::CardWord card = rules::MakeCard(suit, rank, 0);
+        t.LastPlayCards[std::size_t(i)] = rules::LastPlayWordOf(card);
+        ShowCardFace(f, pos, j, rules::FaceCodeOf(card));
+        if (platform::ImageControl* c = images(j)) {
+            c->resize(qRound(80 * f.LayoutScaleX), qRound(108 * f.LayoutScaleY));
+            c->SetStretch(true);
+            c->show();
+        }
+        current[std::size_t(i)] = std::int16_t(j);
+        ++laid;
+    }
+    t.LastPlayCount = std::int16_t(laid);
+    PlacePlayedCards(f, pos, first, laid);
+    for (int i = 0; i < laid; ++i)
+        platform::BringToFront(images(first + i));
+
+    current[TableCardCountRow] = std::int16_t(laid);
+    seat.HandCount = std::int16_t(std::max(0, seat.HandCount - n));
+    seat.NextImage = std::int16_t(std::min(LastImage + 1, first + n));
+
+    const int left = seat.HandCount;
+    PlaceFan(f, pos, left);
+    platform::ImageControl* fan = f.shanImage(pos - 1);
+    if (left > 0) {
+        if (fan)
+            fan->show();
+        return;
+    }
+    if (fan)
+        fan->hide();
+    if (t.FinishCount >= 0 && t.FinishCount < 3) {
+        if (platform::ImageControl* mark = f.first(pos)) {
+            ShowPicture(mark, f.Pictures.FinishOrderPics[std::size_t(t.FinishCount)]);
+            mark->show();
+            platform::BringToFront(mark);
+        }
+        ++t.FinishCount;
+    }
+}

@@ -1,0 +1,8 @@
+// A play coming back from the server inside a turn message, the own one included.
+#pragma once
+
+class MainForm;
+struct Packet;
+
+// Records the play as the one to beat and lays another seat's cards out at its place.
+void ShowReceivedPlay(MainForm& f, const Packet& p);

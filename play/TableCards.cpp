@@ -1,0 +1,44 @@
+#include "play/TableCards.h"
+
+#include "app/MainForm.h"
+#include "platform/WindowOps.h"
+
+namespace
+{
+
+template <typename Action>
+void ForListed(MainForm& f, int position, const TableCardColumn& column, Action action)
+{
+    MainForm::ImageArray* images = f.cardImage(position);
+    if (!images)
+        return;
+    const int n = ListedCount(column);
+    for (int k = 0; k < n; ++k) {
+        const int index = column[std::size_t(k)];
+        if (index < 0 || index >= CardImageCount)
+            continue;
+        if (platform::ImageControl* c = (*images)(index))
+            action(*c);
+    }
+}
+
+} // namespace
+
+int ListedCount(const TableCardColumn& column)
+{
+    const int n = column[TableCardCountRow];
+    return n < 0 ? 0 : n > TableCardCountRow ? TableCardCountRow : n;
+}
+
+void HideListedCards(MainForm& f, int position, const TableCardColumn& column)
+{
+    ForListed(f, position, column, [](platform::ImageControl& c) { c.hide(); });
+}
+
+void ShowListedCards(MainForm& f, int position, const TableCardColumn& column)
+{
+    ForListed(f, position, column, [](platform::ImageControl& c) {
+        c.show();
+        platform::BringToFront(&c);
+    });
+}

@@ -1,0 +1,18 @@
+// The card images a position has on the table in the current and the previous trick.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+class MainForm;
+
+using TableCardColumn = std::array<std::int16_t, 34>; // 0..32 image indices, 33 the count
+
+inline constexpr int TableCardCountRow = 33;
+
+// Number of listed entries, cut to 0..33.
+int ListedCount(const TableCardColumn& column);
+// Hides (or shows and raises) the images of position's array listed in column; entries outside
+// 0..32 are skipped.
+void HideListedCards(MainForm& f, int position, const TableCardColumn& column);
+void ShowListedCards(MainForm& f, int position, const TableCardColumn& column);

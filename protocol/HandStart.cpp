@@ -1,0 +1,142 @@
+#include "protocol/HandStart.h"
+
+#include "app/MainForm.h"
+#include "audio/SoundFiles.h"
+#include "lobby/ExitWindow.h"
+#include "lobby/LobbyLink.h"
+#include "lobby/TableClear.h"
+#include "platform/WindowOps.h"
+#include "play/PlaySound.h"
+#include "protocol/HandlerFault.h"
+#include "table/PictureDisplay.h"
+#include "table/TableLayout.h"
+
+namespace
+{
+
+constexpr int LobbyHandStarted = 1127;
+
+// The own hand in the order of the hand sort. Only the words move; each slot keeps its image,
+// and a raised image hands its height to the slot its card moved to.
+void SortOwnHand(MainForm& f)
+{
+    SeatRecord& own = f.Table.Seats[0];
+    const int n = own.HandCount;
+    if (n <= 0 || n > MaxDealtCards)
+        return;
+    std::array<rules::CardWord, MaxDealtCards> words{};
+    std::array<int, MaxDealtCards> tops{};
+    for (int k = 0; k < n; ++k) {
+        words[std::size_t(k)] = own.Hand[std::size_t(k)];
+        platform::ImageControl* c = f.cardImage0(own.HandPicture[std::size_t(k)]);
+        tops[std::size_t(k)] = c ? c->y() : f.Table.HandBaseLine;
+        if (c)
+            c->hide();
+    }
+    const std::vector<int> from = rules::SortHandOrder(words.data(), n);
+    if (int(from.size()) != n)
+        return;
+    for (int k = 0; k < n; ++k) {
+        platform::ImageControl* c = f.cardImage0(own.HandPicture[std::size_t(k)]);
+        const rules::CardWord word = words[std::size_t(k)];
+        if (c) {
+            c->move(c->x(), tops[std::size_t(from[std::size_t(k)])]);
+            if (word != own.Hand[std::size_t(k)])
+                ShowCardFace(f, 0, own.HandPicture[std::size_t(k)], rules::FaceCodeOf(word));
+        }
+        own.Hand[std::size_t(k)] = word;
+    }
+    for (int k = 0; k < n; ++k)
+        if (platform::ImageControl* c = f.cardImage0(own.HandPicture[std::size_t(k)])) {
+            c->show();
+            platform::BringToFront(c);
+        }
+    if (n >= 9) {
+        platform::BringToFront(f.imgLocation);
+        platform::BringToFront(f.Location);
+    }
+}
+
+// Cards n at 8; card i at 16 + 4i (CardWord, id below 128); the other seats' flags at
+// 116..118 and their counts at 119..121. False where the deal breaks the protocol.
+bool DealHand(MainForm& f, const Packet& p)
+{
+    TableState& t = f.Table;
+    PlayEffect(f, SoundFiles::Deal);
+    const int n = p.U8(8);
+    if (n > MaxDealtCards)
+        return false;
+    SeatRecord& own = t.Seats[0];
+    // The deal replaces whatever the last hand left.
+    own.HandCount = 0;
+    for (SeatRecord& seat : t.Seats)
+        seat.NextImage = 0;
+    t.FinishCount = 0;
+    for (int i = 0; i < n; ++i) {
+        const rules::CardWord word = rules::CardWord(p.U32(16 + 4 * std::size_t(i)));
+        if (rules::CardIdOf(word) > MaxCardId)
+            return false;
+        own.Hand[std::size_t(i)] = word;
+        own.HandPicture[std::size_t(i)] = std::int16_t(i);
+        own.HandCount = std::int16_t(i + 1);
+        if (platform::ImageControl* c = f.cardImage0(i)) {
+            c->SetStretch(true);
+            ShowCardFace(f, 0, i, rules::FaceCodeOf(word));
+            c->move(c->x(), t.HandBaseLine);
+            c->show();
+            platform::BringToFront(c);
+        }
+    }
+    SortOwnHand(f);
+    PlaceOwnHand(f, own.HandCount, true);
+
+    for (int k = 0; k < 3; ++k) {
+        const int pos = PositionOf(t, p.U8(116 + std::size_t(k)));
+        const int count = p.U8(119 + std::size_t(k));
+        if (count > HandSlots)
+            return false;
+        SeatRecord& seat = t.Seats[std::size_t(pos)];
+        seat.HandCount = std::int16_t(count);
+        for (int j = 0; j < count; ++j)
+            seat.HandPicture[std::size_t(j)] = std::int16_t(j);
+    }
+    for (int pos = 1; pos < SeatCount; ++pos) {
+        const int count = t.Seats[std::size_t(pos)].HandCount;
+        PlaceFan(f, pos, count);
+        if (platform::ImageControl* fan = f.shanImage(pos - 1); fan && count > 0) {
+            fan->show();
+            platform::BringToFront(fan);
+        }
+    }
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{f.imgLocation, f.Location, f.imgword1, f.imgword2})
+        platform::BringToFront(w);
+    return true;
+}
+
+} // namespace
+
+// HandStart (1): 6 own flag (not needed); 8 number of own cards (at most 14); 16 + 4i card i as
+// a CardWord, id byte below 128; 116..118 the other seats' flags; 119..121 their card counts.
+void OnHandStart(MainForm& f, const Packet& p)
+{
+    TableState& t = f.Table;
+    t.PlayEnabled = false;
+    ClearTableView(f);
+    PostToLobby(f, LobbyHandStarted);
+    f.TimerKeepAlive->stop();
+    if (!f.frmExit->isHidden())
+        f.frmExit->hide();
+    f.Pump.ContinueCountdown.Clear();
+    f.Pump.PlayCountdown.Clear();
+    t.ButtonLocked[2] = true;
+    t.InGame = true;
+    f.OK.ForEach([](platform::ImageControl& c) { c.hide(); });
+    if (!DealHand(f, p))
+        return FaultStop(f);
+    t.LastTrickViewReady = true;
+    for (int pos = 0; pos < SeatCount; ++pos) {
+        f.ImgDefen(pos)->show();
+        f.LblDefen(pos)->show();
+    }
+}

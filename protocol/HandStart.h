@@ -1,0 +1,11 @@
+// The start of a hand: the lobby is told, the own hand is dealt and sorted, the other hands shown
+// as fans of backs.
+#pragma once
+
+class MainForm;
+struct Packet;
+
+void OnHandStart(MainForm& f, const Packet& p); // command 1
+
+inline constexpr int MaxDealtCards = 14; // what the hand sort holds
+inline constexpr int MaxCardId = 127;

@@ -1,0 +1,92 @@
+#include "protocol/LoginResults.h"
+
+#include "app/MainForm.h"
+#include "chat/TalkWindow.h"
+#include "lobby/LobbyLink.h"
+#include "platform/AnsiText.h"
+#include "platform/MessageBox.h"
+#include "platform/ProgramExit.h"
+
+namespace
+{
+
+constexpr int LobbyLoginAccepted = 0x303;
+constexpr int LobbyLoginFailed = 22;
+
+void ShowSystemLine(MainForm& f, int list, const QString& line)
+{
+    f.Sysmsg.With(list, [&](platform::ListBoxControl& l) { l.AddItem(line); });
+}
+
+void ClearSystemLines(MainForm& f, int list)
+{
+    f.Sysmsg.With(list, [](platform::ListBoxControl& l) { l.Clear(); });
+}
+
+void Refuse(MainForm& f, const QString& line)
+{
+    PostToLobby(f, LobbyLoginFailed);
+    ClearSystemLines(f, 0);
+    ShowSystemLine(f, 0, line);
+    RestoreLobby(f);
+    platform::ExitProgram(0);
+}
+
+} // namespace
+
+QString OperatorSiteHost()
+{
+    const QString configured = qEnvironmentVariable("TOLVANE_SITE_HOST");
+    return configured.isEmpty() ? QStringLiteral("www.vexo-games.com") : configured;
+}
+
+// LoginResult (18): 9 timeout limit; 11 turn seconds; 15 result (1 accepted, 2 start failed,
+// other: verification failed); 16..115 web page address, single-byte text.
+void OnLoginResult(MainForm& f, const Packet& p)
+{
+    TableState& t = f.Table;
+    f.TimerKeepAlive->start();
+    t.LoggedIn = false;
+    const int result = p.U8(SubTypeOffset);
+    if (result == 1) {
+        t.SeatedActive = true;
+        PostToLobby(f, LobbyLoginAccepted);
+        t.TimeoutLimit = p.U8(9);
+        const QString connected = QStringLiteral("连接服务器成功！");
+        const QString welcome = QStringLiteral("欢迎进入") + OperatorSiteHost();
+        ClearSystemLines(f, 0);
+        ClearSystemLines(f, 1);
+        ShowSystemLine(f, 0, connected);
+        ShowSystemLine(f, 1, welcome);
+        f.Talk->Text1->AddItem(connected);
+        f.Talk->Text1->AddItem(welcome);
+        t.CountdownLength = t.HiddenMode ? 2 : p.U8(11);
+        // Showing the page is the web view's (table/); only http(s) addresses are kept.
+        const QString url = platform::DecodeSingleByteText(p.Field(16, 100));
+        if (url.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
+            url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+            t.WebPageUrl = url;
+        return;
+    }
+    if (result == 2)
+        return Refuse(f, QStringLiteral("启动游戏失败，请重新在大厅就座后进入游戏！"));
+    Refuse(f, QStringLiteral("验证错误，请重新在大厅就座后进入游戏！"));
+}
+
+// ReconnectResult (29): 15 = 1 accepted, anything else failed. Its token is not taken.
+void OnReconnectResult(MainForm& f, const Packet& p)
+{
+    TableState& t = f.Table;
+    if (p.U8(SubTypeOffset) == 1) {
+        t.SeatedActive = true;
+        t.Reconnected = true;
+        ClearSystemLines(f, 0);
+        ClearSystemLines(f, 1);
+        ShowSystemLine(f, 0, QStringLiteral("正在重连服务器，请等待...！"));
+        return;
+    }
+    platform::ShowMessageBox(&f, QStringLiteral("重连服务器失败，退出后请重新入座！"),
+                             f.windowTitle());
+    RestoreLobby(f);
+    platform::ExitProgram(0);
+}

@@ -1,0 +1,13 @@
+// The server's answers to the login and to the reconnect login.
+#pragma once
+
+#include <QString>
+
+class MainForm;
+struct Packet;
+
+void OnLoginResult(MainForm& f, const Packet& p);     // command 18
+void OnReconnectResult(MainForm& f, const Packet& p); // command 29
+
+// The host of the operator's web site, named in the welcome line.
+QString OperatorSiteHost();

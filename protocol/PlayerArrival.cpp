@@ -1,0 +1,240 @@
+#include "protocol/PlayerArrival.h"
+
+#include "app/MainForm.h"
+#include "lobby/LobbyLink.h"
+#include "lobby/TableClear.h"
+#include "platform/AnsiText.h"
+#include "platform/MessageBox.h"
+#include "platform/WindowOps.h"
+#include "protocol/HandlerFault.h"
+#include "results/HeroWindow.h"
+#include "results/ScoreWindow.h"
+#include "table/PictureDisplay.h"
+
+#include <QTime>
+#include <random>
+
+namespace
+{
+
+// A 64-bit count as the client keeps it: a double, most significant byte first.
+double Count64(const Packet& p, std::size_t offset)
+{
+    double v = 0;
+    for (std::size_t i = 8; i-- > 0;)
+        v = v * 256 + p.U8(offset + i);
+    return v;
+}
+
+bool Signed32(const Packet& p, std::size_t offset, std::int32_t& out)
+{
+    out = 0;
+    const std::uint32_t v = p.U32(offset);
+    if (v >= 0x80000000u)
+        return false;
+    out = std::int32_t(v);
+    return true;
+}
+
+QString SingleByte(const Packet& p, std::size_t offset, std::size_t length)
+{
+    return platform::DecodeSingleByteText(p.Field(offset, length));
+}
+
+QString PairText(const Packet& p, std::size_t offset, std::size_t length)
+{
+    return platform::DecodePairText(p.Field(offset, length));
+}
+
+bool Visible(const QWidget* w)
+{
+    return w && !w->isHidden();
+}
+
+void Show(QWidget* w)
+{
+    if (!w)
+        return;
+    w->show();
+    platform::BringToFront(w);
+}
+
+int PictureId(const QString& entry)
+{
+    return PictureIdOf(entry);
+}
+
+void ShowPicture(platform::ImageControl* control, int id)
+{
+    if (control)
+        ShowResourcePicture(control, id);
+}
+
+} // namespace
+
+bool DecodeProfile(const Packet& p, PlayerProfile& r)
+{
+    r.Nickname = platform::DecodeDoubleByteText(p.Field(16, 32));
+    r.Avatar = SingleByte(p, 48, 16);
+    if (r.Avatar.isEmpty())
+        r.Avatar = QStringLiteral("m1");
+    r.Sex = p.U8(64);
+    r.Region = PairText(p, 72, 8);
+    r.ScorePoints = Count64(p, 80);
+    r.Credit = Count64(p, 88);
+    r.Coins = Count64(p, 96);
+    r.SpareCounts[0] = Count64(p, 104);
+    r.LevelName = PairText(p, 112, 16);
+    r.SpareCounts[1] = Count64(p, 128);
+    r.SpareCounts[2] = Count64(p, 136);
+    r.SpareCounts[3] = Count64(p, 144);
+    if (!Signed32(p, 152, r.Logins) || !Signed32(p, 156, r.Drops) || !Signed32(p, 160, r.Wins) ||
+        !Signed32(p, 164, r.Losses))
+        return false;
+    r.Account = SingleByte(p, 168, 16);
+    r.Title = PairText(p, 184, 24);
+    r.VoiceGroup = SingleByte(p, 210, 8);
+    r.VoiceSet = SingleByte(p, 218, 8);
+    r.ExtraValue = Count64(p, 226);
+    return true;
+}
+
+void DrawVoices(TableState& t, const PlayState& play)
+{
+    t.ProfileMessages = 4;
+    t.ButtonLocked[5] = false;
+    t.ButtonLocked[6] = false;
+    t.MaleVoiceTaken = {};
+    t.FemaleVoiceTaken = {};
+    std::mt19937 random(play.VoiceSeed
+                            ? *play.VoiceSeed
+                            : std::uint32_t(QTime::currentTime().msecsSinceStartOfDay()));
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    static const char* const sets[] = {"10", "20", "30", "40"};
+    for (int i = 0; i < SeatCount; ++i) {
+        PlayerProfile& profile = t.Profiles[std::size_t(i)];
+        std::array<bool, 4>* pool = profile.Sex == 0   ? &t.FemaleVoiceTaken
+                                    : profile.Sex == 1 ? &t.MaleVoiceTaken
+                                                       : nullptr;
+        if (pool) {
+            int r = int(unit(random) * 4);
+            if (r > 3 || r < 0)
+                r = 0;
+            if ((*pool)[std::size_t(r)]) {
+                for (int k = 0; k < 4; ++k)
+                    if (!(*pool)[std::size_t(k)]) {
+                        r = k;
+                        break;
+                    }
+            }
+            (*pool)[std::size_t(r)] = true;
+            profile.VoiceGroup = QStringLiteral("27");
+            profile.VoiceSet = QLatin1String(sets[r]);
+        }
+        t.SeatVoiceSet[std::size_t(i)] = profile.VoiceSet;
+        profile.VoiceKind = profile.Sex != 0 ? 3 : 2;
+    }
+}
+
+// PlayerInfo (20): 6 the recipient's own flag; 16..47 nickname (double-byte); 48..63 avatar;
+// 64 sex; 72..79 region (pair); 80, 88, 96, 104 score points, credit, coins, spare 0 (64-bit);
+// 112..127 level name (pair); 128, 136, 144 spares 1..3; 152, 156, 160, 164 logins, drops,
+// wins, losses (32-bit, below 2^31); 168..183 account; 184..207 title (pair); 208 ready (1);
+// 210..217 voice group; 218..225 voice set; 226 the player's flag (low four bits), 226..233
+// also a 64-bit extra value.
+void OnPlayerInfo(MainForm& f, const Packet& p)
+{
+    TableState& t = f.Table;
+    const QString account = SingleByte(p, 168, 16);
+    ++t.ProfileMessages;
+    if (t.Seats[0].SeatFlag == 0)
+        t.Seats[0].SeatFlag = p.U8(SeatFlagOffset) & 0x0F;
+    const int pos = PositionOf(t, p.U8(226) & 0x0F);
+    if (pos == 0)
+        t.ButtonLocked[2] = false;
+
+    for (int i = 0; i < SeatCount; ++i) {
+        const platform::LabelControl* nid = f.Nid(i);
+        if (nid && !nid->Caption().isEmpty() && t.Seats[std::size_t(i)].Account == account) {
+            platform::ShowMessageBox(&f, QStringLiteral("出现相同的seatid"), f.windowTitle());
+            return;
+        }
+    }
+
+    ++t.SeatedCount;
+    if (t.SeatedCount == 4) {
+        platform::SetWindowState(&f, platform::WindowState::Normal);
+        MinimizeLobby(f);
+        f.activateWindow();
+        f.setFocus();
+    }
+
+    SeatRecord& seat = t.Seats[std::size_t(pos)];
+    PlayerProfile& profile = t.Profiles[std::size_t(pos)];
+    seat.Account = account;
+    if (pos != 0)
+        seat.SeatFlag = p.U8(226) & 0x0F;
+    if (!DecodeProfile(p, profile))
+        return FaultStop(f);
+
+    const int band = ReadyMarkIndex(profile.Coins);
+    ShowPicture(f.OK(pos), PictureId(f.Pictures.ReadyMarkPics[std::size_t(band)]));
+    if (p.U8(208) == 1)
+        Show(f.OK(pos));
+
+    if (Visible(f.OK(1)) && Visible(f.OK(2)) && Visible(f.OK(3))) {
+        ClearTableView(f);
+        ClearHands(f);
+        t.TableCleared = true;
+    }
+
+    const int avatar = AvatarPictureIndex(profile.Avatar, band);
+    if (avatar < 0 || avatar >= int(f.Pictures.AvatarPics.size()))
+        return FaultStop(f);
+    const int avatarId = PictureId(f.Pictures.AvatarPics[std::size_t(avatar)]);
+    ShowPicture(f.Tou(pos), avatarId);
+
+    f.Nid.With(pos, [&](platform::LabelControl& l) {
+        l.SetCaption(QStringLiteral("[") + profile.Title + QStringLiteral("] ") + profile.Nickname);
+        platform::BringToFront(&l);
+    });
+    f.Cash.With(pos, [&](platform::LabelControl& l) {
+        l.SetCaption(QString::number(profile.Coins, 'f', 0) + QStringLiteral("金币"));
+        platform::BringToFront(&l);
+    });
+    f.Level.With(pos, [&](platform::LabelControl& l) {
+        l.SetCaption(profile.LevelName);
+        platform::BringToFront(&l);
+    });
+
+    f.Score->ID.With(pos, [&](platform::LabelControl& l) { l.SetCaption(profile.Nickname); });
+    ShowPicture(f.Score->Tou(pos), avatarId);
+    f.Hero->ID.With(pos, [&](platform::LabelControl& l) { l.SetCaption(profile.Nickname); });
+    ShowPicture(f.Hero->Tou(pos), avatarId);
+
+    if (t.SeatedCount == 4 && !t.TableCleared) {
+        ClearTableView(f);
+        ClearHands(f);
+        t.TableCleared = true;
+        f.Sysmsg.With(0, [](platform::ListBoxControl& l) {
+            l.Clear();
+            l.AddItem(QStringLiteral("游戏将在15秒内开始"));
+        });
+    }
+
+    if (t.ProfileMessages == 3)
+        DrawVoices(t, f.Play);
+}
+
+// Ready (23): 15 = 1 the player is ready; 16..31 the player's account.
+void OnReady(MainForm& f, const Packet& p)
+{
+    if (p.U8(SubTypeOffset) != 1)
+        return;
+    const QString account = SingleByte(p, 16, 16);
+    for (int i = 0; i < SeatCount; ++i) {
+        const platform::LabelControl* nid = f.Nid(i);
+        if (nid && !nid->Caption().isEmpty() && f.Table.Seats[std::size_t(i)].Account == account)
+            Show(f.OK(i));
+    }
+}

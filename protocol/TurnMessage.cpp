@@ -1,0 +1,158 @@
+#include "protocol/TurnMessage.h"
+
+#include "app/MainForm.h"
+#include "platform/WindowOps.h"
+#include "play/ReceivedPlay.h"
+#include "play/TableCards.h"
+#include "table/PictureDisplay.h"
+#include "table/TableLayout.h"
+
+namespace
+{
+
+constexpr int PassBubbleLeftTop = 235;
+constexpr int PassBubbleRight = 238;
+constexpr unsigned int Green = 65280;
+
+void Show(QWidget* w)
+{
+    if (!w)
+        return;
+    w->show();
+    platform::BringToFront(w);
+}
+
+void EnableAndShow(platform::ImageControl* c)
+{
+    if (!c)
+        return;
+    c->setEnabled(true);
+    Show(c);
+}
+
+// The turn buttons in one row: pass, hint, play from the left.
+void LayOutTurnButtons(MainForm& f)
+{
+    platform::ImageControl* play = f.Operation(0);
+    platform::ImageControl* hint = f.Operation(1);
+    platform::ImageControl* pass = f.Operation(2);
+    if (!play || !hint || !pass)
+        return;
+    const int top = qRound(470 * f.LayoutScaleY);
+    const double step = 1.3 * play->width();
+    pass->move(qRound(400 * f.LayoutScaleX), top);
+    hint->move(qRound(pass->x() + step), top);
+    play->move(qRound(hint->x() + step), top);
+}
+
+} // namespace
+
+// Turn (6): 6 the seat that acted; 11 the seat to act (compared whole with the own flag);
+// 15 sub-type (1 new trick, 9 table cleared only, 10 as 1 without turn buttons, other ordinary);
+// 17 cards played (0 pass); 18 type, 20 + 4i suit and 21 + 4i rank of card i, 152 trick points
+// (read by ShowReceivedPlay); 153 points total of the seat at 154 (sub-types 1 and 10).
+void OnTurn(MainForm& f, const Packet& p)
+{
+    TableState& t = f.Table;
+    const int sub = p.U8(SubTypeOffset);
+    const bool opensTrick = sub == TurnOpensTrick || sub == TurnEndsHand;
+
+    t.MustLead = false;
+    f.Speak.ForEach([](platform::ImageControl& c) { c.hide(); });
+    for (int i = 0; i < 3; ++i)
+        f.Operation.With(i, [](platform::ImageControl& c) { c.hide(); });
+    ++t.TurnMessages;
+    t.PlayEnabled = false;
+    f.Operation.With(
+        0, [](platform::ImageControl& c) { c.setToolTip(QStringLiteral("可点击右键出牌")); });
+    LayOutTurnButtons(f);
+    if (sub == TurnOpensTrick)
+        t.MustLead = true;
+    if (opensTrick) {
+        const int pos = PositionOf(t, p.U8(154));
+        t.Seats[std::size_t(pos)].Points = p.U8(153);
+        f.LblDefen(pos)->SetCaption(QString::number(p.U8(153)));
+    }
+    if (opensTrick || sub == TurnClearsTable)
+        for (int i = 0; i < SeatCount; ++i)
+            HideListedCards(f, i, t.TableCards[std::size_t(i)]);
+
+    const int actor = PositionOf(t, p.U8(SeatFlagOffset));
+    const int next = PositionOf(t, p.U8(11));
+
+    if (p.U8(17) == 0) {
+        const TableCardColumn& cards = t.TableCards[std::size_t(actor)];
+        if (cards[TableCardCountRow] >= 1 && cards[TableCardCountRow] <= 32)
+            HideListedCards(f, actor, cards);
+        if (t.TurnMessages != 1 && actor != 0) {
+            platform::ImageControl* bubble = f.Speak(actor);
+            if (bubble) {
+                SetButtonPicture(actor == 3 ? PassBubbleRight : PassBubbleLeftTop, bubble);
+                Show(bubble);
+            }
+        }
+    }
+
+    if (p.U8(11) == t.Seats[0].SeatFlag) {
+        TableCardColumn& current = t.TableCards[0];
+        TableCardColumn& previous = t.PreviousTableCards[0];
+        if (previous[TableCardCountRow] > 0)
+            HideListedCards(f, 0, previous);
+        const int n = ListedCount(current);
+        previous[TableCardCountRow] = current[TableCardCountRow];
+        for (int k = 0; k < n; ++k) {
+            f.cardImage0.With(current[std::size_t(k)], [](platform::ImageControl& c) { c.hide(); });
+            previous[std::size_t(k)] = current[std::size_t(k)];
+        }
+        if (opensTrick)
+            t.LastPlayType = rules::NoCombination;
+        if (sub <= 9) {
+            if (sub == TurnOpensTrick) {
+                platform::ImageControl* play = f.Operation(0);
+                platform::ImageControl* hint = f.Operation(1);
+                if (play && hint) {
+                    const int top = qRound(470 * f.LayoutScaleY);
+                    hint->move(qRound(400 * f.LayoutScaleX), top);
+                    play->move(qRound(hint->x() + 1.3 * play->width()), top);
+                }
+                EnableAndShow(play);
+                EnableAndShow(hint);
+                f.Operation.With(2, [](platform::ImageControl& c) {
+                    c.setEnabled(false);
+                    c.hide();
+                });
+            } else {
+                for (int i = 0; i < 3; ++i)
+                    EnableAndShow(f.Operation(i));
+            }
+            f.Play.HintIndex = 0;
+            f.Play.HintCount = 0;
+            f.Play.HintText.clear();
+        }
+    }
+
+    t.OwnTurn = false;
+    PlaceCountdownClock(f, next);
+    platform::BringToFront(f.Time_Img);
+    platform::BringToFront(f.Number);
+    if (next == 0) {
+        t.OwnTurn = true;
+        t.PlayEnabled = true;
+        t.PlayPending = true;
+    }
+
+    if (p.U8(17) != 0)
+        ShowReceivedPlay(f, p);
+
+    f.Pump.PlayCountdown.Arm();
+    t.Countdown = t.CountdownLength;
+    f.Number->SetCaption(QString::number(t.Countdown));
+    f.Number->SetForeColorValue(Green);
+    Show(f.Number);
+    Show(f.Time_Img);
+
+    if (opensTrick) {
+        t.LastPlayType = rules::NoCombination;
+        f.lab_fenshu->SetCaption(QStringLiteral("0"));
+    }
+}

@@ -1,0 +1,87 @@
+#include "results/HandRecordFile.h"
+
+#include "app/MainForm.h"
+#include "platform/ProgramDir.h"
+#include "results/ScoreWindow.h"
+#include "util/classIniFile.h"
+
+#include <cmath>
+
+namespace
+{
+
+constexpr int RecordLists = 8;
+// More lines than any result page has; a count beyond it is a damaged file, not a page.
+constexpr int MaxRecordLines = 1000;
+
+} // namespace
+
+QString HandRecordPath()
+{
+    return platform::ProgramPath(QStringLiteral("\\info.lz"));
+}
+
+QString HandRecordSection(int n)
+{
+    return QStringLiteral("juNum:") + QString::number(n);
+}
+
+QString HandRecordCountKey(int list)
+{
+    return QStringLiteral("count( ") + QString::number(list) + QStringLiteral(" )");
+}
+
+QString HandRecordLineKey(int list, int line)
+{
+    return HandRecordCountKey(list) + QStringLiteral("( ") + QString::number(line) +
+           QStringLiteral(" )");
+}
+
+void SaveHandRecord(MainForm& f, int n)
+{
+    classIniFile ini;
+    ini.INIFileName(HandRecordPath());
+    const QString section = HandRecordSection(n);
+    for (int i = 0; i < RecordLists; ++i) {
+        const platform::ListBoxControl* list = f.Score->State(i);
+        if (!list)
+            continue;
+        ini.WriteIniKey(section, HandRecordCountKey(i), QString::number(list->ListCount()));
+        for (int j = 0; j < list->ListCount(); ++j)
+            ini.WriteIniKey(section, HandRecordLineKey(i, j), list->List(j));
+    }
+}
+
+void LoadHandRecord(MainForm& f, int n)
+{
+    if (n == 0)
+        return;
+    classIniFile ini;
+    ini.INIFileName(HandRecordPath());
+    const QString section = HandRecordSection(n);
+    for (int i = 0; i < RecordLists; ++i) {
+        platform::ListBoxControl* list = f.Score->State(i);
+        if (!list)
+            continue;
+        const QString c = ini.GetIniKey(section, HandRecordCountKey(i));
+        if (c.isEmpty())
+            continue;
+        bool ok = false;
+        const double number = c.toDouble(&ok);
+        if (!ok || !std::isfinite(number))
+            continue;
+        const double rounded = std::nearbyint(number);
+        if (rounded < 0 || rounded > MaxRecordLines)
+            continue;
+        const int k = int(rounded);
+        while (list->ListCount() < k)
+            list->AddItem(QStringLiteral(" "));
+        for (int j = list->ListCount() - 1; j >= k; --j)
+            list->RemoveItem(j);
+        for (int j = 0; j < k; ++j) {
+            const QString v = ini.GetIniKey(section, HandRecordLineKey(i, j));
+            if (QListWidgetItem* item = list->item(j))
+                item->setText(v.isEmpty() ? QStringLiteral(" ") : v);
+        }
+    }
+}

@@ -1,0 +1,74 @@
+#include "table/WebView.h"
+
+#include "app/MainForm.h"
+
+#include <QUrl>
+#include <cmath>
+
+#ifdef TOLVANE_HAVE_WEBENGINE
+#include <QWebEngineView>
+#endif
+
+namespace
+{
+
+bool WebAddress(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty() &&
+           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+void PlaceOverBird(MainForm& f)
+{
+    f.WebBrowser1->setGeometry(f.Bird->x() + 2, f.Bird->y() + 2,
+                               int(std::lround(82 * f.LayoutScaleX)),
+                               int(std::lround(80 * f.LayoutScaleY)));
+}
+
+} // namespace
+
+void NavigateWebView(MainForm& f, const QString& url)
+{
+    if (f.ButtonRow.WebViewFailed)
+        return; // it would never be shown
+    const QUrl address(url.trimmed(), QUrl::StrictMode);
+    if (!WebAddress(address)) {
+        qWarning("web view: not an http or https address");
+        OnWebViewLoaded(f, false);
+        return;
+    }
+#ifdef TOLVANE_HAVE_WEBENGINE
+    auto* view = qobject_cast<QWebEngineView*>(f.WebBrowser1);
+    if (f.WebBrowser1 == nullptr) {
+        view = new QWebEngineView(f.Pic1);
+        view->setObjectName(QStringLiteral("WebBrowser1"));
+        view->hide();
+        f.WebBrowser1 = view;
+        PlaceOverBird(f);
+        MainForm* form = &f;
+        QObject::connect(view, &QWebEngineView::loadFinished, view,
+                         [form](bool ok) { OnWebViewLoaded(*form, ok); });
+    }
+    if (view != nullptr)
+        view->setUrl(address);
+#else
+    qWarning("web view: this build has no web engine");
+    OnWebViewLoaded(f, false);
+#endif
+}
+
+void OnWebViewLoaded(MainForm& f, bool ok)
+{
+    if (!ok)
+        f.ButtonRow.WebViewFailed = true;
+    if (f.WebBrowser1 == nullptr)
+        return;
+    if (f.ButtonRow.WebViewFailed) {
+        f.WebBrowser1->hide();
+        return;
+    }
+    PlaceOverBird(f);
+    f.WebBrowser1->show();
+    f.WebBrowser1->raise();
+}

@@ -1,0 +1,15 @@
+// The small web view WebBrowser1 inside the Bird frame, showing the page the login result
+// names. The view is made on the first navigation; it shows once a page has loaded and never
+// again after a navigation failed.
+#pragma once
+
+#include <QString>
+
+class MainForm;
+
+// Loads url (http or https only) into the web view. Any other address, or a build without a
+// web engine, counts as a failed navigation.
+void NavigateWebView(MainForm& f, const QString& url);
+// The view finished a navigation: shows it over the Bird frame when ok and nothing failed
+// before; hides it for good when not ok.
+void OnWebViewLoaded(MainForm& f, bool ok);

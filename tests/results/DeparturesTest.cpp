@@ -1,0 +1,180 @@
+#include "ResultsFixture.h"
+#include "lobby/OtherExitWindow.h"
+#include "results/HeroWindow.h"
+#include "tests/common/TestWait.h"
+
+#include <QRegularExpression>
+
+namespace
+{
+
+const QRegularExpression TimeAtEnd(QStringLiteral(" \\d{1,2}:\\d{1,2}:\\d{1,2}$"));
+
+} // namespace
+
+TEST_F(ResultsTable, RunAwayClearsTheMissingSeat)
+{
+    f->Pump.ContinueCountdown.Arm();
+    OnDeparture(*f, DeparturePacket(1, 13)); // flag 2 missing, own flag 1: position 1
+
+    const QString line = f->Sysmsg(0)->List(0);
+    EXPECT_EQ(f->Sysmsg(0)->ListCount(), 1);
+    EXPECT_TRUE(line.startsWith("乙退出了游戏！ ")) << qPrintable(line);
+    EXPECT_TRUE(TimeAtEnd.match(line).hasMatch()) << qPrintable(line);
+    EXPECT_TRUE(f->Table.Seats[1].Account.isEmpty());
+    EXPECT_TRUE(f->Table.Profiles[1].Nickname.isEmpty());
+    EXPECT_TRUE(f->Nid(1)->Caption().isEmpty());
+    EXPECT_EQ(f->Table.Profiles[2].Nickname, "丙");
+    EXPECT_EQ(f->Table.SeatedCount, 3);
+    EXPECT_FALSE(f->Table.InGame);
+    EXPECT_FALSE(f->Pump.ContinueCountdown.Flag);
+    EXPECT_TRUE(f->Hero->isVisible());
+    EXPECT_TRUE(f->frmOtherExit->isVisible());
+    EXPECT_EQ(f->frmOtherExit->Label1->Caption(), "玩家乙退出了游戏！游戏结束！");
+    EXPECT_FALSE(exits.Exited());
+    EXPECT_EQ(boxes.Count(), 0);
+}
+
+TEST_F(ResultsTable, RunAwayMaskMapsThroughTheOwnSeat)
+{
+    SeatPlayers(4); // flag 8 sits left, 1 across, 2 right
+    const struct {
+        int mask;
+        int position;
+    } cases[] = {{15 - 8, 1}, {15 - 1, 2}, {15 - 2, 3}};
+    for (const auto& c : cases) {
+        SeatPlayers(4);
+        const QString name = f->Table.Profiles[std::size_t(c.position)].Nickname;
+        OnDeparture(*f, DeparturePacket(1, c.mask));
+        EXPECT_TRUE(f->Table.Profiles[std::size_t(c.position)].Nickname.isEmpty()) << c.mask;
+        EXPECT_EQ(f->frmOtherExit->Label1->Caption(), "玩家" + name + "退出了游戏！游戏结束！");
+    }
+}
+
+TEST_F(ResultsTable, DeparturesThatChangeNothing)
+{
+    for (const auto& [sub, mask] : {std::pair{1, 15}, {0, 3}, {2, 3}, {0, 0}}) {
+        OnDeparture(*f, DeparturePacket(sub, mask));
+        EXPECT_TRUE(f->Table.InGame) << sub << " " << mask;
+        EXPECT_EQ(f->Table.SeatedCount, 4);
+        EXPECT_FALSE(f->frmOtherExit->isVisible());
+        EXPECT_EQ(f->Sysmsg(0)->ListCount(), 0);
+    }
+}
+
+TEST_F(ResultsTable, OwnSeatDroppedEndsTheClient)
+{
+    OnDeparture(*f, DeparturePacket(1, 14)); // own flag 1 missing
+    EXPECT_TRUE(exits.Exited());
+    EXPECT_FALSE(f->frmOtherExit->isVisible());
+    EXPECT_EQ(f->Table.Profiles[0].Nickname, "甲");
+    EXPECT_EQ(boxes.Count(), 0);
+}
+
+TEST_F(ResultsTable, CoinShortageTexts)
+{
+    const struct {
+        int enough;
+        const char* line;
+        const char* notice;
+        std::vector<int> cleared;
+    } cases[] = {
+        {5, "玩家乙，丁金币不够，退出游戏！", "乙，丁的金币不够，退出游戏！游戏结束！", {1, 3}},
+        {14, "玩家金币不够，退出游戏！", "您的金币不够，退出游戏！游戏结束！", {}},
+        {4,
+         "玩家乙，丁金币不够，退出游戏！",
+         "乙，丁以及您的金币不够，退出游戏！游戏结束！",
+         {1, 3}},
+        {11, "玩家丙金币不够，退出游戏！", "丙的金币不够，退出游戏！游戏结束！", {2}},
+    };
+    for (const auto& c : cases) {
+        SeatPlayers(1);
+        f->Pump.ContinueCountdown.Arm();
+        OnDeparture(*f, DeparturePacket(3, c.enough));
+        EXPECT_EQ(Lines(f->Sysmsg(0)), QStringList{QString::fromUtf8(c.line)}) << c.enough;
+        EXPECT_EQ(f->frmOtherExit->Label1->Caption(), QString::fromUtf8(c.notice)) << c.enough;
+        EXPECT_TRUE(f->frmOtherExit->isVisible());
+        EXPECT_FALSE(f->Table.InGame);
+        EXPECT_FALSE(f->Pump.ContinueCountdown.Flag);
+        EXPECT_EQ(f->Table.SeatedCount, 4 - int(c.cleared.size())) << c.enough;
+        for (int p : c.cleared)
+            EXPECT_TRUE(f->Table.Profiles[std::size_t(p)].Nickname.isEmpty()) << c.enough << p;
+        EXPECT_EQ(f->Table.Profiles[0].Nickname, "甲");
+        EXPECT_EQ(f->Winsock1->State(), platform::Winsock::sckClosed);
+        f->frmOtherExit->hide();
+        f->Sysmsg(0)->Clear();
+    }
+    EXPECT_FALSE(exits.Exited());
+}
+
+TEST_F(ResultsTable, PlayerQuitFreesTheSeat)
+{
+    f->Pump.ContinueCountdown.Arm();
+    OnPlayerQuit(*f, PlayerQuitPacket("a2"));
+    const QString line = f->Sysmsg(0)->List(0);
+    EXPECT_TRUE(line.startsWith("丙退出了游戏 ")) << qPrintable(line);
+    EXPECT_TRUE(TimeAtEnd.match(line).hasMatch());
+    EXPECT_TRUE(f->Table.Seats[2].Account.isEmpty());
+    EXPECT_EQ(f->Table.SeatedCount, 3);
+    EXPECT_FALSE(f->Pump.ContinueCountdown.Flag);
+    EXPECT_FALSE(f->frmOtherExit->isVisible());
+
+    // Unknown or empty accounts free nothing; an empty one never matches a free seat.
+    OnPlayerQuit(*f, PlayerQuitPacket("nobody"));
+    OnPlayerQuit(*f, PlayerQuitPacket(""));
+    EXPECT_EQ(f->Table.SeatedCount, 3);
+    EXPECT_FALSE(exits.Exited());
+
+    OnPlayerQuit(*f, PlayerQuitPacket("a0"));
+    EXPECT_TRUE(exits.Exited());
+    EXPECT_EQ(f->Table.Profiles[0].Nickname, "甲");
+}
+
+TEST_F(ResultsTable, GameOverNoticeShowsTheServersText)
+{
+    OnGameOverNotice(*f, GameOverPacket("服务器维护，游戏结束！"));
+    EXPECT_FALSE(f->Table.InGame);
+    EXPECT_TRUE(f->Hero->isVisible());
+    EXPECT_TRUE(f->frmOtherExit->isVisible());
+    EXPECT_EQ(f->frmOtherExit->Label1->Caption(), "服务器维护，游戏结束！");
+    EXPECT_EQ(f->frmOtherExit->Label1->textFormat(), Qt::PlainText);
+    EXPECT_FALSE(exits.Exited());
+
+    f->Hero->hide();
+    f->Table.HiddenMode = true;
+    OnGameOverNotice(*f, GameOverPacket("<i>x</i>"));
+    EXPECT_FALSE(f->Hero->isVisible());
+    EXPECT_EQ(f->frmOtherExit->Label1->Caption(), "<i>x</i>");
+}
+
+TEST_F(ResultsTable, SpectatorsLeaveWithEveryDeparture)
+{
+    const std::vector<Packet> packets = {DeparturePacket(1, 13), DeparturePacket(3, 13),
+                                         PlayerQuitPacket("a1")};
+    for (const Packet& p : packets) {
+        platform::ExitRecorder exit;
+        platform::MessageBoxRecorder box;
+        SeatPlayers(1);
+        f->Table.SpectatorMode = true;
+        if (p.CommandCode() == 16)
+            OnDeparture(*f, p);
+        else
+            OnPlayerQuit(*f, p);
+        ASSERT_EQ(box.Count(), 1) << int(p.CommandCode());
+        EXPECT_EQ(box.Entries()[0].text, "有用户退出，旁观结束！");
+        EXPECT_TRUE(exit.Exited());
+    }
+}
+
+TEST_F(ResultsTable, PauseRunsNoPumpTick)
+{
+    DeparturePauseMs = 300;
+    int ticks = 0;
+    QObject::connect(f->TimerBong, &QTimer::timeout, f.get(), [&] { ++ticks; });
+    f->TimerBong->start();
+    OnGameOverNotice(*f, GameOverPacket("结束"));
+    EXPECT_EQ(ticks, 0);
+    EXPECT_TRUE(f->frmOtherExit->isVisible());
+    EXPECT_TRUE(f->TimerBong->isActive());
+    ASSERT_TRUE(WaitFor([&] { return ticks > 0; }));
+}

@@ -1,0 +1,31 @@
+// A table window built the way start-up builds it, at either layout scale.
+#pragma once
+
+#include "app/MainForm.h"
+#include "table/PictureTables.h"
+#include "table/TableLayout.h"
+
+#include <memory>
+
+inline constexpr double SmallScale = 800.0 / 1024;
+
+inline std::unique_ptr<MainForm> BuiltTable(double scale)
+{
+    auto f = std::make_unique<MainForm>();
+    f->LayoutScaleX = f->LayoutScaleY = scale;
+    const QSize area = scale == 1.0 ? QSize(1024, 768) : QSize(800, 600);
+    f->resize(area);
+    f->Pic1->setGeometry(QRect(QPoint(0, 0), area));
+    BuildPictureTables(f->Pictures, scale);
+    BuildPlayerPanels(*f);
+    BuildPlayArea(*f);
+    return f;
+}
+
+// Whether control shows exactly the compiled-in picture id.
+template <typename Control> bool Shows(const Control* control, int id)
+{
+    const QPixmap expected = LoadResourcePicture(id);
+    return control != nullptr && !expected.isNull() &&
+           control->Picture().cacheKey() == expected.cacheKey();
+}

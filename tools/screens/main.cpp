@@ -1,0 +1,253 @@
+// tolvane-screens OUTDIR: builds the table window offscreen for the screen TOLVANE_SCREEN names
+// and writes two pictures of it: the empty table after start-up and a scene in the middle of a
+// hand laid out by the table's own placement functions.
+#include "app/MainForm.h"
+#include "platform/ListBoxControl.h"
+#include "platform/Screen.h"
+#include "platform/Twips.h"
+#include "table/ButtonRow.h"
+#include "table/PictureDisplay.h"
+#include "table/PictureTables.h"
+#include "table/TableLayout.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QTextStream>
+#include <cmath>
+
+namespace
+{
+
+int Px(double v)
+{
+    return int(std::lround(v));
+}
+
+// The sizing steps of start-up: window, table area, frame, layout scale, bars, score panel.
+void SizeForScreen(MainForm& f, QSize screen)
+{
+    using platform::TwipsToPixels;
+    bool frame = false;
+    int windowHeight = screen.height();
+    int areaTop = 0;
+    int areaHeight = screen.height();
+    if (screen.height() > 768) {
+        windowHeight = TwipsToPixels(11940);
+        areaTop = TwipsToPixels(300);
+        areaHeight = TwipsToPixels(11940 - 420);
+        frame = true;
+    }
+    int windowWidth = screen.width();
+    int areaLeft = 0;
+    int areaWidth = screen.width();
+    if (screen.width() > 1024) {
+        windowWidth = TwipsToPixels(15600);
+        areaLeft = TwipsToPixels(120);
+        areaWidth = TwipsToPixels(15600 - 240);
+        frame = true;
+    }
+    f.resize(windowWidth, windowHeight);
+    f.move(0, 0);
+    f.Pic1->setGeometry(areaLeft, areaTop, areaWidth, areaHeight);
+    if (frame)
+        PaintWindowFrame(f);
+
+    if (screen.height() < 768 || screen.width() < 1024) {
+        f.LayoutScaleY = 600.0 / 768;
+        f.LayoutScaleX = 800.0 / 1024;
+        f.Pic1->ClearPicture();
+        f.Pic1->PaintPicture(f.Pic2->Picture(), QRect(0, 0, f.Pic2->width(), f.Pic2->height()));
+        f.Pic1->lower();
+        f.Sysmsg(0)->SetFontSize(8);
+        f.Sysmsg(1)->SetFontSize(8);
+        f.imgDilan->resize(800, Px(117 * f.LayoutScaleY));
+        f.imgDinglan->resize(800, Px(96 * f.LayoutScaleY));
+        f.Lab_benlun->move(f.Lab_benlun->x(), 485);
+        f.lab_fenshu->move(f.lab_fenshu->x(), 485);
+    } else {
+        f.LayoutScaleX = f.LayoutScaleY = 1.0;
+    }
+
+    const double x = f.LayoutScaleX;
+    const double y = f.LayoutScaleY;
+    const double sideTop = (x < 1 ? 98 : 93) * y;
+    const double captionLeft[] = {38 * x, 0, 344 * x, 688 * x};
+    const double captionTop[] = {615 * y - 20, sideTop, sideTop, sideTop};
+    for (int p = 0; p < 4; ++p) {
+        platform::LabelControl* caption = f.ImgDefen(p);
+        caption->SetCaption(QStringLiteral("当前得分"));
+        caption->setGeometry(Px(captionLeft[p]), Px(captionTop[p]), Px(65 * x), caption->height());
+        platform::LabelControl* value = f.LblDefen(p);
+        value->SetCaption(QStringLiteral("0"));
+        value->setGeometry(caption->x() + caption->width() + 2, caption->y(), Px(97 * x),
+                           value->height());
+        caption->hide();
+        value->hide();
+    }
+    f.Lab_benlun->move(f.ImgDefen0->x(), f.Lab_benlun->y());
+    f.lab_fenshu->move(f.LblDefen0->x(), f.lab_fenshu->y());
+    f.imgDilan->move(0, f.Pic1->height() - f.imgDilan->height());
+    f.imgDinglan->move(0, 0);
+}
+
+void Construct(MainForm& f)
+{
+    SizeForScreen(f, platform::ScreenSize());
+    BuildPictureTables(f.Pictures, f.LayoutScaleX);
+    BuildPlayerPanels(f);
+    BuildPlayArea(f);
+
+    const QString room = QStringLiteral("休闲一区 第8桌");
+    if (f.LayoutScaleX < 1)
+        f.Location->SetFontSize(10);
+    if (room.size() > 10)
+        f.Location->SetFontSize(f.Location->FontSize() - 2);
+    f.Location->SetCaption(room);
+    f.Sysmsg(0)->Clear();
+    f.Sysmsg(0)->AddItem(QStringLiteral("正在连接服务器..."));
+}
+
+struct Player {
+    const char* name;
+    const char* avatar;
+    double coins;
+    const char* level;
+    int points;
+};
+
+void SeatPlayers(MainForm& f)
+{
+    const Player players[4] = {{"云中漫步", "m3", 86500, "翰林", 25},
+                               {"老王", "m12", 12800, "秀才", 10},
+                               {"Lily_88", "w3", 45000, "举人", 0},
+                               {"北风", "m5", 23000, "进士", 35}};
+    for (int p = 0; p < 4; ++p) {
+        const Player& pl = players[p];
+        f.Nid(p)->SetCaption(QString::fromUtf8(pl.name));
+        f.Cash(p)->SetCaption(QStringLiteral("%1金币").arg(pl.coins, 0, 'f', 0));
+        f.Level(p)->SetCaption(QString::fromUtf8(pl.level));
+        const int v = AvatarPictureIndex(QLatin1String(pl.avatar));
+        if (v >= 0)
+            ShowResourcePicture(f.Tou(p), PictureIdOf(f.Pictures.AvatarPics[std::size_t(v)]));
+        f.ImgDefen(p)->show();
+        f.LblDefen(p)->SetCaption(QString::number(pl.points));
+        f.LblDefen(p)->show();
+        f.LblDefen(p)->raise();
+        if (p == 1 || p == 3) {
+            const int mark = ReadyMarkIndex(pl.coins);
+            ShowResourcePicture(f.OK(p), PictureIdOf(f.Pictures.ReadyMarkPics[std::size_t(mark)]));
+            f.OK(p)->show();
+            f.OK(p)->raise();
+        }
+    }
+}
+
+void PlayScene(MainForm& f)
+{
+    SeatPlayers(f);
+
+    // Own hand of 13 in hand order (kings, tens, fives first), two cards raised.
+    const int hand[] = {61, 13, 42, 21, 17, 51, 47, 30, 44, 59, 25, 7, 4};
+    SeatRecord& own = f.Table.Seats[0];
+    own.HandCount = 13;
+    for (int i = 0; i < 13; ++i) {
+        own.HandPicture[std::size_t(i)] = std::int16_t(i);
+        ShowCardFace(f, 0, i, hand[i]);
+    }
+    PlaceOwnHand(f, 13, false);
+    for (int slot : {7, 8}) {
+        platform::ImageControl* card = f.cardImage0(own.HandPicture[std::size_t(slot)]);
+        card->move(card->x(), f.Table.HandBaseLine - card->height() / 5);
+    }
+
+    // The own pair of sixes just played.
+    ShowCardFace(f, 0, 13, 6);
+    ShowCardFace(f, 0, 14, 54);
+    PlaceOwnPlayedCards(f, 13, 2);
+
+    // Left: a straight; top: three sevens, then a pass; right: a bomb of four eights.
+    const int straight[] = {9, 26, 43, 60, 45};
+    for (int i = 0; i < 5; ++i)
+        ShowCardFace(f, 1, i, straight[i]);
+    PlacePlayedCards(f, 1, 0, 5);
+    const int trio[] = {23, 39, 55};
+    for (int i = 0; i < 3; ++i)
+        ShowCardFace(f, 2, i, trio[i]);
+    PlacePlayedCards(f, 2, 0, 3);
+    const int bomb[] = {8, 24, 40, 56};
+    for (int i = 0; i < 4; ++i)
+        ShowCardFace(f, 3, i, bomb[i]);
+    PlacePlayedCards(f, 3, 0, 4);
+
+    PlaceFan(f, 1, 14);
+    PlaceFan(f, 2, 7);
+    PlaceFan(f, 3, 2);
+
+    SetButtonPicture(235, f.Speak(2));
+    f.Speak(2)->show();
+    f.Speak(2)->raise();
+    ShowResourcePicture(f.Speak(3), PictureIdOf(f.Pictures.BubblePics[14]));
+    f.Speak(3)->show();
+    f.Speak(3)->raise();
+
+    ShowResourcePicture(f.first(2), PictureIdOf(f.Pictures.FinishOrderPics[0]));
+    f.first(2)->show();
+    f.first(2)->raise();
+
+    PlaceCountdownClock(f, 0);
+    f.Number->SetCaption(QStringLiteral("12"));
+    f.Time_Img->show();
+    f.Number->show();
+    f.Time_Img->raise();
+    f.Number->raise();
+
+    f.lab_fenshu->SetCaption(QStringLiteral("35"));
+    f.Sysmsg(0)->Clear();
+    f.Sysmsg(0)->AddItem(QStringLiteral("欢迎来到 Tolvane！"));
+    f.Sysmsg(1)->Clear();
+    f.Sysmsg(1)->AddItem(QStringLiteral("老王：快点出牌吧"));
+
+    AnNiuMouseMove(f, 7);
+}
+
+bool Save(MainForm& f, const QString& path)
+{
+    f.show();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    const bool saved = f.grab().save(path);
+    QTextStream(stdout) << (saved ? "wrote " : "could not write ") << path << '\n';
+    return saved;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QString out =
+        argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("build/screens");
+    if (!QDir().mkpath(out)) {
+        QTextStream(stderr) << "cannot make " << out << '\n';
+        return 1;
+    }
+    const QSize screen = platform::ScreenSize();
+    const QString tag = QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height());
+
+    bool ok = true;
+    {
+        MainForm f;
+        Construct(f);
+        ok = Save(f, QStringLiteral("%1/table-empty-%2.png").arg(out, tag)) && ok;
+    }
+    {
+        MainForm f;
+        Construct(f);
+        PlayScene(f);
+        ok = Save(f, QStringLiteral("%1/table-midhand-%2.png").arg(out, tag)) && ok;
+    }
+    return ok ? 0 : 1;
+}
