@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include "app/MainForm.h"
+#include "lobby/Leaving.h"
 #include "lobby/LobbyLink.h"
 #include "net/ModProxy.h"
 #include "net/PacketLog.h"
@@ -305,6 +306,7 @@ void RunStartup(MainForm& f)
     BuildPictureTables(f.Pictures, f.LayoutScaleX);
     BuildPlayerPanels(f);
     BuildPlayArea(f);
+    LoadExitWindowPictures(f);
 
     // 11. The launch line.
     QString line = f.CommandLine.trimmed();

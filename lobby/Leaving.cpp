@@ -38,18 +38,12 @@ void ResetAndClear(MainForm& f)
 
 } // namespace
 
-void ToggleExitWindow(MainForm& f)
+void LoadExitWindowPictures(MainForm& f)
 {
-    ExitWindow* w = f.frmExit;
-    if (w->isVisible()) {
-        w->hide();
-        return;
-    }
-    ShowDialogButton(f, w->pbCloseMe, 0);
-    ShowDialogButton(f, w->pbCancel, 2);
-    platform::CenterOver(w, &f);
-    w->Label2->setVisible(f.Table.InGame && !f.Table.SpectatorMode);
-    w->show();
+    ShowDialogButton(f, f.frmExit->pbCloseMe, 0);
+    ShowDialogButton(f, f.frmExit->pbCancel, 2);
+    ShowDialogButton(f, f.frmOtherExit->imgOK, 0);
+    ShowDialogButton(f, f.frmOtherExit->imgCancel, 2);
 }
 
 void LeaveTable(MainForm& f)
@@ -71,8 +65,6 @@ void LeaveTable(MainForm& f)
 void ShowOtherExitNotice(MainForm& f, const QString& text)
 {
     OtherExitWindow* w = f.frmOtherExit;
-    ShowDialogButton(f, w->imgOK, 0);
-    ShowDialogButton(f, w->imgCancel, 2);
     w->Label1->SetCaption(text);
     platform::CenterOver(w, &f);
     platform::SetTopmost(w, true);

@@ -6,8 +6,9 @@
 
 class MainForm;
 
-// The exit button of the button row, the close button and Esc: shows or hides frmExit.
-void ToggleExitWindow(MainForm& f);
+// The dialog-button pictures of frmExit and frmOtherExit, once the picture tables are built.
+// (frmExit is shown and hidden by ToggleExitWindow, table/ButtonRow.h.)
+void LoadExitWindowPictures(MainForm& f);
 // frmExit's leave button: the leave notice when connected, the table reset, back to the hall.
 void LeaveTable(MainForm& f);
 // Shows frmOtherExit with text, centred over the table and on top.

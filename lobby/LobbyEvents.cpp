@@ -6,6 +6,7 @@
 #include "lobby/Leaving.h"
 #include "lobby/OtherExitWindow.h"
 #include "platform/WindowOps.h"
+#include "table/ButtonRow.h"
 
 #include <QWindow>
 

@@ -247,7 +247,8 @@ void OnFormResize(MainForm& f)
     f.raise();
     MinimizeLobby(f);
     TableState& t = f.Table;
-    if (t.HideKeyFlags[0] || t.HideKeyFlags[1]) {
+    // Hidden mode comes only from the hide key, so it marks the key's use as well.
+    if (t.HideKeyFlags[0] || t.HideKeyFlags[1] || t.HiddenMode) {
         t.HideKeyFlags = {};
         t.HiddenMode = false;
         t.CountdownLength = StartCountdownLength;

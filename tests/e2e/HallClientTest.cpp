@@ -1,0 +1,153 @@
+// vexo-hall seats the real client, which logs in to a loopback server in this test; then the
+// test speaks to the client as the hall would.
+#include "TestWait.h"
+#include "platform/WindowMessages.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace
+{
+
+constexpr int PacketBytes = 272;
+constexpr int Slow = 60000; // programs under the sanitizers start slowly
+
+struct Connection {
+    QByteArray bytes;
+    bool closed = false;
+    int bytesAtClose = -1;
+};
+
+class GameServerStandIn : public QObject
+{
+public:
+    GameServerStandIn()
+    {
+        server_.listen(QHostAddress::LocalHost, 0);
+        connect(&server_, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* s = server_.nextPendingConnection()) {
+                const std::size_t i = connections.size();
+                connections.emplace_back();
+                connect(s, &QTcpSocket::readyRead, this,
+                        [this, s, i] { connections[i].bytes += s->readAll(); });
+                connect(s, &QTcpSocket::disconnected, this, [this, s, i] {
+                    connections[i].bytes += s->readAll();
+                    connections[i].closed = true;
+                    connections[i].bytesAtClose = int(connections[i].bytes.size());
+                });
+            }
+        });
+    }
+    ~GameServerStandIn() override
+    {
+        for (QTcpSocket* s : server_.findChildren<QTcpSocket*>())
+            s->disconnect(this);
+    }
+    quint16 port() const { return server_.serverPort(); }
+    bool has(std::size_t i, int bytes) const
+    {
+        return connections.size() > i && connections[i].bytes.size() >= bytes;
+    }
+
+    std::vector<Connection> connections;
+
+private:
+    QTcpServer server_;
+};
+
+QByteArray PacketAt(const QByteArray& bytes, int index)
+{
+    return bytes.mid(qsizetype(index) * PacketBytes, PacketBytes);
+}
+
+TEST(HallAndClient, LogsInLeavesAndComesBackWithTheSameLogin)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    qputenv("TOLVANE_IPC_DIR", dir.path().toUtf8());
+    GameServerStandIn server;
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("TOLVANE_IPC_DIR"), dir.path());
+    env.insert(QStringLiteral("TOLVANE_HOME"), dir.path());
+    env.insert(QStringLiteral("TOLVANE_NO_SOUND"), QStringLiteral("1"));
+    QProcess hall;
+    hall.setProcessEnvironment(env);
+    hall.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QStringList log;
+    QByteArray pending;
+    QObject::connect(&hall, &QProcess::readyReadStandardOutput, [&] {
+        pending += hall.readAllStandardOutput();
+        qsizetype nl;
+        while ((nl = pending.indexOf('\n')) >= 0) {
+            log << QString::fromUtf8(pending.left(nl));
+            pending.remove(0, nl + 1);
+        }
+    });
+    hall.start(QStringLiteral(VEXO_HALL_PATH),
+               {QStringLiteral("--auto-seat"), QStringLiteral("--server"),
+                QStringLiteral("127.0.0.1:%1").arg(server.port()), QStringLiteral("--account"),
+                QStringLiteral("alice"), QStringLiteral("--credential"), QStringLiteral("s3cret"),
+                QStringLiteral("--client"), QStringLiteral(TOLVANE_PATH)});
+    ASSERT_TRUE(hall.waitForStarted());
+    const auto logged = [&log](const char* line) { return log.contains(QString::fromUtf8(line)); };
+    qint64 clientPid = 0;
+    struct Cleanup {
+        QProcess& hall;
+        qint64& pid;
+        ~Cleanup()
+        {
+            if (pid > 0)
+                ::kill(pid_t(pid), SIGTERM);
+            hall.terminate();
+            hall.waitForFinished(5000);
+        }
+    } cleanup{hall, clientPid};
+
+    // The login, straight after the connection.
+    ASSERT_TRUE(WaitFor([&] { return server.has(0, PacketBytes); }, Slow))
+        << qPrintable(log.join(u'\n'));
+    const QByteArray login = PacketAt(server.connections[0].bytes, 0);
+    EXPECT_EQ(login.at(3), 18);
+    EXPECT_EQ(login.mid(16, 16), QByteArray("alice").leftJustified(16, '\0'));
+    EXPECT_EQ(login.mid(32, 7), QByteArray("s3cret", 7));
+    EXPECT_EQ(login.mid(39).count('\0'), PacketBytes - 39);
+    ASSERT_TRUE(WaitFor([&] {
+        return logged("hall: received 22 connecting") &&
+               logged("hall: received 771 connected/accepted");
+    }));
+    for (const QString& line : log) {
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("client started \\(pid (\\d+)\\)")).match(line);
+        if (m.hasMatch())
+            clientPid = m.captured(1).toLongLong();
+    }
+    EXPECT_GT(clientPid, 0);
+    EXPECT_FALSE(log.join(u'\n').contains(QStringLiteral("s3cret"))) << "the hall masks it";
+
+    // The hall says leave: the notice reaches the server before the socket closes.
+    const WindowHandle client = FindWindowA(QStringLiteral("Tolvane"));
+    ASSERT_TRUE(client.valid());
+    ASSERT_TRUE(PostMessageA(client, 1024, 0, 0));
+    ASSERT_TRUE(WaitFor([&] { return server.connections[0].closed; }, Slow));
+    ASSERT_EQ(server.connections[0].bytesAtClose, 2 * PacketBytes);
+    QByteArray leave(PacketBytes, '\0');
+    leave[3] = 16;
+    leave[14] = 1;
+    EXPECT_EQ(PacketAt(server.connections[0].bytes, 1), leave);
+
+    // Connect again: the same login on a new connection.
+    ASSERT_TRUE(PostMessageA(FindWindowA(QStringLiteral("Tolvane")), 22, 0, 0));
+    ASSERT_TRUE(WaitFor([&] { return server.has(1, PacketBytes); }, Slow));
+    EXPECT_EQ(PacketAt(server.connections[1].bytes, 0), login);
+    EXPECT_FALSE(server.connections[1].closed);
+}
+
+} // namespace

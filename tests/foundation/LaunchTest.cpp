@@ -1,0 +1,202 @@
+#include "FoundationFixture.h"
+#include "TestWait.h"
+#include "app/Startup.h"
+#include "platform/WindowMessages.h"
+
+namespace
+{
+
+TEST(LaunchLine, SplitsPlayerAndSpectatorLinesAndRefusesBrokenOnes)
+{
+    const auto player = SplitLaunchLine(
+        QStringLiteral("alice$pw$10.0.0.2$7000$二号 房间$5$proxy.lan$1080$bob$secret$"));
+    ASSERT_TRUE(player);
+    EXPECT_FALSE(player->SpectatorMode);
+    const LaunchFields& l = player->Fields;
+    EXPECT_EQ(l.AccountName, QStringLiteral("alice"));
+    EXPECT_EQ(l.LoginCredential, QStringLiteral("pw"));
+    EXPECT_EQ(l.ServerHost, QStringLiteral("10.0.0.2"));
+    EXPECT_EQ(l.ServerPort, 7000);
+    EXPECT_EQ(l.LocationText, QStringLiteral("二号 房间"));
+    EXPECT_EQ(l.ProxyKind, 5);
+    EXPECT_EQ(l.ProxyHost, QStringLiteral("proxy.lan"));
+    EXPECT_EQ(l.ProxyPort, 1080);
+    EXPECT_EQ(l.ProxyUser, QStringLiteral("bob"));
+    EXPECT_EQ(l.ProxyPassword, QStringLiteral("secret"));
+
+    const auto spectator = SplitLaunchLine(QStringLiteral("eve$pw$127.0.0.1$6000$看台$1234.5"));
+    ASSERT_TRUE(spectator);
+    EXPECT_TRUE(spectator->SpectatorMode);
+    EXPECT_EQ(spectator->SpectatorNumber, 1234.5);
+    EXPECT_EQ(spectator->Fields.ServerPort, 6000);
+    EXPECT_EQ(spectator->Fields.ProxyKind, 0) << "a spectator connects directly";
+
+    const char* broken[] = {
+        "alice$pw$127.0.0.1$6000$room$0$$0$$",   // the tenth field lacks its "$"
+        "alice$pw$127.0.0.1$6000$room$0$$$$$",   // empty proxy port
+        "alice$pw$127.0.0.1$$room$0$$0$$$",      // empty server port
+        "alice$pw$127.0.0.1$60x0$room$0$$0$$$",  // not a number
+        "alice$pw$127.0.0.1$70000$room$0$$0$$$", // out of range
+        "alice$pw$127.0.0.1$6000$room$zero",     // spectator without a number
+        "alice$pw$127.0.0.1",                    // spectator cut short
+    };
+    for (const char* line : broken)
+        EXPECT_FALSE(SplitLaunchLine(QString::fromUtf8(line))) << line;
+}
+
+TEST(LaunchLine, LoginPacketBytes)
+{
+    Packet p;
+    ASSERT_TRUE(BuildLoginPacket(QStringLiteral("abcdefghijklmnop"), QStringLiteral("s3cret"), p));
+    Packet expected;
+    expected[3] = 18;
+    for (int i = 0; i < 16; ++i)
+        expected[std::size_t(16 + i)] = std::uint8_t('a' + i);
+    for (int i = 0; i < 6; ++i)
+        expected[std::size_t(32 + i)] = std::uint8_t("s3cret"[i]);
+    EXPECT_EQ(p, expected) << "16-character name fills 16..31, the credential starts at 32";
+
+    // A longer name runs into 32, where the credential overwrites it.
+    ASSERT_TRUE(BuildLoginPacket(QStringLiteral("abcdefghijklmnopqr"), QStringLiteral("Z"), p));
+    EXPECT_EQ(p[32], 'Z');
+    EXPECT_EQ(p[33], 'r');
+    ASSERT_TRUE(BuildLoginPacket(QStringLiteral("é"), QString(), p));
+    EXPECT_EQ(p[16], 0xE9);
+
+    EXPECT_FALSE(BuildLoginPacket(QStringLiteral("张三"), QStringLiteral("pw"), p));
+    EXPECT_FALSE(BuildLoginPacket(QStringLiteral("bob"), QStringLiteral("密码"), p));
+    EXPECT_FALSE(BuildLoginPacket(QStringLiteral("bob"), QString(241, u'x'), p));
+}
+
+class Startup : public FoundationTest
+{
+};
+
+TEST_F(Startup, ConnectsLogsInAndRefusesASecondInstance)
+{
+    HallStandIn hall;
+    LoopbackServer server;
+    MainForm f;
+    f.CommandLine = QStringLiteral("  ") + PlayerLine(server.port()) + QStringLiteral(" ");
+    f.Form_Load();
+    ASSERT_FALSE(exits_.Exited());
+
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(f.Sysmsg(0)->ListCount(), 1);
+    EXPECT_EQ(f.Sysmsg(0)->List(0), QStringLiteral("正在连接服务器..."));
+    EXPECT_EQ(f.Location->Caption(), QStringLiteral("一号房间"));
+    EXPECT_EQ(f.Table.Seats[0].Account, QStringLiteral("alice"));
+    EXPECT_TRUE(f.Launch.LoginCredential.isEmpty());
+    EXPECT_TRUE(f.CommandLine.isEmpty()) << "the credential does not stay in memory";
+    EXPECT_TRUE(f.Transport.PacketMode);
+    EXPECT_TRUE(f.TimerBong->isActive());
+
+    // The pump finishes the connection and sends the login straight to the socket.
+    ASSERT_TRUE(
+        WaitFor([&] { return server.connections() == 1 && server.received().size() >= 272; }));
+    const Packet login = PacketOf(server.received(), 0);
+    EXPECT_EQ(login, f.LoginPacket);
+    EXPECT_EQ(login[3], 18);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(login.data()) + 16, 5), "alice");
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(login.data()) + 32, 6), "s3cret");
+    ASSERT_TRUE(WaitFor([&] { return hall.codes().size() >= 2; }));
+    EXPECT_EQ(hall.codes(), (std::vector<quint32>{22, 771}));
+    EXPECT_EQ(hall.commands().front(), SC_RESTORE) << "start-up restores the hall first";
+    EXPECT_TRUE(f.Table.LoggedIn);
+    EXPECT_TRUE(f.Pump.ConnectionWatch.Flag);
+    EXPECT_FALSE(f.Pump.Connecting.Flag);
+
+    MainForm second;
+    second.CommandLine = PlayerLine(server.port());
+    second.Form_Load();
+    ASSERT_EQ(boxes_.Count(), 1);
+    EXPECT_EQ(boxes_.Entries()[0].text, QStringLiteral("Tolvane已经运行！"));
+    EXPECT_EQ(boxes_.Entries()[0].caption, QStringLiteral("警告"));
+    EXPECT_TRUE(exits_.Exited());
+    EXPECT_EQ(server.connections(), 1);
+}
+
+TEST_F(Startup, RefusesBlankAndBrokenLinesAndRunsOnlyBesideTheHall)
+{
+    {
+        platform::ExitRecorder exits;
+        MainForm f;
+        f.CommandLine = PlayerLine(1);
+        f.Form_Load();
+        EXPECT_TRUE(exits.Exited()) << "no hall window";
+        EXPECT_EQ(boxes_.Count(), 0);
+    }
+    HallStandIn hall;
+    {
+        platform::ExitRecorder exits;
+        MainForm f;
+        f.CommandLine = QStringLiteral("   ");
+        f.Form_Load();
+        EXPECT_TRUE(exits.Exited());
+        ASSERT_EQ(boxes_.Count(), 1);
+        EXPECT_EQ(boxes_.Entries()[0].text, QStringLiteral("本游戏需从游戏大厅中启动！"));
+        EXPECT_EQ(boxes_.Entries()[0].caption, QStringLiteral("警告"));
+    }
+    const char* failing[] = {
+        "alice$pw$127.0.0.1$$room$0$$0$$$",     // empty number field
+        "alice$pw$127.0.0.1$6000$room$0$$0$$",  // a missing field
+        "张三$pw$127.0.0.1$6000$room$0$$0$$$",  // not single-byte text
+        "alice$pw$127.0.0.1$port$room$0$$0$$$", // not a number
+    };
+    for (const char* line : failing) {
+        platform::ExitRecorder exits;
+        hall.clear();
+        MainForm f;
+        f.CommandLine = QString::fromUtf8(line);
+        f.Form_Load();
+        EXPECT_TRUE(exits.Exited()) << line;
+        EXPECT_EQ(boxes_.Count(), 1) << "no message: " << line;
+        ASSERT_TRUE(WaitFor([&] { return hall.commands().size() >= 2; })) << line;
+        EXPECT_EQ(hall.commands().back(), SC_RESTORE) << line;
+        EXPECT_FALSE(f.isVisible()) << line;
+    }
+}
+
+TEST_F(Startup, SizesTheWindowAndScalesTheTableForTheScreen)
+{
+    HallStandIn hall;
+    struct Case {
+        const char* screen;
+        QSize window;
+        QRect table;
+        double scale;
+    } cases[] = {
+        {"1024x768", {1024, 768}, {0, 0, 1024, 768}, 1.0},
+        {"1280x1024", {1040, 796}, {8, 20, 1024, 768}, 1.0},
+        {"800x600", {800, 600}, {0, 0, 800, 600}, 0.78125},
+    };
+    for (const Case& c : cases) {
+        qputenv("TOLVANE_SCREEN", c.screen);
+        MainForm f;
+        // Proxy kind 7: nothing connects.
+        f.CommandLine = QStringLiteral("a$b$127.0.0.1$1$房间名字是十一个字啊啊$7$$0$$$");
+        f.Form_Load();
+        ASSERT_FALSE(exits_.Exited()) << c.screen;
+        EXPECT_EQ(f.size(), c.window) << c.screen;
+        EXPECT_EQ(f.Pic1->geometry(), c.table) << c.screen;
+        EXPECT_EQ(f.LayoutScaleX, c.scale) << c.screen;
+        EXPECT_EQ(f.LayoutScaleY, c.scale) << c.screen;
+        EXPECT_EQ(f.Winsock1->State(), platform::Winsock::sckClosed) << c.screen;
+        EXPECT_FALSE(f.TimerBong->isActive()) << c.screen;
+
+        const double s = c.scale;
+        EXPECT_EQ(f.ImgDefen0->geometry().topLeft(), QPoint(qRound(38 * s), qRound(615 * s) - 20));
+        EXPECT_EQ(f.ImgDefen2->geometry().topLeft(),
+                  QPoint(qRound(344 * s), qRound((s < 1 ? 98 : 93) * s)));
+        EXPECT_EQ(f.LblDefen3->x(), f.ImgDefen3->x() + f.ImgDefen3->width() + 2);
+        EXPECT_EQ(f.LblDefen3->width(), qRound(97 * s));
+        EXPECT_FALSE(f.LblDefen0->isVisibleTo(&f));
+        EXPECT_EQ(f.lab_fenshu->x(), f.LblDefen0->x());
+        EXPECT_EQ(f.imgDilan->y() + f.imgDilan->height(), f.Pic1->height()) << c.screen;
+        // An 11-character room name is shown two points smaller.
+        const double roomFont = (s < 1 ? 10 : platform::LabelControl().FontSize()) - 2;
+        EXPECT_EQ(f.Location->FontSize(), roomFont) << c.screen;
+    }
+}
+
+} // namespace

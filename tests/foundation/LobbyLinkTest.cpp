@@ -1,0 +1,336 @@
+#include "lobby/LobbyLink.h"
+
+#include "FoundationFixture.h"
+#include "TestWait.h"
+#include "chat/TalkWindow.h"
+#include "lobby/ExitWindow.h"
+#include "lobby/Leaving.h"
+#include "lobby/OtherExitWindow.h"
+#include "lobby/TableClear.h"
+#include "net/PacketQueue.h"
+#include "platform/WindowMessages.h"
+#include "platform/WindowOps.h"
+#include "results/HeroWindow.h"
+#include "results/ScoreWindow.h"
+#include "table/ButtonRow.h"
+
+#include <QFile>
+
+namespace
+{
+
+class LobbyLink : public FoundationTest
+{
+};
+
+bool IsLeaveNotice(const Packet& p, std::uint8_t seatFlag)
+{
+    Packet expected;
+    expected[3] = 16;
+    expected[6] = seatFlag;
+    expected[14] = 1;
+    return p == expected;
+}
+
+void Post(quint32 code)
+{
+    PostMessageA(FindWindowA(QStringLiteral("Tolvane")), code, 0, 0);
+}
+
+TEST_F(LobbyLink, AnswersTheHallsFourCodes)
+{
+    HallStandIn hall;
+    LoopbackServer server;
+    MainForm f;
+    f.CommandLine = PlayerLine(server.port());
+    f.Form_Load();
+    ASSERT_TRUE(
+        WaitFor([&] { return server.received().size() == 272 && hall.codes().size() == 2; }));
+    const Packet login = PacketOf(server.received(), 0);
+    f.Table.Seats[0].SeatFlag = 2;
+    hall.clear();
+
+    // The login result has not come: a leave request is put off.
+    Post(771);
+    ASSERT_TRUE(WaitFor([&] { return hall.codes().size() == 1; }));
+    EXPECT_EQ(hall.codes().back(), 1126u);
+
+    f.Table.LoggedIn = false;
+    Post(1125);
+    ASSERT_TRUE(WaitFor([&] { return hall.codes().size() == 2; }));
+    EXPECT_EQ(hall.codes().back(), 1024u) << "no game";
+    f.Table.InGame = true;
+    Post(1125);
+    ASSERT_TRUE(WaitFor([&] { return hall.codes().size() == 3; }));
+    EXPECT_EQ(hall.codes().back(), 1125u);
+    Post(771);
+    ASSERT_TRUE(WaitFor([&] { return hall.codes().size() == 4; }));
+    EXPECT_EQ(hall.codes().back(), 1125u) << "a game runs: the client stays";
+    EXPECT_EQ(server.received().size(), 272);
+
+    // Idle at the table: the leave notice, the reset, then the answer.
+    f.Table.InGame = false;
+    Post(771);
+    ASSERT_TRUE(WaitFor([&] { return hall.codes().size() == 5 && server.closed(0); }));
+    EXPECT_EQ(hall.codes().back(), 1024u);
+    ASSERT_EQ(server.bytesAtClose(0), 544) << "the notice arrives before the close";
+    EXPECT_TRUE(IsLeaveNotice(PacketOf(server.received(0), 1), 2));
+    EXPECT_EQ(f.Winsock1->State(), platform::Winsock::sckClosed);
+    EXPECT_EQ(platform::GetWindowState(&f), platform::WindowState::Minimized);
+    EXPECT_FALSE(f.TimerBong->isActive());
+
+    // Connect again: the same login on a new connection.
+    hall.clear();
+    Post(22);
+    ASSERT_TRUE(
+        WaitFor([&] { return server.connections() == 2 && server.received(1).size() == 272; }));
+    EXPECT_EQ(PacketOf(server.received(1), 0), login);
+    ASSERT_TRUE(WaitFor([&] { return hall.codes().size() == 2; }));
+    EXPECT_EQ(hall.codes(), (std::vector<quint32>{22, 771}));
+    EXPECT_TRUE(f.Transport.PacketMode);
+    EXPECT_FALSE(f.Table.ButtonLocked[2]);
+
+    // Leave unconditionally; not acknowledged.
+    f.Table.LoggedIn = false;
+    f.Table.Seats[0].SeatFlag = 8;
+    hall.clear();
+    Post(1024);
+    ASSERT_TRUE(WaitFor([&] { return server.closed(1); }));
+    ASSERT_EQ(server.bytesAtClose(1), 544);
+    EXPECT_TRUE(IsLeaveNotice(PacketOf(server.received(1), 1), 8));
+    EXPECT_TRUE(hall.codes().empty());
+
+    // Disconnected: the reset happens, no notice goes anywhere.
+    f.Sysmsg(0)->AddItem(QStringLiteral("x"));
+    Post(5000); // not ours: the earlier procedure drops it
+    Post(1024);
+    ASSERT_TRUE(WaitFor([&] { return f.Sysmsg(0)->ListCount() == 0; }));
+    EXPECT_EQ(server.connections(), 2);
+    EXPECT_TRUE(hall.codes().empty());
+    EXPECT_FALSE(exits_.Exited());
+}
+
+TEST_F(LobbyLink, ResetTableEmptiesTheTable)
+{
+    MainForm f;
+    f.show();
+    TableState& t = f.Table;
+    for (int p = 0; p < 4; ++p) {
+        t.Seats[std::size_t(p)].Account = QStringLiteral("p%1").arg(p);
+        t.Seats[std::size_t(p)].SeatFlag = std::uint8_t(1 << p);
+        t.Profiles[std::size_t(p)].Coins = 100;
+        f.Tou(p)->SetPicture(QPixmap(4, 4));
+        f.Nid(p)->SetCaption(QStringLiteral("n"));
+        f.Cash(p)->SetCaption(QStringLiteral("c"));
+        f.Level(p)->SetCaption(QStringLiteral("l"));
+        f.Speak(p)->show();
+        f.OK(p)->show();
+        f.Hero->Grade(p)->AddItem(QStringLiteral("+10"));
+        f.Hero->sunScore(p)->SetCaption(QStringLiteral("10"));
+        f.Hero->ID(p)->SetCaption(QStringLiteral("id"));
+        f.Score->State(p)->AddItem(QStringLiteral("x"));
+        f.Score->State(p + 4)->AddItem(QStringLiteral("y"));
+        f.Score->ID(p)->SetCaption(QStringLiteral("id"));
+    }
+    f.Hero->Num->AddItem(QStringLiteral("1"));
+    f.Hero->show();
+    f.Score->show();
+    f.Talk->Text1->AddItem(QStringLiteral("hello"));
+    f.Sysmsg(0)->AddItem(QStringLiteral("a"));
+    f.Sysmsg(1)->AddItem(QStringLiteral("b"));
+    QFile record(dir_.filePath(QStringLiteral("info.lz")));
+    ASSERT_TRUE(record.open(QIODevice::WriteOnly));
+    record.close();
+    Packet p;
+    QueuePacket(f, p);
+    ASSERT_TRUE(AppendReceived(f.Transport, p.Field(0, 300 % 272)));
+    t.InGame = true;
+    t.LoggedIn = true;
+    t.HiddenMode = true;
+    t.TimeoutCount = 2;
+    t.HandsPlayed = 5;
+    f.ButtonRow.PhraseHover1 = true;
+    f.ButtonRow.StartLook = false;
+    f.Pump.PlayCountdown.Arm();
+    f.Pump.ConnectionWatch.Arm();
+    f.TimerBong->start();
+    f.TimerKeepAlive->start();
+    f.frmExit->show();
+    f.frmOtherExit->show();
+
+    ResetTable(f);
+
+    EXPECT_FALSE(t.InGame);
+    EXPECT_FALSE(t.LoggedIn);
+    EXPECT_TRUE(t.ButtonLocked[2]);
+    for (PumpSchedule* s : f.Pump.All())
+        EXPECT_TRUE(!s->Flag && s->Ticks == 0);
+    EXPECT_FALSE(f.TimerBong->isActive());
+    EXPECT_FALSE(f.TimerKeepAlive->isActive());
+    EXPECT_EQ(f.Sysmsg(0)->ListCount() + f.Sysmsg(1)->ListCount(), 0);
+    for (int p = 0; p < 4; ++p) {
+        EXPECT_TRUE(t.Seats[std::size_t(p)].Account.isEmpty());
+        EXPECT_EQ(t.Seats[std::size_t(p)].SeatFlag, 0);
+        EXPECT_EQ(t.Profiles[std::size_t(p)].Coins, 0);
+        EXPECT_TRUE(f.Tou(p)->Picture().isNull());
+        EXPECT_TRUE(f.Nid(p)->Caption().isEmpty() && f.Cash(p)->Caption().isEmpty() &&
+                    f.Level(p)->Caption().isEmpty());
+        EXPECT_FALSE(f.Speak(p)->isVisible());
+        EXPECT_FALSE(f.OK(p)->isVisible());
+        EXPECT_EQ(f.Hero->Grade(p)->ListCount(), 0);
+        EXPECT_TRUE(f.Hero->sunScore(p)->Caption().isEmpty());
+        EXPECT_TRUE(f.Hero->ID(p)->Caption().isEmpty());
+        EXPECT_EQ(f.Score->State(p)->ListCount() + f.Score->State(p + 4)->ListCount(), 0);
+        EXPECT_TRUE(f.Score->ID(p)->Caption().isEmpty());
+    }
+    EXPECT_EQ(f.Hero->Num->ListCount(), 0);
+    EXPECT_FALSE(f.Hero->isVisible());
+    EXPECT_FALSE(f.Score->isVisible());
+    EXPECT_EQ(f.Talk->Text1->ListCount(), 0);
+    EXPECT_FALSE(QFile::exists(record.fileName()));
+    EXPECT_EQ(UnreadBytes(f.Transport) + QueuedBytes(f.Transport), 0u);
+    EXPECT_EQ(t.HandsPlayed, 0);
+    EXPECT_EQ(platform::GetWindowState(&f), platform::WindowState::Minimized);
+    EXPECT_EQ(t.TimeoutCount, 0);
+    EXPECT_FALSE(t.HiddenMode);
+    EXPECT_FALSE(f.ButtonRow.PhraseHover1);
+    EXPECT_TRUE(f.ButtonRow.StartLook);
+    EXPECT_FALSE(f.frmExit->isVisible());
+    EXPECT_FALSE(f.frmOtherExit->isVisible());
+}
+
+TEST_F(LobbyLink, ClearHandsAndQueuesKeepsAPacketStillArriving)
+{
+    MainForm f;
+    f.Table.InGame = true;
+    f.Table.Seats[2].HandCount = 7;
+    f.Table.Seats[2].HandPicture[3] = 12;
+    Packet whole;
+    whole[3] = 6;
+    Packet arriving;
+    for (std::size_t i = 0; i < PacketSize; ++i)
+        arriving[i] = std::uint8_t(i * 7 + 1);
+    // Put the read position away from the ring's start first.
+    for (int i = 0; i < 127; ++i) {
+        ASSERT_TRUE(AppendReceived(f.Transport, whole.Field(0, PacketSize)));
+        Packet out;
+        ASSERT_TRUE(TakeReceivedPacket(f.Transport, out));
+    }
+    ASSERT_TRUE(AppendReceived(f.Transport, whole.Field(0, PacketSize)));
+    ASSERT_TRUE(AppendReceived(f.Transport, whole.Field(0, PacketSize)));
+    ASSERT_TRUE(AppendReceived(f.Transport, arriving.Field(0, 100)));
+    QueuePacket(f, whole);
+
+    ClearHandsAndQueues(f);
+    EXPECT_FALSE(f.Table.InGame);
+    EXPECT_EQ(f.Table.Seats[2].HandCount, 0);
+    EXPECT_EQ(f.Table.Seats[2].HandPicture[3], -1);
+    EXPECT_EQ(QueuedBytes(f.Transport), 0u);
+    EXPECT_EQ(UnreadBytes(f.Transport), 100u);
+
+    ASSERT_TRUE(AppendReceived(f.Transport, arriving.Field(100, PacketSize - 100)));
+    Packet out;
+    ASSERT_TRUE(TakeReceivedPacket(f.Transport, out));
+    EXPECT_EQ(out, arriving) << "the stream stays cut at packet boundaries";
+    EXPECT_EQ(UnreadBytes(f.Transport), 0u);
+}
+
+TEST_F(LobbyLink, ExitWindowAndTitleBar)
+{
+    HallStandIn hall;
+    LoopbackServer server;
+    MainForm f;
+    f.CommandLine = PlayerLine(server.port());
+    f.Form_Load();
+    ASSERT_TRUE(WaitFor([&] { return server.received().size() == 272; }));
+    f.Table.Seats[0].SeatFlag = 1;
+
+    const struct {
+        bool inGame;
+        bool spectator;
+        bool warning;
+    } looks[] = {{false, false, false}, {true, false, true}, {true, true, false}};
+    for (const auto& l : looks) {
+        f.Table.InGame = l.inGame;
+        f.Table.SpectatorMode = l.spectator;
+        ToggleExitWindow(f);
+        EXPECT_TRUE(f.frmExit->isVisible());
+        EXPECT_EQ(f.frmExit->Label2->isVisible(), l.warning);
+        ToggleExitWindow(f);
+        EXPECT_FALSE(f.frmExit->isVisible());
+    }
+    f.Table.SpectatorMode = false;
+
+    // Title bar: pressed, hover, and normal again when the mouse moves on.
+    platform::ImageControl* close = f.ImgClose(0);
+    const QImage normal = f.ImgClose(1)->Picture().toImage();
+    ASSERT_FALSE(normal.isNull());
+    EXPECT_EQ(close->Picture().toImage(), normal);
+    emit close->MouseMove(Qt::NoButton, {}, {});
+    EXPECT_EQ(close->Picture().toImage(), f.ImgClose(2)->Picture().toImage());
+    emit close->MouseDown(Qt::LeftButton, {}, {});
+    EXPECT_EQ(close->Picture().toImage(), f.ImgClose(3)->Picture().toImage());
+    emit close->MouseUp(Qt::LeftButton, {}, {});
+    EXPECT_EQ(close->Picture().toImage(), f.ImgClose(2)->Picture().toImage());
+    emit f.MouseMove(Qt::NoButton, {}, {});
+    EXPECT_EQ(close->Picture().toImage(), normal);
+    EXPECT_TRUE(f.TitleBarNormal);
+    emit close->Click();
+    EXPECT_TRUE(f.frmExit->isVisible());
+
+    // Leave while connected: the notice, then the reset and the hall comes back.
+    hall.clear();
+    f.Table.InGame = true;
+    emit f.frmExit->pbCloseMe->Click();
+    ASSERT_TRUE(WaitFor([&] { return server.closed(0) && !hall.commands().empty(); }));
+    ASSERT_EQ(server.bytesAtClose(0), 544);
+    EXPECT_TRUE(IsLeaveNotice(PacketOf(server.received(0), 1), 1));
+    EXPECT_FALSE(f.Table.InGame);
+    EXPECT_FALSE(f.frmExit->isVisible());
+    EXPECT_EQ(platform::GetWindowState(&f), platform::WindowState::Minimized);
+    EXPECT_EQ(hall.commands().back(), SC_RESTORE);
+
+    // The notice window: either button ends the stay; disconnected, nothing is sent.
+    for (platform::ImageControl* button : {f.frmOtherExit->imgOK, f.frmOtherExit->imgCancel}) {
+        ShowOtherExitNotice(f, QStringLiteral("网络已断开,请退出大厅重新登陆游戏"));
+        EXPECT_TRUE(f.frmOtherExit->isVisible());
+        EXPECT_EQ(f.frmOtherExit->Label1->Caption(),
+                  QStringLiteral("网络已断开,请退出大厅重新登陆游戏"));
+        f.Table.InGame = true;
+        emit button->Click();
+        EXPECT_FALSE(f.frmOtherExit->isVisible());
+        EXPECT_FALSE(f.Table.InGame);
+    }
+    EXPECT_EQ(server.connections(), 1);
+    EXPECT_FALSE(exits_.Exited());
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(LobbyLink, RestoringTheTableStepsTheHallBackAndLeavesHiddenMode)
+{
+    HallStandIn hall;
+    MainForm f;
+    f.CommandLine = QStringLiteral("a$b$127.0.0.1$1$room$7$$0$$$"); // nothing connects
+    f.Form_Load();
+    ASSERT_TRUE(WaitFor([&] {
+        return !hall.commands().empty() && hall.commands().back() == SC_MINIMIZE;
+    })) << "showing the table minimises the hall";
+    hall.clear();
+    f.Table.HiddenMode = true;
+    f.Table.CountdownLength = 0;
+    f.Table.TimeoutCount = 2;
+    platform::SetWindowState(&f, platform::WindowState::Minimized);
+    EXPECT_TRUE(f.Table.HiddenMode) << "minimising leaves it alone";
+    platform::SetWindowState(&f, platform::WindowState::Normal);
+    EXPECT_FALSE(f.Table.HiddenMode);
+    EXPECT_EQ(f.Table.CountdownLength, 10);
+    EXPECT_EQ(f.Table.TimeoutCount, 0);
+    ASSERT_TRUE(WaitFor([&] { return !hall.commands().empty(); }));
+    EXPECT_EQ(hall.commands(), std::vector<quint32>{SC_MINIMIZE});
+}
+
+} // namespace

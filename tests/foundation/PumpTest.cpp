@@ -1,0 +1,317 @@
+#include "app/Pump.h"
+
+#include "FoundationFixture.h"
+#include "TestWait.h"
+#include "net/KeepAlive.h"
+#include "net/PacketQueue.h"
+#include "platform/WindowMessages.h"
+#include "platform/WindowOps.h"
+
+namespace
+{
+
+class Pump : public FoundationTest
+{
+};
+
+Packet Numbered(std::uint8_t command, std::uint8_t mark)
+{
+    Packet p;
+    p.SetCommandCode(command);
+    p[100] = mark;
+    return p;
+}
+
+void Receive(MainForm& f, const Packet& p, std::size_t bytes = PacketSize)
+{
+    ASSERT_TRUE(AppendReceived(f.Transport, p.Field(0, bytes)));
+    f.Pump.ReceivePending.Arm();
+}
+
+TEST_F(Pump, MovesOnePacketEachWayPerTick)
+{
+    LoopbackServer server;
+    MainForm f;
+    ASSERT_TRUE(ConnectTo(f, server));
+
+    for (std::uint8_t i = 1; i <= 2; ++i) {
+        Packet p = Numbered(24, i);
+        QueuePacket(f, p);
+    }
+    for (std::uint8_t i = 1; i <= 3; ++i)
+        Receive(f, Numbered(250, i));
+
+    Ticks(f, 1);
+    EXPECT_EQ(UnreadBytes(f.Transport), 3 * PacketSize) << "a packet waits two ticks";
+    ASSERT_TRUE(WaitFor([&] { return server.received().size() == 272; }));
+    Ticks(f, 1);
+    EXPECT_EQ(UnreadBytes(f.Transport), 2 * PacketSize);
+    EXPECT_EQ(f.Transport.ReceivePacket[100], 1);
+    EXPECT_EQ(f.Pump.ReceivePending.Ticks, 1) << "more waiting: the next tick goes on";
+    ASSERT_TRUE(WaitFor([&] { return server.received().size() == 544; }));
+    EXPECT_EQ(PacketOf(server.received(), 0)[100], 1);
+    EXPECT_EQ(PacketOf(server.received(), 1)[100], 2);
+    Ticks(f, 1);
+    EXPECT_EQ(UnreadBytes(f.Transport), PacketSize);
+    EXPECT_FALSE(f.Pump.SendPending.Flag) << "nothing left to send";
+    Ticks(f, 1);
+    EXPECT_EQ(UnreadBytes(f.Transport), 0u);
+    EXPECT_EQ(f.Transport.ReceivePacket[100], 3);
+    EXPECT_EQ(f.Pump.ReceivePending.Ticks, 0);
+
+    // 271 bytes are not a packet.
+    Receive(f, Numbered(250, 4), 271);
+    Ticks(f, 4);
+    EXPECT_EQ(UnreadBytes(f.Transport), 271u);
+
+    // Sent while the socket is down: dropped.
+    f.Winsock1->Close();
+    Packet lost = Numbered(24, 9);
+    QueuePacket(f, lost);
+    Ticks(f, 1);
+    EXPECT_EQ(QueuedBytes(f.Transport), 0u);
+}
+
+TEST_F(Pump, OwnTurnCountdownPassesAfterElevenSeconds)
+{
+    MainForm f;
+    TableState& t = f.Table;
+    t.SeatedActive = true;
+    t.OwnTurn = true;
+    t.PlayPending = true;
+    t.Seats[0].SeatFlag = 4;
+    t.Countdown = 10;
+    f.Number->show();
+    f.Pump.PlayCountdown.Arm();
+
+    Ticks(f, 20);
+    EXPECT_EQ(f.Number->Caption(), QStringLiteral("9"));
+    EXPECT_EQ(f.Number->palette().color(QPalette::WindowText), QColor(0, 255, 0));
+    Ticks(f, 80);
+    EXPECT_EQ(f.Number->Caption(), QStringLiteral("5"));
+    EXPECT_EQ(f.Number->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    Ticks(f, 100 + 19);
+    EXPECT_EQ(f.Number->Caption(), QStringLiteral("0"));
+    EXPECT_EQ(QueuedBytes(f.Transport), 0u) << "still 1 tick before eleven seconds";
+    Ticks(f, 1);
+    ASSERT_EQ(QueuedBytes(f.Transport), PacketSize);
+    Packet pass;
+    TakeQueuedPacket(f.Transport, pass);
+    Packet expected;
+    expected[3] = 7;
+    expected[6] = 4;
+    expected[15] = 1;
+    EXPECT_EQ(pass, expected);
+    EXPECT_FALSE(t.PlayPending);
+    EXPECT_FALSE(f.Number->isVisible());
+    EXPECT_FALSE(f.Pump.PlayCountdown.Flag);
+    EXPECT_EQ(t.Countdown, t.CountdownLength);
+    EXPECT_EQ(t.TimeoutCount, 1);
+
+    // Only while seated.
+    t.SeatedActive = false;
+    t.Countdown = 0;
+    f.Pump.PlayCountdown.Arm();
+    Ticks(f, 60);
+    EXPECT_TRUE(f.Pump.PlayCountdown.Flag);
+}
+
+TEST_F(Pump, TimeoutsCountTowardTheLimitAndStillPlay)
+{
+    struct Case {
+        int limit;
+        bool hidden;
+        int expectedCount;
+    } cases[] = {{3, false, 3}, {0, false, 3}, {3, true, 0}};
+    for (const Case& c : cases) {
+        MainForm f;
+        TableState& t = f.Table;
+        t.SeatedActive = true;
+        t.OwnTurn = true;
+        t.TimeoutLimit = std::uint8_t(c.limit);
+        t.HiddenMode = c.hidden;
+        t.CountdownLength = 0;
+        for (int turn = 0; turn < 3; ++turn) {
+            t.Countdown = 0;
+            f.Pump.PlayCountdown.Arm();
+            Ticks(f, 20);
+            EXPECT_FALSE(f.Pump.PlayCountdown.Flag) << "hidden mode answers after one second";
+            EXPECT_EQ(QueuedBytes(f.Transport), PacketSize) << "every timeout still passes";
+            Ticks(f, 1); // the pass leaves (dropped: not connected)
+        }
+        EXPECT_EQ(t.TimeoutCount, c.expectedCount) << c.limit << c.hidden;
+    }
+}
+
+TEST_F(Pump, ContinueCountdownClearsTheTableAndSendsReady)
+{
+    MainForm f;
+    TableState& t = f.Table;
+    t.SeatedActive = true;
+    t.Seats[0].SeatFlag = 2;
+    t.Countdown = 15;
+    t.Seats[1].HandCount = 5;
+    f.cardImage1(3)->show();
+    // A packet partly arrived must survive the clearing.
+    Receive(f, Numbered(250, 7), 100);
+    f.Pump.ReceivePending.Clear();
+    f.Pump.ContinueCountdown.Arm();
+
+    Ticks(f, 16 * 20 - 1);
+    EXPECT_EQ(QueuedBytes(f.Transport), 0u);
+    Ticks(f, 1);
+    ASSERT_EQ(QueuedBytes(f.Transport), PacketSize);
+    Packet ready;
+    TakeQueuedPacket(f.Transport, ready);
+    EXPECT_EQ(ready[3], 16);
+    EXPECT_EQ(ready[6], 2);
+    EXPECT_EQ(ready[15], 1);
+    EXPECT_TRUE(t.TableCleared);
+    EXPECT_TRUE(t.ButtonLocked[2]);
+    EXPECT_EQ(t.Seats[1].HandCount, 0);
+    EXPECT_FALSE(f.cardImage1(3)->isVisibleTo(&f));
+    EXPECT_EQ(UnreadBytes(f.Transport), 100u);
+
+    // Already cleared by the continue button: only the ready message.
+    t.Countdown = 0;
+    t.Seats[1].HandCount = 4;
+    f.Pump.ContinueCountdown.Arm();
+    Ticks(f, 20);
+    EXPECT_EQ(QueuedBytes(f.Transport), PacketSize);
+    EXPECT_EQ(t.Seats[1].HandCount, 4);
+}
+
+TEST_F(Pump, LeaveNoticeFromTheQueueSendsTheTableBackToTheHall)
+{
+    HallStandIn hall;
+    LoopbackServer server;
+    MainForm f;
+    f.show();
+    ASSERT_TRUE(ConnectTo(f, server));
+    Packet ready = Numbered(16, 1);
+    ready[15] = 1;
+    QueuePacket(f, ready);
+    Ticks(f, 1);
+    EXPECT_NE(platform::GetWindowState(&f), platform::WindowState::Minimized);
+    Packet leave = Numbered(16, 2);
+    QueuePacket(f, leave);
+    Ticks(f, 1);
+    ASSERT_TRUE(
+        WaitFor([&] { return server.received().size() == 544 && !hall.commands().empty(); }));
+    EXPECT_EQ(platform::GetWindowState(&f), platform::WindowState::Minimized);
+    EXPECT_EQ(hall.commands(), std::vector<quint32>{SC_RESTORE});
+}
+
+TEST_F(Pump, ConnectionWatchOutsideAGameReturnsToTheHall)
+{
+    HallStandIn hall;
+    LoopbackServer server;
+    MainForm f;
+    f.show();
+    ASSERT_TRUE(ConnectTo(f, server));
+    f.Table.LoggedIn = true;
+    f.Sysmsg(0)->AddItem(QStringLiteral("x"));
+    f.Pump.ConnectionWatch.Arm();
+    Ticks(f, 4);
+    EXPECT_TRUE(f.Pump.ConnectionWatch.Flag) << "connected: the watch goes on";
+
+    server.dropClient();
+    ASSERT_TRUE(WaitFor([&] { return f.Winsock1->State() == platform::Winsock::sckClosed; }))
+        << "the peer's close closes our side";
+    Ticks(f, 2);
+    EXPECT_FALSE(f.Pump.ConnectionWatch.Flag);
+    EXPECT_FALSE(f.Table.LoggedIn);
+    EXPECT_EQ(f.Sysmsg(0)->ListCount(), 0);
+    EXPECT_EQ(platform::GetWindowState(&f), platform::WindowState::Minimized);
+    ASSERT_TRUE(WaitFor([&] { return !hall.commands().empty(); }));
+    EXPECT_EQ(hall.commands().front(), SC_RESTORE);
+    EXPECT_FALSE(exits_.Exited());
+
+    // During a seated game the reconnect takes over instead.
+    f.Table.InGame = true;
+    f.Table.SeatedActive = true;
+    f.Pump.ConnectionWatch.Arm();
+    Ticks(f, 2);
+    EXPECT_FALSE(f.Table.SeatedActive);
+    EXPECT_FALSE(f.Pump.ConnectionWatch.Flag);
+    EXPECT_TRUE(f.TimerKeepAlive->isActive());
+
+    // Without the hall the client ends.
+    hall.close();
+    f.Table.InGame = false;
+    f.Pump.ConnectionWatch.Arm();
+    Ticks(f, 2);
+    EXPECT_TRUE(exits_.Exited());
+    ASSERT_EQ(boxes_.Count(), 1);
+    EXPECT_EQ(boxes_.Entries()[0].text, QStringLiteral("没有找到Vexo山庄！"));
+}
+
+TEST_F(Pump, ConnectStepLogsInOrGivesUpAfterItsBound)
+{
+    HallStandIn hall;
+    {
+        LoopbackServer server;
+        MainForm f;
+        f.LoginPacket[3] = 18;
+        f.LoginPacket[16] = 'a';
+        f.Winsock1->SetRemoteHost(QStringLiteral("127.0.0.1"));
+        f.Winsock1->SetRemotePort(server.port());
+        f.Winsock1->Connect();
+        f.Pump.Connecting.Arm();
+        Ticks(f, 3);
+        EXPECT_TRUE(hall.codes().empty()) << "four ticks after arming";
+        Ticks(f, 1);
+        EXPECT_TRUE(f.Table.LoggedIn);
+        EXPECT_TRUE(f.Pump.ConnectionWatch.Flag);
+        EXPECT_FALSE(f.Pump.Connecting.Flag);
+        ASSERT_TRUE(
+            WaitFor([&] { return server.received().size() == 272 && hall.codes().size() == 2; }));
+        EXPECT_EQ(PacketOf(server.received(), 0), f.LoginPacket);
+        EXPECT_EQ(hall.codes(), (std::vector<quint32>{22, 771}));
+    }
+    hall.clear();
+    {
+        // Nobody listens on the port the closed server had.
+        quint16 deadPort = 0;
+        {
+            QTcpServer s;
+            s.listen(QHostAddress::LocalHost, 0);
+            deadPort = s.serverPort();
+        }
+        MainForm f;
+        f.show();
+        f.Pump.ConnectWaitMs = 300;
+        f.Winsock1->SetRemoteHost(QStringLiteral("127.0.0.1"));
+        f.Winsock1->SetRemotePort(deadPort);
+        f.Winsock1->Connect();
+        f.Pump.Connecting.Arm();
+        Ticks(f, 4);
+        EXPECT_FALSE(f.Table.LoggedIn);
+        EXPECT_FALSE(f.Pump.Connecting.Flag);
+        EXPECT_EQ(f.Winsock1->State(), platform::Winsock::sckClosed);
+        ASSERT_EQ(f.Sysmsg(0)->ListCount(), 1);
+        EXPECT_EQ(f.Sysmsg(0)->List(0), QStringLiteral("已经与服务器断开连接，请重新入座！"));
+        EXPECT_EQ(platform::GetWindowState(&f), platform::WindowState::Minimized);
+        ASSERT_TRUE(WaitFor([&] { return !hall.commands().empty(); }));
+        EXPECT_EQ(hall.codes(), std::vector<quint32>{22});
+        EXPECT_EQ(hall.commands().front(), SC_RESTORE);
+        EXPECT_FALSE(exits_.Exited());
+    }
+}
+
+TEST_F(Pump, KeepAliveQueuesCommand24WithTheOwnSeat)
+{
+    MainForm f;
+    f.Table.Seats[0].SeatFlag = 8;
+    KeepAliveTick(f);
+    ASSERT_EQ(QueuedBytes(f.Transport), PacketSize);
+    Packet p;
+    TakeQueuedPacket(f.Transport, p);
+    Packet expected;
+    expected[3] = 24;
+    expected[6] = 8;
+    EXPECT_EQ(p, expected);
+    EXPECT_TRUE(f.Pump.SendPending.Flag);
+}
+
+} // namespace
