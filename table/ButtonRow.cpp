@@ -1,7 +1,5 @@
 #include "table/ButtonRow.h"
 
-#include "lobby/Leaving.h"
-
 #include "app/MainForm.h"
 #include "chat/TalkWindow.h"
 #include "lobby/ExitWindow.h"
@@ -182,6 +180,20 @@ void HideTable(MainForm& f)
                        static_cast<QWidget*>(f.Talk)})
         if (w != nullptr)
             w->hide();
+}
+
+void ToggleExitWindow(MainForm& f)
+{
+    ExitWindow* exit = f.frmExit;
+    if (exit == nullptr)
+        return;
+    if (exit->isVisible()) {
+        exit->hide();
+        return;
+    }
+    platform::CenterOver(exit, &f);
+    exit->Label2->setVisible(f.Table.InGame && !f.Table.SpectatorMode);
+    exit->show();
 }
 
 QString RulesPageUrl()

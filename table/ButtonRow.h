@@ -25,6 +25,8 @@ void AnNiuClick(MainForm& f, int k);
 void ContinueClick(MainForm& f);
 // AnNiu(4): the table goes to the task bar with its side windows.
 void HideTable(MainForm& f);
+// AnNiu(8): shows or hides the exit confirmation.
+void ToggleExitWindow(MainForm& f);
 
 // The rules page: the operator's site ($TOLVANE_SITE, an http or https address) followed by
 // "/gameinfo/tolva/index.php"; empty when the site is not such an address.
