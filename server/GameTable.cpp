@@ -13,8 +13,9 @@ using namespace PacketBuilders;
 GameTable::GameTable(int id, const Settings& settings, quint64 seed, QObject* parent)
     : QObject(parent), id_(id), settings_(settings), random_(seed)
 {
-    for (QTimer* t : {&actTimer_, &fillTimer_, &startTimer_})
+    for (QTimer* t : {&actTimer_, &fillTimer_, &startTimer_, &firstHandTimer_})
         t->setSingleShot(true);
+    connect(&firstHandTimer_, &QTimer::timeout, this, &GameTable::startFirstHandAnyway);
     connect(&actTimer_, &QTimer::timeout, this, &GameTable::onActTimer);
     connect(&fillTimer_, &QTimer::timeout, this, &GameTable::fillEmptySeatsWithBots);
     connect(&startTimer_, &QTimer::timeout, this, &GameTable::startHand);
@@ -200,6 +201,7 @@ void GameTable::removeHuman(ClientConnection* connection)
         actTimer_.stop();
         fillTimer_.stop();
         startTimer_.stop();
+        firstHandTimer_.stop();
         emit becameEmpty(this);
         return;
     }
@@ -306,11 +308,35 @@ void GameTable::maybeStartHand()
     if (inHand_ || over_)
         return;
     for (const Seat& s : seats_) {
-        if (!s.occupied || !s.ready)
+        if (!s.occupied)
             return;
     }
+    for (const Seat& s : seats_) {
+        if (!s.ready) {
+            // The client tells a full table "游戏将在15秒内开始": the first hand starts then
+            // even if a person has not pressed 开始.
+            if (handsPlayed_ == 0 && !firstHandTimer_.isActive())
+                firstHandTimer_.start(settings_.firstHandWaitMs);
+            return;
+        }
+    }
+    firstHandTimer_.stop();
     if (!startTimer_.isActive())
         startTimer_.start(0);
+}
+
+void GameTable::startFirstHandAnyway()
+{
+    if (inHand_ || over_ || handsPlayed_ != 0)
+        return;
+    for (int seat = 0; seat < 4; ++seat) {
+        Seat& s = seats_[seat];
+        if (s.occupied && !s.ready) {
+            s.ready = true;
+            broadcast(Ready(FlagOf(seat), s.profile.account));
+        }
+    }
+    maybeStartHand();
 }
 
 void GameTable::startHand()

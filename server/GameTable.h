@@ -25,6 +25,7 @@ public:
     struct Settings {
         int turnSeconds = 15;
         int graceMs = 5000;
+        int firstHandWaitMs = 15000; // a full table waits this long for its people to press 开始
         int botDelayMs = 700;
         int botFillWaitMs = 0;
         std::uint32_t stake = 10;
@@ -104,6 +105,7 @@ private:
     void startHand();
     void armActor();
     void onActTimer();
+    void startFirstHandAnyway();
     bool play(int seat, const std::vector<int>& cardIds);
     bool pass(int seat);
     void sendTurn(int subType, int actorSeat, int nextSeat,
@@ -137,4 +139,5 @@ private:
     QTimer actTimer_;
     QTimer fillTimer_;
     QTimer startTimer_;
+    QTimer firstHandTimer_; // a full table starts its first hand after this wait
 };
