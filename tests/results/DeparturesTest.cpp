@@ -1,5 +1,6 @@
 #include "ResultsFixture.h"
 #include "lobby/OtherExitWindow.h"
+#include "platform/MessageWindow.h"
 #include "results/HeroWindow.h"
 #include "tests/common/TestWait.h"
 
@@ -85,6 +86,9 @@ TEST_F(ResultsTable, CoinShortageTexts)
          {1, 3}},
         {11, "丙的金币不够，退出游戏！游戏结束！", {2}},
     };
+    // The shortage ends by restoring the hall, so there must be one.
+    MessageWindow hall;
+    ASSERT_TRUE(hall.listen(QStringLiteral("Vexo山庄"), nullptr));
     for (const auto& c : cases) {
         SeatPlayers(1);
         f->Pump.ContinueCountdown.Arm();
