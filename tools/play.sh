@@ -1,21 +1,43 @@
 #!/usr/bin/env bash
 # Starts a game against bots: the server on a free loopback port, then the hall seated at it.
-# Ends when the hall's window is closed. Without a display the same runs under xvfb-run for
-# PLAY_SECONDS (default 30) and leaves a screenshot in build/play/table.png.
+# Ends when the hall's window is closed. Without a display it plays one hand headless under
+# xvfb-run (turn length 1 s, the own seat answered by the client's countdown), saves screenshots
+# of the table during and after the hand to build/play/ and prints the record board's lines.
 set -euo pipefail
 build=${1:-build/release}
-seconds=${PLAY_SECONDS:-30}
 
-# Inside xvfb-run: the hall, a screenshot after 20 s, the end after $seconds.
+# Inside xvfb-run: seat the hall, watch the server's log, photograph the hand and its result.
 if [ "${2:-}" = --headless ]; then
-    "$build/vexo-hall" --auto-seat --server "127.0.0.1:$3" &
+    port=$3 log=$4 out=$5
+    "$build/vexo-hall" --auto-seat --server "127.0.0.1:$port" >/dev/null 2>&1 &
     hall=$!
-    sleep 20
-    import -window root "$4" && echo "play: screenshot in $4"
-    sleep $((seconds > 20 ? seconds - 20 : 0))
+    wait_for() { # pattern, seconds
+        local i
+        for ((i = 0; i < $2 * 2; i++)); do
+            grep -q "$1" "$log" 2>/dev/null && return 0
+            sleep 0.5
+        done
+        return 1
+    }
+    status=0
+    if wait_for "hand 1 dealt" 60; then
+        sleep 8
+        import -window root "$out/during-hand.png" && echo "play: $out/during-hand.png"
+        if wait_for "hand 1 over" 300; then
+            sleep 3
+            import -window root "$out/after-hand.png" && echo "play: $out/after-hand.png"
+            grep -m1 "hand 1 over" "$log" | sed 's/^/play: server: /'
+        else
+            echo "play: the hand did not end in time" >&2
+            status=1
+        fi
+    else
+        echo "play: no hand was dealt" >&2
+        status=1
+    fi
     kill "$hall" 2>/dev/null || true
     wait "$hall" 2>/dev/null || true
-    exit 0
+    exit $status
 fi
 
 work=$(mktemp -d)
@@ -48,7 +70,11 @@ mkdir -p "$TOLVANE_IPC_DIR"
 server="$build/tolvane-server"
 [ -x "$server" ] || server="$build/server/tolvane-server"
 mkfifo "$work/server.out"
-"$server" --port 0 >"$work/server.out" &
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+    "$server" --port 0 >"$work/server.out" &
+else
+    "$server" --port 0 --turn 1 --bot-delay 300 --log "$work/server.log" >"$work/server.out" &
+fi
 pids+=($!)
 exec 3<"$work/server.out"
 first=""
@@ -70,9 +96,20 @@ if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
     exit 0
 fi
 
-echo "play: no display (DISPLAY and WAYLAND_DISPLAY are empty): running for ${seconds}s" \
-    "under xvfb-run"
+echo "play: no display (DISPLAY and WAYLAND_DISPLAY are empty): playing one hand headless" \
+    "under a virtual X server"
 mkdir -p build/play
+out=$(cd build/play && pwd)
 export TOLVANE_NO_SOUND=1
+export TOLVANE_HOME="$work/home"
+mkdir -p "$TOLVANE_HOME"
+status=0
 xvfb-run -a -s "-screen 0 1280x1024x24" \
-    "$0" "$build" --headless "$port" "$(pwd)/build/play/table.png" || true
+    "$0" "$build" --headless "$port" "$work/server.log" "$out" || status=$?
+# The record board's lines of the hand, as the client saved them in its hand record file.
+if [ -f "$TOLVANE_HOME/info.lz" ]; then
+    echo "play: the record board (战绩板):"
+    iconv -f GBK -t UTF-8 "$TOLVANE_HOME/info.lz" | tr -d '\r' |
+        grep -E '^count\( [0-9]+ \)\( [0-9]+ \)=.' | sed 's/^[^=]*=/    /'
+fi
+exit $status
