@@ -6,6 +6,7 @@
 #include "platform/AnsiText.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramExit.h"
+#include "table/WebView.h"
 
 namespace
 {
@@ -64,8 +65,10 @@ void OnLoginResult(MainForm& f, const Packet& p)
         // Showing the page is the web view's (table/); only http(s) addresses are kept.
         const QString url = platform::DecodeSingleByteText(p.Field(16, 100));
         if (url.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
-            url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+            url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
             t.WebPageUrl = url;
+            NavigateWebView(f, url);
+        }
         return;
     }
     if (result == 2)

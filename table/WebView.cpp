@@ -4,6 +4,7 @@
 
 #include <QUrl>
 #include <cmath>
+#include <unistd.h>
 
 #ifdef TOLVANE_HAVE_WEBENGINE
 #include <QWebEngineView>
@@ -39,6 +40,14 @@ void NavigateWebView(MainForm& f, const QString& url)
         return;
     }
 #ifdef TOLVANE_HAVE_WEBENGINE
+    // The engine ends the whole process when it runs as root with its sandbox on; we never turn
+    // the sandbox off ourselves, so as root without the installer's say-so there is no page.
+    if (f.WebBrowser1 == nullptr && ::geteuid() == 0 &&
+        qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) {
+        qWarning("web view: not started as root with the sandbox on");
+        OnWebViewLoaded(f, false);
+        return;
+    }
     auto* view = qobject_cast<QWebEngineView*>(f.WebBrowser1);
     if (f.WebBrowser1 == nullptr) {
         view = new QWebEngineView(f.Pic1);
