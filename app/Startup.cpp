@@ -163,6 +163,8 @@ void StartSounds(MainForm& f)
     }
 }
 
+} // namespace
+
 void ShowLocation(MainForm& f, const QString& text)
 {
     if (f.LayoutScaleX < 1.0)
@@ -172,7 +174,13 @@ void ShowLocation(MainForm& f, const QString& text)
     f.Location->SetCaption(text);
 }
 
-} // namespace
+void SizeTableForScreen(MainForm& f, QSize screen)
+{
+    LoadDesignPictures(f);
+    SizeWindow(f, screen);
+    ChooseLayoutScale(f, screen);
+    PlaceScorePanel(f);
+}
 
 void WipeText(QString& text)
 {
@@ -286,11 +294,7 @@ void RunStartup(MainForm& f)
     f.Table.HideKeyFlags = {};
 
     // 5.-7.
-    LoadDesignPictures(f);
-    const QSize screen = platform::ScreenSize();
-    SizeWindow(f, screen);
-    ChooseLayoutScale(f, screen);
-    PlaceScorePanel(f);
+    SizeTableForScreen(f, platform::ScreenSize());
 
     // 8. Start values.
     f.Pump.ClearAll();

@@ -3,6 +3,7 @@
 
 #include "app/LaunchFields.h"
 
+#include <QSize>
 #include <QString>
 #include <optional>
 
@@ -10,6 +11,11 @@ class MainForm;
 struct Packet;
 
 void RunStartup(MainForm& f);
+
+// Start-up's sizing steps for a screen: window and table area, layout scale, bars, score panel.
+void SizeTableForScreen(MainForm& f, QSize screen);
+// The room name on the Location label, two points smaller when it is longer than 10 characters.
+void ShowLocation(MainForm& f, const QString& text);
 
 // The launch line after its fields are taken apart.
 struct LaunchLine {

@@ -2,9 +2,9 @@
 // and writes two pictures of it: the empty table after start-up and a scene in the middle of a
 // hand laid out by the table's own placement functions.
 #include "app/MainForm.h"
+#include "app/Startup.h"
 #include "platform/ListBoxControl.h"
 #include "platform/Screen.h"
-#include "platform/Twips.h"
 #include "table/ButtonRow.h"
 #include "table/PictureDisplay.h"
 #include "table/PictureTables.h"
@@ -19,91 +19,14 @@
 namespace
 {
 
-int Px(double v)
-{
-    return int(std::lround(v));
-}
-
-// The sizing steps of start-up: window, table area, frame, layout scale, bars, score panel.
-void SizeForScreen(MainForm& f, QSize screen)
-{
-    using platform::TwipsToPixels;
-    bool frame = false;
-    int windowHeight = screen.height();
-    int areaTop = 0;
-    int areaHeight = screen.height();
-    if (screen.height() > 768) {
-        windowHeight = TwipsToPixels(11940);
-        areaTop = TwipsToPixels(300);
-        areaHeight = TwipsToPixels(11940 - 420);
-        frame = true;
-    }
-    int windowWidth = screen.width();
-    int areaLeft = 0;
-    int areaWidth = screen.width();
-    if (screen.width() > 1024) {
-        windowWidth = TwipsToPixels(15600);
-        areaLeft = TwipsToPixels(120);
-        areaWidth = TwipsToPixels(15600 - 240);
-        frame = true;
-    }
-    f.resize(windowWidth, windowHeight);
-    f.move(0, 0);
-    f.Pic1->setGeometry(areaLeft, areaTop, areaWidth, areaHeight);
-    if (frame)
-        PaintWindowFrame(f);
-
-    if (screen.height() < 768 || screen.width() < 1024) {
-        f.LayoutScaleY = 600.0 / 768;
-        f.LayoutScaleX = 800.0 / 1024;
-        f.Pic1->ClearPicture();
-        f.Pic1->PaintPicture(f.Pic2->Picture(), QRect(0, 0, f.Pic2->width(), f.Pic2->height()));
-        f.Pic1->lower();
-        f.Sysmsg(0)->SetFontSize(8);
-        f.Sysmsg(1)->SetFontSize(8);
-        f.imgDilan->resize(800, Px(117 * f.LayoutScaleY));
-        f.imgDinglan->resize(800, Px(96 * f.LayoutScaleY));
-        f.Lab_benlun->move(f.Lab_benlun->x(), 485);
-        f.lab_fenshu->move(f.lab_fenshu->x(), 485);
-    } else {
-        f.LayoutScaleX = f.LayoutScaleY = 1.0;
-    }
-
-    const double x = f.LayoutScaleX;
-    const double y = f.LayoutScaleY;
-    const double sideTop = (x < 1 ? 98 : 93) * y;
-    const double captionLeft[] = {38 * x, 0, 344 * x, 688 * x};
-    const double captionTop[] = {615 * y - 20, sideTop, sideTop, sideTop};
-    for (int p = 0; p < 4; ++p) {
-        platform::LabelControl* caption = f.ImgDefen(p);
-        caption->SetCaption(QStringLiteral("当前得分"));
-        caption->setGeometry(Px(captionLeft[p]), Px(captionTop[p]), Px(65 * x), caption->height());
-        platform::LabelControl* value = f.LblDefen(p);
-        value->SetCaption(QStringLiteral("0"));
-        value->setGeometry(caption->x() + caption->width() + 2, caption->y(), Px(97 * x),
-                           value->height());
-        caption->hide();
-        value->hide();
-    }
-    f.Lab_benlun->move(f.ImgDefen0->x(), f.Lab_benlun->y());
-    f.lab_fenshu->move(f.LblDefen0->x(), f.lab_fenshu->y());
-    f.imgDilan->move(0, f.Pic1->height() - f.imgDilan->height());
-    f.imgDinglan->move(0, 0);
-}
-
 void Construct(MainForm& f)
 {
-    SizeForScreen(f, platform::ScreenSize());
+    SizeTableForScreen(f, platform::ScreenSize());
     BuildPictureTables(f.Pictures, f.LayoutScaleX);
     BuildPlayerPanels(f);
     BuildPlayArea(f);
 
-    const QString room = QStringLiteral("休闲一区 第8桌");
-    if (f.LayoutScaleX < 1)
-        f.Location->SetFontSize(10);
-    if (room.size() > 10)
-        f.Location->SetFontSize(f.Location->FontSize() - 2);
-    f.Location->SetCaption(room);
+    ShowLocation(f, QStringLiteral("休闲一区 第8桌"));
     f.Sysmsg(0)->Clear();
     f.Sysmsg(0)->AddItem(QStringLiteral("正在连接服务器..."));
 }
