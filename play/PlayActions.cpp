@@ -118,26 +118,17 @@ void SubmitPlay(MainForm& f)
     t.LastPlayType = type;
     t.LastPlayCount = std::int16_t(n);
 
-    // The played cards move to the own seat's place, centred for a card 90 wide.
-    const QSize tableCard = f.cardImage1(0) ? f.cardImage1(0)->size() : QSize(80, 108);
-    const double scale = f.LayoutScaleX;
+    // The played cards move to the own seat's place, wherever they stood in the hand.
     TableCardColumn& current = t.TableCards[0];
+    std::vector<int> elements;
     for (int i = 0; i < int(played.size()); ++i) {
         const SelectedCard& card = played[std::size_t(i)];
-        platform::ImageControl* c = f.cardImage0(card.picture);
-        if (c) {
-            c->hide();
-            c->resize(tableCard);
-            const double left =
-                own.PlayAnchorX - (n * 0.11 + 0.39) * 90 * scale + i * 0.22 * c->width() * scale;
-            c->move(qRound(left), own.PlayAnchorY);
-            c->show();
-            ShowCardFace(f, 0, card.picture, rules::FaceCodeOf(card.word));
-            platform::BringToFront(c);
-        }
+        elements.push_back(card.picture);
+        ShowCardFace(f, 0, card.picture, rules::FaceCodeOf(card.word));
         current[std::size_t(i)] = std::int16_t(card.picture);
         t.LastPlayCards[std::size_t(i)] = rules::LastPlayWordOf(card.word);
     }
+    PlaceOwnPlayedCards(f, elements.data(), int(elements.size()));
     current[TableCardCountRow] = std::int16_t(played.size());
 
     // Close the gaps the played cards left; the hand keeps its order.

@@ -361,14 +361,14 @@ void PlaceOwnHand(MainForm& f, int n, bool afterDeal)
     }
 }
 
-void PlaceOwnPlayedCards(MainForm& f, int first, int n)
+void PlaceOwnPlayedCards(MainForm& f, const int* elements, int n)
 {
     const SeatRecord& own = f.Table.Seats[0];
     const double left = own.PlayAnchorX - PlayCentring(f, n);
     for (int i = 0; i < n; ++i) {
-        platform::ImageControl* card = f.cardImage0(first + i);
+        platform::ImageControl* card = f.cardImage0(elements[i]);
         if (card == nullptr)
-            break;
+            continue;
         PlaceTableCard(f, card, left + i * CardStep * TableCardWidth * f.LayoutScaleX,
                        own.PlayAnchorY);
     }

@@ -16,9 +16,9 @@ void BuildPlayArea(MainForm& f);
 // hand base line, shown and in front; afterDeal selects the deal's spacing, otherwise the
 // spacing after an own play by the number of cards left.
 void PlaceOwnHand(MainForm& f, int n, bool afterDeal);
-// The n own cards just played, cardImage0 elements first .. first+n-1, at the own play anchor
-// with the size of the table cards. Faces are the caller's (ShowCardFace).
-void PlaceOwnPlayedCards(MainForm& f, int first, int n);
+// The n own cards just played, shown by the cardImage0 elements listed (in the play's order),
+// at the own play anchor.
+void PlaceOwnPlayedCards(MainForm& f, const int* elements, int n);
 // Position 1..3 played n cards shown by cardImage1..3 elements first .. first+n-1: sets the
 // position's PlayAnchorX by n and lays the cards out. Faces are the caller's.
 void PlacePlayedCards(MainForm& f, int position, int first, int n);

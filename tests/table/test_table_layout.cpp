@@ -143,17 +143,22 @@ TEST(TableLayout, OwnHandSpacingByMomentAndScale)
 TEST(TableLayout, OwnPlayedCardsCentreOnTheOwnAnchor)
 {
     auto f = BuiltTable(1.0);
-    PlaceOwnPlayedCards(*f, 7, 1);
+    const int single[] = {7};
+    PlaceOwnPlayedCards(*f, single, 1);
     EXPECT_EQ(f->cardImage0(7)->geometry(), QRect(455, 430, 80, 108)); // 500 - 45
-    PlaceOwnPlayedCards(*f, 10, 3);                                    // 500 - 64.8 = 435.2
+    // The raised cards of a play need not be neighbours in the hand.
+    const int three[] = {10, 4, 12};
+    PlaceOwnPlayedCards(*f, three, 3); // 500 - 64.8 = 435.2
     EXPECT_EQ(f->cardImage0(10)->pos(), QPoint(435, 430));
-    EXPECT_EQ(f->cardImage0(11)->x(), 453); // + 17.6
+    EXPECT_EQ(f->cardImage0(4)->x(), 453); // + 17.6
     EXPECT_EQ(f->cardImage0(12)->x(), 470);
     EXPECT_TRUE(f->cardImage0(12)->isVisibleTo(f.get()));
-    PlaceOwnPlayedCards(*f, 31, 5); // runs off the array: stops at element 32
+    const int offTheArray[] = {31, 32, 33, -1, 40};
+    PlaceOwnPlayedCards(*f, offTheArray, 5); // elements that do not exist are skipped
 
     auto small = BuiltTable(SmallScale);
-    PlaceOwnPlayedCards(*small, 0, 1); // 391 - 35.16 = 355.84
+    const int first[] = {0};
+    PlaceOwnPlayedCards(*small, first, 1); // 391 - 35.16 = 355.84
     EXPECT_EQ(small->cardImage0(0)->geometry(), QRect(356, 336, 63, 84));
 }
 

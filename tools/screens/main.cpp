@@ -87,7 +87,8 @@ void PlayScene(MainForm& f)
     // The own pair of sixes just played.
     ShowCardFace(f, 0, 13, 6);
     ShowCardFace(f, 0, 14, 54);
-    PlaceOwnPlayedCards(f, 13, 2);
+    const int pair[] = {13, 14};
+    PlaceOwnPlayedCards(f, pair, 2);
 
     // Left: a straight; top: three sevens, then a pass; right: a bomb of four eights.
     const int straight[] = {9, 26, 43, 60, 45};
