@@ -6,6 +6,7 @@
 #include "platform/AnsiText.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramExit.h"
+#include "table/ButtonRow.h"
 #include "table/WebView.h"
 
 namespace
@@ -34,12 +35,6 @@ void Refuse(MainForm& f, const QString& line)
 }
 
 } // namespace
-
-QString OperatorSiteHost()
-{
-    const QString configured = qEnvironmentVariable("TOLVANE_SITE_HOST");
-    return configured.isEmpty() ? QStringLiteral("www.vexo-games.com") : configured;
-}
 
 // LoginResult (18): 9 timeout limit; 11 turn seconds; 15 result (1 accepted, 2 start failed,
 // other: verification failed); 16..115 web page address, single-byte text.

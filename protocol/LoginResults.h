@@ -9,5 +9,3 @@ struct Packet;
 void OnLoginResult(MainForm& f, const Packet& p);     // command 18
 void OnReconnectResult(MainForm& f, const Packet& p); // command 29
 
-// The host of the operator's web site, named in the welcome line.
-QString OperatorSiteHost();

@@ -196,13 +196,25 @@ void ToggleExitWindow(MainForm& f)
     exit->show();
 }
 
-QString RulesPageUrl()
+QString OperatorSite()
 {
     QString site = qEnvironmentVariable("TOLVANE_SITE").trimmed();
     if (site.isEmpty())
-        site = QStringLiteral("https://example.invalid");
+        site = QStringLiteral("https://www.vexo.example");
     while (site.endsWith(QLatin1Char('/')))
         site.chop(1);
+    return site;
+}
+
+QString OperatorSiteHost()
+{
+    const QUrl site(OperatorSite(), QUrl::StrictMode);
+    return ValidWebAddress(site) ? site.host() : QString();
+}
+
+QString RulesPageUrl()
+{
+    const QString site = OperatorSite();
     const QUrl url(site + QStringLiteral("/gameinfo/tolva/index.php"), QUrl::StrictMode);
     return ValidWebAddress(url) ? url.toString() : QString();
 }

@@ -28,6 +28,10 @@ void HideTable(MainForm& f);
 // AnNiu(8): shows or hides the exit confirmation.
 void ToggleExitWindow(MainForm& f);
 
+// The operator's web site, an installation setting: $TOLVANE_SITE, else a harmless default.
+QString OperatorSite();
+// Its host name, for the welcome line; empty when the setting is not an http(s) address.
+QString OperatorSiteHost();
 // The rules page: the operator's site ($TOLVANE_SITE, an http or https address) followed by
 // "/gameinfo/tolva/index.php"; empty when the site is not such an address.
 QString RulesPageUrl();

@@ -200,7 +200,7 @@ TEST(ButtonRow, RulesPageOpensOnlyAWebAddressOfTheSite)
         const char* site;
         const char* opened; // nullptr: nothing opens
     } cases[] = {
-        {nullptr, "https://example.invalid/gameinfo/tolva/index.php"},
+        {nullptr, "https://www.vexo.example/gameinfo/tolva/index.php"},
         {"http://games.example.org/", "http://games.example.org/gameinfo/tolva/index.php"},
         {"file:///etc", nullptr},
         {"javascript:alert(1)", nullptr},
