@@ -3,7 +3,6 @@
 #include "app/MainForm.h"
 #include "lobby/Leaving.h"
 #include "lobby/LobbyLink.h"
-#include "net/ModProxy.h"
 #include "net/PacketLog.h"
 #include "platform/AnsiText.h"
 #include "platform/MessageBox.h"
@@ -351,16 +350,7 @@ void RunStartup(MainForm& f)
     }
 
     // 15.
-    if (f.Launch.ProxyKind == 0) {
-        f.Winsock1->SetRemoteHost(f.Launch.ServerHost);
-        f.Winsock1->SetRemotePort(f.Launch.ServerPort);
-        f.Winsock1->Connect();
-        f.TimerBong->start();
-        f.Pump.Connecting.Arm();
-    } else if (f.Launch.ProxyKind == 5) {
-        f.Pump.Connecting.Clear();
-        StartProxy(f);
-    }
+    ConnectToServer(f);
 
     // 16.-17.
     f.show();

@@ -54,18 +54,7 @@ void LeaveIfConnected(MainForm& f)
 void ConnectAgain(MainForm& f)
 {
     f.Transport.PacketMode = true;
-    if (f.Launch.ProxyKind == 0) {
-        f.Winsock1->SetRemoteHost(f.Launch.ServerHost);
-        f.Winsock1->SetRemotePort(f.Launch.ServerPort);
-        if (f.Winsock1->State() != platform::Winsock::sckClosed)
-            f.Winsock1->Close();
-        f.Winsock1->Connect();
-        f.TimerBong->start();
-        f.Pump.Connecting.Arm();
-    } else if (f.Launch.ProxyKind == 5) {
-        f.Pump.Connecting.Clear();
-        StartProxy(f);
-    }
+    ConnectToServer(f);
     f.Table.ButtonLocked[2] = false;
     ShowButtonRowPicture(f, 2, 4);
     f.Time_Img->hide();
@@ -268,4 +257,20 @@ void OnFormUnload(MainForm& f)
         return;
     f.Lobby.Window->close();
     platform::ExitProgram(0);
+}
+
+void ConnectToServer(MainForm& f)
+{
+    if (f.Launch.ProxyKind == 0) {
+        f.Winsock1->SetRemoteHost(f.Launch.ServerHost);
+        f.Winsock1->SetRemotePort(f.Launch.ServerPort);
+        if (f.Winsock1->State() != platform::Winsock::sckClosed)
+            f.Winsock1->Close();
+        f.Winsock1->Connect();
+        f.TimerBong->start();
+        f.Pump.Connecting.Arm();
+    } else if (f.Launch.ProxyKind == 5) {
+        f.Pump.Connecting.Clear();
+        StartProxy(f);
+    }
 }
