@@ -30,8 +30,8 @@ build-asan: deps
 	cmake --build build/asan -j $(JOBS)
 
 test: build-asan
-	ctest --test-dir build/asan --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory screens BUILD=build/asan
+	ctest --test-dir build/asan --output-on-failure -j $(JOBS)
 
 play: build
 	tools/play.sh build/release
