@@ -1,5 +1,7 @@
 #include "lobby/LobbyLink.h"
 
+#include "results/HandResult.h"
+
 #include "app/MainForm.h"
 #include "chat/TalkWindow.h"
 #include "lobby/ExitWindow.h"
@@ -191,6 +193,7 @@ void ResetTable(MainForm& f)
 
     ClearRings(f.Transport);
     t.HandsPlayed = 0;
+    ResetResults(f); // the record board's running totals
 
     platform::SetWindowState(&f, platform::WindowState::Minimized);
 

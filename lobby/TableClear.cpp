@@ -1,5 +1,7 @@
 #include "lobby/TableClear.h"
 
+#include "results/HandResult.h"
+
 #include "app/MainForm.h"
 #include "chat/TalkWindow.h"
 #include "net/PacketQueue.h"
@@ -35,6 +37,8 @@ void ClearHandRecords(MainForm& f)
     t.ProfileMessages = 0;
     t.FinishCount = 0;
     t.InGame = false;
+    // A hand result still waiting for its other packets belongs to the hand just cleared.
+    ClearHandResults(f);
 }
 
 // Drops every whole unread packet but keeps the bytes of one still arriving, moved to the

@@ -7,6 +7,7 @@
 #include "net/PacketQueue.h"
 #include "platform/WindowOps.h"
 #include "results/HeroWindow.h"
+#include "results/InformationWindow.h"
 #include "results/RecordWindows.h"
 #include "results/ScoreWindow.h"
 #include "table/PictureDisplay.h"
@@ -87,6 +88,13 @@ void RestoreButtons(MainForm& f)
         f.ButtonRow.PlayButtonHover[std::size_t(j)] = false;
         ShowResourcePicture(f.Operation(j), PlayButtonId(f, j <= 2 ? 3 * j : 2 * j + 3));
     }
+    HideInformationWindow(f);
+}
+
+void HideInformationWindow(MainForm& f)
+{
+    if (f.Information != nullptr && f.Information->isVisible())
+        f.Information->hide();
 }
 
 void PhraseLabelMouseMove(MainForm& f, int which)

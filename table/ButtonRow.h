@@ -14,6 +14,8 @@ void AnNiuMouseMove(MainForm& f, int k);
 void OperationMouseMove(MainForm& f, int j);
 // The mouse is over the table area or the bottom bar: every hovered button back to normal.
 void RestoreButtons(MainForm& f);
+// The player information window goes away when the mouse leaves the avatars.
+void HideInformationWindow(MainForm& f);
 // The mouse entered imgword1 (which 1) or imgword2 (which 2).
 void PhraseLabelMouseMove(MainForm& f, int which);
 // The mouse is over the location frame: the phrase labels back to normal.

@@ -24,6 +24,8 @@ void ConnectTableEvents(MainForm& f)
                      [form] { RestoreButtons(*form); });
     QObject::connect(f.imgDilan, &platform::ImageControl::MouseMove, &f,
                      [form] { RestoreButtons(*form); });
+    QObject::connect(f.imgDinglan, &platform::ImageControl::MouseMove, &f,
+                     [form] { HideInformationWindow(*form); });
     QObject::connect(f.imgword1, &platform::ImageControl::MouseMove, &f,
                      [form] { PhraseLabelMouseMove(*form, 1); });
     QObject::connect(f.imgword2, &platform::ImageControl::MouseMove, &f,

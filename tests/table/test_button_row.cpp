@@ -3,6 +3,7 @@
 #include "net/PacketQueue.h"
 #include "platform/WindowOps.h"
 #include "results/HeroWindow.h"
+#include "results/InformationWindow.h"
 #include "table/ButtonRow.h"
 #include "table/WebView.h"
 
@@ -81,6 +82,18 @@ TEST(ButtonRow, HoverShowsTheHoverPictureOnceAndTheTableAreaPutsItBack)
     EXPECT_TRUE(Shows(f->AnNiu(5), 162));
     MoveMouseOver(f->AnNiu(5));
     EXPECT_TRUE(Shows(f->AnNiu(5), 163));
+}
+
+TEST(ButtonRow, LeavingTheAvatarsForTheTableOrTheTopBarHidesThePlayerInformation)
+{
+    auto f = BuiltTable(1.0);
+    f->show();
+    for (QWidget* over : {static_cast<QWidget*>(f->Pic1), static_cast<QWidget*>(f->imgDinglan),
+                          static_cast<QWidget*>(f->imgDilan)}) {
+        f->Information->show();
+        MoveMouseOver(over);
+        EXPECT_FALSE(f->Information->isVisible()) << over->objectName().toStdString();
+    }
 }
 
 TEST(ButtonRow, ContinueButtonReadsStartBeforeTheFirstHand)
