@@ -99,8 +99,6 @@ TEST(MainForm, TimersSocketWindowsAndStartState)
 
 TEST(TableState, PositionOfIsRelativeToTheOwnSeat)
 {
-    if (rules::FlagToIndex(8) != 3)
-        GTEST_SKIP() << "needs the real rules library";
     TableState s;
     // Before the own flag is known every flag maps to its seat number.
     EXPECT_EQ(PositionOf(s, 1), 0);

@@ -1,6 +1,5 @@
 #include "TableTestSupport.h"
 #include "TestWait.h"
-#include "lobby/LobbyLink.h"
 #include "platform/ExitRecorder.h"
 #include "platform/MessageWindow.h"
 #include "platform/WindowMessages.h"
@@ -98,13 +97,8 @@ TEST(PictureDisplay, RejectedCardCodeMinimisesTheTableAndRestoresTheHall)
         ShowCardFace(*f, 0, 5, code);
         EXPECT_EQ(platform::GetWindowState(f.get()), platform::WindowState::Minimized) << code;
         EXPECT_TRUE(Shows(f->cardImage0(5), 44)) << code;
-        if (!WaitFor([&] { return restores > before; }, 2000)) {
-            // Tell a missing hall link apart from a face routine that never asks for it.
-            RestoreLobby(*f);
-            if (!WaitFor([&] { return restores > before; }, 2000))
-                GTEST_SKIP() << "RestoreLobby does not reach the hall in this build";
-            ADD_FAILURE() << "code " << code << " did not restore the hall";
-        }
+        EXPECT_TRUE(WaitFor([&] { return restores > before; }, 2000))
+            << "code " << code << " did not restore the hall";
     }
     EXPECT_FALSE(exits.Exited());
     qunsetenv("TOLVANE_IPC_DIR");
