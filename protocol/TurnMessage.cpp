@@ -148,8 +148,9 @@ void OnTurn(MainForm& f, const Packet& p)
     t.Countdown = t.CountdownLength;
     f.Number->SetCaption(QString::number(t.Countdown));
     f.Number->SetForeColorValue(Green);
-    Show(f.Number);
+    // The number sits on the clock's plate, so the clock comes forward first.
     Show(f.Time_Img);
+    Show(f.Number);
 
     if (opensTrick) {
         t.LastPlayType = rules::NoCombination;

@@ -46,6 +46,10 @@ TEST_F(Turns, OpeningTheTrickToTheUserOffersPlayAndHintOnly)
     EXPECT_EQ(f.Table.Countdown, 15);
     EXPECT_EQ(f.Number->Caption(), QStringLiteral("15"));
     EXPECT_TRUE(Visible(f.Time_Img));
+    // The number is drawn over the clock, not hidden under it.
+    const QObjectList& stack = f.Number->parentWidget()->children();
+    EXPECT_EQ(f.Time_Img->parentWidget(), f.Number->parentWidget());
+    EXPECT_GT(stack.indexOf(f.Number), stack.indexOf(f.Time_Img));
 }
 
 TEST_F(Turns, OrdinaryOwnTurnOffersAllThreeButtons)
