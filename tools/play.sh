@@ -106,10 +106,23 @@ mkdir -p "$TOLVANE_HOME"
 status=0
 xvfb-run -a -s "-screen 0 1280x1024x24" \
     "$0" "$build" --headless "$port" "$work/server.log" "$out" || status=$?
-# The record board's lines of the hand, as the client saved them in its hand record file.
+# The record board's lines of the hand, as the client saved them in its hand record file:
+# lists 0..3 are the four columns (0 is you), lists 4..7 their final lines.
 if [ -f "$TOLVANE_HOME/info.lz" ]; then
     echo "play: the record board (战绩板):"
-    iconv -f GBK -t UTF-8 "$TOLVANE_HOME/info.lz" | tr -d '\r' |
-        grep -E '^count\( [0-9]+ \)\( [0-9]+ \)=.' | sed 's/^[^=]*=/    /'
+    iconv -f GBK -t UTF-8 "$TOLVANE_HOME/info.lz" | tr -d '\r' | awk '
+        match($0, /^count\( [0-9]+ \)\( [0-9]+ \)=/) {
+            split(substr($0, 8), n, " ")
+            value = substr($0, RLENGTH + 1)
+            if (value ~ /^ *$/) next
+            list = n[1] + 0
+            column = list % 4
+            lines[column] = lines[column] "      " value "\n"
+        }
+        END {
+            for (c = 0; c < 4; c++) {
+                printf "    %s\n%s", (c == 0 ? "you:" : "seat " c ":"), lines[c]
+            }
+        }'
 fi
 exit $status
