@@ -141,7 +141,7 @@ public:
     HeroWindow* Hero;
     TalkWindow* Talk;
     PhraseWindow* huifu;
-    InformationWindow* Information; // player profile on avatar hover
+    InformationWindow* Information;      // player profile on avatar hover
     IllegalPlayWindow* ChuPai = nullptr; // created by ConnectPlayEvents
 
     // The window frame painted behind everything (window coordinates, pixels).

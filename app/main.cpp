@@ -6,7 +6,8 @@
 
 int main(int argc, char** argv)
 {
-    // The embedded web view shares OpenGL contexts; this must be said before the application exists.
+    // The embedded web view shares OpenGL contexts; this must be said before the application
+    // exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     MainForm form;

@@ -1,7 +1,5 @@
 #include "lobby/LobbyLink.h"
 
-#include "results/HandResult.h"
-
 #include "app/MainForm.h"
 #include "chat/TalkWindow.h"
 #include "lobby/ExitWindow.h"
@@ -14,6 +12,7 @@
 #include "platform/ProgramExit.h"
 #include "platform/WindowMessages.h"
 #include "platform/WindowOps.h"
+#include "results/HandResult.h"
 #include "results/HeroWindow.h"
 #include "results/ScoreWindow.h"
 #include "table/PictureDisplay.h"

@@ -1,10 +1,9 @@
 #include "lobby/TableClear.h"
 
-#include "results/HandResult.h"
-
 #include "app/MainForm.h"
 #include "chat/TalkWindow.h"
 #include "net/PacketQueue.h"
+#include "results/HandResult.h"
 
 #include <QtMath>
 

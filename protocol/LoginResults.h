@@ -8,4 +8,3 @@ struct Packet;
 
 void OnLoginResult(MainForm& f, const Packet& p);     // command 18
 void OnReconnectResult(MainForm& f, const Packet& p); // command 29
-

@@ -8,17 +8,18 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
 
-#include <csignal>
-
-namespace {
+namespace
+{
 
 QString BuildDir()
 {
     const QString fromEnv = qEnvironmentVariable("TOLVANE_BUILD_DIR");
-    return fromEnv.isEmpty() ? QDir(QCoreApplication::applicationDirPath() + "/../..").absolutePath()
-                             : fromEnv;
+    return fromEnv.isEmpty()
+               ? QDir(QCoreApplication::applicationDirPath() + "/../..").absolutePath()
+               : fromEnv;
 }
 
 QString ReadAll(const QString& path)
@@ -27,7 +28,8 @@ QString ReadAll(const QString& path)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-class GameEndToEnd : public ::testing::Test {
+class GameEndToEnd : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -109,7 +111,8 @@ TEST_F(GameEndToEnd, SeatedPlayerPlaysAWholeHandAndStartsTheNext)
     StartHall();
 
     // Seated: the client connects, logs in and is accepted; bots fill the table; the hand starts.
-    ASSERT_TRUE(WaitFor([&] { return HallCount("received 22 ") > 0; }, 20000)) << hallOutput_.toStdString();
+    ASSERT_TRUE(WaitFor([&] { return HallCount("received 22 ") > 0; }, 20000))
+        << hallOutput_.toStdString();
     ASSERT_TRUE(WaitFor([&] { return HallCount("received 771 ") >= 2; }, 20000))
         << hallOutput_.toStdString();
     ASSERT_TRUE(WaitFor([&] { return HallCount("received 1127 ") >= 1; }, 60000))
@@ -117,10 +120,12 @@ TEST_F(GameEndToEnd, SeatedPlayerPlaysAWholeHandAndStartsTheNext)
     EXPECT_GE(LogCount(QRegularExpression("tester logged in")), 1);
 
     // The hand is played to its end, by the bots and by the client's own countdown.
-    ASSERT_TRUE(WaitFor([&] { return LogCount(QRegularExpression("hand \\d+ over")) >= 1; }, 200000))
+    ASSERT_TRUE(
+        WaitFor([&] { return LogCount(QRegularExpression("hand \\d+ over")) >= 1; }, 200000))
         << ReadAll(serverLog()).toStdString();
     // The server never had to answer for the client: every own turn was answered in time.
-    EXPECT_EQ(LogCount(QRegularExpression("refused play")), 0) << ReadAll(serverLog()).toStdString();
+    EXPECT_EQ(LogCount(QRegularExpression("refused play")), 0)
+        << ReadAll(serverLog()).toStdString();
 
     // The continue countdown sends the ready message and the second hand starts.
     ASSERT_TRUE(WaitFor([&] { return HallCount("received 1127 ") >= 2; }, 60000))

@@ -81,9 +81,7 @@ TEST_F(ResultsTable, CoinShortageTexts)
     } cases[] = {
         {5, "乙，丁的金币不够，退出游戏！游戏结束！", {1, 3}},
         {14, "您的金币不够，退出游戏！游戏结束！", {}},
-        {4,
-         "乙，丁以及您的金币不够，退出游戏！游戏结束！",
-         {1, 3}},
+        {4, "乙，丁以及您的金币不够，退出游戏！游戏结束！", {1, 3}},
         {11, "丙的金币不够，退出游戏！游戏结束！", {2}},
     };
     // The shortage ends by restoring the hall, so there must be one.

@@ -2,9 +2,8 @@
 // as root with its sandbox on (CI runs as root), so this program, and only this program, turns
 // the sandbox off for itself.
 #include "TableTestSupport.h"
-#include "tests/common/TestWait.h"
-
 #include "table/WebView.h"
+#include "tests/common/TestWait.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -53,8 +52,8 @@ TEST(WebViewPage, IsCreatedOnFirstNavigationAndShownOverTheFrameOnceLoaded)
     EXPECT_EQ(f->WebBrowser1, nullptr); // nothing paid for a table without a page
     NavigateWebView(*f, QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort()));
     ASSERT_NE(f->WebBrowser1, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return f->WebBrowser1->isVisible() || f->ButtonRow.WebViewFailed; },
-                        60000));
+    ASSERT_TRUE(
+        WaitFor([&] { return f->WebBrowser1->isVisible() || f->ButtonRow.WebViewFailed; }, 60000));
     EXPECT_FALSE(f->ButtonRow.WebViewFailed);
     EXPECT_EQ(f->WebBrowser1->geometry(), QRect(938, 682, 82, 80));
 }
