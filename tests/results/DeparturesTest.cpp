@@ -77,12 +77,11 @@ TEST_F(ResultsTable, CoinShortageTexts)
     const struct {
         int enough;
         const char* notice;
-        std::vector<int> cleared;
     } cases[] = {
-        {5, "乙，丁的金币不够，退出游戏！游戏结束！", {1, 3}},
-        {14, "您的金币不够，退出游戏！游戏结束！", {}},
-        {4, "乙，丁以及您的金币不够，退出游戏！游戏结束！", {1, 3}},
-        {11, "丙的金币不够，退出游戏！游戏结束！", {2}},
+        {5, "乙，丁的金币不够，退出游戏！游戏结束！"},
+        {14, "您的金币不够，退出游戏！游戏结束！"},
+        {4, "乙，丁以及您的金币不够，退出游戏！游戏结束！"},
+        {11, "丙的金币不够，退出游戏！游戏结束！"},
     };
     // The shortage ends by restoring the hall, so there must be one.
     MessageWindow hall;
