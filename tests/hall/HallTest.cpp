@@ -2,9 +2,8 @@
 #include "hall/HallWindow.h"
 #include "platform/MessageWindow.h"
 #include "platform/WindowMessages.h"
+#include "tests/common/TestWait.h"
 
-#include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
@@ -17,18 +16,8 @@
 namespace
 {
 
-template <class Condition> bool waitUntil(Condition condition, int timeoutMs = 10000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
+// Programs under test take a moment to start.
+constexpr int ProcessWaitMs = 10000;
 
 HallOptions parsed(QStringList arguments)
 {
@@ -178,7 +167,7 @@ TEST_F(HallTest, ButtonsSendTheFourRequestsAndIncomingMessagesAreLogged)
                      [&](quint32 msg, quint32 wParam, quint32) { got.push_back(msg ^ wParam); });
     for (quint32 code : {22u, 771u, 1024u, 1125u})
         hall.findChild<QPushButton*>(QStringLiteral("send%1").arg(code))->click();
-    ASSERT_TRUE(waitUntil([&] { return got.size() == 4; }));
+    ASSERT_TRUE(WaitFor([&] { return got.size() == 4; }, ProcessWaitMs));
     std::sort(got.begin(), got.end());
     EXPECT_EQ(got, (std::vector<quint32>{22, 771, 1024, 1125}));
     EXPECT_TRUE(log.contains("sent 1125 game in progress?"));
@@ -186,13 +175,13 @@ TEST_F(HallTest, ButtonsSendTheFourRequestsAndIncomingMessagesAreLogged)
     // With a client already there, taking the seat brings it back instead of a second one.
     got.clear();
     hall.findChild<QPushButton*>(QStringLiteral("seat"))->click();
-    ASSERT_TRUE(waitUntil([&] { return got.size() == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return got.size() == 2; }, ProcessWaitMs));
     std::sort(got.begin(), got.end());
     EXPECT_EQ(got, (std::vector<quint32>{22, WM_SYSCOMMAND ^ SC_RESTORE}));
 
     ASSERT_TRUE(PostMessageA(FindWindowA(HallWindowCaption), 1127, 0, 0));
     ASSERT_TRUE(PostMessageA(FindWindowA(HallWindowCaption), WM_SYSCOMMAND, SC_MINIMIZE, 0));
-    ASSERT_TRUE(waitUntil([&] { return hall.isMinimized(); }));
+    ASSERT_TRUE(WaitFor([&] { return hall.isMinimized(); }, ProcessWaitMs));
     EXPECT_TRUE(log.contains("received 1127 hand started"));
     EXPECT_TRUE(log.contains("received minimise"));
 }
@@ -205,14 +194,16 @@ TEST_F(HallTest, RealHallLaunchesTheClientAndLogsItsMessages)
                                 "127.0.0.1:1080:bob:pa:ss", "--auto-seat"});
     QByteArray out;
     auto saw = [&](const QByteArray& text) {
-        return waitUntil([&] {
-            out += hall->readAllStandardOutput();
-            return out.contains(text);
-        });
+        return WaitFor(
+            [&] {
+                out += hall->readAllStandardOutput();
+                return out.contains(text);
+            },
+            ProcessWaitMs);
     };
 
     ASSERT_TRUE(saw("hall: listening as Vexo山庄\n")) << out.toStdString();
-    ASSERT_TRUE(waitUntil([&] { return QFile::exists(record()); }));
+    ASSERT_TRUE(WaitFor([&] { return QFile::exists(record()); }, ProcessWaitMs));
     QFile file(record());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(),
@@ -242,18 +233,23 @@ TEST_F(HallTest, OfTwoHallsStartedTogetherOneRuns)
 {
     QProcess* first = startHall({});
     QProcess* second = startHall({});
-    ASSERT_TRUE(waitUntil([&] {
-        return first->state() == QProcess::NotRunning || second->state() == QProcess::NotRunning;
-    }));
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return first->state() == QProcess::NotRunning ||
+                   second->state() == QProcess::NotRunning;
+        },
+        ProcessWaitMs));
     QProcess* loser = first->state() == QProcess::NotRunning ? first : second;
     QProcess* winner = loser == first ? second : first;
     EXPECT_EQ(loser->exitCode(), 1);
     EXPECT_TRUE(loser->readAllStandardOutput().contains("already running"));
     QByteArray out;
-    EXPECT_TRUE(waitUntil([&] {
-        out += winner->readAllStandardOutput();
-        return out.contains("hall: listening as Vexo山庄\n");
-    }));
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            out += winner->readAllStandardOutput();
+            return out.contains("hall: listening as Vexo山庄\n");
+        },
+        ProcessWaitMs));
     EXPECT_EQ(winner->state(), QProcess::Running);
 }
 

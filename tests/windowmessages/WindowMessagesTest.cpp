@@ -1,11 +1,10 @@
 #include "platform/WindowMessages.h"
 
 #include "platform/MessageWindow.h"
+#include "tests/common/TestWait.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
@@ -25,19 +24,6 @@ namespace
 {
 
 using Message = std::array<quint32, 3>;
-
-template <class Condition> bool waitUntil(Condition condition, int timeoutMs = 5000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
 
 // A socket bound at `path` by a program that then died without removing it; with `listening`
 // it still listens but never accepts, and its queue is full.
@@ -145,7 +131,7 @@ TEST_F(WindowMessagesTest, FindPostAndSendReachTheListenerUntilItCloses)
 
     ASSERT_TRUE(PostMessageA(handle, 1125, 7, 0xFFFFFFFFu));
     ASSERT_TRUE(SendMessageA(handle, 22, 0x80000000u, 1));
-    ASSERT_TRUE(waitUntil([&] { return got_.size() == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return got_.size() == 2; }));
     std::sort(got_.begin(), got_.end());
     EXPECT_EQ(got_, (std::vector<Message>{{22, 0x80000000u, 1}, {1125, 7, 0xFFFFFFFFu}}));
 
@@ -175,7 +161,7 @@ TEST_F(WindowMessagesTest, MessagesSurviveAnySplitOrMergeOfTheStream)
             at += size;
         }
         ASSERT_TRUE(writeRaw(caption, pieces));
-        ASSERT_TRUE(waitUntil([&] { return got_.size() == 3; })) << plan.size() << " pieces";
+        ASSERT_TRUE(WaitFor([&] { return got_.size() == 3; })) << plan.size() << " pieces";
         EXPECT_EQ(got_, expected) << plan.size() << " pieces";
     }
 
@@ -185,14 +171,14 @@ TEST_F(WindowMessagesTest, MessagesSurviveAnySplitOrMergeOfTheStream)
     socket.connectToServer(windowSocketPath(caption));
     ASSERT_TRUE(socket.waitForConnected(1000));
     socket.write(stream.left(18));
-    ASSERT_TRUE(waitUntil([&] { return got_.size() == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return got_.size() == 1; }));
     socket.write(stream.mid(18, 6));
-    ASSERT_TRUE(waitUntil([&] { return got_.size() == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return got_.size() == 2; }));
     socket.write(stream.mid(24, 5));
     socket.flush();
     socket.disconnectFromServer();
     ASSERT_TRUE(PostMessageA(FindWindowA(caption), 1127, 0, 0));
-    ASSERT_TRUE(waitUntil([&] { return got_.size() == 3; }));
+    ASSERT_TRUE(WaitFor([&] { return got_.size() == 3; }));
     EXPECT_EQ(got_[2], (Message{1127, 0, 0}));
 }
 
@@ -206,11 +192,11 @@ TEST_F(WindowMessagesTest, AProcedureMayRunAnEventLoopOrCloseTheWindow)
         got_.push_back({msg, 0, 0});
         if (msg == 771) {
             ASSERT_TRUE(PostMessageA(FindWindowA(caption), 1125, 0, 0));
-            nestedSeen = waitUntil([&] { return got_.size() == 2; });
+            nestedSeen = WaitFor([&] { return got_.size() == 2; });
         }
     });
     ASSERT_TRUE(PostMessageA(FindWindowA(caption), 771, 0, 0));
-    ASSERT_TRUE(waitUntil([&] { return got_.size() == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return got_.size() == 2; }));
     EXPECT_TRUE(nestedSeen);
 
     // Closing from inside the handler, with more messages already read: no further delivery.
@@ -221,7 +207,7 @@ TEST_F(WindowMessagesTest, AProcedureMayRunAnEventLoopOrCloseTheWindow)
         raw->close();
     });
     ASSERT_TRUE(writeRaw(caption, {encodeWindowMessage(1, 0, 0) + encodeWindowMessage(2, 0, 0)}));
-    ASSERT_TRUE(waitUntil([&] { return !got_.empty(); }));
+    ASSERT_TRUE(WaitFor([&] { return !got_.empty(); }));
     EXPECT_EQ(got_.size(), 1u);
     EXPECT_FALSE(FindWindowA(caption));
 
@@ -233,7 +219,7 @@ TEST_F(WindowMessagesTest, AProcedureMayRunAnEventLoopOrCloseTheWindow)
         window.reset();
     });
     ASSERT_TRUE(writeRaw(caption, {encodeWindowMessage(1, 0, 0) + encodeWindowMessage(2, 0, 0)}));
-    ASSERT_TRUE(waitUntil([&] { return !window; }));
+    ASSERT_TRUE(WaitFor([&] { return !window; }));
     EXPECT_EQ(got_.size(), 1u);
 }
 
@@ -290,15 +276,15 @@ TEST_F(WindowMessagesTest, SystemCommandsRestoreAndMinimiseTheMainWindow)
                      });
 
     ASSERT_TRUE(PostMessageA(FindWindowA(caption), WM_SYSCOMMAND, SC_MINIMIZE, 0));
-    ASSERT_TRUE(waitUntil([&] { return widget.isMinimized(); }));
+    ASSERT_TRUE(WaitFor([&] { return widget.isMinimized(); }));
     ASSERT_TRUE(PostMessageA(FindWindowA(caption), WM_SYSCOMMAND, SC_RESTORE, 0));
-    ASSERT_TRUE(waitUntil([&] { return !widget.isMinimized(); }));
+    ASSERT_TRUE(WaitFor([&] { return !widget.isMinimized(); }));
     EXPECT_TRUE(widget.isVisible());
 
     // The drag-move command changes nothing; the marker behind it shows it was handled.
     ASSERT_TRUE(writeRaw(caption, {encodeWindowMessage(WM_SYSCOMMAND, 0xF012, 0) +
                                    encodeWindowMessage(1234, 0, 0)}));
-    ASSERT_TRUE(waitUntil([&] { return !got_.empty(); }));
+    ASSERT_TRUE(WaitFor([&] { return !got_.empty(); }));
     EXPECT_FALSE(widget.isMinimized());
     EXPECT_TRUE(widget.isVisible());
     // System commands never reach the procedure, but every message is announced.
