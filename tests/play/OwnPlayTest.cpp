@@ -10,17 +10,6 @@ using namespace rules;
 namespace
 {
 
-// After the sort: 0 K♠, 1 10♥, 2 5♣, 3 A♠, 4 A♥, 5 Q♦, 6 9♠, 7 9♣, 8 8♥, 9 7♦, 10 6♣, 11 4♠,
-// 12 4♥ (ids in byte 3).
-std::vector<CardWord> ThirteenCards()
-{
-    return {MakeCard(Hearts, 4, 26),   MakeCard(Spades, 13, 11), MakeCard(Hearts, 10, 34),
-            MakeCard(Clubs, 5, 14),    MakeCard(Spades, 14, 49), MakeCard(Hearts, 14, 36),
-            MakeCard(Diamonds, 12, 8), MakeCard(Clubs, 9, 18),   MakeCard(Spades, 9, 44),
-            MakeCard(Hearts, 8, 30),   MakeCard(Diamonds, 7, 3), MakeCard(Clubs, 6, 15),
-            MakeCard(Spades, 4, 39)};
-}
-
 Packet PlayPacket(int flag, int type, const std::vector<int>& ids)
 {
     Packet p;

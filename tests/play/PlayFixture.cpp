@@ -73,6 +73,17 @@ Packet HandStartPacket(int ownFlag, const std::vector<CardWord>& cards,
     return p;
 }
 
+std::vector<CardWord> ThirteenCards()
+{
+    return {rules::MakeCard(rules::Hearts, 4, 26),   rules::MakeCard(rules::Spades, 13, 11),
+            rules::MakeCard(rules::Hearts, 10, 34),  rules::MakeCard(rules::Clubs, 5, 14),
+            rules::MakeCard(rules::Spades, 14, 49),  rules::MakeCard(rules::Hearts, 14, 36),
+            rules::MakeCard(rules::Diamonds, 12, 8), rules::MakeCard(rules::Clubs, 9, 18),
+            rules::MakeCard(rules::Spades, 9, 44),   rules::MakeCard(rules::Hearts, 8, 30),
+            rules::MakeCard(rules::Diamonds, 7, 3),  rules::MakeCard(rules::Clubs, 6, 15),
+            rules::MakeCard(rules::Spades, 4, 39)};
+}
+
 Packet TurnPacket(int actor, int next, int sub, const std::vector<CardWord>& cards, int type,
                   int trickPoints, int total, int totalFlag)
 {

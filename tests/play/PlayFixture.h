@@ -33,6 +33,10 @@ Packet HandStartPacket(int ownFlag, const std::vector<CardWord>& cards,
 Packet TurnPacket(int actor, int next, int sub, const std::vector<CardWord>& cards = {},
                   int type = 0, int trickPoints = 0, int total = 0, int totalFlag = 0);
 
+// A 13-card deal, not in hand order. After the sort: 0 K♠, 1 10♥, 2 5♣, 3 A♠, 4 A♥, 5 Q♦, 6 9♠,
+// 7 9♣, 8 8♥, 9 7♦, 10 6♣, 11 4♠, 12 4♥ (ids in byte 3).
+std::vector<CardWord> ThirteenCards();
+
 class PlayTable : public testing::Test
 {
 protected:

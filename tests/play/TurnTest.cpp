@@ -5,20 +5,6 @@
 
 using namespace rules;
 
-namespace
-{
-
-std::vector<CardWord> ThirteenCards()
-{
-    return {MakeCard(Spades, 13, 11), MakeCard(Hearts, 10, 34), MakeCard(Clubs, 5, 14),
-            MakeCard(Spades, 14, 49), MakeCard(Hearts, 14, 36), MakeCard(Diamonds, 12, 8),
-            MakeCard(Clubs, 9, 18),   MakeCard(Spades, 9, 44),  MakeCard(Hearts, 8, 30),
-            MakeCard(Diamonds, 7, 3), MakeCard(Clubs, 6, 15),   MakeCard(Spades, 4, 39),
-            MakeCard(Hearts, 4, 26)};
-}
-
-} // namespace
-
 class Turns : public PlayTable
 {
 protected:
