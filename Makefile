@@ -1,6 +1,6 @@
 # The two commands a newcomer needs: `make play` and `make test`. Both install what is missing first.
 
-PACKAGES := cmake g++ make ninja-build pkg-config \
+PACKAGES := cmake g++ make ninja-build pkg-config ccache \
             qt6-base-dev qt6-multimedia-dev qt6-webengine-dev libgl-dev \
             libgtest-dev libbenchmark-dev \
             fonts-wqy-microhei xvfb xauth x11-utils imagemagick \
@@ -20,6 +20,9 @@ deps:
 	  $(SUDO) apt-get update && \
 	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$missing; \
 	fi
+
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
 
 build: deps
 	cmake --preset release
