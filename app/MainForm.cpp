@@ -2,6 +2,7 @@
 
 #include "app/EventWiring.h"
 #include "app/Startup.h"
+#include "audio/SettingsWindow.h"
 #include "chat/PhraseWindow.h"
 #include "chat/TalkWindow.h"
 #include "lobby/ExitWindow.h"
@@ -71,6 +72,7 @@ MainForm::MainForm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Frameless
     Talk = new TalkWindow(this);
     huifu = new PhraseWindow(this);
     Information = new InformationWindow(this);
+    VosSet = new SettingsWindow(this);
 
     ConnectAppEvents(*this);
     ConnectNetEvents(*this);

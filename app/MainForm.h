@@ -5,6 +5,7 @@
 
 #include "app/LaunchFields.h"
 #include "app/PumpState.h"
+#include "audio/SettingsState.h"
 #include "audio/SoundPlayer.h"
 #include "chat/ChatState.h"
 #include "lobby/LobbyLinkState.h"
@@ -35,6 +36,7 @@ class TalkWindow;
 class PhraseWindow;
 class InformationWindow;
 class IllegalPlayWindow;
+class SettingsWindow;
 
 inline constexpr int CardImageCount = 33;
 
@@ -72,6 +74,7 @@ public:
     ResultsState Results;       // hand results kept across the four packets and the table
     LobbyLinkState Lobby;       // the hall's window and our own answering window
     PlayState Play;             // hint list and voice-draw seed (play/)
+    SettingsState Settings;     // second table cloth, toggles pending in the settings window
 
     // ---- Controls on the form (title bar and frame) ----
     Image* ImgIcon;
@@ -143,6 +146,7 @@ public:
     PhraseWindow* huifu;
     InformationWindow* Information;      // player profile on avatar hover
     IllegalPlayWindow* ChuPai = nullptr; // created by ConnectPlayEvents
+    SettingsWindow* VosSet;              // sound settings
 
     // The window frame painted behind everything (window coordinates, pixels).
     void PaintPicture(const QPixmap& picture, const QRect& destination,

@@ -303,6 +303,7 @@ void RunStartup(MainForm& f)
     f.Sound.MusicOn = true;
     f.Sound.EffectsOn = true;
     f.Sound.SoundOn = true;
+    f.Settings = SettingsState{};
 
     // 9.-10.
     StartSounds(f);

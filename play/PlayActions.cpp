@@ -1,6 +1,7 @@
 #include "play/PlayActions.h"
 
 #include "app/MainForm.h"
+#include "audio/SettingsWindow.h"
 #include "chat/PhraseWindow.h"
 #include "chat/TalkWindow.h"
 #include "lobby/ExitWindow.h"
@@ -190,6 +191,7 @@ void OnTableKeyDown(MainForm& f, int keyCode, int /*shift*/)
     f.frmExit->hide();
     f.Hero->hide();
     f.Score->hide();
+    f.VosSet->hide();
     HideNotice(f);
     t.CountdownLength = 0;
     platform::SetWindowState(&f, platform::WindowState::Minimized);

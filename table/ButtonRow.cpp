@@ -1,6 +1,8 @@
 #include "table/ButtonRow.h"
 
 #include "app/MainForm.h"
+#include "audio/SettingsWindow.h"
+#include "audio/SoundSettings.h"
 #include "chat/TalkWindow.h"
 #include "lobby/ExitWindow.h"
 #include "lobby/TableClear.h"
@@ -129,6 +131,9 @@ void AnNiuClick(MainForm& f, int k)
     if (f.Table.ButtonLocked[std::size_t(k)])
         return;
     switch (k) {
+    case 3:
+        ToggleSettingsWindow(f);
+        break;
     case 4:
         HideTable(f);
         break;
@@ -145,7 +150,7 @@ void AnNiuClick(MainForm& f, int k)
         ToggleExitWindow(f);
         break;
     default:
-        // 0 send, 1 chat window, 3 sound settings: the chat and settings windows answer them.
+        // 0 send and 1 chat window: the chat module answers them.
         break;
     }
 }
@@ -185,7 +190,7 @@ void HideTable(MainForm& f)
 {
     platform::SetWindowState(&f, platform::WindowState::Minimized);
     for (QWidget* w : {static_cast<QWidget*>(f.Hero), static_cast<QWidget*>(f.Score),
-                       static_cast<QWidget*>(f.Talk)})
+                       static_cast<QWidget*>(f.Talk), static_cast<QWidget*>(f.VosSet)})
         if (w != nullptr)
             w->hide();
 }

@@ -4,8 +4,11 @@
 #include "audio/WavHeader.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace
 {
@@ -55,7 +58,40 @@ TEST(SoundFiles, EveryNamedFileIsAPlayableWavInTheRepositoryAndBesideTheBuild)
     ASSERT_TRUE(loop.has_value());
     const double seconds = double(loop->dataBytes) / (loop->sampleRate * 2);
     EXPECT_GE(seconds, 8.0);
-    EXPECT_LE(seconds, 12.0);
+    EXPECT_LT(QFileInfo(player.MusicSounds[SoundPlayer::BackgroundMusic]).size(), 1024 * 1024);
+}
+
+// The 16-bit samples of one of our own files (a plain fmt chunk, then data).
+std::vector<qint16> Samples(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    const qsizetype data = bytes.indexOf("data");
+    std::vector<qint16> out;
+    for (qsizetype i = data + 8; data >= 0 && i + 1 < bytes.size(); i += 2)
+        out.push_back(qint16(quint8(bytes[i]) | quint8(bytes[i + 1]) << 8));
+    return out;
+}
+
+// Played looped, the end runs into the start: across that seam the wave bends no more sharply
+// than it does inside the file, so no click is heard once per round.
+TEST(SoundFiles, BackgroundLoopHasNoClickAtItsSeam)
+{
+    const std::vector<qint16> s = Samples(qEnvironmentVariable("TOLVANE_SOURCE_DIR") +
+                                          QStringLiteral("/common/") + SoundFiles::Background);
+    ASSERT_GT(s.size(), 1000u);
+    const auto bend = [&s](std::size_t i) { // second difference around sample i, wrapping
+        const std::size_t n = s.size();
+        return double(s[(i + 1) % n]) - 2.0 * s[i % n] + s[(i + n - 1) % n];
+    };
+    double sum = 0;
+    for (std::size_t i = 1; i + 1 < s.size(); ++i)
+        sum += bend(i) * bend(i);
+    const double rms = std::sqrt(sum / double(s.size() - 2));
+    EXPECT_LT(std::abs(bend(s.size() - 1)), 3 * rms);
+    EXPECT_LT(std::abs(bend(0)), 3 * rms);
 }
 
 } // namespace

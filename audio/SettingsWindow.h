@@ -1,0 +1,34 @@
+// VosSet: the sound-settings window ("音效设置").
+#pragma once
+
+#include "platform/ControlArray.h"
+#include "platform/ImageControl.h"
+
+#include <QWidget>
+
+class SettingsWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    // Toggle rows of Command2 and Image1.
+    static constexpr int Music = 0;
+    static constexpr int Effects = 1;
+    static constexpr int Alert = 2;
+    static constexpr int Background = 3;
+    // Command1 elements.
+    static constexpr int Ok = 0;
+    static constexpr int Cancel = 1;
+
+    explicit SettingsWindow(QWidget* owner);
+
+    platform::ControlArray<platform::ImageControl> Image1; // captions 背景音乐 ... 桌面背景
+    platform::ControlArray<platform::ImageControl> Command2; // the four toggles
+    platform::ControlArray<platform::ImageControl> Command1; // OK, cancel
+
+signals:
+    // The title bar's close button closed the window.
+    void CloseRequested();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+};

@@ -1,0 +1,203 @@
+#include "audio/SoundSettings.h"
+
+#include "app/Pump.h"
+#include "audio/SettingsWindow.h"
+#include "audio/SoundFiles.h"
+#include "platform/ExitRecorder.h"
+#include "play/PlayActions.h"
+#include "play/PlaySound.h"
+#include "tests/table/TableTestSupport.h"
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace
+{
+
+// DialogButtonPics ids: 关闭 while a switch is on, 开启 while off, 蓝底 / 绿底 for the cloth.
+constexpr int TurnOff = 174;
+constexpr int TurnOn = 175;
+constexpr int OfferBlue = 176;
+constexpr int OfferGreen = 177;
+
+// The table as start-up leaves it, with the sounds beside the build (no device is opened, so
+// the player only records what it would play).
+struct SettingsTable {
+    explicit SettingsTable(double scale) : f(BuiltTable(scale))
+    {
+        qputenv("TOLVANE_HOME", qgetenv("TOLVANE_BUILD_DIR"));
+        f->Sound.BuildSoundTables(qEnvironmentVariable("TOLVANE_BUILD_DIR"));
+        f->Sound.PlaySound(f->Sound.MusicSounds[SoundPlayer::BackgroundMusic], true);
+        PaintTableBackground(*f);
+    }
+    ~SettingsTable()
+    {
+        qunsetenv("TOLVANE_HOME");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void Click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(2, 2)); }
+
+    // The cloth's colour in the middle of the table: blue or green dominates.
+    bool ClothIsBlue() const
+    {
+        const QImage shown = f->Pic1->Image().toImage();
+        const QColor c = shown.pixelColor(shown.width() / 2, shown.height() / 3);
+        return c.blue() > c.green();
+    }
+
+    std::unique_ptr<MainForm> f;
+};
+
+struct ToggleCase {
+    const char* name;
+    double scale;
+    std::vector<int> clicks;
+    int finish; // SettingsWindow::Ok or Cancel
+    bool music, effects, alert, blue;
+};
+
+TEST(SoundSettings, TogglesActAtOnceAndCancelRevertsOnlyThoseClickedAnOddNumberOfTimes)
+{
+    using W = SettingsWindow;
+    const ToggleCase cases[] = {
+        {"music twice, cancel", 1.0, {W::Music, W::Music}, W::Cancel, true, true, true, false},
+        {"effects, cancel", 1.0, {W::Effects}, W::Cancel, true, true, true, false},
+        {"alert, OK", 1.0, {W::Alert}, W::Ok, true, true, false, false},
+        {"background, cancel", 1.0, {W::Background}, W::Cancel, true, true, true, false},
+        {"background, cancel, small",
+         SmallScale,
+         {W::Background},
+         W::Cancel,
+         true,
+         true,
+         true,
+         false},
+        {"background and music, OK",
+         SmallScale,
+         {W::Background, W::Music},
+         W::Ok,
+         false,
+         true,
+         true,
+         true},
+    };
+    for (const ToggleCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SettingsTable t(c.scale);
+        MainForm& f = *t.f;
+        ASSERT_FALSE(t.ClothIsBlue());
+
+        t.Click(f.AnNiu(3));
+        ASSERT_TRUE(f.VosSet->isVisible());
+        for (int i = 0; i < 4; ++i)
+            EXPECT_TRUE(Shows(f.VosSet->Command2(i), i == W::Background ? OfferBlue : TurnOff));
+        EXPECT_TRUE(Shows(f.VosSet->Command1(W::Ok), 170));
+        EXPECT_TRUE(Shows(f.VosSet->Command1(W::Cancel), 172));
+
+        // Each click shows its effect before the window closes.
+        for (int i : c.clicks) {
+            const bool musicWas = f.Sound.MusicOn, effectsWas = f.Sound.EffectsOn,
+                       alertWas = f.Sound.SoundOn, blueWas = f.Settings.BackgroundAlt;
+            t.Click(f.VosSet->Command2(i));
+            EXPECT_EQ(f.Sound.MusicOn, musicWas != (i == W::Music));
+            EXPECT_EQ(f.Sound.EffectsOn, effectsWas != (i == W::Effects));
+            EXPECT_EQ(f.Sound.SoundOn, alertWas != (i == W::Alert));
+            EXPECT_EQ(f.Settings.BackgroundAlt, blueWas != (i == W::Background));
+            EXPECT_EQ(t.ClothIsBlue(), f.Settings.BackgroundAlt);
+            if (i == W::Music) { // off stops the one sound, on starts the loop again
+                EXPECT_EQ(f.Sound.isStopped(), !f.Sound.MusicOn);
+            }
+        }
+
+        t.Click(f.VosSet->Command1(c.finish));
+        EXPECT_FALSE(f.VosSet->isVisible());
+        EXPECT_EQ(f.Sound.MusicOn, c.music);
+        EXPECT_EQ(f.Sound.EffectsOn, c.effects);
+        EXPECT_EQ(f.Sound.SoundOn, c.alert);
+        EXPECT_EQ(f.Settings.BackgroundAlt, c.blue);
+        EXPECT_EQ(t.ClothIsBlue(), c.blue);
+        EXPECT_EQ(f.Settings.PendingToggle, (std::array<bool, 4>{}));
+        EXPECT_TRUE(f.Sound.hasSound());
+        EXPECT_EQ(f.Sound.isLooping() && !f.Sound.isStopped(), c.music);
+
+        // Opened again, the window shows the switches as they are now.
+        t.Click(f.AnNiu(3));
+        const bool on[3] = {c.music, c.effects, c.alert};
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(Shows(f.VosSet->Command2(i), on[i] ? TurnOff : TurnOn)) << i;
+        EXPECT_TRUE(Shows(f.VosSet->Command2(W::Background), c.blue ? OfferGreen : OfferBlue));
+    }
+}
+
+TEST(SoundSettings, ClosingFromTheTitleBarCancels)
+{
+    SettingsTable t(1.0);
+    MainForm& f = *t.f;
+    t.Click(f.AnNiu(3));
+    t.Click(f.VosSet->Command2(SettingsWindow::Effects));
+    ASSERT_FALSE(f.Sound.EffectsOn);
+    f.VosSet->close();
+    EXPECT_FALSE(f.VosSet->isVisible());
+    EXPECT_TRUE(f.Sound.EffectsOn);
+}
+
+TEST(SoundSettings, TheButtonRowTogglesTheWindowAndHideAndF1PutItAway)
+{
+    SettingsTable t(1.0);
+    MainForm& f = *t.f;
+    f.show();
+    t.Click(f.AnNiu(3));
+    EXPECT_TRUE(f.VosSet->isVisible());
+    t.Click(f.AnNiu(3));
+    EXPECT_FALSE(f.VosSet->isVisible());
+
+    t.Click(f.AnNiu(3));
+    t.Click(f.AnNiu(4));
+    EXPECT_FALSE(f.VosSet->isVisible());
+
+    f.showNormal();
+    t.Click(f.AnNiu(3));
+    ASSERT_TRUE(f.VosSet->isVisible());
+    platform::ExitRecorder noHall; // F1 also minimises the hall, and there is none here
+    QTest::keyClick(&f, Qt::Key_F1);
+    EXPECT_FALSE(f.VosSet->isVisible());
+}
+
+TEST(SoundSettings, EffectsSwitchSilencesTheCardClickButNotTheCountdownAlert)
+{
+    SettingsTable t(1.0);
+    MainForm& f = *t.f;
+    QSignalSpy started(&f.Sound, &SoundPlayer::started);
+
+    PlayEffect(f, SoundFiles::CardSelect);
+    ASSERT_EQ(started.count(), 1) << "the click is there to be silenced";
+
+    t.Click(f.AnNiu(3));
+    t.Click(f.VosSet->Command2(SettingsWindow::Effects));
+    t.Click(f.VosSet->Command1(SettingsWindow::Ok));
+    PlayEffect(f, SoundFiles::CardSelect);
+    EXPECT_EQ(started.count(), 1);
+
+    // The own turn's countdown below six seconds still rings.
+    f.Table.SeatedActive = true;
+    f.Table.OwnTurn = true;
+    f.Table.Countdown = 5;
+    f.Pump.PlayCountdown.Arm();
+    for (int i = 0; i < 20; ++i)
+        PumpTick(f);
+    ASSERT_EQ(started.count(), 2);
+    EXPECT_EQ(f.Sound.currentPath(), f.Sound.MusicSounds[SoundPlayer::AlertSound]);
+
+    // The alert switch is the one that silences it.
+    t.Click(f.AnNiu(3));
+    t.Click(f.VosSet->Command2(SettingsWindow::Alert));
+    for (int i = 0; i < 20; ++i)
+        PumpTick(f);
+    EXPECT_EQ(started.count(), 2);
+}
+
+} // namespace
