@@ -51,6 +51,9 @@ void ClientConnection::send(const Packet& packet)
         return;
     if (overflowed_)
         return;
+    // Qt writes to the kernel from the event loop; give it the chance now before judging.
+    if (socket_->bytesToWrite() + Packet::Size > sendLimitBytes_)
+        socket_->flush();
     if (socket_->bytesToWrite() + Packet::Size > sendLimitBytes_) {
         // The kernel's buffer is full too, so the peer has stopped reading. Nothing more is
         // queued; the drop itself waits for the event loop, as the caller may be in the

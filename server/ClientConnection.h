@@ -30,10 +30,7 @@ public:
     QString peer() const { return peer_; }
     QHostAddress address() const { return address_; }
     // A peer that stops reading is dropped once this many packets wait to be sent to it.
-    void setSendLimit(int packets)
-    {
-        sendLimitBytes_ = static_cast<qint64>(packets) * Packet::Size;
-    }
+    void setSendLimit(int packets);
     bool overflowed() const { return overflowed_; }
     // Logs something this peer did wrong, at a rate the peer cannot raise.
     void logIgnored(const QString& line);

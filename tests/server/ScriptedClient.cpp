@@ -11,7 +11,9 @@ bool ScriptedClient::connectTo(quint16 port, int timeoutMs, const QString& sourc
         return false;
     socket_.connectToHost(QStringLiteral("127.0.0.1"), port);
     QDeadlineTimer deadline(timeoutMs);
-    while (socket_.state() != QAbstractSocket::ConnectedState && !deadline.hasExpired())
+    // A connection the server cuts at once ends up unconnected: no use waiting further.
+    while (socket_.state() != QAbstractSocket::ConnectedState &&
+           socket_.state() != QAbstractSocket::UnconnectedState && !deadline.hasExpired())
         pump(20);
     return connected();
 }

@@ -280,7 +280,11 @@ TEST_F(ServerLimits, SomeoneWhoDoesNotContinueAfterAHandIsLetGo)
         ASSERT_EQ(a.waitForCommand(9, 30000).command(), 9);
     a.send(Continue(a.ownFlag()));
     // Bert never continues: he is let go and a bot takes his seat, and the table plays on.
-    EXPECT_EQ(a.waitForCommand(21, 15000).rawText(16, 16), QByteArray("bert"));
+    EXPECT_EQ(
+        a.waitFor([](const Packet& p) { return p.command() == 21 && p.rawText(16, 16) == "bert"; },
+                  15000)
+            .command(),
+        21);
     EXPECT_TRUE(b.waitForDisconnect());
     const Packet bot =
         a.waitFor([&](const Packet& p) { return p.command() == 20 && p.get8(226) == b.ownFlag(); });
