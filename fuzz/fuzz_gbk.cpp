@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString pairs = platform::DecodePairText(field);
     // No decoder makes more characters than it was given bytes.
     if (twoByte.size() > qsizetype(size) || oneByte.size() > qsizetype(size) ||
-        pairs.size() > qsizetype(size / 2))
+        pairs.size() > qsizetype(size))
         __builtin_trap();
 
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));

@@ -62,7 +62,8 @@ struct Attacker {
     QString from;
     QByteArray account;
     std::unique_ptr<QTcpSocket> socket;
-    QByteArray received;
+    QByteArray received; // less than a packet
+    int floodLines = 0;  // chat lines of the flood relayed to it
     int reconnects = 0;
 };
 
@@ -80,6 +81,12 @@ protected:
         env_.insert("TOLVANE_HOME", dir_.path() + "/home");
         env_.insert("TOLVANE_NO_SOUND", "1");
         env_.remove("TOLVANE_SCREEN");
+        Packet chat(19);
+        chat.setSingleByteText(16, 200, "flood-line " + QByteArray(160, 'z'));
+        floodLine_ = chat.toByteArray();
+        junk_.resize(32 * Packet::Size);
+        for (char& c : junk_)
+            c = static_cast<char>(QRandomGenerator::global()->bounded(256));
     }
 
     void TearDown() override
@@ -109,8 +116,12 @@ protected:
         } else {
             QObject::connect(s, &QTcpSocket::readyRead, s, [&a, s] {
                 a.received += s->readAll();
-                if (a.received.size() > 1 << 20)
-                    a.received = a.received.right(Packet::Size * 16); // keep the tail only
+                while (a.received.size() >= Packet::Size) {
+                    const Packet p = Packet::fromBytes(a.received.constData());
+                    a.received.remove(0, Packet::Size);
+                    if (p.command() == 19 && p.rawText(16, 200).startsWith("flood-line"))
+                        ++a.floodLines;
+                }
             });
         }
         QObject::connect(s, &QTcpSocket::connected, s, [&a] {
@@ -142,25 +153,20 @@ protected:
         switch (a.kind) {
         case Attacker::Flooder:
         case Attacker::NonReader:
-            for (int i = 0; i < 32; ++i) {
-                Packet chat(19);
-                chat.setSingleByteText(16, 200, QByteArray(180, 'z'));
-                s->write(chat.toByteArray());
-            }
+            for (int i = 0; i < 32; ++i)
+                s->write(floodLine_);
             break;
-        case Attacker::Garbage: {
-            QByteArray junk(32 * Packet::Size, '\0');
-            for (char& c : junk)
-                c = static_cast<char>(QRandomGenerator::global()->bounded(256));
-            s->write(junk);
+        case Attacker::Garbage:
+            s->write(junk_);
             break;
-        }
         case Attacker::Guesser:
         case Attacker::Idle:
             break;
         }
     }
 
+    QByteArray floodLine_;
+    QByteArray junk_;
     QTemporaryDir dir_;
     QProcessEnvironment env_;
     QProcess server_;
@@ -179,7 +185,11 @@ TEST_F(Soak, TablesPlayOnWhileSixtyFourConnectionsAttack)
         accounts.write(Accounts::MakeLine("flood" + QByteArray::number(i), "secret", 2000) + "\n");
     accounts.close();
 
-    server_.setProcessEnvironment(env_);
+    // A small quarantine, so that the peak says what the server holds rather than what the
+    // sanitizer keeps of freed memory.
+    QProcessEnvironment serverEnv = env_;
+    serverEnv.insert("ASAN_OPTIONS", "detect_leaks=0:quarantine_size_mb=16");
+    server_.setProcessEnvironment(serverEnv);
     server_.start(BuildDir() + "/server/tolvane-server",
                   {"--port", "0", "--bot-delay", "0", "--turn", "1", "--seed", "11", "--accounts",
                    accounts.fileName(), "--log", serverLog()});
@@ -254,7 +264,7 @@ TEST_F(Soak, TablesPlayOnWhileSixtyFourConnectionsAttack)
     int chatSeen = 0;
     for (const auto& a : attackers) {
         if (a->kind == Attacker::Flooder)
-            chatSeen = std::max<int>(chatSeen, static_cast<int>(a->received.count("zzzzzzzzzz")));
+            chatSeen = std::max(chatSeen, a->floodLines);
     }
     const int allowed = 4 * (5 + static_cast<int>(attackMs / 800) + 1);
     EXPECT_LE(chatSeen, allowed);
@@ -263,7 +273,7 @@ TEST_F(Soak, TablesPlayOnWhileSixtyFourConnectionsAttack)
     const int refusals = static_cast<int>(log.count("wrong credential"));
     EXPECT_LT(refusals, 8 * 12) << refusals;
 
-    const long limitKb = 512 * 1024;
+    const long limitKb = 256 * 1024;
     EXPECT_GT(peakKb, 0);
     EXPECT_LT(peakKb, limitKb);
     std::printf("soak: %lld ms of attack, server peak RSS %ld KiB, %d wrong-credential refusals, "
