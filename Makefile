@@ -43,10 +43,9 @@ build-fuzz: deps
 fuzz: build-fuzz
 	tools/fuzz.sh build/fuzz $(FUZZ_SECONDS)
 
-test: build-asan build-fuzz
+test: build-asan
 	$(MAKE) --no-print-directory screens BUILD=build/asan
 	ctest --test-dir build/asan --output-on-failure -j $(JOBS)
-	tools/fuzz.sh build/fuzz $(FUZZ_CHECK_SECONDS)
 
 play: build
 	tools/play.sh build/release
