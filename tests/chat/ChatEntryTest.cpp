@@ -5,6 +5,8 @@
 #include "TestWait.h"
 #include "chat/PhraseWindow.h"
 #include "chat/TalkWindow.h"
+#include "play/IllegalPlayWindow.h"
+#include "results/HeroWindow.h"
 #include "results/InformationWindow.h"
 #include "results/ScoreWindow.h"
 

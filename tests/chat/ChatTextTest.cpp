@@ -17,7 +17,7 @@ TEST(FilterChat, RemovesEachWordInListOrder)
         QString in, out;
     } cases[] = {
         {"a clean line, 干净的一句", "a clean line, 干净的一句"},
-        {"FUCK and Shit stay, motherfucker goes", "FUCK and Shit stay, mothereer goes"},
+        {"FUCK and Shit stay, motherfucker goes", "FUCK and Shit stay, motherer goes"},
         {"淫雨霏霏", "雨霏霏"},       // the one-character word, also inside harmless words
         {"fuckshit淫", ""},           // only banned words: an empty line
         {"你这个王八羔子", "你这个"}, // the long form goes whole

@@ -3,6 +3,8 @@
 #include "chat/TalkWindow.h"
 #include "platform/AnsiText.h"
 
+#include <QScrollBar>
+
 namespace
 {
 
@@ -62,6 +64,8 @@ TEST_F(Receiving, TheTickerKeepsTheLastTwoLinesCutAt45Characters)
     EXPECT_EQ(Ticker(), (QStringList{"two", "three"}));
 
     // 60 columns: two history lines, the second indented, the ticker the first 45 characters.
+    for (int i = 0; i < 30; ++i)
+        f.Talk->Text1->AddItem(QString::number(i));
     const QByteArray sixty(60, 'x');
     Receive(ChatMessage(0, sixty));
     EXPECT_EQ(Ticker().last(), QString(45, 'x'));
@@ -69,7 +73,9 @@ TEST_F(Receiving, TheTickerKeepsTheLastTwoLinesCutAt45Characters)
     ASSERT_GE(history.size(), 2);
     EXPECT_EQ(history[history.size() - 2], QString(45, 'x'));
     EXPECT_EQ(history.last(), " " + QString(15, 'x'));
-    EXPECT_EQ(f.Talk->Text1->TopIndex(), f.Talk->Text1->ListCount() - 1);
+    // Scrolled as far down as the list goes.
+    EXPECT_GT(f.Talk->Text1->TopIndex(), 0);
+    EXPECT_EQ(f.Talk->Text1->TopIndex(), f.Talk->Text1->verticalScrollBar()->maximum());
 
     // Nothing left after the filter: no history line, an empty ticker line.
     Receive(ChatMessage(0, "fuckshit"));
