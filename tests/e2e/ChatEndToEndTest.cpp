@@ -135,9 +135,9 @@ TEST_F(ChatEndToEnd, LinesWhispersAndVoicePhrasesBetweenTwoPeople)
     QTest::keyClick(bob->Chat, Qt::Key_Return);
     ASSERT_TRUE(WaitFor([&] {
         return History(*alice).contains(QStringLiteral("bob对你说道： psst")) &&
-               History(*bob).contains(QStringLiteral("你对alice说道： psst"));
+               History(*bob).contains(QStringLiteral("你对alice说道： psst")) &&
+               History(*alice).contains(QStringLiteral("你对%1说道： secret").arg(robotName));
     }));
-    EXPECT_TRUE(History(*alice).contains(QStringLiteral("你对%1说道： secret").arg(robotName)));
     EXPECT_FALSE(History(*bob).join('\n').contains(QStringLiteral("secret")));
 
     // A voice phrase: Bob's client speaks Alice's file for it.
