@@ -25,6 +25,26 @@ bool IsAcceptableAccount(const QByteArray& account)
     return true;
 }
 
+PlayerProfile ProfileOf(const PlayerRecord& r)
+{
+    PlayerProfile p;
+    p.account = r.account;
+    p.nickname = r.nickname;
+    p.avatar = r.avatar;
+    p.sex = r.sex;
+    p.region = r.region;
+    p.title = r.title;
+    p.coins = r.coins;
+    p.scorePoints = r.scorePoints;
+    p.level = PlayerProfile::LevelForScore(r.scorePoints);
+    p.credit = r.credit;
+    p.logins = r.logins;
+    p.drops = r.drops;
+    p.wins = r.wins;
+    p.losses = r.losses;
+    return p;
+}
+
 } // namespace
 
 GameServer::GameServer(const ServerOptions& options, QObject* parent)
@@ -40,11 +60,23 @@ GameServer::~GameServer() = default;
 
 bool GameServer::start(QString* error)
 {
-    if (!options_.accountsFile.isEmpty()) {
-        if (!accounts_.Load(options_.accountsFile, error))
+    if (!storage_) {
+        const QString target =
+            options_.database.isEmpty() ? QStringLiteral(":memory:") : options_.database;
+        storage_ = Storage::Open(target, error);
+        if (!storage_)
             return false;
-        checkAccounts_ = true;
-        ServerLog::Write(QStringLiteral("%1 accounts loaded").arg(accounts_.size()));
+    }
+    if (!options_.accountsFile.isEmpty()) {
+        Accounts accounts;
+        if (!accounts.Load(options_.accountsFile, error))
+            return false;
+        std::vector<std::pair<QByteArray, CredentialHash>> entries;
+        for (auto it = accounts.entries().cbegin(); it != accounts.entries().cend(); ++it)
+            entries.push_back({it.key(), {it->iterations, it->salt, it->hash}});
+        if (!storage_->storeCredentials(entries, error))
+            return false;
+        ServerLog::Write(QStringLiteral("%1 accounts imported").arg(accounts.size()));
     }
     if (!listener_->listen(options_.bind, options_.port)) {
         *error = QStringLiteral("cannot listen on %1:%2: %3")
@@ -133,31 +165,35 @@ void GameServer::login(ClientConnection* connection, const Packet& packet)
     const QString name = QString::fromLatin1(account);
     if (account.startsWith("robot"))
         return refuse(connection, LoginRefused, QStringLiteral("%1 is a bot name").arg(name));
-    if (checkAccounts_ && !accounts_.Verify(account, credential))
-        return refuse(connection, LoginRefused, QStringLiteral("%1: wrong credential").arg(name));
+    QString why;
+    if (!checkCredential(account, credential, &why))
+        return refuse(connection, LoginRefused, QStringLiteral("%1: %2").arg(name, why));
     if (online_.contains(account))
         return refuse(connection, LoginRefused, QStringLiteral("%1 is already seated").arg(name));
 
-    PlayerProfile profile;
-    if (known_.contains(account)) {
-        profile = known_.value(account);
-    } else {
-        profile.account = account;
-        profile.nickname = name;
-        profile.avatar = "m1";
-        profile.sex = 1;
-        profile.region = QStringLiteral("本地");
-        profile.title = QStringLiteral("新手上路");
-        profile.coins =
-            options_.startCoins > 0
-                ? options_.startCoins
-                : std::max<std::int64_t>(20000, 100 * static_cast<std::int64_t>(options_.stake));
+    PlayerRecord fresh;
+    fresh.account = account;
+    fresh.nickname = name;
+    fresh.avatar = "m1";
+    fresh.sex = 1;
+    fresh.region = QStringLiteral("本地");
+    fresh.title = QStringLiteral("新手上路");
+    fresh.coins = startCoins();
+    QString error;
+    const std::optional<PlayerRecord> stored = storage_->loadPlayer(fresh, &error);
+    if (!stored) {
+        ServerLog::Write(error);
+        return refuse(connection, LoginRefused, QStringLiteral("%1: no record").arg(name));
     }
+    PlayerProfile profile = ProfileOf(*stored);
     if (profile.coins < HandScoring::MaxLoss(options_.stake))
         return refuse(connection, LoginStartFailed, QStringLiteral("%1 lacks coins").arg(name));
-    GameTable* table = tableForNewcomer();
+    if (!storage_->countLogin(account, &error)) {
+        ServerLog::Write(error);
+        return refuse(connection, LoginRefused, QStringLiteral("%1: no record").arg(name));
+    }
     ++profile.logins;
-    known_.insert(account, profile);
+    GameTable* table = tableForNewcomer();
 
     connection->send(
         LoginResult(LoginAccepted, options_.turnSeconds, options_.timeoutLimit, options_.webUrl));
@@ -174,6 +210,75 @@ void GameServer::login(ClientConnection* connection, const Packet& packet)
                          .arg(connection->peer(), name)
                          .arg(table->id())
                          .arg(seat));
+}
+
+std::int64_t GameServer::startCoins() const
+{
+    return options_.startCoins > 0
+               ? options_.startCoins
+               : std::max<std::int64_t>(20000, 100 * static_cast<std::int64_t>(options_.stake));
+}
+
+// While the database holds no account, any credential is accepted.
+bool GameServer::checkCredential(const QByteArray& account, const QByteArray& credential,
+                                 QString* why)
+{
+    QString error;
+    const std::optional<bool> checking = storage_->hasCredentials(&error);
+    bool failed = false;
+    const std::optional<CredentialHash> stored =
+        checking.value_or(false) ? storage_->credential(account, &failed, &error) : std::nullopt;
+    if (!checking || failed) {
+        ServerLog::Write(error);
+        *why = QStringLiteral("accounts cannot be read");
+        return false;
+    }
+    if (!*checking)
+        return true;
+    // An unknown account costs as much as a known one, so timing does not tell them apart.
+    static const Accounts::Entry unknown = Accounts::MakeEntry("no such account");
+    const Accounts::Entry entry =
+        stored ? Accounts::Entry{stored->iterations, stored->salt, stored->hash} : unknown;
+    if (!Accounts::Matches(entry, credential) || !stored) {
+        *why = QStringLiteral("wrong credential");
+        return false;
+    }
+    return true;
+}
+
+bool GameServer::keepHand(std::array<PlayerProfile, 4>& profiles,
+                          const std::array<HandScoring::SeatOutcome, 4>& outcomes)
+{
+    std::vector<SeatChange> changes;
+    std::vector<int> seats;
+    for (int i = 0; i < 4; ++i) {
+        if (profiles[i].bot)
+            continue;
+        changes.push_back({profiles[i].account, outcomes[i].coinChange, outcomes[i].delta});
+        seats.push_back(i);
+    }
+    if (changes.empty())
+        return true;
+    std::vector<PlayerRecord> stored;
+    QString error;
+    if (!storage_->applyHand(changes, &stored, &error)) {
+        ServerLog::Write(error);
+        return false;
+    }
+    // What is stored also counts hands this player finished on other servers meanwhile.
+    for (size_t k = 0; k < seats.size(); ++k) {
+        PlayerProfile& p = profiles[seats[k]];
+        const PlayerProfile kept = ProfileOf(stored[k]);
+        p.coins = kept.coins;
+        p.scorePoints = kept.scorePoints;
+        p.level = kept.level;
+        p.credit = kept.credit;
+        p.logins = kept.logins;
+        p.drops = kept.drops;
+        p.wins = kept.wins;
+        p.losses = kept.losses;
+    }
+    return true;
 }
 
 GameTable* GameServer::tableForNewcomer()
@@ -198,8 +303,15 @@ GameTable* GameServer::tableForNewcomer()
     auto* table = new GameTable(nextTableId_++, s, random_.generate64(), this);
     connect(table, &GameTable::humanLeft, this, &GameServer::onHumanLeft);
     connect(table, &GameTable::becameEmpty, this, &GameServer::onTableEmpty);
-    connect(table, &GameTable::humanProfileChanged, this,
-            [this](const PlayerProfile& p) { known_.insert(p.account, p); });
+    table->setResultKeeper([this](std::array<PlayerProfile, 4>& profiles,
+                                  const std::array<HandScoring::SeatOutcome, 4>& outcomes) {
+        return keepHand(profiles, outcomes);
+    });
+    connect(table, &GameTable::humanDropped, this, [this](const QByteArray& account) {
+        QString error;
+        if (!storage_->recordDrop(account, &error))
+            ServerLog::Write(error);
+    });
     tables_.append(table);
     emit tableCreated(table);
     return table;

@@ -6,11 +6,13 @@
 #include "server/Packet.h"
 #include "server/PlayerProfile.h"
 #include "server/ServerOptions.h"
+#include "server/storage/Storage.h"
 
 #include <QHash>
 #include <QHostAddress>
 #include <QObject>
 #include <QRandomGenerator>
+#include <memory>
 
 class ClientConnection;
 class QTcpServer;
@@ -22,7 +24,10 @@ public:
     explicit GameServer(const ServerOptions& options, QObject* parent = nullptr);
     ~GameServer() override;
 
-    // Loads the accounts file (if any) and listens. On failure sets error.
+    // Keeps players and accounts there; without it start() opens the options' database.
+    void setStorage(std::unique_ptr<Storage> storage) { storage_ = std::move(storage); }
+    // Opens the database if needed, imports the accounts file (if any) and listens. On failure
+    // sets error.
     bool start(QString* error);
     QHostAddress address() const;
     quint16 port() const;
@@ -44,17 +49,19 @@ private:
     GameTable* tableForNewcomer();
     void onHumanLeft(ClientConnection* connection);
     void onTableEmpty(GameTable* table);
+    bool checkCredential(const QByteArray& account, const QByteArray& credential, QString* why);
+    bool keepHand(std::array<PlayerProfile, 4>& profiles,
+                  const std::array<HandScoring::SeatOutcome, 4>& outcomes);
+    std::int64_t startCoins() const;
 
     ServerOptions options_;
     QTcpServer* listener_;
-    Accounts accounts_;
-    bool checkAccounts_ = false;
+    std::unique_ptr<Storage> storage_;
     QRandomGenerator random_;
     int nextTableId_ = 1;
     QList<GameTable*> tables_;
     QHash<ClientConnection*, GameTable*> seated_; // logged-in connections
     QHash<QByteArray, ClientConnection*> online_; // account -> its connection
     QHash<ClientConnection*, QByteArray> accountOf_;
-    QHash<QByteArray, PlayerProfile> known_; // profiles of humans seen since start
     int connections_ = 0;
 };

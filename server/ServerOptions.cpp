@@ -54,9 +54,9 @@ std::optional<ServerOptions> ServerOptions::Parse(const QStringList& arguments, 
                                      QStringLiteral("SECONDS"));
     const QCommandLineOption accounts(
         QStringLiteral("accounts"),
-        QStringLiteral("Check credentials against FILE (lines 'account:iterations:salt:hash', "
-                       "PBKDF2-SHA256, see --hash-credential). Without it any credential is "
-                       "accepted."),
+        QStringLiteral("Import the credentials of FILE (lines 'account:iterations:salt:hash', "
+                       "PBKDF2-SHA256, see --hash-credential) into the database at start. While "
+                       "the database holds no account any credential is accepted."),
         QStringLiteral("FILE"));
     const QCommandLineOption log(
         QStringLiteral("log"), QStringLiteral("Append the log to FILE instead of standard error."),
@@ -90,9 +90,21 @@ std::optional<ServerOptions> ServerOptions::Parse(const QStringList& arguments, 
         QStringLiteral("Read a credential from standard input, print the accounts-file line for "
                        "ACCOUNT and exit."),
         QStringLiteral("ACCOUNT"));
+    const QCommandLineOption db(
+        QStringLiteral("db"),
+        QStringLiteral("Where players and accounts are kept: a SQLite file (default "
+                       "players.db in the server's data directory) or "
+                       "postgresql://[user@]host[:port]/dbname for several servers on one "
+                       "database."),
+        QStringLiteral("PATH"));
+    const QCommandLineOption addAccount(
+        QStringLiteral("add-account"),
+        QStringLiteral("Read a credential from standard input, store it for NAME in the "
+                       "database (--db) and exit."),
+        QStringLiteral("NAME"));
     parser.addOptions({help, port, bind, turn, timeoutLimit, botDelay, botFill, accounts, log,
-                       stake, startCoins, seed, webUrl, gameOverAfter, gameOverText,
-                       hashCredential});
+                       stake, startCoins, seed, webUrl, gameOverAfter, gameOverText, hashCredential,
+                       db, addAccount});
 
     error->clear();
     helpText->clear();
@@ -167,5 +179,11 @@ std::optional<ServerOptions> ServerOptions::Parse(const QStringList& arguments, 
     if (parser.isSet(gameOverText))
         o.gameOverText = parser.value(gameOverText);
     o.hashCredentialFor = parser.value(hashCredential);
+    o.database = parser.value(db);
+    o.addAccount = parser.value(addAccount);
+    if (parser.isSet(db) && o.database.isEmpty()) {
+        *error = QStringLiteral("--db needs a file or a postgresql:// address");
+        return std::nullopt;
+    }
     return o;
 }

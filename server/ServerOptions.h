@@ -24,6 +24,10 @@ struct ServerOptions {
     QString gameOverText = QStringLiteral("服务器维护，游戏结束！");
     int graceMs = 5000;        // on top of the turn length before the server answers for a seat
     QString hashCredentialFor; // --hash-credential ACCOUNT: print an accounts line and exit
+    // SQLite file or postgresql:// address; empty keeps players in memory only (the program
+    // passes its default file).
+    QString database;
+    QString addAccount; // --add-account NAME: store a credential read from standard input, exit
 
     // Parses arguments (argv[0] first). On failure returns nothing and sets error; --help sets
     // helpText and returns nothing with an empty error.
