@@ -132,14 +132,12 @@ TEST(Postgres, TwoServersShareOnePlayersCoins)
     // Both start at once and race to create the schema.
     ServerRun one;
     ServerRun two;
-    ASSERT_TRUE(one.start(
-        {QStringLiteral("--db"), cluster.url(), QStringLiteral("--seed"), QStringLiteral("5")},
-        &why))
-        << why.toStdString();
-    ASSERT_TRUE(two.start(
-        {QStringLiteral("--db"), cluster.url(), QStringLiteral("--seed"), QStringLiteral("6")},
-        &why))
-        << why.toStdString();
+    one.launch(
+        {QStringLiteral("--db"), cluster.url(), QStringLiteral("--seed"), QStringLiteral("5")});
+    two.launch(
+        {QStringLiteral("--db"), cluster.url(), QStringLiteral("--seed"), QStringLiteral("6")});
+    ASSERT_TRUE(one.waitUntilListening(&why)) << why.toStdString();
+    ASSERT_TRUE(two.waitUntilListening(&why)) << why.toStdString();
 
     // The same player finishes a hand on each server at the same time.
     ScriptedClient c1;

@@ -42,9 +42,19 @@ void ServerRun::kill()
 
 bool ServerRun::start(const QStringList& arguments, QString* why)
 {
+    launch(arguments);
+    return waitUntilListening(why);
+}
+
+void ServerRun::launch(const QStringList& arguments)
+{
     process_.start(ServerProgram(), QStringList{QStringLiteral("--port"), QStringLiteral("0"),
                                                 QStringLiteral("--bot-delay"), QStringLiteral("0")}
                                         << arguments);
+}
+
+bool ServerRun::waitUntilListening(QString* why)
+{
     if (!process_.waitForStarted(10000)) {
         *why = process_.errorString();
         return false;

@@ -17,6 +17,9 @@ public:
     ~ServerRun();
     // Starts the server and reads its address line; false (and why) when it does not come.
     bool start(const QStringList& arguments, QString* why);
+    // The same in two halves, to have several servers starting at once.
+    void launch(const QStringList& arguments);
+    bool waitUntilListening(QString* why);
     quint16 port() const { return port_; }
     QProcess& process() { return process_; }
     void kill();
