@@ -5,12 +5,13 @@ PACKAGES := cmake g++ make ninja-build pkg-config ccache \
             libgtest-dev libbenchmark-dev \
             fonts-wqy-microhei xvfb xauth x11-utils imagemagick \
             python3 python3-pil \
-            libqt6sql6-sqlite libqt6sql6-psql postgresql
+            libqt6sql6-sqlite libqt6sql6-psql postgresql \
+            clang-14 libclang-rt-14-dev llvm-14
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build build-asan test play art sounds screens bench format clean
+.PHONY: deps build build-asan build-fuzz fuzz test play art sounds screens bench format clean
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do \
@@ -32,6 +33,16 @@ build: deps
 build-asan: deps
 	cmake --preset asan
 	cmake --build build/asan -j $(JOBS)
+
+# libFuzzer targets (fuzz/): `make fuzz` runs each FUZZ_SECONDS; `make test` a few seconds each.
+FUZZ_SECONDS ?= 60
+FUZZ_CHECK_SECONDS ?= 5
+build-fuzz: deps
+	cmake --preset fuzz
+	cmake --build build/fuzz -j $(JOBS) --target fuzzers
+
+fuzz: build-fuzz
+	tools/fuzz.sh build/fuzz $(FUZZ_SECONDS)
 
 test: build-asan
 	$(MAKE) --no-print-directory screens BUILD=build/asan

@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QList>
+#include <QMap>
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
 
@@ -60,19 +61,35 @@ bool Accounts::LoadText(const QByteArray& text, QString* error)
         entries_.insert(parts[0], Entry{iterations, QByteArray::fromHex(parts[2]),
                                         QByteArray::fromHex(parts[3])});
     }
+    // The dummy costs what most accounts cost.
+    QMap<int, int> byIterations;
+    for (const Entry& e : std::as_const(entries_))
+        ++byIterations[e.iterations];
+    int common = DefaultIterations;
+    for (auto it = byIterations.cbegin(); it != byIterations.cend(); ++it) {
+        if (it.value() > byIterations.value(common))
+            common = it.key();
+    }
+    dummy_.iterations = common;
+    dummy_.salt = QByteArray(16, '\0');
+    for (char& c : dummy_.salt)
+        c = static_cast<char>(QRandomGenerator::system()->bounded(256));
+    dummy_.hash = QByteArray(HashBytes, '\0');
     return true;
 }
 
 bool Accounts::Verify(const QByteArray& account, const QByteArray& credential) const
 {
     const auto it = entries_.constFind(account);
-    return it != entries_.constEnd() && Matches(*it, credential);
+    const bool known = it != entries_.constEnd();
+    const bool matches = Matches(known ? *it : dummy_, credential);
+    return known && matches;
 }
 
 bool Accounts::Matches(const Entry& entry, const QByteArray& credential)
 {
     if (entry.iterations < 1 || entry.iterations > 10000000)
-        return false;
+        return false; // nothing loaded
     const QByteArray derived = Derive(credential, entry.salt, entry.iterations);
     if (derived.size() != entry.hash.size())
         return false;

@@ -2,6 +2,7 @@
 
 #include "server/ClientConnection.h"
 #include "server/HandScoring.h"
+#include "server/MonotonicClock.h"
 #include "server/PacketBuilders.h"
 #include "server/ServerLog.h"
 
@@ -50,7 +51,8 @@ PlayerProfile ProfileOf(const PlayerRecord& r)
 GameServer::GameServer(const ServerOptions& options, QObject* parent)
     : QObject(parent), options_(options), listener_(new QTcpServer(this)),
       random_(options.seed ? static_cast<quint64>(*options.seed)
-                           : QRandomGenerator::system()->generate64())
+                           : QRandomGenerator::system()->generate64()),
+      limits_(options.maxConnections, options.maxPerAddress)
 {
     listener_->setMaxPendingConnections(64);
     connect(listener_, &QTcpServer::newConnection, this, &GameServer::onNewConnection);
@@ -78,6 +80,17 @@ bool GameServer::start(QString* error)
             return false;
         ServerLog::Write(QStringLiteral("%1 accounts imported").arg(accounts.size()));
     }
+    // Without accounts anyone logs in as anyone: only this machine may, unless asked plainly.
+    const std::optional<bool> checked = storage_->hasCredentials(error);
+    if (!checked)
+        return false;
+    if (!options_.bind.isLoopback() && !*checked && !options_.open) {
+        *error = QStringLiteral("refusing to listen on %1 without accounts (anyone could log in "
+                                "as anyone); add some with --accounts or --add-account, or add "
+                                "--open to allow it")
+                     .arg(options_.bind.toString());
+        return false;
+    }
     if (!listener_->listen(options_.bind, options_.port)) {
         *error = QStringLiteral("cannot listen on %1:%2: %3")
                      .arg(options_.bind.toString())
@@ -101,15 +114,20 @@ quint16 GameServer::port() const
 void GameServer::onNewConnection()
 {
     while (QTcpSocket* socket = listener_->nextPendingConnection()) {
-        if (connections_ >= MaxConnections) {
-            ServerLog::Write(QStringLiteral("too many connections, refusing %1")
-                                 .arg(socket->peerAddress().toString()));
+        if (!limits_.admit(socket->peerAddress())) {
+            refusalLog_.write(QStringLiteral("too many connections (%1 in all, %2 from %3), "
+                                             "refusing one")
+                                  .arg(limits_.total())
+                                  .arg(limits_.from(socket->peerAddress()))
+                                  .arg(socket->peerAddress().toString()),
+                              MonotonicNowMs());
             socket->abort();
             socket->deleteLater();
             continue;
         }
-        ++connections_;
+        ++accepted_;
         auto* connection = new ClientConnection(socket, this);
+        connection->setSendLimit(options_.sendBufferPackets);
         connect(connection, &ClientConnection::packetReceived, this, &GameServer::onPacket);
         connect(connection, &ClientConnection::closed, this, &GameServer::onClosed);
         connection->startLoginDeadline(LoginDeadlineMs);
@@ -127,7 +145,7 @@ void GameServer::onPacket(ClientConnection* connection, const Packet& packet)
         table->handlePacket(connection, packet);
         return;
     }
-    if (!connection->isOpen() || accountOf_.contains(connection))
+    if (!connection->isOpen() || accountOf_.contains(connection) || loginHeld_.contains(connection))
         return;
     switch (packet.command()) {
     case CmdLogin:
@@ -142,21 +160,37 @@ void GameServer::onPacket(ClientConnection* connection, const Packet& packet)
     case CmdKeepAlive:
         break;
     default:
-        ServerLog::Write(QStringLiteral("%1: command %2 before login ignored")
-                             .arg(connection->peer())
-                             .arg(packet.command()));
+        connection->logIgnored(
+            QStringLiteral("command %1 before login ignored").arg(packet.command()));
         break;
     }
 }
 
 void GameServer::refuse(ClientConnection* connection, int outcome, const QString& why)
 {
-    ServerLog::Write(QStringLiteral("%1: login refused: %2").arg(connection->peer(), why));
+    if (outcome == LoginRefused)
+        throttle_.failed(connection->address(), MonotonicNowMs());
+    connection->logIgnored(QStringLiteral("login refused: %1").arg(why));
     connection->send(LoginResult(outcome, options_.turnSeconds, options_.timeoutLimit, {}));
     connection->closeAfterFlush();
 }
 
+// After failed logins from its address a login waits its turn on a timer, so guessing from one
+// host neither runs quickly nor holds up anyone else.
 void GameServer::login(ClientConnection* connection, const Packet& packet)
+{
+    const qint64 wait = throttle_.reserve(connection->address(), MonotonicNowMs());
+    if (wait <= 0)
+        return loginNow(connection, packet);
+    loginHeld_.insert(connection);
+    QTimer::singleShot(wait, connection, [this, connection, packet] {
+        loginHeld_.remove(connection);
+        if (connection->isOpen())
+            loginNow(connection, packet);
+    });
+}
+
+void GameServer::loginNow(ClientConnection* connection, const Packet& packet)
 {
     const QByteArray account = packet.rawText(16, 16);
     const QByteArray credential = packet.rawText(32, Packet::TokenOffset - 32);
@@ -170,6 +204,8 @@ void GameServer::login(ClientConnection* connection, const Packet& packet)
         return refuse(connection, LoginRefused, QStringLiteral("%1: %2").arg(name, why));
     if (online_.contains(account))
         return refuse(connection, LoginRefused, QStringLiteral("%1 is already seated").arg(name));
+
+    throttle_.succeeded(connection->address());
 
     PlayerRecord fresh;
     fresh.account = account;
@@ -300,6 +336,8 @@ GameTable* GameServer::tableForNewcomer()
     s.stake = options_.stake;
     s.gameOverAfterHands = options_.gameOverAfterHands;
     s.gameOverText = options_.gameOverText;
+    s.chatBurst = options_.chatBurst;
+    s.readyWaitMs = options_.readyWaitSeconds * 1000;
     auto* table = new GameTable(nextTableId_++, s, random_.generate64(), this);
     connect(table, &GameTable::humanLeft, this, &GameServer::onHumanLeft);
     connect(table, &GameTable::becameEmpty, this, &GameServer::onTableEmpty);
@@ -345,6 +383,7 @@ void GameServer::onClosed(ClientConnection* connection)
     const QByteArray account = accountOf_.take(connection);
     if (!account.isEmpty() && online_.value(account) == connection)
         online_.remove(account);
-    --connections_;
+    loginHeld_.remove(connection);
+    limits_.release(connection->address());
     connection->deleteLater();
 }

@@ -2,16 +2,21 @@
 #pragma once
 
 #include "server/Accounts.h"
+#include "server/ConnectionLimits.h"
 #include "server/GameTable.h"
+#include "server/LoginThrottle.h"
 #include "server/Packet.h"
 #include "server/PlayerProfile.h"
 #include "server/ServerOptions.h"
+#include "server/ThrottledLog.h"
 #include "server/storage/Storage.h"
 
 #include <QHash>
 #include <QHostAddress>
 #include <QObject>
 #include <QRandomGenerator>
+#include <QSet>
+#include <QTimer>
 #include <memory>
 
 class ClientConnection;
@@ -32,9 +37,10 @@ public:
     QHostAddress address() const;
     quint16 port() const;
     int tableCount() const { return static_cast<int>(tables_.size()); }
+    int connectionCount() const { return limits_.total(); }
+    int acceptedCount() const { return accepted_; } // since start
 
     static constexpr int LoginDeadlineMs = 30000;
-    static constexpr int MaxConnections = 512;
 
 signals:
     // A table was created (tests watch its packets).
@@ -45,6 +51,7 @@ private:
     void onPacket(ClientConnection* connection, const Packet& packet);
     void onClosed(ClientConnection* connection);
     void login(ClientConnection* connection, const Packet& packet);
+    void loginNow(ClientConnection* connection, const Packet& packet);
     void refuse(ClientConnection* connection, int outcome, const QString& why);
     GameTable* tableForNewcomer();
     void onHumanLeft(ClientConnection* connection);
@@ -63,5 +70,9 @@ private:
     QHash<ClientConnection*, GameTable*> seated_; // logged-in connections
     QHash<QByteArray, ClientConnection*> online_; // account -> its connection
     QHash<ClientConnection*, QByteArray> accountOf_;
-    int connections_ = 0;
+    ConnectionLimits limits_;
+    LoginThrottle throttle_;
+    QSet<ClientConnection*> loginHeld_; // logins waiting for the throttle
+    ThrottledLog refusalLog_;           // connections refused by the limits
+    int accepted_ = 0;
 };
