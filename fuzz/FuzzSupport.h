@@ -18,8 +18,10 @@ inline void PrepareFuzzEnvironment()
     setenv("QT_LOGGING_RULES", "*.debug=false;*.warning=false", 1);
 }
 
+// Never destroyed: the fuzzer ends the process with exit(), and tearing Qt's GUI down from the
+// exit handlers crashes in its OpenGL cleanup.
 inline QCoreApplication& FuzzApplication(int* argc, char*** argv)
 {
-    static QApplication app(*argc, *argv);
-    return app;
+    static QApplication* app = new QApplication(*argc, *argv);
+    return *app;
 }

@@ -1,7 +1,6 @@
 // The table window's packet handlers on any packets. Each input is a fresh window, built the
 // way start-up builds it, told of an accepted login and four players (own seat 1), then handed
-// the input cut into 272-byte packets, as the pump hands them over. A packet that sends the
-// program home (it exits) ends the input, as it would end the program.
+// the input cut into 272-byte packets, as the pump hands them over.
 #include "FuzzSupport.h"
 #include "app/MainForm.h"
 #include "app/Startup.h"
@@ -89,8 +88,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (int i = 0; i < 4; ++i)
             DispatchPacket(f, PlayerInfo(1 << i, names[i]));
 
-        for (std::size_t at = 0; at < size && !exits.Exited() && at / PacketSize < MaxPackets;
-             at += PacketSize) {
+        // Going home is recorded, not done, so every packet of the input is handled whatever
+        // the ones before it did: the handlers must hold in any state they can leave.
+        for (std::size_t at = 0; at < size && at / PacketSize < MaxPackets; at += PacketSize) {
             Packet p;
             std::memcpy(p.data(), data + at, std::min(PacketSize, size - at));
             DispatchPacket(f, p);

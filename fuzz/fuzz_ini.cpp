@@ -6,16 +6,27 @@
 #include "util/classIniFile.h"
 
 #include <QFile>
-#include <fuzzer/FuzzedDataProvider.h>
 
 namespace
 {
 
-QString Name(FuzzedDataProvider& in)
-{
-    const std::string bytes = in.ConsumeRandomLengthString(40);
-    return platform::DecodeAnsi(QByteArray(bytes.data(), qsizetype(bytes.size())));
-}
+// Input: section NUL key NUL value NUL, one operation byte, then the file.
+struct Reader {
+    const std::uint8_t* at;
+    const std::uint8_t* end;
+
+    QString Name()
+    {
+        const std::uint8_t* start = at;
+        while (at < end && *at != 0)
+            ++at;
+        const QByteArray bytes(reinterpret_cast<const char*>(start), at - start);
+        if (at < end)
+            ++at;
+        return platform::DecodeAnsi(bytes);
+    }
+    int Byte() { return at < end ? *at++ : 0; }
+};
 
 } // namespace
 
@@ -29,17 +40,16 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static const QString path = qEnvironmentVariable("TOLVANE_HOME") + QStringLiteral("/info.lz");
-    FuzzedDataProvider in(data, size);
-    const QString section = Name(in);
-    const QString key = Name(in);
-    const QString value = Name(in);
-    const int op = in.ConsumeIntegralInRange(0, 3);
-    const std::vector<std::uint8_t> file = in.ConsumeRemainingBytes<std::uint8_t>();
+    Reader in{data, data + size};
+    const QString section = in.Name();
+    const QString key = in.Name();
+    const QString value = in.Name();
+    const int op = in.Byte() % 4;
     {
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
             __builtin_trap();
-        f.write(reinterpret_cast<const char*>(file.data()), qsizetype(file.size()));
+        f.write(reinterpret_cast<const char*>(in.at), in.end - in.at);
     }
 
     classIniFile ini;

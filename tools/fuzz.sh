@@ -21,6 +21,7 @@ max_len() {
 
 # Qt's caches are process-wide and stay, so leaks are checked once at exit instead of per input.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$src/fuzz/lsan.supp}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export QT_QPA_PLATFORM=offscreen
 if [ -x /usr/lib/llvm-14/bin/llvm-symbolizer ]; then

@@ -115,12 +115,13 @@ def launch_line():
 def ini():
     record = ('[Record]\r\nCount=2\r\nLine1="第一局 +20"\r\nLine2=  spaced  \r\n'
               '[Hero]\r\nbob=3\r\n').encode('gbk')
+    # section NUL key NUL value NUL operation file
     return {
-        'read_record': b'Record\\ Line1\\ x\\ ' + record + b'\x00',
-        'write_new': b'Phrase\\ 1\\ \xc4\xe3\xba\xc3\\ ' + record + b'\x00',
-        'delete_key': b'Record\\ Count\\ \\ ' + record + b'\x01',
-        'delete_section': b'hero\\ \\ \\ ' + record + b'\x02',
-        'no_breaks': b'A]\nB\\ k=v\\ line\r\nbreak\\ ' + b'[A]\nk=1' + b'\x03',
+        'read_record': b'Record\0Line1\0x\0\0' + record,
+        'write_new': b'Phrase\0' + b'1\0' + '你好'.encode('gbk') + b'\0\0' + record,
+        'delete_key': b'Record\0Count\0\0\1' + record,
+        'delete_section': b'hero\0\0\0\2' + record,
+        'no_breaks': b'A]\nB\0k=v\0line\r\nbreak\0\3' + b'[A]\nk=1',
     }
 
 
