@@ -82,8 +82,13 @@ bool Accounts::Verify(const QByteArray& account, const QByteArray& credential) c
 {
     const auto it = entries_.constFind(account);
     const bool known = it != entries_.constEnd();
-    const Entry& entry = known ? *it : dummy_;
-    if (entry.iterations < 1)
+    const bool matches = Matches(known ? *it : dummy_, credential);
+    return known && matches;
+}
+
+bool Accounts::Matches(const Entry& entry, const QByteArray& credential)
+{
+    if (entry.iterations < 1 || entry.iterations > 10000000)
         return false; // nothing loaded
     const QByteArray derived = Derive(credential, entry.salt, entry.iterations);
     if (derived.size() != entry.hash.size())
@@ -92,15 +97,32 @@ bool Accounts::Verify(const QByteArray& account, const QByteArray& credential) c
     unsigned char diff = 0;
     for (int i = 0; i < derived.size(); ++i)
         diff |= static_cast<unsigned char>(derived[i] ^ entry.hash[i]);
-    return known && diff == 0;
+    return diff == 0;
+}
+
+Accounts::Entry Accounts::MakeEntry(const QByteArray& credential, int iterations)
+{
+    QByteArray salt(16, '\0');
+    for (char& c : salt)
+        c = static_cast<char>(QRandomGenerator::system()->bounded(256));
+    return Entry{iterations, salt, Derive(credential, salt, iterations)};
+}
+
+bool Accounts::IsValidName(const QByteArray& account)
+{
+    if (account.isEmpty() || account.size() > 16)
+        return false;
+    for (const char c : account) {
+        if (c < 0x21 || c > 0x7E || c == ':')
+            return false;
+    }
+    return true;
 }
 
 QByteArray Accounts::MakeLine(const QByteArray& account, const QByteArray& credential,
                               int iterations)
 {
-    QByteArray salt(16, '\0');
-    for (char& c : salt)
-        c = static_cast<char>(QRandomGenerator::system()->bounded(256));
-    return account + ':' + QByteArray::number(iterations) + ':' + salt.toHex() + ':' +
-           Derive(credential, salt, iterations).toHex();
+    const Entry e = MakeEntry(credential, iterations);
+    return account + ':' + QByteArray::number(iterations) + ':' + e.salt.toHex() + ':' +
+           e.hash.toHex();
 }

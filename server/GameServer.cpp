@@ -26,42 +26,70 @@ bool IsAcceptableAccount(const QByteArray& account)
     return true;
 }
 
+PlayerProfile ProfileOf(const PlayerRecord& r)
+{
+    PlayerProfile p;
+    p.account = r.account;
+    p.nickname = r.nickname;
+    p.avatar = r.avatar;
+    p.sex = r.sex;
+    p.region = r.region;
+    p.title = r.title;
+    p.coins = r.coins;
+    p.scorePoints = r.scorePoints;
+    p.level = PlayerProfile::LevelForScore(r.scorePoints);
+    p.credit = r.credit;
+    p.logins = r.logins;
+    p.drops = r.drops;
+    p.wins = r.wins;
+    p.losses = r.losses;
+    return p;
+}
+
 } // namespace
 
 GameServer::GameServer(const ServerOptions& options, QObject* parent)
     : QObject(parent), options_(options), listener_(new QTcpServer(this)),
       random_(options.seed ? static_cast<quint64>(*options.seed)
                            : QRandomGenerator::system()->generate64()),
-      known_(static_cast<qint64>(options.forgetAfterSeconds) * 1000, options.maxKnownPlayers),
       limits_(options.maxConnections, options.maxPerAddress)
 {
     listener_->setMaxPendingConnections(64);
     connect(listener_, &QTcpServer::newConnection, this, &GameServer::onNewConnection);
-    pruneTimer_.setInterval(PruneIntervalMs);
-    connect(&pruneTimer_, &QTimer::timeout, this, [this] {
-        known_.prune(MonotonicNowMs(),
-                     [this](const QByteArray& account) { return online_.contains(account); });
-    });
-    pruneTimer_.start();
 }
 
 GameServer::~GameServer() = default;
 
 bool GameServer::start(QString* error)
 {
-    // Without accounts anyone logs in as anyone: only this machine may, unless asked plainly.
-    const bool loopback = options_.bind.isLoopback();
-    if (!loopback && options_.accountsFile.isEmpty() && !options_.open) {
-        *error = QStringLiteral("refusing to listen on %1 without --accounts (anyone could log in "
-                                "as anyone); add --open to allow it")
-                     .arg(options_.bind.toString());
-        return false;
+    if (!storage_) {
+        const QString target =
+            options_.database.isEmpty() ? QStringLiteral(":memory:") : options_.database;
+        storage_ = Storage::Open(target, error);
+        if (!storage_)
+            return false;
     }
     if (!options_.accountsFile.isEmpty()) {
-        if (!accounts_.Load(options_.accountsFile, error))
+        Accounts accounts;
+        if (!accounts.Load(options_.accountsFile, error))
             return false;
-        checkAccounts_ = true;
-        ServerLog::Write(QStringLiteral("%1 accounts loaded").arg(accounts_.size()));
+        std::vector<std::pair<QByteArray, CredentialHash>> entries;
+        for (auto it = accounts.entries().cbegin(); it != accounts.entries().cend(); ++it)
+            entries.push_back({it.key(), {it->iterations, it->salt, it->hash}});
+        if (!storage_->storeCredentials(entries, error))
+            return false;
+        ServerLog::Write(QStringLiteral("%1 accounts imported").arg(accounts.size()));
+    }
+    // Without accounts anyone logs in as anyone: only this machine may, unless asked plainly.
+    const std::optional<bool> checked = storage_->hasCredentials(error);
+    if (!checked)
+        return false;
+    if (!options_.bind.isLoopback() && !*checked && !options_.open) {
+        *error = QStringLiteral("refusing to listen on %1 without accounts (anyone could log in "
+                                "as anyone); add some with --accounts or --add-account, or add "
+                                "--open to allow it")
+                     .arg(options_.bind.toString());
+        return false;
     }
     if (!listener_->listen(options_.bind, options_.port)) {
         *error = QStringLiteral("cannot listen on %1:%2: %3")
@@ -171,36 +199,37 @@ void GameServer::loginNow(ClientConnection* connection, const Packet& packet)
     const QString name = QString::fromLatin1(account);
     if (account.startsWith("robot"))
         return refuse(connection, LoginRefused, QStringLiteral("%1 is a bot name").arg(name));
-    if (checkAccounts_ && !accounts_.Verify(account, credential))
-        return refuse(connection, LoginRefused, QStringLiteral("%1: wrong credential").arg(name));
+    QString why;
+    if (!checkCredential(account, credential, &why))
+        return refuse(connection, LoginRefused, QStringLiteral("%1: %2").arg(name, why));
     if (online_.contains(account))
         return refuse(connection, LoginRefused, QStringLiteral("%1 is already seated").arg(name));
 
     throttle_.succeeded(connection->address());
 
-    const qint64 now = MonotonicNowMs();
-    if (known_.size() >= options_.maxKnownPlayers)
-        known_.prune(now, [this](const QByteArray& a) { return online_.contains(a); });
-    PlayerProfile profile;
-    if (const auto known = known_.find(account)) {
-        profile = *known;
-    } else {
-        profile.account = account;
-        profile.nickname = name;
-        profile.avatar = "m1";
-        profile.sex = 1;
-        profile.region = QStringLiteral("本地");
-        profile.title = QStringLiteral("新手上路");
-        profile.coins =
-            options_.startCoins > 0
-                ? options_.startCoins
-                : std::max<std::int64_t>(20000, 100 * static_cast<std::int64_t>(options_.stake));
+    PlayerRecord fresh;
+    fresh.account = account;
+    fresh.nickname = name;
+    fresh.avatar = "m1";
+    fresh.sex = 1;
+    fresh.region = QStringLiteral("本地");
+    fresh.title = QStringLiteral("新手上路");
+    fresh.coins = startCoins();
+    QString error;
+    const std::optional<PlayerRecord> stored = storage_->loadPlayer(fresh, &error);
+    if (!stored) {
+        ServerLog::Write(error);
+        return refuse(connection, LoginRefused, QStringLiteral("%1: no record").arg(name));
     }
+    PlayerProfile profile = ProfileOf(*stored);
     if (profile.coins < HandScoring::MaxLoss(options_.stake))
         return refuse(connection, LoginStartFailed, QStringLiteral("%1 lacks coins").arg(name));
-    GameTable* table = tableForNewcomer();
+    if (!storage_->countLogin(account, &error)) {
+        ServerLog::Write(error);
+        return refuse(connection, LoginRefused, QStringLiteral("%1: no record").arg(name));
+    }
     ++profile.logins;
-    known_.store(profile, now);
+    GameTable* table = tableForNewcomer();
 
     connection->send(
         LoginResult(LoginAccepted, options_.turnSeconds, options_.timeoutLimit, options_.webUrl));
@@ -217,6 +246,75 @@ void GameServer::loginNow(ClientConnection* connection, const Packet& packet)
                          .arg(connection->peer(), name)
                          .arg(table->id())
                          .arg(seat));
+}
+
+std::int64_t GameServer::startCoins() const
+{
+    return options_.startCoins > 0
+               ? options_.startCoins
+               : std::max<std::int64_t>(20000, 100 * static_cast<std::int64_t>(options_.stake));
+}
+
+// While the database holds no account, any credential is accepted.
+bool GameServer::checkCredential(const QByteArray& account, const QByteArray& credential,
+                                 QString* why)
+{
+    QString error;
+    const std::optional<bool> checking = storage_->hasCredentials(&error);
+    bool failed = false;
+    const std::optional<CredentialHash> stored =
+        checking.value_or(false) ? storage_->credential(account, &failed, &error) : std::nullopt;
+    if (!checking || failed) {
+        ServerLog::Write(error);
+        *why = QStringLiteral("accounts cannot be read");
+        return false;
+    }
+    if (!*checking)
+        return true;
+    // An unknown account costs as much as a known one, so timing does not tell them apart.
+    static const Accounts::Entry unknown = Accounts::MakeEntry("no such account");
+    const Accounts::Entry entry =
+        stored ? Accounts::Entry{stored->iterations, stored->salt, stored->hash} : unknown;
+    if (!Accounts::Matches(entry, credential) || !stored) {
+        *why = QStringLiteral("wrong credential");
+        return false;
+    }
+    return true;
+}
+
+bool GameServer::keepHand(std::array<PlayerProfile, 4>& profiles,
+                          const std::array<HandScoring::SeatOutcome, 4>& outcomes)
+{
+    std::vector<SeatChange> changes;
+    std::vector<int> seats;
+    for (int i = 0; i < 4; ++i) {
+        if (profiles[i].bot)
+            continue;
+        changes.push_back({profiles[i].account, outcomes[i].coinChange, outcomes[i].delta});
+        seats.push_back(i);
+    }
+    if (changes.empty())
+        return true;
+    std::vector<PlayerRecord> stored;
+    QString error;
+    if (!storage_->applyHand(changes, &stored, &error)) {
+        ServerLog::Write(error);
+        return false;
+    }
+    // What is stored also counts hands this player finished on other servers meanwhile.
+    for (size_t k = 0; k < seats.size(); ++k) {
+        PlayerProfile& p = profiles[seats[k]];
+        const PlayerProfile kept = ProfileOf(stored[k]);
+        p.coins = kept.coins;
+        p.scorePoints = kept.scorePoints;
+        p.level = kept.level;
+        p.credit = kept.credit;
+        p.logins = kept.logins;
+        p.drops = kept.drops;
+        p.wins = kept.wins;
+        p.losses = kept.losses;
+    }
+    return true;
 }
 
 GameTable* GameServer::tableForNewcomer()
@@ -243,8 +341,15 @@ GameTable* GameServer::tableForNewcomer()
     auto* table = new GameTable(nextTableId_++, s, random_.generate64(), this);
     connect(table, &GameTable::humanLeft, this, &GameServer::onHumanLeft);
     connect(table, &GameTable::becameEmpty, this, &GameServer::onTableEmpty);
-    connect(table, &GameTable::humanProfileChanged, this,
-            [this](const PlayerProfile& p) { known_.store(p, MonotonicNowMs()); });
+    table->setResultKeeper([this](std::array<PlayerProfile, 4>& profiles,
+                                  const std::array<HandScoring::SeatOutcome, 4>& outcomes) {
+        return keepHand(profiles, outcomes);
+    });
+    connect(table, &GameTable::humanDropped, this, [this](const QByteArray& account) {
+        QString error;
+        if (!storage_->recordDrop(account, &error))
+            ServerLog::Write(error);
+    });
     tables_.append(table);
     emit tableCreated(table);
     return table;
@@ -278,8 +383,6 @@ void GameServer::onClosed(ClientConnection* connection)
     const QByteArray account = accountOf_.take(connection);
     if (!account.isEmpty() && online_.value(account) == connection)
         online_.remove(account);
-    if (!account.isEmpty())
-        known_.touch(account, MonotonicNowMs());
     loginHeld_.remove(connection);
     limits_.release(connection->address());
     connection->deleteLater();

@@ -4,12 +4,12 @@
 #include "server/Accounts.h"
 #include "server/ConnectionLimits.h"
 #include "server/GameTable.h"
-#include "server/KnownPlayers.h"
 #include "server/LoginThrottle.h"
 #include "server/Packet.h"
 #include "server/PlayerProfile.h"
 #include "server/ServerOptions.h"
 #include "server/ThrottledLog.h"
+#include "server/storage/Storage.h"
 
 #include <QHash>
 #include <QHostAddress>
@@ -17,6 +17,7 @@
 #include <QRandomGenerator>
 #include <QSet>
 #include <QTimer>
+#include <memory>
 
 class ClientConnection;
 class QTcpServer;
@@ -28,17 +29,18 @@ public:
     explicit GameServer(const ServerOptions& options, QObject* parent = nullptr);
     ~GameServer() override;
 
-    // Loads the accounts file (if any) and listens. On failure sets error.
+    // Keeps players and accounts there; without it start() opens the options' database.
+    void setStorage(std::unique_ptr<Storage> storage) { storage_ = std::move(storage); }
+    // Opens the database if needed, imports the accounts file (if any) and listens. On failure
+    // sets error.
     bool start(QString* error);
     QHostAddress address() const;
     quint16 port() const;
     int tableCount() const { return static_cast<int>(tables_.size()); }
     int connectionCount() const { return limits_.total(); }
     int acceptedCount() const { return accepted_; } // since start
-    int knownPlayerCount() const { return known_.size(); }
 
     static constexpr int LoginDeadlineMs = 30000;
-    static constexpr int PruneIntervalMs = 60000;
 
 signals:
     // A table was created (tests watch its packets).
@@ -54,22 +56,23 @@ private:
     GameTable* tableForNewcomer();
     void onHumanLeft(ClientConnection* connection);
     void onTableEmpty(GameTable* table);
+    bool checkCredential(const QByteArray& account, const QByteArray& credential, QString* why);
+    bool keepHand(std::array<PlayerProfile, 4>& profiles,
+                  const std::array<HandScoring::SeatOutcome, 4>& outcomes);
+    std::int64_t startCoins() const;
 
     ServerOptions options_;
     QTcpServer* listener_;
-    Accounts accounts_;
-    bool checkAccounts_ = false;
+    std::unique_ptr<Storage> storage_;
     QRandomGenerator random_;
     int nextTableId_ = 1;
     QList<GameTable*> tables_;
     QHash<ClientConnection*, GameTable*> seated_; // logged-in connections
     QHash<QByteArray, ClientConnection*> online_; // account -> its connection
     QHash<ClientConnection*, QByteArray> accountOf_;
-    KnownPlayers known_; // profiles of humans seen lately
     ConnectionLimits limits_;
     LoginThrottle throttle_;
     QSet<ClientConnection*> loginHeld_; // logins waiting for the throttle
     ThrottledLog refusalLog_;           // connections refused by the limits
-    QTimer pruneTimer_;
     int accepted_ = 0;
 };

@@ -203,6 +203,7 @@ void GameTable::removeHuman(ClientConnection* connection)
     if (inHand_) {
         ++profile.drops;
         abortHand(seat);
+        emit humanDropped(profile.account);
     } else {
         broadcast(PlayerQuit(profile.account), seat);
     }
@@ -621,17 +622,30 @@ void GameTable::finishHand(int lastPlayer)
     const auto outcomes = HandScoring::Score(trick, left, order, settings_.stake);
     summary_.outcomes = outcomes;
 
+    std::array<PlayerProfile, 4> after;
+    for (int i = 0; i < 4; ++i) {
+        PlayerProfile& p = after[i];
+        const HandScoring::SeatOutcome& o = outcomes[i];
+        p = seats_[i].profile;
+        p.coins = std::max<std::int64_t>(0, p.coins + o.coinChange);
+        if (o.delta > 0)
+            ++p.wins;
+        else if (o.delta < 0)
+            ++p.losses;
+        p.scorePoints = std::max<std::int64_t>(0, p.scorePoints + o.delta);
+        p.level = PlayerProfile::LevelForScore(p.scorePoints);
+    }
+    // Kept first, announced after: a result the players saw is never lost.
+    if (keeper_ && !keeper_(after, outcomes)) {
+        voidHand();
+        return;
+    }
+
     std::vector<Packet> results;
     for (int i = 0; i < 4; ++i) {
         Seat& s = seats_[i];
         const HandScoring::SeatOutcome& o = outcomes[i];
-        s.profile.coins = std::max<std::int64_t>(0, s.profile.coins + o.coinChange);
-        if (o.delta > 0)
-            ++s.profile.wins;
-        else if (o.delta < 0)
-            ++s.profile.losses;
-        s.profile.scorePoints = std::max<std::int64_t>(0, s.profile.scorePoints + o.delta);
-        s.profile.level = PlayerProfile::LevelForScore(s.profile.scorePoints);
+        s.profile = after[i];
         summary_.coinsAfter[i] = s.profile.coins;
 
         ResultFields r;
@@ -667,6 +681,16 @@ void GameTable::finishHand(int lastPlayer)
             emit humanProfileChanged(s.profile);
     }
     afterHand();
+}
+
+// The results could not be kept: nobody's standing changes and the table ends.
+void GameTable::voidHand()
+{
+    for (Seat& s : seats_)
+        s.hand.clear();
+    over_ = true;
+    log(QStringLiteral("hand %1 void: its results could not be kept").arg(summary_.handNumber));
+    broadcast(GameOverNotice(QStringLiteral("服务器无法保存本局成绩，本局作废，游戏结束！")));
 }
 
 void GameTable::afterHand()

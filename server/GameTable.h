@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -51,8 +52,15 @@ public:
         std::array<std::int64_t, 4> coinsAfter{};
     };
 
+    // Keeps a finished hand before anyone learns of it: gets every seat's profile with the hand
+    // applied, may replace them with what was kept, and returns false when the hand could not be
+    // kept. Such a hand is void: no results are sent and the table ends with a notice.
+    using ResultKeeper = std::function<bool(std::array<PlayerProfile, 4>& profiles,
+                                            const std::array<HandScoring::SeatOutcome, 4>&)>;
+
     GameTable(int id, const Settings& settings, quint64 seed, QObject* parent = nullptr);
     ~GameTable() override;
+    void setResultKeeper(ResultKeeper keeper) { keeper_ = std::move(keeper); }
 
     static int FlagOf(int seat) { return 1 << seat; }
     int id() const { return id_; }
@@ -83,6 +91,8 @@ signals:
     void packetToSeat(int seat, const Packet& packet);
     void handFinished(const GameTable::HandSummary& summary);
     void humanProfileChanged(const PlayerProfile& profile);
+    // A human left during a hand.
+    void humanDropped(const QByteArray& account);
     // The server closes the connection (after what was sent to it has left).
     void humanLeft(ClientConnection* connection);
     void becameEmpty(GameTable* table);
@@ -123,6 +133,7 @@ private:
     int nextWithCards(int seat) const;
     void finishHand(int lastPlayer);
     void afterHand();
+    void voidHand();
     void abortHand(int leaverSeat);
     void onContinue(int seat);
     void onChat(int seat, const Packet& packet);
@@ -145,6 +156,7 @@ private:
     std::array<bool, 4> passed_{};
     std::vector<int> finishOrder_;
     HandSummary summary_;
+    ResultKeeper keeper_;
 
     QTimer actTimer_;
     QTimer fillTimer_;

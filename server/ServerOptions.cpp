@@ -54,9 +54,9 @@ std::optional<ServerOptions> ServerOptions::Parse(const QStringList& arguments, 
                                      QStringLiteral("SECONDS"));
     const QCommandLineOption accounts(
         QStringLiteral("accounts"),
-        QStringLiteral("Check credentials against FILE (lines 'account:iterations:salt:hash', "
-                       "PBKDF2-SHA256, see --hash-credential). Without it any credential is "
-                       "accepted."),
+        QStringLiteral("Import the credentials of FILE (lines 'account:iterations:salt:hash', "
+                       "PBKDF2-SHA256, see --hash-credential) into the database at start. While "
+                       "the database holds no account any credential is accepted."),
         QStringLiteral("FILE"));
     const QCommandLineOption log(
         QStringLiteral("log"), QStringLiteral("Append the log to FILE instead of standard error."),
@@ -112,25 +112,27 @@ std::optional<ServerOptions> ServerOptions::Parse(const QStringList& arguments, 
         QStringLiteral("max-per-address"),
         QStringLiteral("Connections held at once from one address, 1..100000 (default 16)."),
         QStringLiteral("N"));
-    const QCommandLineOption forgetAfter(
-        QStringLiteral("forget-after"),
-        QStringLiteral("A player without a connection is forgotten (coins and score) after this "
-                       "time, 1..31536000 (default 3600)."),
-        QStringLiteral("SECONDS"));
-    const QCommandLineOption maxKnown(
-        QStringLiteral("max-known-players"),
-        QStringLiteral("Player profiles kept at most; beyond it those away longest are "
-                       "forgotten, 1..10000000 (default 10000)."),
-        QStringLiteral("N"));
+    const QCommandLineOption db(
+        QStringLiteral("db"),
+        QStringLiteral("Where players and accounts are kept: a SQLite file (default "
+                       "players.db in the server's data directory) or "
+                       "postgresql://[user@]host[:port]/dbname for several servers on one "
+                       "database."),
+        QStringLiteral("PATH"));
+    const QCommandLineOption addAccount(
+        QStringLiteral("add-account"),
+        QStringLiteral("Read a credential from standard input, store it for NAME in the "
+                       "database (--db) and exit."),
+        QStringLiteral("NAME"));
     const QCommandLineOption open(
         QStringLiteral("open"),
-        QStringLiteral("Listen on a non-loopback --bind address without --accounts, letting "
-                       "anyone log in under any name."));
-    parser.addOptions({help,           port,        bind,       turn,          timeoutLimit,
-                       botDelay,       botFill,     accounts,   log,           stake,
-                       startCoins,     seed,        webUrl,     gameOverAfter, gameOverText,
-                       hashCredential, chatBurst,   sendBuffer, readyWait,     maxConnections,
-                       maxPerAddress,  forgetAfter, maxKnown,   open});
+        QStringLiteral("Listen on a non-loopback --bind address while the database holds no "
+                       "account, letting anyone log in under any name."));
+    parser.addOptions({help,           port,      bind,       turn,          timeoutLimit,
+                       botDelay,       botFill,   accounts,   log,           stake,
+                       startCoins,     seed,      webUrl,     gameOverAfter, gameOverText,
+                       hashCredential, chatBurst, sendBuffer, readyWait,     maxConnections,
+                       maxPerAddress,  open,      db,         addAccount});
 
     error->clear();
     helpText->clear();
@@ -181,11 +183,7 @@ std::optional<ServerOptions> ServerOptions::Parse(const QStringList& arguments, 
         !number(maxConnections, 1, 100000,
                 [&](long long x) { o.maxConnections = static_cast<int>(x); }) ||
         !number(maxPerAddress, 1, 100000,
-                [&](long long x) { o.maxPerAddress = static_cast<int>(x); }) ||
-        !number(forgetAfter, 1, 31536000,
-                [&](long long x) { o.forgetAfterSeconds = static_cast<int>(x); }) ||
-        !number(maxKnown, 1, 10000000,
-                [&](long long x) { o.maxKnownPlayers = static_cast<int>(x); }))
+                [&](long long x) { o.maxPerAddress = static_cast<int>(x); }))
         return std::nullopt;
     o.open = parser.isSet(open);
     if (parser.isSet(seed)) {
@@ -219,5 +217,11 @@ std::optional<ServerOptions> ServerOptions::Parse(const QStringList& arguments, 
     if (parser.isSet(gameOverText))
         o.gameOverText = parser.value(gameOverText);
     o.hashCredentialFor = parser.value(hashCredential);
+    o.database = parser.value(db);
+    o.addAccount = parser.value(addAccount);
+    if (parser.isSet(db) && o.database.isEmpty()) {
+        *error = QStringLiteral("--db needs a file or a postgresql:// address");
+        return std::nullopt;
+    }
     return o;
 }

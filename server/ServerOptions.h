@@ -24,16 +24,18 @@ struct ServerOptions {
     QString gameOverText = QStringLiteral("服务器维护，游戏结束！");
     int graceMs = 5000;        // on top of the turn length before the server answers for a seat
     QString hashCredentialFor; // --hash-credential ACCOUNT: print an accounts line and exit
+    // SQLite file or postgresql:// address; empty keeps players in memory only (the program
+    // passes its default file).
+    QString database;
+    QString addAccount; // --add-account NAME: store a credential read from standard input, exit
 
     // Limits that keep one connection from holding up the others.
-    int chatBurst = 5;             // chat lines a seat may send at once; then one per 800 ms
-    int sendBufferPackets = 256;   // unsent packets a connection may have before it is dropped
-    int readyWaitSeconds = 20;     // after a hand result; then a bot takes the seat
-    int maxConnections = 512;      // in total
-    int maxPerAddress = 16;        // from one remote address
-    int forgetAfterSeconds = 3600; // a known player without a connection is forgotten then
-    int maxKnownPlayers = 10000;   // profiles kept in memory at most
-    bool open = false;             // allows a non-loopback --bind without --accounts
+    int chatBurst = 5;           // chat lines a seat may send at once; then one per 800 ms
+    int sendBufferPackets = 256; // unsent packets a connection may have before it is dropped
+    int readyWaitSeconds = 20;   // after a hand result; then a bot takes the seat
+    int maxConnections = 512;    // in total
+    int maxPerAddress = 16;      // from one remote address
+    bool open = false;           // allows a non-loopback --bind while no account is stored
 
     // Parses arguments (argv[0] first). On failure returns nothing and sets error; --help sets
     // helpText and returns nothing with an empty error.

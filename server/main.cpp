@@ -5,6 +5,9 @@
 #include "server/ServerOptions.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
 #include <QTextStream>
 #include <cstdio>
 
@@ -21,6 +24,50 @@ int HashCredential(const QString& account)
     QTextStream in(stdin);
     const QByteArray credential = in.readLine().toLatin1();
     std::printf("%s\n", Accounts::MakeLine(name, credential).constData());
+    return 0;
+}
+
+// A database that cannot be opened, migrated or written.
+constexpr int DatabaseFailure = 3;
+
+QString DefaultDatabase(QString* error)
+{
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    if (dir.isEmpty() || !QDir().mkpath(dir)) {
+        *error = QStringLiteral("cannot create the data directory %1 (give --db)").arg(dir);
+        return {};
+    }
+    return QDir(dir).filePath(QStringLiteral("players.db"));
+}
+
+int AddAccount(Storage& storage, const QString& name)
+{
+    const QByteArray account = name.toLatin1();
+    if (!Accounts::IsValidName(account) || QString::fromLatin1(account) != name) {
+        std::fprintf(stderr, "tolvane-server: an account is 1..16 printable ASCII characters "
+                             "without ':'\n");
+        return 2;
+    }
+    // The bytes as a client would send them, without the line's end.
+    QFile in;
+    if (!in.open(stdin, QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "tolvane-server: cannot read standard input\n");
+        return 2;
+    }
+    QByteArray credential = in.readLine(1024);
+    while (credential.endsWith('\n') || credential.endsWith('\r'))
+        credential.chop(1);
+    if (credential.isEmpty()) {
+        std::fprintf(stderr, "tolvane-server: no credential on standard input\n");
+        return 2;
+    }
+    const Accounts::Entry e = Accounts::MakeEntry(credential);
+    QString error;
+    if (!storage.storeCredentials({{account, {e.iterations, e.salt, e.hash}}}, &error)) {
+        std::fprintf(stderr, "tolvane-server: %s\n", error.toLocal8Bit().constData());
+        return DatabaseFailure;
+    }
+    std::printf("account %s stored\n", account.constData());
     return 0;
 }
 
@@ -49,7 +96,23 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    QString database = options->database;
+    if (database.isEmpty())
+        database = DefaultDatabase(&error);
+    std::unique_ptr<Storage> storage =
+        database.isEmpty() ? nullptr : Storage::Open(database, &error);
+    if (!storage) {
+        std::fprintf(stderr, "tolvane-server: %s\n", error.toLocal8Bit().constData());
+        return DatabaseFailure;
+    }
+    if (!options->addAccount.isEmpty())
+        return AddAccount(*storage, options->addAccount);
+    ServerLog::Write(QStringLiteral("database %1, schema version %2")
+                         .arg(Storage::Describe(database))
+                         .arg(Storage::SchemaVersion()));
+
     GameServer server(*options);
+    server.setStorage(std::move(storage));
     if (!server.start(&error)) {
         std::fprintf(stderr, "tolvane-server: %s\n", error.toLocal8Bit().constData());
         return 1;

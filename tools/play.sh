@@ -90,6 +90,8 @@ esac
 cat <&3 >/dev/null &
 pids+=($!)
 echo "play: server listening on 127.0.0.1:$port"
+# Players (and their coins) are kept between runs in the server's default database.
+[ -f "$work/server.log" ] && grep -m1 -o "database .*" "$work/server.log" | sed 's/^/play: /' || true
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
     "$build/vexo-hall" --auto-seat --server "127.0.0.1:$port" || true

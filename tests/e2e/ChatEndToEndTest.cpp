@@ -58,7 +58,7 @@ protected:
 
         server_.start(BuildDir() + "/server/tolvane-server",
                       {"--port", "0", "--bot-delay", "0", "--seed", "5", "--log",
-                       dir_.filePath("server.log")});
+                       dir_.filePath("server.log"), "--db", dir_.filePath("players.db")});
         ASSERT_TRUE(server_.waitForStarted(10000));
         ASSERT_TRUE(WaitFor([&] { return server_.canReadLine(); }, 10000));
         const auto match = QRegularExpression("^listening on [^:]+:(\\d+)$")

@@ -192,7 +192,7 @@ TEST_F(Soak, TablesPlayOnWhileSixtyFourConnectionsAttack)
     server_.setProcessEnvironment(serverEnv);
     server_.start(BuildDir() + "/server/tolvane-server",
                   {"--port", "0", "--bot-delay", "0", "--turn", "1", "--seed", "11", "--accounts",
-                   accounts.fileName(), "--log", serverLog()});
+                   accounts.fileName(), "--log", serverLog(), "--db", dir_.path() + "/players.db"});
     ASSERT_TRUE(server_.waitForStarted(10000));
     ASSERT_TRUE(WaitFor([&] { return server_.canReadLine(); }, 20000));
     const auto listening = QRegularExpression("^listening on [^:]+:(\\d+)$")

@@ -4,7 +4,6 @@
 #include "server/Accounts.h"
 #include "server/ConnectionLimits.h"
 #include "server/GameServer.h"
-#include "server/KnownPlayers.h"
 #include "server/LoginThrottle.h"
 #include "server/ServerLog.h"
 #include "server/TokenBucket.h"
@@ -108,35 +107,6 @@ TEST(ConnectionLimits, CapsPerAddressAndInTotal)
     EXPECT_EQ(l.total(), 3);
     l.release(QHostAddress(QStringLiteral("127.0.0.9"))); // never admitted: no effect
     EXPECT_EQ(l.total(), 3);
-}
-
-TEST(KnownPlayers, ForgetsThoseAwayLongAndStaysBounded)
-{
-    KnownPlayers k(1000, 10);
-    auto profile = [](int i) {
-        PlayerProfile p;
-        p.account = "p" + QByteArray::number(i);
-        p.coins = i;
-        return p;
-    };
-    for (int i = 0; i < 5; ++i)
-        k.store(profile(i), 0);
-    k.touch("p4", 900);
-    const auto online = [](const QByteArray& a) { return a == "p0"; };
-    k.prune(1500, online);
-    EXPECT_TRUE(k.find("p0")) << "online players stay";
-    EXPECT_FALSE(k.find("p1"));
-    ASSERT_TRUE(k.find("p4"));
-    EXPECT_EQ(k.find("p4")->coins, 4);
-
-    for (int i = 10; i < 40; ++i) {
-        k.store(profile(i), 1500 + i);
-        if (k.size() >= 10)
-            k.prune(1500 + i, online);
-    }
-    EXPECT_LE(k.size(), 10);
-    EXPECT_TRUE(k.find("p0"));
-    EXPECT_TRUE(k.find("p39")) << "the newest stays";
 }
 
 class ServerLimits : public ::testing::Test

@@ -24,7 +24,8 @@ TEST(ServerProgram, PrintsItsAddressFirstAndAcceptsALogin)
     QProcess server;
     server.start(ServerPath(),
                  {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--seed"),
-                  QStringLiteral("4"), QStringLiteral("--turn"), QStringLiteral("12")});
+                  QStringLiteral("4"), QStringLiteral("--turn"), QStringLiteral("12"),
+                  QStringLiteral("--db"), QStringLiteral(":memory:")});
     ASSERT_TRUE(server.waitForStarted(10000));
     QByteArray line;
     while (!line.contains('\n') && server.waitForReadyRead(20000))

@@ -1,0 +1,368 @@
+#include "server/storage/SqlStorage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <algorithm>
+#include <numeric>
+
+namespace
+{
+
+const QString PlayerColumns =
+    QStringLiteral("account, nickname, avatar, sex, region, title, coins, score_points, credit, "
+                   "logins, drops, wins, losses, hands");
+
+// Accounts are bound as text: SQLite would store a QByteArray as a blob that no text matches.
+QVariant Text(const QByteArray& account)
+{
+    return QString::fromLatin1(account);
+}
+
+PlayerRecord RecordFrom(const QSqlQuery& q)
+{
+    PlayerRecord r;
+    r.account = q.value(0).toString().toLatin1();
+    r.nickname = q.value(1).toString();
+    r.avatar = q.value(2).toString().toLatin1();
+    r.sex = q.value(3).toInt();
+    r.region = q.value(4).toString();
+    r.title = q.value(5).toString();
+    r.coins = q.value(6).toLongLong();
+    r.scorePoints = q.value(7).toLongLong();
+    r.credit = q.value(8).toLongLong();
+    r.logins = q.value(9).toInt();
+    r.drops = q.value(10).toInt();
+    r.wins = q.value(11).toInt();
+    r.losses = q.value(12).toInt();
+    r.hands = q.value(13).toInt();
+    return r;
+}
+
+// Migration files hold plain statements, each ending with ';' at the end of a line.
+QStringList Statements(const QByteArray& script)
+{
+    QStringList out;
+    QString current;
+    for (const QString& line : QString::fromUtf8(script).split(QLatin1Char('\n'))) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.isEmpty() || trimmed.startsWith(QStringLiteral("--")))
+            continue;
+        current += line + QLatin1Char('\n');
+        if (trimmed.endsWith(QLatin1Char(';'))) {
+            out << current.trimmed().chopped(1);
+            current.clear();
+        }
+    }
+    if (!current.trimmed().isEmpty())
+        out << current.trimmed();
+    return out;
+}
+
+int NextConnectionNumber()
+{
+    static int next = 0;
+    return ++next;
+}
+
+} // namespace
+
+SqlStorage::SqlStorage(const QString& driver, const QString& description)
+    : connectionName_(QStringLiteral("tolvane-storage-%1").arg(NextConnectionNumber())),
+      description_(description)
+{
+    QSqlDatabase::addDatabase(driver, connectionName_);
+}
+
+SqlStorage::~SqlStorage()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName_);
+}
+
+QSqlDatabase SqlStorage::database() const
+{
+    return QSqlDatabase::database(connectionName_, false);
+}
+
+QStringList SqlStorage::Migrations()
+{
+    QStringList out;
+    const QDir dir(QStringLiteral(":/storage/migrations"));
+    for (const QString& name : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name))
+        out << dir.filePath(name);
+    return out;
+}
+
+int Storage::SchemaVersion()
+{
+    return static_cast<int>(SqlStorage::Migrations().size());
+}
+
+bool SqlStorage::run(QSqlQuery& query, const QString& sql, const QVariantList& values,
+                     QString* error)
+{
+    bool ok = false;
+    if (values.isEmpty()) {
+        ok = query.exec(sql);
+    } else if (query.prepare(sql)) {
+        for (const QVariant& v : values)
+            query.addBindValue(v);
+        ok = query.exec();
+    }
+    if (!ok) {
+        *error = QStringLiteral("database %1: %2").arg(description_, query.lastError().text());
+        afterFailure();
+    }
+    return ok;
+}
+
+bool SqlStorage::runAll(const QStringList& statements, QString* error)
+{
+    for (const QString& sql : statements) {
+        QSqlQuery q(database());
+        if (!run(q, sql, {}, error))
+            return false;
+    }
+    return true;
+}
+
+bool SqlStorage::ensureOpen(QString* error)
+{
+    return database().isOpen() || openConnection(error);
+}
+
+bool SqlStorage::begin(QString* error)
+{
+    if (!ensureOpen(error))
+        return false;
+    if (runAll(beginWrite(), error))
+        return true;
+    rollback();
+    return false;
+}
+
+bool SqlStorage::commit(QString* error)
+{
+    QSqlQuery q(database());
+    if (run(q, QStringLiteral("COMMIT"), {}, error))
+        return true;
+    rollback();
+    return false;
+}
+
+void SqlStorage::rollback()
+{
+    QSqlQuery q(database());
+    q.exec(QStringLiteral("ROLLBACK"));
+}
+
+bool SqlStorage::migrate(QString* error)
+{
+    const QStringList migrations = Migrations();
+    if (!begin(error) || !runAll(lockSchema(), error)) {
+        rollback();
+        return false;
+    }
+    int version = 0;
+    if (database().tables().contains(QStringLiteral("schema_version"))) {
+        QSqlQuery q(database());
+        if (!run(q, QStringLiteral("SELECT MAX(version) FROM schema_version"), {}, error)) {
+            rollback();
+            return false;
+        }
+        version = q.next() ? q.value(0).toInt() : 0;
+    }
+    if (version > migrations.size()) {
+        rollback();
+        *error = QStringLiteral("database %1 has schema version %2, newer than this program's %3; "
+                                "use a newer tolvane-server")
+                     .arg(description_)
+                     .arg(version)
+                     .arg(migrations.size());
+        return false;
+    }
+    for (int v = version + 1; v <= migrations.size(); ++v) {
+        QFile file(migrations[v - 1]);
+        if (!file.open(QIODevice::ReadOnly) || !runAll(Statements(file.readAll()), error)) {
+            rollback();
+            *error = QStringLiteral("migration to schema version %1 failed: %2").arg(v).arg(*error);
+            return false;
+        }
+    }
+    if (version < migrations.size()) {
+        QSqlQuery q(database());
+        if (!run(q, QStringLiteral("UPDATE schema_version SET version = ?"),
+                 {static_cast<int>(migrations.size())}, error)) {
+            rollback();
+            return false;
+        }
+    }
+    return commit(error);
+}
+
+std::optional<PlayerRecord> SqlStorage::select(const QByteArray& account, QString* error)
+{
+    QSqlQuery q(database());
+    if (!run(q, QStringLiteral("SELECT %1 FROM players WHERE account = ?").arg(PlayerColumns),
+             {Text(account)}, error))
+        return std::nullopt;
+    if (!q.next()) {
+        *error = QStringLiteral("database %1: player %2 is not stored")
+                     .arg(description_, QString::fromLatin1(account));
+        return std::nullopt;
+    }
+    return RecordFrom(q);
+}
+
+std::optional<PlayerRecord> SqlStorage::loadPlayer(const PlayerRecord& fresh, QString* error)
+{
+    if (!ensureOpen(error))
+        return std::nullopt;
+    QSqlQuery q(database());
+    if (!run(q,
+             QStringLiteral("INSERT INTO players (account, nickname, avatar, sex, region, title, "
+                            "coins, score_points, credit) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) "
+                            "ON CONFLICT (account) DO NOTHING"),
+             {Text(fresh.account), fresh.nickname, QString::fromLatin1(fresh.avatar), fresh.sex,
+              fresh.region, fresh.title, qint64(fresh.coins), qint64(fresh.scorePoints),
+              qint64(fresh.credit)},
+             error))
+        return std::nullopt;
+    return select(fresh.account, error);
+}
+
+bool SqlStorage::updateOne(const QString& sql, const QByteArray& account, QString* error)
+{
+    if (!ensureOpen(error))
+        return false;
+    QSqlQuery q(database());
+    if (!run(q, sql, {Text(account)}, error))
+        return false;
+    if (q.numRowsAffected() != 1) {
+        *error = QStringLiteral("database %1: player %2 is not stored")
+                     .arg(description_, QString::fromLatin1(account));
+        return false;
+    }
+    return true;
+}
+
+bool SqlStorage::countLogin(const QByteArray& account, QString* error)
+{
+    return updateOne(QStringLiteral("UPDATE players SET logins = logins + 1 WHERE account = ?"),
+                     account, error);
+}
+
+bool SqlStorage::recordDrop(const QByteArray& account, QString* error)
+{
+    return updateOne(QStringLiteral("UPDATE players SET drops = drops + 1 WHERE account = ?"),
+                     account, error);
+}
+
+bool SqlStorage::applyHand(const std::vector<SeatChange>& changes, std::vector<PlayerRecord>* after,
+                           QString* error)
+{
+    // Rows are always locked in account order, so two servers finishing hands with the same
+    // players wait for each other instead of deadlocking.
+    std::vector<size_t> order(changes.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(),
+              [&](size_t a, size_t b) { return changes[a].account < changes[b].account; });
+    if (!begin(error))
+        return false;
+    for (const size_t i : order) {
+        const SeatChange& c = changes[i];
+        QSqlQuery q(database());
+        const qint64 coins = c.coins;
+        const qint64 points = c.points;
+        if (!run(q,
+                 QStringLiteral(
+                     "UPDATE players SET "
+                     "coins = CASE WHEN coins + ? < 0 THEN 0 ELSE coins + ? END, "
+                     "score_points = CASE WHEN score_points + ? < 0 THEN 0 ELSE score_points + ? "
+                     "END, wins = wins + ?, losses = losses + ?, hands = hands + 1 "
+                     "WHERE account = ?"),
+                 {coins, coins, points, points, points > 0 ? 1 : 0, points < 0 ? 1 : 0,
+                  Text(c.account)},
+                 error)) {
+            rollback();
+            return false;
+        }
+        if (q.numRowsAffected() != 1) {
+            rollback();
+            *error = QStringLiteral("database %1: player %2 is not stored")
+                         .arg(description_, QString::fromLatin1(c.account));
+            return false;
+        }
+    }
+    std::vector<PlayerRecord> records;
+    for (const SeatChange& c : changes) {
+        std::optional<PlayerRecord> r = select(c.account, error);
+        if (!r) {
+            rollback();
+            return false;
+        }
+        records.push_back(*r);
+    }
+    if (!commit(error))
+        return false;
+    *after = std::move(records);
+    return true;
+}
+
+std::optional<CredentialHash> SqlStorage::credential(const QByteArray& account, bool* failed,
+                                                     QString* error)
+{
+    *failed = true;
+    if (!ensureOpen(error))
+        return std::nullopt;
+    QSqlQuery q(database());
+    if (!run(q, QStringLiteral("SELECT iterations, salt, hash FROM accounts WHERE account = ?"),
+             {Text(account)}, error))
+        return std::nullopt;
+    *failed = false;
+    if (!q.next())
+        return std::nullopt;
+    CredentialHash c;
+    c.iterations = q.value(0).toInt();
+    c.salt = QByteArray::fromHex(q.value(1).toString().toLatin1());
+    c.hash = QByteArray::fromHex(q.value(2).toString().toLatin1());
+    return c;
+}
+
+bool SqlStorage::storeCredentials(const std::vector<std::pair<QByteArray, CredentialHash>>& entries,
+                                  QString* error)
+{
+    if (!begin(error))
+        return false;
+    for (const auto& [account, c] : entries) {
+        QSqlQuery q(database());
+        if (!run(q,
+                 QStringLiteral("INSERT INTO accounts (account, iterations, salt, hash) "
+                                "VALUES (?, ?, ?, ?) ON CONFLICT (account) DO UPDATE SET "
+                                "iterations = excluded.iterations, salt = excluded.salt, "
+                                "hash = excluded.hash"),
+                 {Text(account), c.iterations, QString::fromLatin1(c.salt.toHex()),
+                  QString::fromLatin1(c.hash.toHex())},
+                 error)) {
+            rollback();
+            return false;
+        }
+    }
+    return commit(error);
+}
+
+std::optional<bool> SqlStorage::hasCredentials(QString* error)
+{
+    if (!ensureOpen(error))
+        return std::nullopt;
+    QSqlQuery q(database());
+    if (!run(q, QStringLiteral("SELECT 1 FROM accounts LIMIT 1"), {}, error))
+        return std::nullopt;
+    return q.next();
+}

@@ -1,0 +1,57 @@
+// The storage operations in SQL both back ends understand, over one Qt SQL connection.
+#pragma once
+
+#include "server/storage/Storage.h"
+
+#include <QSqlDatabase>
+#include <QVariantList>
+
+class QSqlQuery;
+
+class SqlStorage : public Storage
+{
+public:
+    ~SqlStorage() override;
+
+    std::optional<PlayerRecord> loadPlayer(const PlayerRecord& fresh, QString* error) override;
+    bool countLogin(const QByteArray& account, QString* error) override;
+    bool applyHand(const std::vector<SeatChange>& changes, std::vector<PlayerRecord>* after,
+                   QString* error) override;
+    bool recordDrop(const QByteArray& account, QString* error) override;
+    std::optional<CredentialHash> credential(const QByteArray& account, bool* failed,
+                                             QString* error) override;
+    bool storeCredentials(const std::vector<std::pair<QByteArray, CredentialHash>>& entries,
+                          QString* error) override;
+    std::optional<bool> hasCredentials(QString* error) override;
+
+    // The migrations compiled in, by version 1..n.
+    static QStringList Migrations();
+
+protected:
+    SqlStorage(const QString& driver, const QString& description);
+    QSqlDatabase database() const;
+    // Opens the connection (again, after it was lost) and sets it up.
+    virtual bool openConnection(QString* error) = 0;
+    // Starts a transaction that writes, holding off other writers where the back end needs it.
+    virtual QStringList beginWrite() const = 0;
+    // What else must be held while the schema is migrated.
+    virtual QStringList lockSchema() const { return {}; }
+    // A failed statement; a back end that loses its connection prepares to open it again.
+    virtual void afterFailure() {}
+    // Brings the schema up to date; for the subclass's Open.
+    bool migrate(QString* error);
+    QString description() const { return description_; }
+
+private:
+    bool run(QSqlQuery& query, const QString& sql, const QVariantList& values, QString* error);
+    bool runAll(const QStringList& statements, QString* error);
+    bool ensureOpen(QString* error);
+    bool begin(QString* error);
+    bool commit(QString* error);
+    void rollback();
+    bool updateOne(const QString& sql, const QByteArray& account, QString* error);
+    std::optional<PlayerRecord> select(const QByteArray& account, QString* error);
+
+    QString connectionName_;
+    QString description_;
+};

@@ -1,0 +1,61 @@
+#include "server/storage/SqliteStorage.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace
+{
+
+const QString Driver = QStringLiteral("QSQLITE");
+
+} // namespace
+
+SqliteStorage::SqliteStorage(const QString& path) : SqlStorage(Driver, path), path_(path) {}
+
+std::unique_ptr<Storage> SqliteStorage::Open(const QString& path, QString* error)
+{
+    if (!QSqlDatabase::isDriverAvailable(Driver)) {
+        *error = QStringLiteral("Qt's SQLite driver is missing (Debian package libqt6sql6-sqlite)");
+        return nullptr;
+    }
+    std::unique_ptr<SqliteStorage> storage(new SqliteStorage(path));
+    if (!storage->openConnection(error) || !storage->migrate(error))
+        return nullptr;
+    return storage;
+}
+
+bool SqliteStorage::openConnection(QString* error)
+{
+    QSqlDatabase db = database();
+    db.setDatabaseName(path_);
+    // Another server on the same file may hold the write lock for a moment.
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    if (!db.open()) {
+        *error = QStringLiteral("cannot open database %1: %2").arg(path_, db.lastError().text());
+        return false;
+    }
+    QSqlQuery q(db);
+    // WAL lets readers and one writer work side by side; FULL makes every commit durable, so a
+    // hand announced is a hand kept even if the machine loses power.
+    const bool memory = path_ == QStringLiteral(":memory:");
+    if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !q.next() ||
+        (!memory && q.value(0).toString().compare(QStringLiteral("wal"), Qt::CaseInsensitive))) {
+        *error = QStringLiteral("cannot use %1 as a database: %2")
+                     .arg(path_, q.lastError().isValid() ? q.lastError().text()
+                                                         : QStringLiteral("no WAL journal"));
+        db.close();
+        return false;
+    }
+    if (!q.exec(QStringLiteral("PRAGMA synchronous=FULL"))) {
+        *error = QStringLiteral("cannot use %1 as a database: %2").arg(path_, q.lastError().text());
+        db.close();
+        return false;
+    }
+    return true;
+}
+
+QStringList SqliteStorage::beginWrite() const
+{
+    // Take the write lock at the start: a reader that later wants to write could be refused.
+    return {QStringLiteral("BEGIN IMMEDIATE")};
+}

@@ -1,0 +1,17 @@
+// A SQLite file in WAL mode: the default, for one server (or a few on one machine).
+#pragma once
+
+#include "server/storage/SqlStorage.h"
+
+class SqliteStorage : public SqlStorage
+{
+public:
+    static std::unique_ptr<Storage> Open(const QString& path, QString* error);
+
+private:
+    explicit SqliteStorage(const QString& path);
+    bool openConnection(QString* error) override;
+    QStringList beginWrite() const override;
+
+    QString path_;
+};

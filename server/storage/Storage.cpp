@@ -1,0 +1,32 @@
+#include "server/storage/Storage.h"
+
+#include "server/storage/PostgresStorage.h"
+#include "server/storage/SqliteStorage.h"
+
+namespace
+{
+
+bool IsPostgres(const QString& target)
+{
+    return target.startsWith(QStringLiteral("postgresql://")) ||
+           target.startsWith(QStringLiteral("postgres://"));
+}
+
+} // namespace
+
+Storage::~Storage() = default;
+
+std::unique_ptr<Storage> Storage::Open(const QString& target, QString* error)
+{
+    if (target.isEmpty()) {
+        *error = QStringLiteral("no database given");
+        return nullptr;
+    }
+    return IsPostgres(target) ? PostgresStorage::Open(target, error)
+                              : SqliteStorage::Open(target, error);
+}
+
+QString Storage::Describe(const QString& target)
+{
+    return IsPostgres(target) ? PostgresStorage::Redacted(target) : target;
+}

@@ -1,0 +1,42 @@
+// Where the server keeps players and accounts: one small interface, SQLite or PostgreSQL behind.
+#pragma once
+
+#include "server/storage/StorageRecords.h"
+
+#include <QString>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class Storage
+{
+public:
+    virtual ~Storage();
+
+    // Opens "postgresql://…" (or "postgres://…") or else a SQLite file (":memory:" keeps nothing),
+    // creating or migrating the schema. Fails on a database it cannot open or whose schema is
+    // newer than this program.
+    static std::unique_ptr<Storage> Open(const QString& target, QString* error);
+    // The schema version this program creates and understands.
+    static int SchemaVersion();
+    // The target with any password hidden, for messages and the log.
+    static QString Describe(const QString& target);
+
+    // The stored record, or `fresh` stored as a new player. Counts no login.
+    virtual std::optional<PlayerRecord> loadPlayer(const PlayerRecord& fresh, QString* error) = 0;
+    virtual bool countLogin(const QByteArray& account, QString* error) = 0;
+    // One transaction: every seat's change or none. `after` receives the stored records in the
+    // order of `changes`. Every account must be stored already.
+    virtual bool applyHand(const std::vector<SeatChange>& changes, std::vector<PlayerRecord>* after,
+                           QString* error) = 0;
+    virtual bool recordDrop(const QByteArray& account, QString* error) = 0;
+
+    // Nothing (and no error) for an account without a credential.
+    virtual std::optional<CredentialHash> credential(const QByteArray& account, bool* failed,
+                                                     QString* error) = 0;
+    // Adds or replaces credentials, all in one transaction.
+    virtual bool storeCredentials(const std::vector<std::pair<QByteArray, CredentialHash>>& entries,
+                                  QString* error) = 0;
+    // Whether any account has a credential (then every login is checked).
+    virtual std::optional<bool> hasCredentials(QString* error) = 0;
+};

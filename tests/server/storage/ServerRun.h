@@ -1,0 +1,57 @@
+// The real tolvane-server in a child process, and a scripted player that plays a hand through.
+#pragma once
+
+#include "ScriptedClient.h"
+#include "rules/rules.h"
+
+#include <QProcess>
+#include <QStringList>
+#include <cstdint>
+#include <vector>
+
+QString ServerProgram();
+
+class ServerRun
+{
+public:
+    ~ServerRun();
+    // Starts the server and reads its address line; false (and why) when it does not come.
+    bool start(const QStringList& arguments, QString* why);
+    // The same in two halves, to have several servers starting at once.
+    void launch(const QStringList& arguments);
+    bool waitUntilListening(QString* why);
+    quint16 port() const { return port_; }
+    QProcess& process() { return process_; }
+    void kill();
+
+private:
+    QProcess process_;
+    quint16 port_ = 0;
+};
+
+// Logs in, presses 开始, then leads its lowest card whenever it must and passes otherwise.
+class HandPlayer
+{
+public:
+    HandPlayer(ScriptedClient& client) : client_(client) {}
+    // Logs in and takes the login result; returns its outcome (1 accepted).
+    int join(quint16 port, const QByteArray& account, const QByteArray& credential = "secret");
+    // Handles what has arrived within waitMs; true once the hand's four results are in.
+    bool step(int waitMs = 20);
+    // Leaves the table (between hands) and waits until the server lets go.
+    bool leave();
+    // Coins the own seat won (+) or paid (−) in the hand.
+    std::int64_t coinChange() const { return coinChange_; }
+    // Coins in the own player-information packet of the login.
+    std::int64_t coinsAtLogin() const { return coinsAtLogin_; }
+
+private:
+    ScriptedClient& client_;
+    std::vector<rules::CardWord> hand_;
+    int results_ = 0;
+    std::int64_t coinChange_ = 0;
+    std::int64_t coinsAtLogin_ = 0;
+};
+
+// Coins (offset 96, 64-bit little-endian) of a player-information packet.
+std::int64_t CoinsOf(const Packet& playerInfo);

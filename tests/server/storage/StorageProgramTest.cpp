@@ -1,0 +1,113 @@
+// The real server with its database: crashes, accounts, and databases it cannot use.
+#include "ServerRun.h"
+#include "server/Accounts.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+TEST(StorageProgram, AServerKilledAfterAHandRestartsWithThatHandsCoins)
+{
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("players.db"));
+    ServerRun server;
+    QString why;
+    ASSERT_TRUE(server.start(
+        {QStringLiteral("--db"), db, QStringLiteral("--seed"), QStringLiteral("5")}, &why))
+        << why.toStdString();
+    ScriptedClient c;
+    HandPlayer kim(c);
+    ASSERT_EQ(kim.join(server.port(), "kim"), 1);
+    EXPECT_EQ(kim.coinsAtLogin(), 20000);
+    const QDeadlineTimer deadline(90000);
+    while (!kim.step() && !deadline.hasExpired()) {
+    }
+    ASSERT_FALSE(deadline.hasExpired()) << "the hand did not end";
+    ASSERT_NE(kim.coinChange(), 0) << "this seed should not give a draw";
+    // SIGKILL the moment the results are in: they were kept before they were sent.
+    server.kill();
+
+    ServerRun again;
+    ASSERT_TRUE(again.start({QStringLiteral("--db"), db}, &why)) << why.toStdString();
+    ScriptedClient c2;
+    HandPlayer kimAgain(c2);
+    ASSERT_EQ(kimAgain.join(again.port(), "kim"), 1);
+    EXPECT_EQ(kimAgain.coinsAtLogin(), 20000 + kim.coinChange());
+}
+
+TEST(StorageProgram, AccountsAddedOrImportedAreChecked)
+{
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("players.db"));
+    QProcess add;
+    add.start(ServerProgram(), {QStringLiteral("--db"), db, QStringLiteral("--add-account"),
+                                QStringLiteral("alice")});
+    ASSERT_TRUE(add.waitForStarted(10000));
+    add.write("opensesame\n");
+    add.closeWriteChannel();
+    ASSERT_TRUE(add.waitForFinished(30000));
+    ASSERT_EQ(add.exitCode(), 0) << add.readAllStandardError().constData();
+    EXPECT_FALSE(add.readAll().contains("opensesame"));
+
+    QFile file(dir.filePath(QStringLiteral("accounts")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(Accounts::MakeLine("bob", "hunter2", 1000) + "\n");
+    file.close();
+    ServerRun server;
+    QString why;
+    ASSERT_TRUE(server.start(
+        {QStringLiteral("--db"), db, QStringLiteral("--accounts"), file.fileName()}, &why))
+        << why.toStdString();
+
+    struct Case {
+        QByteArray account;
+        QByteArray credential;
+        int outcome;
+    };
+    for (const Case& k : std::vector<Case>{{"alice", "opensesam", 3},
+                                           {"carol", "anything", 3},
+                                           {"alice", "opensesame", 1},
+                                           {"bob", "hunter2", 1}}) {
+        ScriptedClient c;
+        ASSERT_TRUE(c.connectTo(server.port()));
+        c.login(k.account, k.credential);
+        EXPECT_EQ(c.waitForCommand(18).get8(15), k.outcome)
+            << k.account.constData() << " " << k.credential.constData();
+    }
+}
+
+TEST(StorageProgram, ADatabaseItCannotUseStopsTheServerAtStart)
+{
+    QTemporaryDir dir;
+    const QString newer = dir.filePath(QStringLiteral("newer.db"));
+    {
+        QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "newer");
+        raw.setDatabaseName(newer);
+        ASSERT_TRUE(raw.open());
+        QSqlQuery q(raw);
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE schema_version (version INTEGER)")));
+        ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO schema_version VALUES (999)")));
+    }
+    QSqlDatabase::removeDatabase("newer");
+
+    struct Case {
+        QString db;
+        QByteArray message;
+    };
+    for (const Case& k :
+         std::vector<Case>{{newer, "newer than this program"},
+                           {dir.filePath(QStringLiteral("no/such/dir/players.db")), "cannot open"},
+                           {QStringLiteral("postgresql://127.0.0.1:1/players?connect_timeout=5"),
+                            "cannot open"}}) {
+        QProcess server;
+        server.start(ServerProgram(), {QStringLiteral("--db"), k.db});
+        ASSERT_TRUE(server.waitForFinished(30000));
+        EXPECT_EQ(server.exitCode(), 3) << k.db.toStdString();
+        const QByteArray err = server.readAllStandardError();
+        EXPECT_TRUE(err.contains(k.message)) << err.constData();
+        EXPECT_FALSE(server.readAllStandardOutput().contains("listening"));
+    }
+}

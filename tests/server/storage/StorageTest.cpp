@@ -1,0 +1,211 @@
+// The storage layer on SQLite files in a temporary directory.
+#include "server/storage/Storage.h"
+
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+PlayerRecord Fresh(const QByteArray& account, std::int64_t coins = 20000)
+{
+    PlayerRecord r;
+    r.account = account;
+    r.nickname = QString::fromLatin1(account);
+    r.region = QStringLiteral("本地");
+    r.title = QStringLiteral("新手上路");
+    r.coins = coins;
+    return r;
+}
+
+std::unique_ptr<Storage> OpenOk(const QString& target)
+{
+    QString error;
+    std::unique_ptr<Storage> s = Storage::Open(target, &error);
+    EXPECT_TRUE(s) << error.toStdString();
+    return s;
+}
+
+PlayerRecord Load(Storage& s, const QByteArray& account)
+{
+    QString error;
+    const std::optional<PlayerRecord> r = s.loadPlayer(Fresh(account, 1), &error);
+    EXPECT_TRUE(r) << error.toStdString();
+    return r.value_or(PlayerRecord{});
+}
+
+// Runs statements on the file directly, as an older program or another tool would.
+void Execute(const QString& path, const QStringList& statements)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "raw");
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        for (const QString& sql : statements) {
+            QSqlQuery q(db);
+            ASSERT_TRUE(q.exec(sql)) << sql.toStdString();
+        }
+    }
+    QSqlDatabase::removeDatabase("raw");
+}
+
+} // namespace
+
+TEST(Storage, PlayersHandsDropsAndLoginsSurviveReopening)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("players.db"));
+    {
+        std::unique_ptr<Storage> s = OpenOk(path);
+        ASSERT_TRUE(s);
+        QString error;
+        // A new player is stored as given; a known one keeps what is stored.
+        const std::optional<PlayerRecord> ann = s->loadPlayer(Fresh("ann", 20000), &error);
+        ASSERT_TRUE(ann);
+        EXPECT_EQ(ann->coins, 20000);
+        EXPECT_EQ(ann->title, QStringLiteral("新手上路"));
+        EXPECT_EQ(Load(*s, "ann").coins, 20000);
+        for (const QByteArray a : {"bob", "cy", "dee"})
+            s->loadPlayer(Fresh(a, 300), &error);
+
+        // Changes come back in the order given; coins and score points stop at zero.
+        std::vector<PlayerRecord> after;
+        ASSERT_TRUE(s->applyHand(
+            {{"dee", -450, -45}, {"ann", 388, 40}, {"bob", 0, 0}, {"cy", 97, 10}}, &after, &error))
+            << error.toStdString();
+        ASSERT_EQ(after.size(), 4u);
+        EXPECT_EQ(after[0].account, "dee");
+        EXPECT_EQ(after[0].coins, 0);
+        EXPECT_EQ(after[0].scorePoints, 0);
+        EXPECT_EQ(after[0].losses, 1);
+        EXPECT_EQ(after[1].coins, 20388);
+        EXPECT_EQ(after[1].scorePoints, 40);
+        EXPECT_EQ(after[1].wins, 1);
+        EXPECT_EQ(after[2].wins + after[2].losses, 0);
+        EXPECT_EQ(after[3].coins, 397);
+        ASSERT_TRUE(s->applyHand({{"ann", -100, -10}}, &after, &error));
+        EXPECT_TRUE(s->recordDrop("ann", &error));
+        EXPECT_TRUE(s->countLogin("ann", &error));
+        EXPECT_TRUE(s->countLogin("ann", &error));
+        EXPECT_FALSE(s->recordDrop("nobody", &error));
+    }
+    std::unique_ptr<Storage> s = OpenOk(path);
+    ASSERT_TRUE(s);
+    const PlayerRecord ann = Load(*s, "ann");
+    EXPECT_EQ(ann.coins, 20288);
+    EXPECT_EQ(ann.scorePoints, 30);
+    EXPECT_EQ(ann.wins, 1);
+    EXPECT_EQ(ann.losses, 1);
+    EXPECT_EQ(ann.hands, 2);
+    EXPECT_EQ(ann.drops, 1);
+    EXPECT_EQ(ann.logins, 2);
+    EXPECT_EQ(Load(*s, "cy").coins, 397);
+}
+
+TEST(Storage, AHandIsKeptWholeOrNotAtAll)
+{
+    QTemporaryDir dir;
+    std::unique_ptr<Storage> s = OpenOk(dir.filePath(QStringLiteral("players.db")));
+    ASSERT_TRUE(s);
+    Load(*s, "ann");
+    Load(*s, "bob");
+    QString error;
+    std::vector<PlayerRecord> after;
+    // The third seat fails after the first two were written: none of them may stay.
+    EXPECT_FALSE(s->applyHand({{"ann", 50, 5}, {"bob", -50, -5}, {"zed", 0, 0}}, &after, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("zed"))) << error.toStdString();
+    EXPECT_TRUE(after.empty());
+    EXPECT_EQ(Load(*s, "ann").coins, 1);
+    EXPECT_EQ(Load(*s, "bob").hands, 0);
+    // The storage is usable again afterwards.
+    EXPECT_TRUE(s->applyHand({{"ann", 50, 5}}, &after, &error)) << error.toStdString();
+    EXPECT_EQ(Load(*s, "ann").coins, 51);
+}
+
+TEST(Storage, AnOlderSchemaIsMigratedAndANewerOneRefused)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("players.db"));
+    // A database as the first schema left it, with a player in it.
+    QFile first(QStringLiteral(":/storage/migrations/001_players.sql"));
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+    QStringList statements;
+    for (const QString& sql : QString::fromUtf8(first.readAll()).split(QLatin1Char(';')))
+        if (!sql.trimmed().isEmpty())
+            statements << sql;
+    statements << QStringLiteral("UPDATE schema_version SET version = 1")
+               << QStringLiteral(
+                      "INSERT INTO players (account, nickname, avatar, sex, region, "
+                      "title, coins, wins) VALUES ('old', '老', 'w2', 0, '', '', 777, 3)");
+    Execute(path, statements);
+
+    {
+        std::unique_ptr<Storage> s = OpenOk(path);
+        ASSERT_TRUE(s);
+        const PlayerRecord old = Load(*s, "old");
+        EXPECT_EQ(old.coins, 777);
+        EXPECT_EQ(old.wins, 3);
+        EXPECT_EQ(old.nickname, QStringLiteral("老"));
+        EXPECT_EQ(old.hands, 0);
+        QString error;
+        EXPECT_EQ(s->hasCredentials(&error), std::optional<bool>(false));
+    }
+
+    Execute(path, {QStringLiteral("UPDATE schema_version SET version = %1")
+                       .arg(Storage::SchemaVersion() + 1)});
+    QString error;
+    EXPECT_FALSE(Storage::Open(path, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("newer"))) << error.toStdString();
+}
+
+TEST(Storage, UnusableTargetsFailWithAMessage)
+{
+    QTemporaryDir dir;
+    QFile text(dir.filePath(QStringLiteral("notes.txt")));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("these are not the players you are looking for\n");
+    text.close();
+    const QStringList targets = {
+        dir.filePath(QStringLiteral("missing/players.db")), // no such directory
+        text.fileName(),                                    // not a database
+        QStringLiteral("postgresql://host:99999/db"),       // bad port
+        QStringLiteral("postgresql://host/"),               // no database name
+        QStringLiteral("postgresql://host/db?options=x;y"), // a setting that smuggles another
+    };
+    for (const QString& target : targets) {
+        QString error;
+        EXPECT_FALSE(Storage::Open(target, &error)) << target.toStdString();
+        EXPECT_FALSE(error.isEmpty()) << target.toStdString();
+    }
+}
+
+TEST(Storage, CredentialsAreStoredReplacedAndNeverShown)
+{
+    QTemporaryDir dir;
+    std::unique_ptr<Storage> s = OpenOk(dir.filePath(QStringLiteral("players.db")));
+    ASSERT_TRUE(s);
+    QString error;
+    bool failed = true;
+    EXPECT_FALSE(s->credential("ann", &failed, &error));
+    EXPECT_FALSE(failed);
+    ASSERT_TRUE(
+        s->storeCredentials({{"ann", {1000, "salt", "hash"}}, {"bob", {5, "s", "h"}}}, &error));
+    ASSERT_TRUE(s->storeCredentials({{"ann", {2000, "salt2", "hash2"}}}, &error));
+    const std::optional<CredentialHash> ann = s->credential("ann", &failed, &error);
+    ASSERT_TRUE(ann);
+    EXPECT_EQ(ann->iterations, 2000);
+    EXPECT_EQ(ann->salt, "salt2");
+    EXPECT_EQ(ann->hash, "hash2");
+    EXPECT_EQ(s->hasCredentials(&error), std::optional<bool>(true));
+
+    for (const QString& url :
+         {QStringLiteral("postgresql://tolvane:hunter2@db.example:5433/players"),
+          QStringLiteral("postgresql:///players?host=/run/pg&password=hunter2")}) {
+        const QString shown = Storage::Describe(url);
+        EXPECT_FALSE(shown.contains(QStringLiteral("hunter2"))) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QStringLiteral("players"))) << shown.toStdString();
+    }
+}
