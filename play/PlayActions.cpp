@@ -4,6 +4,7 @@
 #include "chat/PhraseWindow.h"
 #include "chat/TalkWindow.h"
 #include "lobby/ExitWindow.h"
+#include "lobby/Leaving.h"
 #include "lobby/LobbyLink.h"
 #include "net/PacketQueue.h"
 #include "platform/WindowOps.h"
@@ -11,6 +12,7 @@
 #include "play/IllegalPlayWindow.h"
 #include "play/TableCards.h"
 #include "results/HeroWindow.h"
+#include "results/InformationWindow.h"
 #include "results/ScoreWindow.h"
 #include "table/PictureDisplay.h"
 #include "table/TableLayout.h"
@@ -177,20 +179,23 @@ void RunLeadHint(MainForm& f)
 void OnTableKeyDown(MainForm& f, int keyCode, int /*shift*/)
 {
     if (keyCode == KeyEscape) {
-        f.frmExit->show();
-        f.frmExit->raise();
+        ToggleExitWindow(f);
         return;
     }
     if (keyCode != KeyF1)
         return;
     TableState& t = f.Table;
     t.HiddenMode = true;
+    if (f.Information)
+        f.Information->close();
     f.Talk->hide();
     f.huifu->hide();
     f.frmExit->hide();
     f.Hero->hide();
     f.Score->hide();
     HideNotice(f);
+    // Restoring the window (or using it while it stays on screen) clears them again.
+    t.HideKeyFlags = {true, true};
     t.CountdownLength = 0;
     platform::SetWindowState(&f, platform::WindowState::Minimized);
     MinimizeLobby(f);
