@@ -2,6 +2,7 @@
 
 #include "table/PictureTables.h"
 
+#include <QLabel>
 #include <QMouseEvent>
 #include <QWindow>
 
@@ -34,11 +35,13 @@ ScoreWindow::ScoreWindow(QWidget* owner) : QWidget(owner, Qt::Window | Qt::Frame
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QString::fromLatin1(Style));
     resize(BoardWidth, BoardHeight);
-    auto* title = new platform::LabelControl(this);
+    auto* title = new QLabel(this);
     title->setObjectName(QStringLiteral("Title"));
-    title->SetCaption(windowTitle());
+    title->setText(windowTitle());
     title->setAlignment(Qt::AlignCenter);
-    title->SetFontSize(12);
+    QFont titleFont = title->font();
+    titleFont.setPointSize(12);
+    title->setFont(titleFont);
     title->setGeometry(0, 0, BoardWidth, 30);
     // Presses on the title drag the board like any other point of it.
     title->setAttribute(Qt::WA_TransparentForMouseEvents);
