@@ -294,4 +294,4 @@ TEST(WebView, OnlyWebAddressesAreLoaded)
     }
 }
 
-#include "test_button_row.moc"
+#include "ButtonRowTest.moc"
