@@ -231,6 +231,21 @@ TEST_F(HallTest, RealHallLaunchesTheClientAndLogsItsMessages)
     EXPECT_EQ(hall->state(), QProcess::Running);
 }
 
+TEST(HallProgram, HelpNeedsNoDisplay)
+{
+    QProcess hall;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    hall.setProcessEnvironment(env);
+    hall.start(QStringLiteral(VEXO_HALL_PATH), {QStringLiteral("--help")});
+    ASSERT_TRUE(hall.waitForFinished(ProcessWaitMs));
+    EXPECT_EQ(hall.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(hall.exitCode(), 0);
+    EXPECT_TRUE(hall.readAllStandardOutput().startsWith("Usage: vexo-hall"));
+}
+
 TEST_F(HallTest, OfTwoHallsStartedTogetherOneRuns)
 {
     QProcess* first = startHall({});
