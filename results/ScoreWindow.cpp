@@ -37,6 +37,7 @@ ScoreWindow::ScoreWindow(QWidget* owner) : QWidget(owner, Qt::Window | Qt::Frame
     resize(BoardWidth, BoardHeight);
     auto* title = new QLabel(this);
     title->setObjectName(QStringLiteral("Title"));
+    title->setTextFormat(Qt::PlainText);
     title->setText(windowTitle());
     title->setAlignment(Qt::AlignCenter);
     QFont titleFont = title->font();
