@@ -1,8 +1,7 @@
 #include "play/PlayActions.h"
 
 #include "app/MainForm.h"
-#include "chat/PhraseWindow.h"
-#include "chat/TalkWindow.h"
+#include "chat/SideWindows.h"
 #include "lobby/ExitWindow.h"
 #include "lobby/Leaving.h"
 #include "lobby/LobbyLink.h"
@@ -11,9 +10,6 @@
 #include "play/HandSelection.h"
 #include "play/IllegalPlayWindow.h"
 #include "play/TableCards.h"
-#include "results/HeroWindow.h"
-#include "results/InformationWindow.h"
-#include "results/ScoreWindow.h"
 #include "table/PictureDisplay.h"
 #include "table/TableLayout.h"
 
@@ -186,14 +182,8 @@ void OnTableKeyDown(MainForm& f, int keyCode, int /*shift*/)
         return;
     TableState& t = f.Table;
     t.HiddenMode = true;
-    if (f.Information)
-        f.Information->close();
-    f.Talk->hide();
-    f.huifu->hide();
-    f.frmExit->hide();
-    f.Hero->hide();
-    f.Score->hide();
-    HideNotice(f);
+    HideSideWindows(f);
+    HideNotice(f); // it lies on the felt, not in a window of its own
     // Restoring the window (or using it while it stays on screen) clears them again.
     t.HideKeyFlags = {true, true};
     t.CountdownLength = 0;
