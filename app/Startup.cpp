@@ -128,7 +128,8 @@ void PlaceScorePanel(MainForm& f)
     const struct {
         double left;
         int top;
-    } places[4] = {{38, Scaled(615, y) - 20}, {0, sideTop}, {344, sideTop}, {688, sideTop}};
+        // The top seat's line sits left of its avatar, clear of the bubble beside it and the fan.
+    } places[4] = {{38, Scaled(615, y) - 20}, {0, sideTop}, {200, sideTop}, {688, sideTop}};
     for (int p = 0; p < 4; ++p) {
         platform::LabelControl* caption = f.ImgDefen(p);
         platform::LabelControl* value = f.LblDefen(p);

@@ -7,8 +7,6 @@
 namespace
 {
 
-const QString Masked = QStringLiteral("***");
-
 bool parsePort(const QString& text, quint16& port)
 {
     bool ok = false;
@@ -35,8 +33,10 @@ bool checkField(const QString& name, const QString& value, QString& error)
     return true;
 }
 
-QString line(const HallOptions& o, const QString& credential, const QString& proxyPassword)
+QString line(const HallOptions& o)
 {
+    const QString& credential = o.credential;
+    const QString& proxyPassword = o.proxyPassword;
     QStringList fields{o.account, credential, o.serverHost, QString::number(o.serverPort),
                        o.location};
     if (o.useProxy)
@@ -61,8 +61,10 @@ QString hallUsage()
         "  --credential TEXT         login credential\n"
         "  --location TEXT           room name shown at the table\n"
         "  --proxy HOST:PORT:USER:PASSWORD   connect through a SOCKS 5 proxy\n"
+        "  --coins N                 the player's coins shown in the hall (default 20000)\n"
         "  --client PATH             the client program (default: tolvane beside the hall)\n"
-        "  --auto-seat               take the seat at once\n"
+        "  --auto-seat               take the first free seat at once\n"
+        "  --debug                   add the 调试 menu: the hall's four requests to the client\n"
         "  --help                    this text\n");
 }
 
@@ -77,8 +79,11 @@ bool parseHallOptions(const QStringList& arguments, HallOptions& options, QStrin
     const QCommandLineOption proxy(QStringLiteral("proxy"), {}, QStringLiteral("PROXY"));
     const QCommandLineOption client(QStringLiteral("client"), {}, QStringLiteral("PATH"));
     const QCommandLineOption autoSeat(QStringLiteral("auto-seat"), {});
+    const QCommandLineOption coins(QStringLiteral("coins"), {}, QStringLiteral("N"));
+    const QCommandLineOption debug(QStringLiteral("debug"), {});
     const QCommandLineOption help(QStringList{QStringLiteral("help"), QStringLiteral("h")}, {});
-    parser.addOptions({server, account, credential, location, proxy, client, autoSeat, help});
+    parser.addOptions(
+        {server, account, credential, location, proxy, client, autoSeat, coins, debug, help});
     if (!parser.parse(arguments)) {
         error = parser.errorText();
         return false;
@@ -90,6 +95,15 @@ bool parseHallOptions(const QStringList& arguments, HallOptions& options, QStrin
     HallOptions o;
     o.help = parser.isSet(help);
     o.autoSeat = parser.isSet(autoSeat);
+    o.debug = parser.isSet(debug);
+    if (parser.isSet(coins)) {
+        bool ok = false;
+        o.coins = parser.value(coins).toULongLong(&ok);
+        if (!ok) {
+            error = QStringLiteral("--coins wants a number, got \"%1\"").arg(parser.value(coins));
+            return false;
+        }
+    }
     if (parser.isSet(server)) {
         const QString value = parser.value(server);
         const qsizetype colon = value.lastIndexOf(u':');
@@ -144,13 +158,7 @@ bool parseHallOptions(const QStringList& arguments, HallOptions& options, QStrin
 
 QString buildLaunchLine(const HallOptions& options)
 {
-    return line(options, options.credential, options.proxyPassword);
-}
-
-QString maskedLaunchLine(const HallOptions& options)
-{
-    return line(options, options.credential.isEmpty() ? QString() : Masked,
-                options.proxyPassword.isEmpty() ? QString() : Masked);
+    return line(options);
 }
 
 QString hallMessageName(quint32 msg, quint32 wParam, quint32 lParam)

@@ -16,8 +16,6 @@ QString hallUsage();
 
 // The client's launch line: ten fields, each followed by "$", passed as one argument.
 QString buildLaunchLine(const HallOptions& options);
-// The same line fit for a log: the credential and the proxy password hidden.
-QString maskedLaunchLine(const HallOptions& options);
 
 // How the hall's log names a message it received, e.g. "771 connected/accepted" or "restore".
 QString hallMessageName(quint32 msg, quint32 wParam, quint32 lParam);

@@ -16,6 +16,10 @@ struct HallOptions {
     QString proxyUser;
     QString proxyPassword;
     bool autoSeat = false;
+    // Shown beside the name; a stand-in hall keeps no purse, so it is what it was told.
+    quint64 coins = 20000;
+    // Shows the 调试 menu with the hall's four requests to the client.
+    bool debug = false;
     // Empty: the tolvane beside the hall's own executable.
     QString clientPath;
     bool help = false;

@@ -1,14 +1,17 @@
 #include "hall/HallWindow.h"
 
 #include "hall/HallCommandLine.h"
+#include "hall/HallTableView.h"
 #include "platform/WindowMessages.h"
 
 #include <QCoreApplication>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QPushButton>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTime>
 #include <QVBoxLayout>
 #include <cstdio>
@@ -18,77 +21,117 @@ namespace
 
 const char* const Style = R"(
 QWidget#hall { background: #f4efe6; }
-QLabel#title { font-size: 22px; font-weight: bold; color: #7a2e12; }
-QFrame#room { background: #2f6b3f; border-radius: 10px; }
-QFrame#room QLabel { color: #f7f3e8; }
-QLabel#roomName { font-size: 18px; font-weight: bold; }
-QPushButton#seat { background: #e8b04a; color: #3b2410; font-size: 16px; font-weight: bold;
-                   border-radius: 6px; padding: 8px 28px; }
-QPushButton#seat:hover { background: #f2c266; }
+QLabel#title { font-size: 24px; font-weight: bold; color: #7a2e12; }
+QFrame#player { background: #fffaf0; border: 1px solid #d9c9a8; border-radius: 8px; }
+QLabel#playerName { font-size: 16px; font-weight: bold; color: #3b2410; }
+QLabel#playerCoins { font-size: 14px; color: #8a5a00; }
+QFrame#room { background: #e9dfcc; border-radius: 10px; }
+QLabel#roomName { font-size: 17px; font-weight: bold; color: #3b2410; }
+QLabel#roomHint { color: #6b5a44; }
+QPushButton[seat="free"] { background: #e8b04a; color: #3b2410; font-weight: bold;
+                           border-radius: 6px; border: 1px solid #b7832a; }
+QPushButton[seat="free"]:hover { background: #f2c266; }
+QPushButton[seat="free"]:disabled { background: #d8ccb4; color: #8c7f6a; border-color: #c4b69b; }
+QPushButton[seat="taken"] { background: #fffaf0; color: #3b2410; border-radius: 6px;
+                            border: 1px solid #c9bfae; }
+QPushButton[seat="own"] { background: #fff2c4; color: #7a2e12; font-weight: bold;
+                          border-radius: 6px; border: 2px solid #c0392b; }
 QListWidget { background: white; border: 1px solid #c9bfae; }
 )";
+
+const std::pair<quint32, const char*> DebugRequests[] = {
+    {22, "22 重新连接"},
+    {771, "771 请求离开"},
+    {1024, "1024 强制离开"},
+    {1125, "1125 询问对局"},
+};
 
 } // namespace
 
 HallWindow::HallWindow(const HallOptions& options, QWidget* parent)
-    : QWidget(parent), options_(options)
+    : QWidget(parent), options_(options), room_(options.account)
 {
     setObjectName(QStringLiteral("hall"));
     setWindowTitle(HallWindowCaption);
     setStyleSheet(QString::fromLatin1(Style));
-    resize(520, 480);
+    resize(760, 640);
 
     auto* title = new QLabel(HallWindowCaption);
     title->setObjectName(QStringLiteral("title"));
+
+    // Everything from the command line is shown as plain text.
+    auto* player = new QFrame;
+    player->setObjectName(QStringLiteral("player"));
+    auto* name = new QLabel(options_.account);
+    name->setObjectName(QStringLiteral("playerName"));
+    name->setTextFormat(Qt::PlainText);
+    auto* coins = new QLabel(QStringLiteral("金币：%1").arg(options_.coins));
+    coins->setObjectName(QStringLiteral("playerCoins"));
+    coins->setTextFormat(Qt::PlainText);
+    auto* playerLayout = new QVBoxLayout(player);
+    playerLayout->setContentsMargins(14, 6, 14, 6);
+    playerLayout->setSpacing(2);
+    playerLayout->addWidget(name);
+    playerLayout->addWidget(coins);
+
+    auto* header = new QHBoxLayout;
+    header->addWidget(title);
+    header->addStretch(1);
+    header->addWidget(player);
 
     auto* room = new QFrame;
     room->setObjectName(QStringLiteral("room"));
     auto* roomName = new QLabel(options_.location);
     roomName->setObjectName(QStringLiteral("roomName"));
     roomName->setTextFormat(Qt::PlainText);
-    auto* roomInfo = new QLabel(QStringLiteral("%1:%2 · %3")
-                                    .arg(options_.serverHost)
-                                    .arg(options_.serverPort)
-                                    .arg(options_.account));
-    roomInfo->setTextFormat(Qt::PlainText);
-    auto* seatButton = new QPushButton(QStringLiteral("入座"));
-    seatButton->setObjectName(QStringLiteral("seat"));
-    connect(seatButton, &QPushButton::clicked, this, &HallWindow::seat);
-    auto* roomText = new QVBoxLayout;
-    roomText->addWidget(roomName);
-    roomText->addWidget(roomInfo);
-    auto* roomLayout = new QHBoxLayout(room);
-    roomLayout->setContentsMargins(16, 12, 16, 12);
-    roomLayout->addLayout(roomText, 1);
-    roomLayout->addWidget(seatButton);
-
-    logList_ = new QListWidget;
-    logList_->setObjectName(QStringLiteral("log"));
-
-    auto* sendRow = new QHBoxLayout;
-    const std::pair<quint32, QString> requests[] = {
-        {22, QStringLiteral("22 重新连接")},
-        {771, QStringLiteral("771 请求离开")},
-        {1024, QStringLiteral("1024 强制离开")},
-        {1125, QStringLiteral("1125 询问对局")},
-    };
-    for (const auto& [code, text] : requests) {
-        auto* button = new QPushButton(text);
-        button->setObjectName(QStringLiteral("send%1").arg(code));
-        connect(button, &QPushButton::clicked, this, [this, code] { sendToClient(code); });
-        sendRow->addWidget(button);
+    auto* roomHint = new QLabel(QStringLiteral("点击空座位的【入座】开始游戏"));
+    roomHint->setObjectName(QStringLiteral("roomHint"));
+    auto* roomTitle = new QHBoxLayout;
+    roomTitle->addWidget(roomName);
+    roomTitle->addStretch(1);
+    roomTitle->addWidget(roomHint);
+    auto* grid = new QGridLayout;
+    for (int t = 0; t < HallRoom::TableCount; ++t) {
+        auto* view = new HallTableView(room_, t);
+        connect(view, &HallTableView::seatChosen, this,
+                [this](int table, int seat) { seatAt(table, seat); });
+        tables_[std::size_t(t)] = view;
+        grid->addWidget(view, t / 2, t % 2);
     }
+    auto* roomLayout = new QVBoxLayout(room);
+    roomLayout->setContentsMargins(14, 10, 14, 10);
+    roomLayout->addLayout(roomTitle);
+    roomLayout->addLayout(grid, 1);
+
+    messages_ = new QListWidget;
+    messages_->setObjectName(QStringLiteral("messages"));
+    messages_->setMaximumHeight(110);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(title);
-    layout->addWidget(room);
-    layout->addWidget(new QLabel(QStringLiteral("消息")));
-    layout->addWidget(logList_, 1);
-    layout->addLayout(sendRow);
+    layout->addLayout(header);
+    layout->addWidget(room, 1);
+    layout->addWidget(new QLabel(QStringLiteral("大厅消息")));
+    layout->addWidget(messages_);
+
+    if (options_.debug) {
+        auto* bar = new QMenuBar;
+        QMenu* debug = bar->addMenu(QStringLiteral("调试"));
+        debug->setObjectName(QStringLiteral("debugMenu"));
+        for (const auto& [code, text] : DebugRequests) {
+            QAction* action = debug->addAction(QString::fromUtf8(text));
+            action->setObjectName(QStringLiteral("send%1").arg(code));
+            connect(action, &QAction::triggered, this, [this, c = code] { sendToClient(c); });
+        }
+        layout->setMenuBar(bar);
+    }
 
     connect(&window_, &MessageWindow::messageReceived, this, &HallWindow::received);
-    connect(&client_, &ClientProcess::ended, this,
-            [this](qint64 pid) { log(QStringLiteral("client ended (pid %1)").arg(pid)); });
+    connect(&client_, &ClientProcess::ended, this, [this](qint64 pid) {
+        log(QStringLiteral("client ended (pid %1)").arg(pid));
+        tell(room_.onClientEnded());
+        refreshRoom();
+    });
+    tell(QStringLiteral("欢迎来到%1，%2").arg(HallWindowCaption, options_.account));
 }
 
 bool HallWindow::startListening()
@@ -113,22 +156,39 @@ QString HallWindow::clientProgram() const
 
 void HallWindow::seat()
 {
-    if (const WindowHandle client = FindWindowA(ClientWindowCaption)) {
+    int table = 0;
+    int seat = 0;
+    if (room_.firstFreeSeat(table, seat))
+        seatAt(table, seat);
+}
+
+bool HallWindow::seatAt(int table, int seat)
+{
+    const WindowHandle client = FindWindowA(ClientWindowCaption);
+    if (!room_.take(table, seat, bool(client)))
+        return false;
+    refreshRoom();
+    tell(QStringLiteral("正在%1号桌入座…").arg(table + 1));
+    if (client) {
         // The client waits at an empty table after leaving; bring it back instead of a second.
         PostMessageA(client, 22, 0, 0);
         PostMessageA(client, WM_SYSCOMMAND, SC_RESTORE, 0);
         log(QStringLiteral("client already running: sent 22 connect again and restore"));
-        return;
+        return true;
     }
     const QString program = clientProgram();
-    // The credential goes to the client on its command line; the log only ever sees it masked.
-    log(QStringLiteral("launching %1 %2").arg(program, maskedLaunchLine(options_)));
+    // The launch line holds the credential: it goes to the client only, never to a log.
+    log(QStringLiteral("launching %1").arg(program));
     QString error;
     if (!client_.start(program, {buildLaunchLine(options_)}, error)) {
         log(QStringLiteral("launch failed: %1").arg(error));
-        return;
+        room_.leave();
+        refreshRoom();
+        tell(QStringLiteral("无法启动游戏：%1").arg(error));
+        return false;
     }
     log(QStringLiteral("client started (pid %1)").arg(client_.pid()));
+    return true;
 }
 
 bool HallWindow::sendToClient(quint32 code)
@@ -136,21 +196,41 @@ bool HallWindow::sendToClient(quint32 code)
     const WindowHandle client = FindWindowA(ClientWindowCaption);
     if (!client || !PostMessageA(client, code, 0, 0)) {
         log(QStringLiteral("%1 not found: %2 not sent").arg(ClientWindowCaption).arg(code));
+        tell(QStringLiteral("调试：游戏窗口不在，%1 未发送").arg(code));
         return false;
     }
     log(QStringLiteral("sent %1").arg(hallRequestName(code)));
+    QString name = QString::number(code);
+    for (const auto& [known, text] : DebugRequests)
+        if (known == code)
+            name = QString::fromUtf8(text);
+    tell(QStringLiteral("调试：已发送 %1").arg(name));
     return true;
 }
 
 void HallWindow::received(quint32 msg, quint32 wParam, quint32 lParam)
 {
     log(QStringLiteral("received %1").arg(hallMessageName(msg, wParam, lParam)));
+    tell(room_.onClientMessage(msg, wParam));
+    refreshRoom();
+}
+
+void HallWindow::refreshRoom()
+{
+    for (HallTableView* view : tables_)
+        view->refresh();
+}
+
+void HallWindow::tell(const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    messages_->addItem(QTime::currentTime().toString(QStringLiteral("HH:mm ")) + text);
+    messages_->scrollToBottom();
 }
 
 void HallWindow::log(const QString& line)
 {
-    logList_->addItem(QTime::currentTime().toString(QStringLiteral("HH:mm:ss ")) + line);
-    logList_->scrollToBottom();
     const QByteArray out = QStringLiteral("hall: %1\n").arg(line).toUtf8();
     std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
     std::fflush(stdout);

@@ -2,15 +2,18 @@
 
 #include "hall/ClientProcess.h"
 #include "hall/HallOptions.h"
+#include "hall/HallRoom.h"
 #include "platform/MessageWindow.h"
 
 #include <QWidget>
+#include <array>
 
 class QListWidget;
-class QPushButton;
+class HallTableView;
 
-// The hall's one window: a room with a seat button that launches the client, the client's
-// messages as they arrive, and buttons that send the client the hall's four requests.
+// The hall's one window: the player's name and coins, the room's tables with who sits where,
+// 入座 on a free seat to launch the client, and what happens to the user's seat. With --debug a
+// 调试 menu sends the client the hall's four requests.
 class HallWindow : public QWidget
 {
     Q_OBJECT
@@ -19,23 +22,33 @@ public:
 
     // Answers as "Vexo山庄"; false (and logged) when another hall already does.
     bool startListening();
-    // Launches the client, or asks a running one to connect again and come forward.
+    // Takes the first free seat of the room (the auto-seat of the command line).
     void seat();
+    // Takes that seat: launches the client, or asks a running one to connect again.
+    bool seatAt(int table, int seat);
     // Posts a bare code (wParam 0, lParam 0) to the client's window.
     bool sendToClient(quint32 code);
-    // The path the seat button starts.
+    // The path a seat launches.
     QString clientProgram() const;
 
+    const HallRoom& room() const { return room_; }
+    HallTableView* tableView(int table) const { return tables_[std::size_t(table)]; }
+
 signals:
-    // Every log line, without the "hall: " of stdout.
+    // Every line of the log on stdout, without its "hall: ".
     void logged(const QString& line);
 
 private:
     void log(const QString& line);
+    // A line for the user in the window's message list.
+    void tell(const QString& text);
     void received(quint32 msg, quint32 wParam, quint32 lParam);
+    void refreshRoom();
 
     HallOptions options_;
+    HallRoom room_;
     MessageWindow window_;
     ClientProcess client_;
-    QListWidget* logList_ = nullptr;
+    std::array<HallTableView*, HallRoom::TableCount> tables_{};
+    QListWidget* messages_ = nullptr;
 };

@@ -7,18 +7,24 @@
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("vexo-hall"));
+    // The command line is read before any window system is asked for, so --help and a wrong
+    // option answer without a display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
     HallOptions options;
     QString error;
-    if (!parseHallOptions(QApplication::arguments(), options, error)) {
-        std::fprintf(stderr, "vexo-hall: %s\n%s", qPrintable(error), qPrintable(hallUsage()));
+    if (!parseHallOptions(arguments, options, error)) {
+        std::fprintf(stderr, "vexo-hall: %s\n%s", error.toLocal8Bit().constData(),
+                     hallUsage().toLocal8Bit().constData());
         return 2;
     }
     if (options.help) {
-        std::fputs(qPrintable(hallUsage()), stdout);
+        std::fputs(hallUsage().toLocal8Bit().constData(), stdout);
         return 0;
     }
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("vexo-hall"));
     HallWindow hall(options);
     if (!hall.startListening())
         return 1;

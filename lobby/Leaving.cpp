@@ -77,3 +77,18 @@ void AcknowledgeOtherExit(MainForm& f)
     f.frmOtherExit->close();
     StepBackToLobby(f);
 }
+
+void ToggleExitWindow(MainForm& f)
+{
+    ExitWindow* exit = f.frmExit;
+    if (exit == nullptr)
+        return;
+    if (exit->isVisible()) {
+        exit->hide();
+        return;
+    }
+    platform::CenterOver(exit, &f);
+    exit->Label2->setVisible(f.Table.InGame && !f.Table.SpectatorMode);
+    exit->show();
+    exit->raise();
+}

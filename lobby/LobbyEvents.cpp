@@ -5,6 +5,7 @@
 #include "lobby/ExitWindow.h"
 #include "lobby/Leaving.h"
 #include "lobby/OtherExitWindow.h"
+#include "lobby/TableUseWatch.h"
 #include "platform/WindowOps.h"
 #include "table/ButtonRow.h"
 
@@ -65,6 +66,7 @@ void StartDrag(MainForm& f, Qt::MouseButton button)
 
 void ConnectLobbyEvents(MainForm& f)
 {
+    new TableUseWatch(f);
     QObject::connect(f.frmExit->pbCloseMe, &ImageControl::Click, &f, [&f] { LeaveTable(f); });
     QObject::connect(f.frmExit->pbCancel, &ImageControl::Click, &f, [&f] { f.frmExit->close(); });
     QObject::connect(f.frmOtherExit->imgOK, &ImageControl::Click, &f,

@@ -18,6 +18,7 @@
 #include "table/PictureDisplay.h"
 
 #include <QFile>
+#include <QWindow>
 
 namespace
 {
@@ -245,6 +246,22 @@ void OnFormResize(MainForm& f)
         t.CountdownLength = StartCountdownLength;
     }
     t.TimeoutCount = 0;
+}
+
+void OnTableInUse(MainForm& f)
+{
+    const TableState& t = f.Table;
+    if (!f.Lobby.Installed || !(t.HiddenMode || t.HideKeyFlags[0] || t.HideKeyFlags[1]))
+        return;
+    // Where nothing minimises the window it stays on screen, and a click or activation is the
+    // only sign that the user is back; a window really minimised is not exposed.
+    const QWindow* window = f.windowHandle();
+    if (!f.isVisible() || window == nullptr || !window->isExposed())
+        return;
+    if (platform::GetWindowState(&f) == platform::WindowState::Minimized)
+        platform::SetWindowState(&f, platform::WindowState::Normal); // resizes: OnFormResize
+    else
+        OnFormResize(f);
 }
 
 void OnFormUnload(MainForm& f)

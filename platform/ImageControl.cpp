@@ -16,7 +16,7 @@ void ImageControl::SetPicture(const QPixmap& picture)
 {
     picture_ = picture;
     if (!stretch_ && !picture_.isNull())
-        resize(picture_.size());
+        resize(picture_.deviceIndependentSize().toSize());
     update();
 }
 
@@ -30,7 +30,7 @@ void ImageControl::SetStretch(bool stretch)
 {
     stretch_ = stretch;
     if (!stretch_ && !picture_.isNull())
-        resize(picture_.size());
+        resize(picture_.deviceIndependentSize().toSize());
     update();
 }
 
@@ -68,6 +68,12 @@ void ImageControl::mouseDoubleClickEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton)
         emit DblClick();
     emit MouseDown(event->button(), event->modifiers(), event->position().toPoint());
+}
+
+void ImageControl::leaveEvent(QEvent* event)
+{
+    QWidget::leaveEvent(event);
+    emit MouseLeave();
 }
 
 } // namespace platform

@@ -15,7 +15,8 @@ public:
     explicit ImageControl(QWidget* parent = nullptr);
 
     const QPixmap& Picture() const { return picture_; }
-    // Without Stretch the control takes the picture's size.
+    // Without Stretch the control takes the picture's size in window pixels (a picture for a
+    // device pixel ratio of 2 has twice as many pixels).
     void SetPicture(const QPixmap& picture);
     void ClearPicture();
     bool Stretch() const { return stretch_; }
@@ -29,6 +30,8 @@ signals:
     void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint pos);
     void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint pos);
     void MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, QPoint pos);
+    // The mouse left the control (also for a window or control above it).
+    void MouseLeave();
     void Click();
     void DblClick();
 
@@ -38,6 +41,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     QPixmap picture_;

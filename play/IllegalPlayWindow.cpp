@@ -1,29 +1,67 @@
 #include "play/IllegalPlayWindow.h"
 
-#include "platform/WindowOps.h"
+#include "table/PictureTables.h"
 
-IllegalPlayWindow::IllegalPlayWindow(QWidget* owner) : QWidget(owner, Qt::Window | Qt::Tool)
+#include <QPainter>
+
+namespace
+{
+
+constexpr int PanelWidth = 260;
+constexpr int PanelHeight = 136;
+
+platform::LabelControl* MakeLabel(QWidget* parent, const char* name, const QString& text,
+                                  const QRect& where, double points, const QColor& colour)
+{
+    auto* label = new platform::LabelControl(parent);
+    label->setObjectName(QLatin1String(name));
+    label->SetCaption(text);
+    label->setGeometry(where);
+    label->setAlignment(Qt::AlignCenter);
+    label->SetFontSize(points);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    label->SetForeColor(colour);
+    label->setAttribute(Qt::WA_TranslucentBackground);
+    label->setAutoFillBackground(false);
+    return label;
+}
+
+} // namespace
+
+IllegalPlayWindow::IllegalPlayWindow(QWidget* table) : QWidget(table)
 {
     setObjectName(QStringLiteral("ChuPai"));
     setWindowTitle(QStringLiteral("出牌非法"));
-    resize(200, 100);
-    Label2 = new platform::LabelControl(this);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->SetCaption(QStringLiteral("不符合规则！"));
-    Label2->setGeometry(20, 20, 160, 20);
-    Label1 = new platform::LabelControl(this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->SetCaption(QStringLiteral("确定"));
-    Label1->setGeometry(80, 60, 40, 20);
+    panel_ = LoadDesignPicture(QStringLiteral("notice"));
+    resize(PanelWidth, PanelHeight);
+    // The picture's title band, message area and button plate.
+    Caption =
+        MakeLabel(this, "Caption", windowTitle(), QRect(36, 4, 180, 28), 12, QColor(255, 232, 160));
+    Caption->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+    Label2 = MakeLabel(this, "Label2", QStringLiteral("不符合规则！"), QRect(10, 40, 237, 44), 15,
+                       QColor(150, 20, 30));
+    Label1 = MakeLabel(this, "Label1", QStringLiteral("确定"), QRect(93, 94, 70, 29), 11,
+                       QColor(74, 44, 26));
+    Label1->setCursor(Qt::PointingHandCursor);
     connect(Label1, &platform::LabelControl::Click, this, &QWidget::hide);
+    hide();
 }
 
 void IllegalPlayWindow::ShowNotice()
 {
-    if (isHidden()) {
-        platform::SetTopmost(this, true);
-        platform::CenterOver(this, parentWidget());
+    if (QWidget* table = parentWidget()) {
+        // Over the middle of the felt, between the other seats' cards and the own hand.
+        move((table->width() - width()) / 2, table->height() * 45 / 100 - height() / 2);
     }
     show();
     raise();
+}
+
+void IllegalPlayWindow::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    if (!panel_.isNull())
+        painter.drawPixmap(rect(), panel_);
 }

@@ -1,19 +1,29 @@
-// ChuPai: the "出牌非法" notice. One window, shown or hidden, never stacked.
+// ChuPai: the "出牌非法" notice, drawn on the felt like the rest of the table. One notice, shown
+// or hidden, never stacked.
 #pragma once
 
 #include "platform/LabelControl.h"
 
+#include <QPixmap>
 #include <QWidget>
 
 class IllegalPlayWindow : public QWidget
 {
     Q_OBJECT
 public:
-    explicit IllegalPlayWindow(QWidget* owner);
+    // table: the table area the notice lies on.
+    explicit IllegalPlayWindow(QWidget* table);
 
-    // Shows the notice topmost, centred over the owner, and raises it.
+    // Shows the notice over the middle of the felt, above the cards, and raises it.
     void ShowNotice();
 
-    platform::LabelControl* Label1; // click: hide
-    platform::LabelControl* Label2; // "不符合规则！"
+    platform::LabelControl* Caption; // "出牌非法"
+    platform::LabelControl* Label1;  // "确定"; click: hide
+    platform::LabelControl* Label2;  // "不符合规则！"
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QPixmap panel_;
 };

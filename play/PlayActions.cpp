@@ -3,6 +3,7 @@
 #include "app/MainForm.h"
 #include "chat/SideWindows.h"
 #include "lobby/ExitWindow.h"
+#include "lobby/Leaving.h"
 #include "lobby/LobbyLink.h"
 #include "net/PacketQueue.h"
 #include "platform/WindowOps.h"
@@ -174,8 +175,7 @@ void RunLeadHint(MainForm& f)
 void OnTableKeyDown(MainForm& f, int keyCode, int /*shift*/)
 {
     if (keyCode == KeyEscape) {
-        f.frmExit->show();
-        f.frmExit->raise();
+        ToggleExitWindow(f);
         return;
     }
     if (keyCode != KeyF1)
@@ -183,6 +183,9 @@ void OnTableKeyDown(MainForm& f, int keyCode, int /*shift*/)
     TableState& t = f.Table;
     t.HiddenMode = true;
     HideSideWindows(f);
+    HideNotice(f); // it lies on the felt, not in a window of its own
+    // Restoring the window (or using it while it stays on screen) clears them again.
+    t.HideKeyFlags = {true, true};
     t.CountdownLength = 0;
     platform::SetWindowState(&f, platform::WindowState::Minimized);
     MinimizeLobby(f);

@@ -22,7 +22,7 @@ int ButtonNumber(Qt::MouseButton button)
 
 void ConnectPlayEvents(MainForm& f)
 {
-    f.ChuPai = new IllegalPlayWindow(&f);
+    f.ChuPai = new IllegalPlayWindow(f.Pic1);
     f.installEventFilter(new TableKeyFilter(f));
 
     f.cardImage0.ForEach([&f](platform::ImageControl& c) {

@@ -270,6 +270,9 @@ void PrepareNextHand(MainForm& f)
         l.AddItem(QStringLiteral("请点击【继续】按钮继续游戏！"));
     });
     f.Table.ButtonLocked[2] = false;
+    // The button agrees with the line above: it reads 继续 from the first finished hand on.
+    const int continueLook = f.ButtonRow.ButtonHover[2] ? 7 : 6;
+    ShowResourcePicture(f.AnNiu(2), PictureIdOf(f.Pictures.ButtonRowPics[continueLook]));
     f.Table.InGame = false;
     f.Table.TableCleared = false;
     f.Sysmsg.With(1, [](platform::ListBoxControl& l) {

@@ -2,35 +2,82 @@
 
 #include "table/PictureTables.h"
 
+#include <QLabel>
 #include <QMouseEvent>
 #include <QWindow>
+
+namespace
+{
+
+// Sized so that a whole hand's column (eighteen lines) reads without scrolling, and the board
+// still fits an 800x600 table.
+constexpr int BoardWidth = 684;
+constexpr int BoardHeight = 470;
+constexpr int ColumnLeft = 14;
+constexpr int ColumnWidth = 158;
+constexpr int ColumnStep = 166;
+constexpr int ColumnTop = 92;
+constexpr int ColumnHeight = 302;
+
+const char* const Style = R"(
+ScoreWindow { background: #fcf4de; border: 2px solid #964e1e; }
+QLabel#Title { background: #4a2c1a; color: #ffe8a0; font-weight: bold; }
+QListWidget { background: #fffdf6; border: 1px solid #d9c9a8; color: #2a1c10; }
+QListWidget::item { padding: 0px; margin: 0px; }
+)";
+
+} // namespace
 
 ScoreWindow::ScoreWindow(QWidget* owner) : QWidget(owner, Qt::Window | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("Score"));
     setWindowTitle(QStringLiteral("战绩板"));
-    resize(640, 420);
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QString::fromLatin1(Style));
+    resize(BoardWidth, BoardHeight);
+    auto* title = new QLabel(this);
+    title->setObjectName(QStringLiteral("Title"));
+    title->setTextFormat(Qt::PlainText);
+    title->setText(windowTitle());
+    title->setAlignment(Qt::AlignCenter);
+    QFont titleFont = title->font();
+    titleFont.setPointSize(12);
+    title->setFont(titleFont);
+    title->setGeometry(0, 0, BoardWidth, 30);
+    // Presses on the title drag the board like any other point of it.
+    title->setAttribute(Qt::WA_TransparentForMouseEvents);
+
     State.Create(this, QStringLiteral("State"), 8);
     ID.Create(this, QStringLiteral("ID"), 4);
     Tou.Create(this, QStringLiteral("Tou"), 4);
     Image1.Create(this, QStringLiteral("Image1"), 2);
+    QFont lines = font();
+    lines.setPixelSize(12);
     for (int p = 0; p < 4; ++p) {
-        Tou(p)->setGeometry(20 + 155 * p, 10, 50, 50);
+        const int left = ColumnLeft + ColumnStep * p;
+        Tou(p)->setGeometry(left, 38, 48, 48);
         Tou(p)->SetStretch(true);
         Tou(p)->show();
-        ID(p)->setGeometry(75 + 155 * p, 25, 90, 20);
+        ID(p)->setGeometry(left + 54, 48, ColumnWidth - 54, 28);
         ID(p)->SetCaption(QStringLiteral("玩家%1").arg(p));
+        ID(p)->SetFontSize(11);
         ID(p)->show();
-        State(p)->setGeometry(20 + 155 * p, 70, 145, 270);
-        State(p)->show();
-        State(p + 4)->setGeometry(20 + 155 * p, 345, 145, 40);
-        State(p + 4)->show();
+        for (int list : {p, p + 4}) {
+            platform::ListBoxControl* l = State(list);
+            l->setFont(lines);
+            l->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            l->setTextElideMode(Qt::ElideNone);
+            l->show();
+        }
+        State(p)->setGeometry(left, ColumnTop, ColumnWidth, ColumnHeight);
+        State(p + 4)->setGeometry(left, ColumnTop + ColumnHeight + 6, ColumnWidth, 24);
     }
-    Image1(0)->setGeometry(610, 5, 20, 20);
+    Image1(0)->setGeometry(BoardWidth - 26, 5, 20, 20);
     Image1(0)->SetStretch(true);
     Image1(0)->SetPicture(LoadDesignPicture(QStringLiteral("close_normal")));
     Image1(0)->show();
-    Image1(1)->setGeometry(566, 388, 64, 26);
+    Image1(0)->raise();
+    Image1(1)->setGeometry(BoardWidth - 80, BoardHeight - 38, 64, 26);
     Image1(1)->SetStretch(true);
     Image1(1)->show();
     for (platform::ImageControl* close : Image1)

@@ -4,7 +4,7 @@
 #include "audio/SettingsWindow.h"
 #include "audio/SoundSettings.h"
 #include "chat/TalkWindow.h"
-#include "lobby/ExitWindow.h"
+#include "lobby/Leaving.h"
 #include "lobby/TableClear.h"
 #include "net/PacketQueue.h"
 #include "platform/WindowOps.h"
@@ -76,20 +76,28 @@ void OperationMouseMove(MainForm& f, int j)
         ShowResourcePicture(f.Operation(j), PlayButtonId(f, 2 * j + 4));
 }
 
+void RestoreRowButton(MainForm& f, int k)
+{
+    if (k < 0 || k > 8 || !f.ButtonRow.ButtonHover[std::size_t(k)])
+        return;
+    f.ButtonRow.ButtonHover[std::size_t(k)] = false;
+    ShowResourcePicture(f.AnNiu(k), ButtonRowPicture(f, k, false));
+}
+
+void RestorePlayButton(MainForm& f, int j)
+{
+    if (j < 0 || j > 5 || !f.ButtonRow.PlayButtonHover[std::size_t(j)])
+        return;
+    f.ButtonRow.PlayButtonHover[std::size_t(j)] = false;
+    ShowResourcePicture(f.Operation(j), PlayButtonId(f, j <= 2 ? 3 * j : 2 * j + 3));
+}
+
 void RestoreButtons(MainForm& f)
 {
-    for (int k = 0; k <= 8; ++k) {
-        if (!f.ButtonRow.ButtonHover[std::size_t(k)])
-            continue;
-        f.ButtonRow.ButtonHover[std::size_t(k)] = false;
-        ShowResourcePicture(f.AnNiu(k), ButtonRowPicture(f, k, false));
-    }
-    for (int j = 0; j <= 5; ++j) {
-        if (!f.ButtonRow.PlayButtonHover[std::size_t(j)])
-            continue;
-        f.ButtonRow.PlayButtonHover[std::size_t(j)] = false;
-        ShowResourcePicture(f.Operation(j), PlayButtonId(f, j <= 2 ? 3 * j : 2 * j + 3));
-    }
+    for (int k = 0; k <= 8; ++k)
+        RestoreRowButton(f, k);
+    for (int j = 0; j <= 5; ++j)
+        RestorePlayButton(f, j);
     HideInformationWindow(f);
 }
 
@@ -144,7 +152,7 @@ void AnNiuClick(MainForm& f, int k)
         OpenHeroBoard(f);
         break;
     case 7:
-        OpenRulesPage();
+        OpenRulesPage(f);
         break;
     case 8:
         ToggleExitWindow(f);
@@ -195,20 +203,6 @@ void HideTable(MainForm& f)
             w->hide();
 }
 
-void ToggleExitWindow(MainForm& f)
-{
-    ExitWindow* exit = f.frmExit;
-    if (exit == nullptr)
-        return;
-    if (exit->isVisible()) {
-        exit->hide();
-        return;
-    }
-    platform::CenterOver(exit, &f);
-    exit->Label2->setVisible(f.Table.InGame && !f.Table.SpectatorMode);
-    exit->show();
-}
-
 QString OperatorSite()
 {
     QString site = qEnvironmentVariable("TOLVANE_SITE").trimmed();
@@ -232,12 +226,20 @@ QString RulesPageUrl()
     return ValidWebAddress(url) ? url.toString() : QString();
 }
 
-void OpenRulesPage()
+void OpenRulesPage(MainForm& f)
 {
     const QString address = RulesPageUrl();
-    if (address.isEmpty()) {
-        qWarning("TOLVANE_SITE is not an http or https address; the rules page stays closed");
+    if (!address.isEmpty() && QDesktopServices::openUrl(QUrl(address)))
         return;
-    }
-    QDesktopServices::openUrl(QUrl(address));
+    // No browser here (or no usable site): the user still learns where the rules are.
+    const QString lines[] = {
+        address.isEmpty() ? QStringLiteral("无法打开规则页面：网站地址无效")
+                          : QStringLiteral("无法打开规则页面，请用浏览器访问："),
+        address,
+    };
+    for (int i = 0; i < 2; ++i)
+        f.Sysmsg.With(i, [&](platform::ListBoxControl& l) {
+            l.Clear();
+            l.AddItem(lines[i]);
+        });
 }

@@ -12,6 +12,9 @@ int ButtonRowPicture(const MainForm& f, int k, bool hover);
 // The mouse entered AnNiu(k) / Operation(j): the hover picture once.
 void AnNiuMouseMove(MainForm& f, int k);
 void OperationMouseMove(MainForm& f, int j);
+// The mouse left AnNiu(k) / Operation(j): its normal picture, if it showed the hover one.
+void RestoreRowButton(MainForm& f, int k);
+void RestorePlayButton(MainForm& f, int j);
 // The mouse is over the table area or the bottom bar: every hovered button back to normal.
 void RestoreButtons(MainForm& f);
 // The player information window goes away when the mouse leaves the avatars.
@@ -27,8 +30,6 @@ void AnNiuClick(MainForm& f, int k);
 void ContinueClick(MainForm& f);
 // AnNiu(4): the table goes to the task bar with its side windows.
 void HideTable(MainForm& f);
-// AnNiu(8): shows or hides the exit confirmation.
-void ToggleExitWindow(MainForm& f);
 
 // The operator's web site, an installation setting: $TOLVANE_SITE, else a harmless default.
 QString OperatorSite();
@@ -37,5 +38,6 @@ QString OperatorSiteHost();
 // The rules page: the operator's site ($TOLVANE_SITE, an http or https address) followed by
 // "/gameinfo/tolva/index.php"; empty when the site is not such an address.
 QString RulesPageUrl();
-// AnNiu(7): asks the desktop to open the rules page; a failure is ignored.
-void OpenRulesPage();
+// AnNiu(7): asks the desktop to open the rules page; when it cannot, the two message lines
+// say so and give the address.
+void OpenRulesPage(MainForm& f);

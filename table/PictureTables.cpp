@@ -31,18 +31,8 @@ void DropPictureCache()
     pictureCache = nullptr;
 }
 
-QPixmap LoadPicture(const QString& path)
+QPixmap DecodePicture(const QString& path)
 {
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
-        return {};
-    if (pictureCache == nullptr) {
-        pictureCache = new QHash<QString, QPixmap>;
-        qAddPostRoutine(DropPictureCache);
-    }
-    const auto cached = pictureCache->constFind(path);
-    if (cached != pictureCache->constEnd())
-        return *cached;
-
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
@@ -53,7 +43,36 @@ QPixmap LoadPicture(const QString& path)
     const QImage image = reader.read();
     if (image.isNull())
         return {};
-    QPixmap pixmap = QPixmap::fromImage(image);
+    return QPixmap::fromImage(image);
+}
+
+QPixmap LoadPicture(const QString& path)
+{
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (app == nullptr)
+        return {};
+    if (pictureCache == nullptr) {
+        pictureCache = new QHash<QString, QPixmap>;
+        qAddPostRoutine(DropPictureCache);
+    }
+    const auto cached = pictureCache->constFind(path);
+    if (cached != pictureCache->constEnd())
+        return *cached;
+
+    // On a screen of twice the density the picture drawn at twice the size keeps text and
+    // cards sharp; it stands in for the 1x one at the same size in window pixels.
+    QPixmap pixmap;
+    if (app->devicePixelRatio() > 1.0) {
+        QString doubled = path;
+        doubled.insert(path.lastIndexOf(QLatin1Char('.')), QStringLiteral("@2x"));
+        pixmap = DecodePicture(doubled);
+        if (!pixmap.isNull())
+            pixmap.setDevicePixelRatio(2.0);
+    }
+    if (pixmap.isNull())
+        pixmap = DecodePicture(path);
+    if (pixmap.isNull())
+        return {};
     pictureCache->insert(path, pixmap);
     return pixmap;
 }

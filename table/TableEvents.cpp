@@ -14,12 +14,17 @@ void ConnectTableEvents(MainForm& f)
         platform::ImageControl* button = f.AnNiu(k);
         QObject::connect(button, &platform::ImageControl::MouseMove, &f,
                          [form, k] { AnNiuMouseMove(*form, k); });
+        QObject::connect(button, &platform::ImageControl::MouseLeave, &f,
+                         [form, k] { RestoreRowButton(*form, k); });
         QObject::connect(button, &platform::ImageControl::Click, &f,
                          [form, k] { AnNiuClick(*form, k); });
     }
-    for (int j = 0; j <= 5; ++j)
+    for (int j = 0; j <= 5; ++j) {
         QObject::connect(f.Operation(j), &platform::ImageControl::MouseMove, &f,
                          [form, j] { OperationMouseMove(*form, j); });
+        QObject::connect(f.Operation(j), &platform::ImageControl::MouseLeave, &f,
+                         [form, j] { RestorePlayButton(*form, j); });
+    }
     QObject::connect(f.Pic1, &platform::PictureBox::MouseMove, &f,
                      [form] { RestoreButtons(*form); });
     QObject::connect(f.imgDilan, &platform::ImageControl::MouseMove, &f,
@@ -32,4 +37,7 @@ void ConnectTableEvents(MainForm& f)
                      [form] { PhraseLabelMouseMove(*form, 2); });
     QObject::connect(f.imgLocation, &platform::ImageControl::MouseMove, &f,
                      [form] { RestorePhraseLabels(*form); });
+    for (platform::ImageControl* label : {f.imgword1, f.imgword2})
+        QObject::connect(label, &platform::ImageControl::MouseLeave, &f,
+                         [form] { RestorePhraseLabels(*form); });
 }

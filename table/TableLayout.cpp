@@ -180,18 +180,20 @@ void BuildPlayerPanels(MainForm& f)
         MoveDesign(f, f.Level(s), nameLeft[s - 1], 64);
     }
 
-    // The location frame with the phrase labels at its left and the room name.
-    PlaceDesign(f, f.imgLocation, 632, 654, 394, 39);
+    // The location frame with the phrase labels at its left and the room name. It starts right
+    // of a fourteen-card hand (the last card ends at 647, at 0.78125 at 674), so it never covers
+    // a card's corner.
+    PlaceDesign(f, f.imgLocation, 684, 654, 336, 39);
     f.imgLocation->show();
     f.imgLocation->raise();
     // The phrase labels keep their picture's size: shrunk, their words could not be read.
-    MoveDesign(f, f.imgword1, 640, 659);
-    MoveDesign(f, f.imgword2, 640, 675);
+    MoveDesign(f, f.imgword1, 692, 659);
+    MoveDesign(f, f.imgword2, 692, 675);
     f.imgword1->resize(57, 13);
     f.imgword2->resize(57, 13);
     ShowInFront(f.imgword1);
     ShowInFront(f.imgword2);
-    PlaceDesign(f, f.Location, 760, 668, 250, 20);
+    PlaceDesign(f, f.Location, 792, 668, 222, 20);
     ShowInFront(f.Location);
 
     // Ready marks and finishing-order labels, hidden until used; shrunk with the table.
@@ -213,6 +215,9 @@ void BuildPlayerPanels(MainForm& f)
         MoveDesign(f, f.OK(p), markLeft[p - 1], markTop[p - 1]);
         MoveDesign(f, f.first(p), markLeft[p - 1], markTop[p - 1]);
     }
+    // The top seat's ribbon goes below its score line, where its fan was (a seat that has gone
+    // out has none), instead of over the labels.
+    MoveDesign(f, f.first(2), 460, 114);
 }
 
 void BuildPlayArea(MainForm& f)

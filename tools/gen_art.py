@@ -1,7 +1,10 @@
 #!/usr/bin/python3
 """Draws every picture of the Tolvane table and writes them as GIF files.
 
-Usage: gen_art.py OUTDIR   (writes OUTDIR/ID.gif and OUTDIR/design/NAME.gif)
+Usage: gen_art.py OUTDIR   (writes OUTDIR/ID.gif and OUTDIR/design/NAME.gif, and the same
+                           pictures drawn at twice the size as ID@2x.gif / NAME@2x.gif for
+                           screens with a device pixel ratio of 2; the cloth and the frame
+                           skin have no @2x)
 
 Everything is drawn from vector shapes at SS times the final size and reduced, so edges
 and text are anti-aliased; fixed seeds keep reruns byte-identical. Pictures that sit on
@@ -17,6 +20,9 @@ import sys
 from PIL import Image, ImageChops, ImageDraw, ImageFilter, ImageFont
 
 SS = 4
+# Output scale: 1 for the pictures themselves, 2 for their @2x versions. Drawing coordinates
+# stay in 1x pixels on a canvas SS times larger, reduced by SS / OUT.
+OUT = 1
 FONT_PATH = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"
 
 # One palette for the whole table.
@@ -96,7 +102,7 @@ class Canvas:
         self.img = Image.alpha_composite(self.img, lay)
 
     def final(self):
-        return self.img.reduce(SS)
+        return self.img.reduce(SS // OUT)
 
 
 # ---------------------------------------------------------------- shape masks
@@ -603,7 +609,7 @@ def fan(n, size, back_hi):
         lay = Image.new("RGBA", (W, H), FELT + (0,))
         lay.paste(rot, (px, py), rot)
         big = Image.alpha_composite(big, lay)
-    return big.resize((tw, th), Image.LANCZOS)
+    return big.resize((tw * OUT, th * OUT), Image.LANCZOS)
 
 
 def lerp_size(a, b, i, n=20):
@@ -1149,6 +1155,29 @@ def bird_frame():
     return cv
 
 
+def notice_panel():
+    """The illegal-play notice over the felt: a parchment card with a walnut title band and a
+    gold plate for its 确定; the texts are the window's own labels."""
+    w, h = 260, 136
+    cv = Canvas(w, h, matte=FELT)
+    shadow = rrect_mask(cv, 3, 4, w, h, 12).filter(ImageFilter.GaussianBlur(3 * SS))
+    cv.put((0, 0, 0), shadow.point(lambda v: v * 110 // 255))
+    cv.put(GOLD_DARK, rrect_mask(cv, 0, 0, w - 3, h - 4, 12))
+    cv.put(GOLD, rrect_mask(cv, 1.2, 1.2, w - 4.2, h - 5.2, 11))
+    cv.put(vgradient(cv, CREAM, mix(CREAM, GOLD, 0.35)), rrect_mask(cv, 3, 3, w - 6, h - 7, 9))
+    band = rrect_mask(cv, 3, 3, w - 6, 33, 9)
+    cv.put(vgradient(cv, WALNUT_LIGHT, WALNUT_DARK, 3, 33), band)
+    cv.put(GOLD_DARK, rrect_mask(cv, 3, 32, w - 6, 33.5, 0))
+    # A small warning mark left of the title.
+    cv.put(RED, ellipse_mask(cv, 14, 9, 32, 27))
+    place_text(cv, "!", 23, 18, 14, CREAM)
+    bx0, by0, bx1, by1 = (w - 3) / 2 - 35, h - 42, (w - 3) / 2 + 35, h - 13
+    cv.put(darken(GOLD_DARK, 0.2), rrect_mask(cv, bx0, by0, bx1, by1, 8))
+    cv.put(vgradient(cv, GOLD_LIGHT, GOLD, by0, by1),
+           rrect_mask(cv, bx0 + 1, by0 + 1, bx1 - 1, by1 - 1, 7))
+    return cv
+
+
 # ---------------------------------------------------------------- catalogue
 
 
@@ -1158,7 +1187,7 @@ def write_catalogue(out):
     def save(cv_or_img, ident, matte=FELT, **kw):
         nonlocal n
         img = cv_or_img.final() if isinstance(cv_or_img, Canvas) else cv_or_img
-        save_gif(img, os.path.join(out, "%d.gif" % ident), matte, **kw)
+        save_gif(img, os.path.join(out, "%d%s.gif" % (ident, suffix())), matte, **kw)
         n += 1
 
     # Card faces. Code = row * 16 + face rank; rows 0..3 are diamonds, clubs, hearts, spades;
@@ -1222,28 +1251,36 @@ def write_catalogue(out):
     return n
 
 
+def suffix():
+    return "" if OUT == 1 else "@%dx" % OUT
+
+
 def write_design(out):
     d = os.path.join(out, "design")
     os.makedirs(d, exist_ok=True)
 
     def save(cv_or_img, name, matte=FELT, **kw):
         img = cv_or_img.final() if isinstance(cv_or_img, Canvas) else cv_or_img
-        save_gif(img.convert("RGBA"), os.path.join(d, name + ".gif"), matte, **kw)
+        save_gif(img.convert("RGBA"), os.path.join(d, name + suffix() + ".gif"), matte, **kw)
 
-    for name, size in (("table_large", (1024, 768)), ("table_small", (800, 600))):
-        save(felt(size[0], size[1], FELT_LIGHT, FELT, FELT_DARK, 11), name, FELT, colours=64,
-             dither=False, transparent=False)
-        save(felt(size[0], size[1], BLUE_FELT_LIGHT, BLUE_FELT, BLUE_FELT_DARK, 12),
-             name + "_blue", BLUE_FELT, colours=64, dither=False, transparent=False)
+    # The cloth is noise that scales well, and the skin is painted in pieces: 1x only.
+    if OUT == 1:
+        for name, size in (("table_large", (1024, 768)), ("table_small", (800, 600))):
+            save(felt(size[0], size[1], FELT_LIGHT, FELT, FELT_DARK, 11), name, FELT, colours=64,
+                 dither=False, transparent=False)
+            save(felt(size[0], size[1], BLUE_FELT_LIGHT, BLUE_FELT, BLUE_FELT_DARK, 12),
+                 name + "_blue", BLUE_FELT, colours=64, dither=False, transparent=False)
     save(bar(1024, 117, True), "bar_bottom", WALNUT, colours=128, transparent=False)
     save(bar(1024, 96, False), "bar_top", WALNUT, colours=128, transparent=False)
-    save(skin(), "skin", WALNUT, transparent=False)
+    if OUT == 1:
+        save(skin(), "skin", WALNUT, transparent=False)
     for kind in ("close", "min"):
         for state in ("normal", "hover", "pressed"):
             save(title_button(kind, state), "%s_%s" % (kind, state), WALNUT, transparent=False)
     save(location_frame(), "location", WALNUT)
     save(clock(), "clock", FELT)
     save(bird_frame(), "bird", WALNUT, transparent=False)
+    save(notice_panel(), "notice", FELT)
     for name, word in (("settings_music", "背景音乐"), ("settings_effects", "游戏音效"),
                        ("settings_alert", "提示音效"), ("settings_background", "桌面背景")):
         cv = Canvas(90, 30, matte=DIALOG_MATTE)
@@ -1257,9 +1294,13 @@ def main():
         return 2
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
-    n = write_catalogue(out)
-    write_design(out)
-    print("wrote %d catalogue pictures and the design pictures to %s" % (n, out))
+    global OUT
+    for scale in (1, 2):
+        OUT = scale
+        n = write_catalogue(out)
+        write_design(out)
+        print("wrote %d catalogue pictures and the design pictures%s to %s"
+              % (n, " at %dx" % scale if scale > 1 else "", out))
     return 0
 
 

@@ -187,7 +187,7 @@ TEST_F(Startup, SizesTheWindowAndScalesTheTableForTheScreen)
         const double s = c.scale;
         EXPECT_EQ(f.ImgDefen0->geometry().topLeft(), QPoint(qRound(38 * s), qRound(615 * s) - 20));
         EXPECT_EQ(f.ImgDefen2->geometry().topLeft(),
-                  QPoint(qRound(344 * s), qRound((s < 1 ? 98 : 93) * s)));
+                  QPoint(qRound(200 * s), qRound((s < 1 ? 98 : 93) * s)));
         EXPECT_EQ(f.LblDefen3->x(), f.ImgDefen3->x() + f.ImgDefen3->width() + 2);
         EXPECT_EQ(f.LblDefen3->width(), qRound(97 * s));
         EXPECT_FALSE(f.LblDefen0->isVisibleTo(&f));

@@ -4,6 +4,7 @@
 #include "platform/WindowMessages.h"
 #include "tests/common/TestWait.h"
 
+#include <QAction>
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
@@ -33,28 +34,23 @@ TEST(HallCommandLine, BuildsTheTenFieldLaunchLine)
     struct Case {
         QStringList arguments;
         QString line;
-        QString masked;
     };
     const Case cases[] = {
         {{"--account", "alice", "--credential", "pw", "--location", "二号 房间"},
-         "alice$pw$127.0.0.1$6000$二号 房间$0$$0$$$",
-         "alice$***$127.0.0.1$6000$二号 房间$0$$0$$$"},
+         "alice$pw$127.0.0.1$6000$二号 房间$0$$0$$$"},
         {{"--server", "10.0.0.2:7000", "--proxy", "proxy.lan:1080:bob:se:cret", "--credential",
           "pw"},
-         "guest$pw$10.0.0.2$7000$一号房间$5$proxy.lan$1080$bob$se:cret$",
-         "guest$***$10.0.0.2$7000$一号房间$5$proxy.lan$1080$bob$***$"},
-        {{"--proxy", "h:1:u:"},
-         "guest$$127.0.0.1$6000$一号房间$5$h$1$u$$",
-         "guest$$127.0.0.1$6000$一号房间$5$h$1$u$$"},
+         "guest$pw$10.0.0.2$7000$一号房间$5$proxy.lan$1080$bob$se:cret$"},
+        {{"--proxy", "h:1:u:"}, "guest$$127.0.0.1$6000$一号房间$5$h$1$u$$"},
     };
-    for (const Case& c : cases) {
-        const HallOptions options = parsed(c.arguments);
-        EXPECT_EQ(buildLaunchLine(options), c.line);
-        EXPECT_EQ(maskedLaunchLine(options), c.masked);
-    }
-    const HallOptions seated = parsed({"--auto-seat", "--client", "/opt/t"});
+    for (const Case& c : cases)
+        EXPECT_EQ(buildLaunchLine(parsed(c.arguments)), c.line);
+    const HallOptions seated =
+        parsed({"--auto-seat", "--client", "/opt/t", "--coins", "5300", "--debug"});
     EXPECT_TRUE(seated.autoSeat);
     EXPECT_EQ(seated.clientPath, "/opt/t");
+    EXPECT_EQ(seated.coins, 5300u);
+    EXPECT_TRUE(seated.debug);
 }
 
 TEST(HallCommandLine, RefusesWhatWouldBreakTheLine)
@@ -73,6 +69,7 @@ TEST(HallCommandLine, RefusesWhatWouldBreakTheLine)
         {"--bogus"},
         {"stray"},
         {"--proxy", "h:1:u:" + QString(256, 'p')},
+        {"--coins", "-5"},
     };
     for (QStringList arguments : bad) {
         arguments.prepend(QStringLiteral("vexo-hall"));
@@ -148,9 +145,13 @@ protected:
     std::vector<std::unique_ptr<QProcess>> processes_;
 };
 
-TEST_F(HallTest, ButtonsSendTheFourRequestsAndIncomingMessagesAreLogged)
+TEST_F(HallTest, DebugMenuSendsTheFourRequestsAndIncomingMessagesAreLogged)
 {
-    HallWindow hall(HallOptions{});
+    EXPECT_EQ(HallWindow(HallOptions{}).findChild<QAction*>(QStringLiteral("send22")), nullptr)
+        << "the 调试 menu only with --debug";
+    HallOptions options;
+    options.debug = true;
+    HallWindow hall(options);
     QStringList log;
     QObject::connect(&hall, &HallWindow::logged, [&](const QString& line) { log << line; });
     hall.show();
@@ -166,18 +167,19 @@ TEST_F(HallTest, ButtonsSendTheFourRequestsAndIncomingMessagesAreLogged)
     QObject::connect(&client, &MessageWindow::messageReceived,
                      [&](quint32 msg, quint32 wParam, quint32) { got.push_back(msg ^ wParam); });
     for (quint32 code : {22u, 771u, 1024u, 1125u})
-        hall.findChild<QPushButton*>(QStringLiteral("send%1").arg(code))->click();
+        hall.findChild<QAction*>(QStringLiteral("send%1").arg(code))->trigger();
     ASSERT_TRUE(WaitFor([&] { return got.size() == 4; }, ProcessWaitMs));
     std::sort(got.begin(), got.end());
     EXPECT_EQ(got, (std::vector<quint32>{22, 771, 1024, 1125}));
     EXPECT_TRUE(log.contains("sent 1125 game in progress?"));
 
-    // With a client already there, taking the seat brings it back instead of a second one.
+    // With a client already there, taking a seat brings it back instead of a second one.
     got.clear();
-    hall.findChild<QPushButton*>(QStringLiteral("seat"))->click();
+    hall.findChild<QPushButton*>(QStringLiteral("seat1_1"))->click();
     ASSERT_TRUE(WaitFor([&] { return got.size() == 2; }, ProcessWaitMs));
     std::sort(got.begin(), got.end());
     EXPECT_EQ(got, (std::vector<quint32>{22, WM_SYSCOMMAND ^ SC_RESTORE}));
+    EXPECT_TRUE(hall.room().isOwn(1, 1));
 
     ASSERT_TRUE(PostMessageA(FindWindowA(HallWindowCaption), 1127, 0, 0));
     ASSERT_TRUE(PostMessageA(FindWindowA(HallWindowCaption), WM_SYSCOMMAND, SC_MINIMIZE, 0));
@@ -227,6 +229,21 @@ TEST_F(HallTest, RealHallLaunchesTheClientAndLogsItsMessages)
     EXPECT_FALSE(out.contains(credential.toUtf8()));
     EXPECT_FALSE(out.contains("pa:ss"));
     EXPECT_EQ(hall->state(), QProcess::Running);
+}
+
+TEST(HallProgram, HelpNeedsNoDisplay)
+{
+    QProcess hall;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    hall.setProcessEnvironment(env);
+    hall.start(QStringLiteral(VEXO_HALL_PATH), {QStringLiteral("--help")});
+    ASSERT_TRUE(hall.waitForFinished(ProcessWaitMs));
+    EXPECT_EQ(hall.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(hall.exitCode(), 0);
+    EXPECT_TRUE(hall.readAllStandardOutput().startsWith("Usage: vexo-hall"));
 }
 
 TEST_F(HallTest, OfTwoHallsStartedTogetherOneRuns)

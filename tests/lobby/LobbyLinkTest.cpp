@@ -11,10 +11,15 @@
 #include "platform/WindowMessages.h"
 #include "platform/WindowOps.h"
 #include "results/HeroWindow.h"
+#include "results/InformationWindow.h"
 #include "results/ScoreWindow.h"
 #include "table/ButtonRow.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <functional>
 
 namespace
 {
@@ -331,6 +336,47 @@ TEST_F(LobbyLink, RestoringTheTableStepsTheHallBackAndLeavesHiddenMode)
     EXPECT_EQ(f.Table.TimeoutCount, 0);
     ASSERT_TRUE(WaitFor([&] { return !hall.commands().empty(); }));
     EXPECT_EQ(hall.commands(), std::vector<quint32>{SC_MINIMIZE});
+}
+
+// Where nothing minimises the window (no window manager, some kiosks) the table stays on
+// screen after F1; the user clicking into it or activating it ends hidden mode.
+TEST_F(LobbyLink, HiddenModeEndsWhenTheTableStillOnScreenIsUsed)
+{
+    HallStandIn hall;
+    MainForm f;
+    f.CommandLine = QStringLiteral("a$b$127.0.0.1$1$room$7$$0$$$"); // nothing connects
+    f.Form_Load();
+    ASSERT_TRUE(WaitFor([&] { return f.isVisible(); }));
+    const std::function<void()> uses[] = {
+        [&] {
+            QMouseEvent press(QEvent::MouseButtonPress, QPointF(3, 3), QPointF(3, 3),
+                              Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(f.AnNiu(6), &press);
+        },
+        [&] {
+            QEvent activate(QEvent::WindowActivate);
+            QApplication::sendEvent(&f, &activate);
+        },
+    };
+    for (const auto& use : uses) {
+        f.Information->show();
+        QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+        QApplication::sendEvent(&f, &f1);
+        ASSERT_TRUE(f.Table.HiddenMode);
+        EXPECT_EQ(f.Table.HideKeyFlags, (std::array<bool, 2>{true, true}));
+        EXPECT_EQ(f.Table.CountdownLength, 0);
+        EXPECT_FALSE(f.Information->isVisible());
+        ASSERT_TRUE(WaitFor([&] { return !hall.commands().empty(); })) << "F1 minimises the hall";
+        hall.clear();
+
+        use();
+        EXPECT_FALSE(f.Table.HiddenMode);
+        EXPECT_EQ(f.Table.HideKeyFlags, (std::array<bool, 2>{false, false}));
+        EXPECT_EQ(f.Table.CountdownLength, 10);
+        EXPECT_NE(platform::GetWindowState(&f), platform::WindowState::Minimized);
+        ASSERT_TRUE(WaitFor([&] { return !hall.commands().empty(); }));
+        EXPECT_EQ(hall.commands().back(), SC_MINIMIZE) << "the hall steps back again";
+    }
 }
 
 } // namespace

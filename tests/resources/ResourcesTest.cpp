@@ -105,8 +105,11 @@ PictureTables Tables(double scale)
 
 TEST(Resources, EveryCataloguePictureIsAGifOfItsSize)
 {
-    for (const auto& [id, size] : Catalogue())
+    for (const auto& [id, size] : Catalogue()) {
         EXPECT_EQ(GifSize(ResourcePath(id)), size) << "picture " << id;
+        // Drawn again at twice the size for screens of twice the density.
+        EXPECT_EQ(GifSize(QStringLiteral(":/gif/%1@2x.gif").arg(id)), size * 2) << "picture " << id;
+    }
 }
 
 TEST(Resources, EveryIdTheTablesNameIsInTheCatalogue)

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -32,6 +33,12 @@ void Click(QWidget* w)
     QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton,
                         Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(w, &release);
+}
+
+void PressKey(QWidget* w, int key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
 }
 
 class UrlCatcher : public QObject
@@ -82,6 +89,18 @@ TEST(ButtonRow, HoverShowsTheHoverPictureOnceAndTheTableAreaPutsItBack)
     EXPECT_TRUE(Shows(f->AnNiu(5), 162));
     MoveMouseOver(f->AnNiu(5));
     EXPECT_TRUE(Shows(f->AnNiu(5), 163));
+
+    // Leaving a button for anything (a side window, another control) puts it back too.
+    for (QWidget* button :
+         {static_cast<QWidget*>(f->AnNiu(5)), static_cast<QWidget*>(f->Operation(0))}) {
+        MoveMouseOver(button);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(button, &leave);
+    }
+    EXPECT_TRUE(Shows(f->AnNiu(5), 162));
+    EXPECT_FALSE(f->ButtonRow.ButtonHover[5]);
+    EXPECT_TRUE(Shows(f->Operation(0), 178));
+    EXPECT_FALSE(f->ButtonRow.PlayButtonHover[0]);
 }
 
 TEST(ButtonRow, LeavingTheAvatarsForTheTableOrTheTopBarHidesThePlayerInformation)
@@ -174,15 +193,26 @@ TEST(ButtonRow, PhraseLabelsSwapOnHoverAndTheLocationFramePutsThemBack)
     EXPECT_TRUE(Shows(f->imgword2, 517));
 }
 
-TEST(ButtonRow, ExitButtonTogglesTheConfirmation)
+TEST(ButtonRow, ExitButtonAndEscapeToggleTheConfirmationCentred)
 {
     auto f = BuiltTable(1.0);
+    f->move(40, 30);
     f->show();
     f->Table.InGame = true;
     Click(f->AnNiu(8));
     EXPECT_TRUE(f->frmExit->isVisible());
     EXPECT_TRUE(f->frmExit->Label2->isVisibleTo(f->frmExit));
     Click(f->AnNiu(8));
+    EXPECT_FALSE(f->frmExit->isVisible());
+
+    // Escape is the same toggle: centred over the table, the warning during a game.
+    f->frmExit->move(0, 0);
+    PressKey(f.get(), Qt::Key_Escape);
+    ASSERT_TRUE(f->frmExit->isVisible());
+    EXPECT_TRUE(f->frmExit->Label2->isVisibleTo(f->frmExit));
+    const QPoint offCentre = f->frmExit->frameGeometry().center() - f->frameGeometry().center();
+    EXPECT_LE(offCentre.manhattanLength(), 2) << offCentre.x() << "," << offCentre.y();
+    PressKey(f.get(), Qt::Key_Escape);
     EXPECT_FALSE(f->frmExit->isVisible());
 
     f->Table.InGame = false;

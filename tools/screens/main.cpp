@@ -1,10 +1,22 @@
 // tolvane-screens OUTDIR: builds the table window offscreen for the screen TOLVANE_SCREEN names
-// and writes two pictures of it: the empty table after start-up and a scene in the middle of a
-// hand laid out by the table's own placement functions.
+// and writes pictures of it: the empty table after start-up, a scene in the middle of a hand
+// laid out by the table's own placement functions, the illegal-play notice, the record board
+// after a hand, the side windows, and the hall. At a device pixel ratio other than 1 (e.g.
+// QT_SCALE_FACTOR=2) the file names carry "@Nx".
 #include "app/MainForm.h"
 #include "app/Startup.h"
+#include "chat/PhraseWindow.h"
+#include "chat/TalkWindow.h"
+#include "hall/HallWindow.h"
+#include "lobby/ExitWindow.h"
+#include "lobby/Leaving.h"
+#include "net/Packet.h"
 #include "platform/ListBoxControl.h"
 #include "platform/Screen.h"
+#include "play/IllegalPlayWindow.h"
+#include "results/HandResult.h"
+#include "results/ScoreWindow.h"
+#include "rules/rules.h"
 #include "table/ButtonRow.h"
 #include "table/PictureDisplay.h"
 #include "table/PictureTables.h"
@@ -15,6 +27,8 @@
 #include <QEventLoop>
 #include <QTextStream>
 #include <cmath>
+#include <cstdlib>
+#include <vector>
 
 namespace
 {
@@ -135,14 +149,68 @@ void PlayScene(MainForm& f)
     AnNiuMouseMove(f, 7);
 }
 
-bool Save(MainForm& f, const QString& path)
+bool Save(QWidget& w, const QString& path)
 {
-    f.show();
+    w.show();
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    const bool saved = f.grab().save(path);
+    const bool saved = w.grab().save(path);
     QTextStream(stdout) << (saved ? "wrote " : "could not write ") << path << '\n';
     return saved;
+}
+
+// One seat's HandResult as the server sends it (offsets of the result handler).
+Packet Result(int seatFlag, int finish, int cardPoints, int finalScore, int place, int delta,
+              int outcome, std::uint64_t total, std::uint64_t amount, int level,
+              const std::vector<std::uint32_t>& held = {})
+{
+    Packet p;
+    p.SetCommandCode(9);
+    p[6] = std::uint8_t(seatFlag);
+    p[11] = 10; // stake
+    p[15] = 1;  // coins
+    p[16] = std::uint8_t(held.size());
+    for (std::size_t j = 0; j < held.size(); ++j)
+        p.SetU32(20 + 4 * j, held[j]);
+    p[152] = std::uint8_t(finish);
+    p[153] = std::uint8_t(cardPoints);
+    p[154] = std::uint8_t(std::abs(finalScore));
+    p[155] = std::uint8_t(place);
+    p[157] = std::uint8_t(delta);
+    p[158] = std::uint8_t(outcome);
+    p[159] = finalScore < 0 ? 2 : 1;
+    for (std::size_t i = 0; i < 8; ++i) {
+        p[163 + i] = std::uint8_t(total >> (8 * i));
+        p[171 + i] = std::uint8_t(amount >> (8 * i));
+    }
+    p[179] = std::uint8_t(level);
+    return p;
+}
+
+// The end of a normal hand: the four results, the left seat still holding three cards.
+void FinishHand(MainForm& f)
+{
+    SeatPlayers(f);
+    for (int p = 0; p < 4; ++p) {
+        f.Score->ID(p)->SetCaption(f.Nid(p)->Caption());
+        f.Score->Tou(p)->SetPicture(f.Tou(p)->Picture());
+    }
+    f.Table.Seats[0].SeatFlag = 1;
+    f.Table.Seats[1].SeatFlag = 8;
+    f.Table.Seats[2].SeatFlag = 4;
+    f.Table.Seats[3].SeatFlag = 2;
+    const auto word = [](int suitFlag, int rank, int id) {
+        return std::uint32_t(rules::MakeCard(suitFlag, rank, id));
+    };
+    const Packet results[] = {
+        Result(1, 1, 35, 55, 1, 30, 1, 300, 291, 12),
+        Result(2, 2, 20, 30, 2, 5, 1, 50, 49, 7),
+        Result(4, 3, 30, 20, 3, 5, 2, 50, 50, 3),
+        Result(8, 4, 15, -5, 4, 30, 2, 300, 300, 9,
+               {word(4, 13, 36), word(2, 10, 19), word(1, 5, 1)}),
+    };
+    for (const Packet& p : results)
+        OnHandResult(f, p);
 }
 
 } // namespace
@@ -159,7 +227,10 @@ int main(int argc, char** argv)
         return 1;
     }
     const QSize screen = platform::ScreenSize();
-    const QString tag = QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height());
+    QString tag = QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height());
+    const qreal ratio = qApp->devicePixelRatio();
+    if (ratio != 1.0)
+        tag += QStringLiteral("@%1x").arg(ratio);
 
     bool ok = true;
     {
@@ -172,6 +243,36 @@ int main(int argc, char** argv)
         Construct(f);
         PlayScene(f);
         ok = Save(f, QStringLiteral("%1/table-midhand-%2.png").arg(out, tag)) && ok;
+    }
+    {
+        MainForm f;
+        Construct(f);
+        PlayScene(f);
+        f.ChuPai->ShowNotice();
+        ok = Save(f, QStringLiteral("%1/table-notice-%2.png").arg(out, tag)) && ok;
+    }
+    {
+        MainForm f;
+        Construct(f);
+        FinishHand(f);
+        ok = Save(f, QStringLiteral("%1/table-after-hand-%2.png").arg(out, tag)) && ok;
+        ok = Save(*f.Score, QStringLiteral("%1/record-board-%2.png").arg(out, tag)) && ok;
+        f.Table.InGame = true;
+        ToggleExitWindow(f);
+        ok = Save(*f.frmExit, QStringLiteral("%1/exit-%2.png").arg(out, tag)) && ok;
+        ok = Save(*f.Talk, QStringLiteral("%1/chat-%2.png").arg(out, tag)) && ok;
+        ok = Save(*f.huifu, QStringLiteral("%1/phrases-%2.png").arg(out, tag)) && ok;
+    }
+    if (screen == QSize(1024, 768)) {
+        HallOptions options;
+        options.account = QStringLiteral("云中漫步");
+        options.coins = 86500;
+        options.location = QStringLiteral("休闲一区");
+        HallWindow hall(options);
+        ok = Save(hall,
+                  QStringLiteral("%1/hall%2.png")
+                      .arg(out, ratio != 1.0 ? QStringLiteral("@%1x").arg(ratio) : QString())) &&
+             ok;
     }
     return ok ? 0 : 1;
 }
