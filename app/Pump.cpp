@@ -70,20 +70,20 @@ void ShowCountdown(MainForm& f, bool alert)
 // Wire layout (queued): 3 = 7, 6 = own seat flag, 15 = 1 (pass).
 void QueuePass(MainForm& f)
 {
-    Packet pass;
+    wire::Packet pass;
     pass.SetCommandCode(PlayCommand);
-    pass[SeatFlagOffset] = f.Table.Seats[0].SeatFlag;
-    pass[SubTypeOffset] = 1;
+    pass[wire::SeatFlagOffset] = f.Table.Seats[0].SeatFlag;
+    pass[wire::SubTypeOffset] = 1;
     QueuePacket(f, pass);
 }
 
 // Wire layout (queued): 3 = 16, 6 = own seat flag, 15 = 1 (ready for the next hand).
 void QueueReady(MainForm& f)
 {
-    Packet ready;
+    wire::Packet ready;
     ready.SetCommandCode(ReadyOrLeaveCommand);
-    ready[SeatFlagOffset] = f.Table.Seats[0].SeatFlag;
-    ready[SubTypeOffset] = 1;
+    ready[wire::SeatFlagOffset] = f.Table.Seats[0].SeatFlag;
+    ready[wire::SubTypeOffset] = 1;
     QueuePacket(f, ready);
 }
 
@@ -114,14 +114,14 @@ bool SendStep(MainForm& f)
     PumpSchedule& s = f.Pump.SendPending;
     if (!s.Due())
         return true;
-    if (QueuedBytes(f.Transport) < PacketSize) {
+    if (QueuedBytes(f.Transport) < wire::PacketSize) {
         s.Flag = false;
     } else {
-        Packet out;
+        wire::Packet out;
         TakeQueuedPacket(f.Transport, out);
         if (Connected(f)) {
             f.Winsock1->SendData(out.data(), out.size());
-            if (out.CommandCode() == ReadyOrLeaveCommand && out[SubTypeOffset] == 0) {
+            if (out.CommandCode() == ReadyOrLeaveCommand && out[wire::SubTypeOffset] == 0) {
                 if (FindLobby(f)) {
                     Minimize(f);
                     RestoreLobby(f);
@@ -159,7 +159,7 @@ bool ReceiveStep(MainForm& f)
         if (t.InGame)
             t.SilenceTicks = 0;
     }
-    s.Ticks = UnreadBytes(f.Transport) >= PacketSize ? 1 : 0;
+    s.Ticks = UnreadBytes(f.Transport) >= wire::PacketSize ? 1 : 0;
     return true;
 }
 

@@ -4,7 +4,6 @@
 #include "lobby/Leaving.h"
 #include "lobby/LobbyLink.h"
 #include "net/PacketLog.h"
-#include "platform/AnsiText.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramDir.h"
 #include "platform/ProgramExit.h"
@@ -12,6 +11,7 @@
 #include "platform/Twips.h"
 #include "platform/WindowOps.h"
 #include "table/TableLayout.h"
+#include "wire/Text.h"
 
 #include <QtMath>
 #include <algorithm>
@@ -236,12 +236,12 @@ std::optional<LaunchLine> SplitLaunchLine(const QString& line)
     return out;
 }
 
-bool BuildLoginPacket(const QString& account, const QString& credential, Packet& out)
+bool BuildLoginPacket(const QString& account, const QString& credential, wire::Packet& out)
 {
-    std::optional<QByteArray> accountBytes = platform::EncodeSingleByteText(account);
-    std::optional<QByteArray> credentialBytes = platform::EncodeSingleByteText(credential);
+    std::optional<QByteArray> accountBytes = wire::EncodeSingleByteText(account);
+    std::optional<QByteArray> credentialBytes = wire::EncodeSingleByteText(credential);
     const auto fits = [](const std::optional<QByteArray>& b, std::size_t offset) {
-        return b && std::size_t(b->size()) <= PacketSize - offset;
+        return b && std::size_t(b->size()) <= wire::PacketSize - offset;
     };
     bool ok = fits(accountBytes, AccountOffset) && fits(credentialBytes, CredentialOffset);
     if (ok) {

@@ -2,6 +2,9 @@
 #pragma once
 
 class MainForm;
+namespace wire
+{
 struct Packet;
+}
 
-void OnChatMessage(MainForm& f, const Packet& p); // command 19
+void OnChatMessage(MainForm& f, const wire::Packet& p); // command 19

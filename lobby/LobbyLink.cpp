@@ -212,9 +212,9 @@ void ResetTable(MainForm& f)
 // table); everything else 0.
 void SendLeaveNow(MainForm& f)
 {
-    Packet leave;
+    wire::Packet leave;
     leave.SetCommandCode(LeaveCommand);
-    leave[SeatFlagOffset] = f.Table.Seats[0].SeatFlag;
+    leave[wire::SeatFlagOffset] = f.Table.Seats[0].SeatFlag;
     leave[LeaveFlagOffset] = 1;
 
     f.Pump.ClearAll();

@@ -11,9 +11,9 @@ constexpr std::uint8_t KeepAliveCommand = 24;
 // Wire layout (queued): 3 = 24, 6 = own seat flag; everything else 0.
 void KeepAliveTick(MainForm& f)
 {
-    Packet keepAlive;
+    wire::Packet keepAlive;
     keepAlive.SetCommandCode(KeepAliveCommand);
-    keepAlive[SeatFlagOffset] = f.Table.Seats[0].SeatFlag;
+    keepAlive[wire::SeatFlagOffset] = f.Table.Seats[0].SeatFlag;
     QueuePacket(f, keepAlive);
 }
 

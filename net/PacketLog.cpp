@@ -1,7 +1,7 @@
 #include "net/PacketLog.h"
 
-#include "platform/AnsiText.h"
 #include "platform/ProgramDir.h"
+#include "wire/Text.h"
 
 namespace
 {
@@ -24,24 +24,25 @@ bool OpenPacketLog(PacketTransport& t)
     return true;
 }
 
-QByteArray PacketLogLine(const Packet& packet, PacketDirection direction)
+QByteArray PacketLogLine(const wire::Packet& packet, PacketDirection direction)
 {
     QByteArray line =
-        platform::EncodeAnsi(direction == PacketDirection::Sent ? QStringLiteral("发送指令：")
-                                                                : QStringLiteral("接收指令："));
+        wire::EncodeAnsi(direction == PacketDirection::Sent ? QStringLiteral("发送指令：")
+                                                            : QStringLiteral("接收指令："));
     // A login carries the credential; it never goes into a file.
     const bool login =
         direction == PacketDirection::Sent &&
         (packet.CommandCode() == LoginCommand || packet.CommandCode() == ReconnectLoginCommand);
-    for (std::size_t i = 0; i < PacketSize; ++i) {
-        const std::uint8_t b = (login && i >= CredentialOffset && i < TokenOffset) ? 0 : packet[i];
+    for (std::size_t i = 0; i < wire::PacketSize; ++i) {
+        const std::uint8_t b =
+            (login && i >= CredentialOffset && i < wire::TokenOffset) ? 0 : packet[i];
         line += QByteArray::number(b);
         line += ' ';
     }
     return line;
 }
 
-void WritePacketLog(PacketTransport& t, const Packet& packet, PacketDirection direction)
+void WritePacketLog(PacketTransport& t, const wire::Packet& packet, PacketDirection direction)
 {
     if (!t.PacketLog || !t.PacketLog->isOpen())
         return;

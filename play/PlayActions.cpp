@@ -87,10 +87,10 @@ void SubmitPlay(MainForm& f)
             c.setEnabled(false);
         });
 
-    Packet packet;
+    wire::Packet packet;
     packet.SetCommandCode(PlayOrPassCommand);
-    packet[SeatFlagOffset] = own.SeatFlag;
-    packet[SubTypeOffset] = 2;
+    packet[wire::SeatFlagOffset] = own.SeatFlag;
+    packet[wire::SubTypeOffset] = 2;
     packet[16] = 0;
     packet[17] = std::uint8_t(n);
     packet[18] = std::uint8_t(type);

@@ -25,14 +25,14 @@ void ShowPicture(platform::ImageControl* c, const QString& entry)
 // Fields of the Turn message read here: 6 the seat that played; 15 sub-type (1 and 10: nothing
 // to beat any more); 17 n cards; 18 combination type; 20 + 4i suit flag and 21 + 4i rank of card
 // i; 152 points lying in the trick.
-void ShowReceivedPlay(MainForm& f, const Packet& p)
+void ShowReceivedPlay(MainForm& f, const wire::Packet& p)
 {
     TableState& t = f.Table;
     for (int i = 1; i < SeatCount; ++i)
         f.Speak.With(i, [](platform::ImageControl& c) { c.hide(); });
-    const int pos = PositionOf(t, p.U8(SeatFlagOffset));
+    const int pos = PositionOf(t, p.U8(wire::SeatFlagOffset));
     const int type = p.U8(18);
-    const int sub = p.U8(SubTypeOffset);
+    const int sub = p.U8(wire::SubTypeOffset);
 
     if (type >= rules::PointTrio) {
         if (pos > 0)

@@ -34,10 +34,10 @@ void HideTurnButtons(MainForm& f, bool disable)
 // PlayOrPass (7) for a pass: 6 own flag; 15 = 1.
 void QueuePass(MainForm& f)
 {
-    Packet packet;
+    wire::Packet packet;
     packet.SetCommandCode(7);
-    packet[SeatFlagOffset] = f.Table.Seats[0].SeatFlag;
-    packet[SubTypeOffset] = 1;
+    packet[wire::SeatFlagOffset] = f.Table.Seats[0].SeatFlag;
+    packet[wire::SubTypeOffset] = 1;
     QueuePacket(f, packet);
 }
 

@@ -4,13 +4,13 @@
 #include "lobby/LobbyLink.h"
 #include "lobby/OtherExitWindow.h"
 #include "lobby/TableClear.h"
-#include "platform/AnsiText.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramExit.h"
 #include "platform/WindowOps.h"
 #include "protocol/SeatView.h"
 #include "results/RecordWindows.h"
 #include "results/ScoreWindow.h"
+#include "wire/Text.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -154,7 +154,7 @@ void ShowGameOver(MainForm& f, const QString& text)
 // Departure (16): 15 sub-type (1 a player ran away; 0 and 2 nothing; any other value a coin
 // shortage) | 6 low four bits: a mask of seat flags — sub-type 1 the seats still present,
 // coin shortage the seats with enough coins.
-void OnDeparture(MainForm& f, const Packet& p)
+void OnDeparture(MainForm& f, const wire::Packet& p)
 {
     const std::uint8_t kind = p.U8(15);
     if (kind == NoAction || kind == NoActionToo)
@@ -166,9 +166,9 @@ void OnDeparture(MainForm& f, const Packet& p)
 }
 
 // PlayerQuit (21): 16..31 the account of the player who left (single-byte text).
-void OnPlayerQuit(MainForm& f, const Packet& p)
+void OnPlayerQuit(MainForm& f, const wire::Packet& p)
 {
-    const QString account = platform::DecodeSingleByteText(p.Field(16, 16));
+    const QString account = wire::DecodeSingleByteText(p.Field(16, 16));
     // An empty account names nobody: after a reset the own account is empty too.
     if (!account.isEmpty() && account == f.Table.Seats[0].Account) {
         platform::ExitProgram(0);
@@ -189,11 +189,11 @@ void OnPlayerQuit(MainForm& f, const Packet& p)
 }
 
 // GameOverNotice (22): 16..215 the text to show (double-byte text).
-void OnGameOverNotice(MainForm& f, const Packet& p)
+void OnGameOverNotice(MainForm& f, const wire::Packet& p)
 {
     f.Table.InGame = false;
     if (!f.Table.HiddenMode)
         ShowHeroBoard(f);
     HoldTable(f);
-    ShowGameOver(f, platform::DecodeDoubleByteText(p.Field(16, 200)));
+    ShowGameOver(f, wire::DecodeDoubleByteText(p.Field(16, 200)));
 }

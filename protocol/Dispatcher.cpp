@@ -29,7 +29,7 @@ enum ReceivedCommand : std::uint8_t {
 };
 
 // HandResult (9): the countdown and the record board's lists go before the result is drawn.
-void BeginHandResult(MainForm& f, const Packet& p)
+void BeginHandResult(MainForm& f, const wire::Packet& p)
 {
     f.Time_Img->hide();
     f.Number->hide();
@@ -41,13 +41,13 @@ void BeginHandResult(MainForm& f, const Packet& p)
 
 } // namespace
 
-void DispatchPacket(MainForm& f, const Packet& p)
+void DispatchPacket(MainForm& f, const wire::Packet& p)
 {
     const std::uint8_t code = p.CommandCode();
     // A reconnect result belongs to the new connection's handshake; the old token stays.
     if (code != ReconnectResultCode) {
-        f.Transport.SessionToken[0] = p[TokenOffset];
-        f.Transport.SessionToken[1] = p[TokenOffset + 1];
+        f.Transport.SessionToken[0] = p[wire::TokenOffset];
+        f.Transport.SessionToken[1] = p[wire::TokenOffset + 1];
     }
     if (f.Transport.PacketLogEnabled)
         WritePacketLog(f.Transport, p, PacketDirection::Received);

@@ -59,7 +59,7 @@ void SortOwnHand(MainForm& f)
 
 // Cards n at 8; card i at 16 + 4i (CardWord, id below 128); the other seats' flags at
 // 116..118 and their counts at 119..121. False where the deal breaks the protocol.
-bool DealHand(MainForm& f, const Packet& p)
+bool DealHand(MainForm& f, const wire::Packet& p)
 {
     TableState& t = f.Table;
     PlayEffect(f, SoundFiles::Deal);
@@ -118,7 +118,7 @@ bool DealHand(MainForm& f, const Packet& p)
 
 // HandStart (1): 6 own flag (not needed); 8 number of own cards (at most 14); 16 + 4i card i as
 // a CardWord, id byte below 128; 116..118 the other seats' flags; 119..121 their card counts.
-void OnHandStart(MainForm& f, const Packet& p)
+void OnHandStart(MainForm& f, const wire::Packet& p)
 {
     TableState& t = f.Table;
     t.PlayEnabled = false;

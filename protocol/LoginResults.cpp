@@ -3,11 +3,11 @@
 #include "app/MainForm.h"
 #include "chat/TalkWindow.h"
 #include "lobby/LobbyLink.h"
-#include "platform/AnsiText.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramExit.h"
 #include "table/ButtonRow.h"
 #include "table/WebView.h"
+#include "wire/Text.h"
 
 namespace
 {
@@ -38,12 +38,12 @@ void Refuse(MainForm& f, const QString& line)
 
 // LoginResult (18): 9 timeout limit; 11 turn seconds; 15 result (1 accepted, 2 start failed,
 // other: verification failed); 16..115 web page address, single-byte text.
-void OnLoginResult(MainForm& f, const Packet& p)
+void OnLoginResult(MainForm& f, const wire::Packet& p)
 {
     TableState& t = f.Table;
     f.TimerKeepAlive->start();
     t.LoggedIn = false;
-    const int result = p.U8(SubTypeOffset);
+    const int result = p.U8(wire::SubTypeOffset);
     if (result == 1) {
         t.SeatedActive = true;
         PostToLobby(f, LobbyLoginAccepted);
@@ -58,7 +58,7 @@ void OnLoginResult(MainForm& f, const Packet& p)
         f.Talk->Text1->AddItem(welcome);
         t.CountdownLength = t.HiddenMode ? 2 : p.U8(11);
         // Showing the page is the web view's (table/); only http(s) addresses are kept.
-        const QString url = platform::DecodeSingleByteText(p.Field(16, 100));
+        const QString url = wire::DecodeSingleByteText(p.Field(16, 100));
         if (url.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
             url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
             t.WebPageUrl = url;
@@ -72,10 +72,10 @@ void OnLoginResult(MainForm& f, const Packet& p)
 }
 
 // ReconnectResult (29): 15 = 1 accepted, anything else failed. Its token is not taken.
-void OnReconnectResult(MainForm& f, const Packet& p)
+void OnReconnectResult(MainForm& f, const wire::Packet& p)
 {
     TableState& t = f.Table;
-    if (p.U8(SubTypeOffset) == 1) {
+    if (p.U8(wire::SubTypeOffset) == 1) {
         t.SeatedActive = true;
         t.Reconnected = true;
         ClearSystemLines(f, 0);

@@ -3,13 +3,13 @@
 #include "app/MainForm.h"
 #include "lobby/LobbyLink.h"
 #include "lobby/TableClear.h"
-#include "platform/AnsiText.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowOps.h"
 #include "protocol/HandlerFault.h"
 #include "results/HeroWindow.h"
 #include "results/ScoreWindow.h"
 #include "table/PictureDisplay.h"
+#include "wire/Text.h"
 
 #include <QTime>
 #include <random>
@@ -18,7 +18,7 @@ namespace
 {
 
 // A 64-bit count as the client keeps it: a double, most significant byte first.
-double Count64(const Packet& p, std::size_t offset)
+double Count64(const wire::Packet& p, std::size_t offset)
 {
     double v = 0;
     for (std::size_t i = 8; i-- > 0;)
@@ -26,7 +26,7 @@ double Count64(const Packet& p, std::size_t offset)
     return v;
 }
 
-bool Signed32(const Packet& p, std::size_t offset, std::int32_t& out)
+bool Signed32(const wire::Packet& p, std::size_t offset, std::int32_t& out)
 {
     out = 0;
     const std::uint32_t v = p.U32(offset);
@@ -36,14 +36,14 @@ bool Signed32(const Packet& p, std::size_t offset, std::int32_t& out)
     return true;
 }
 
-QString SingleByte(const Packet& p, std::size_t offset, std::size_t length)
+QString SingleByte(const wire::Packet& p, std::size_t offset, std::size_t length)
 {
-    return platform::DecodeSingleByteText(p.Field(offset, length));
+    return wire::DecodeSingleByteText(p.Field(offset, length));
 }
 
-QString PairText(const Packet& p, std::size_t offset, std::size_t length)
+QString PairText(const wire::Packet& p, std::size_t offset, std::size_t length)
 {
-    return platform::DecodePairText(p.Field(offset, length));
+    return wire::DecodePairText(p.Field(offset, length));
 }
 
 bool Visible(const QWidget* w)
@@ -72,9 +72,9 @@ void ShowPicture(platform::ImageControl* control, int id)
 
 } // namespace
 
-bool DecodeProfile(const Packet& p, PlayerProfile& r)
+bool DecodeProfile(const wire::Packet& p, PlayerProfile& r)
 {
-    r.Nickname = platform::DecodeDoubleByteText(p.Field(16, 32));
+    r.Nickname = wire::DecodeDoubleByteText(p.Field(16, 32));
     r.Avatar = SingleByte(p, 48, 16);
     if (r.Avatar.isEmpty())
         r.Avatar = QStringLiteral("m1");
@@ -142,13 +142,13 @@ void DrawVoices(TableState& t, const PlayState& play)
 // wins, losses (32-bit, below 2^31); 168..183 account; 184..207 title (pair); 208 ready (1);
 // 210..217 voice group; 218..225 voice set; 226 the player's flag (low four bits), 226..233
 // also a 64-bit extra value.
-void OnPlayerInfo(MainForm& f, const Packet& p)
+void OnPlayerInfo(MainForm& f, const wire::Packet& p)
 {
     TableState& t = f.Table;
     const QString account = SingleByte(p, 168, 16);
     ++t.ProfileMessages;
     if (t.Seats[0].SeatFlag == 0)
-        t.Seats[0].SeatFlag = p.U8(SeatFlagOffset) & 0x0F;
+        t.Seats[0].SeatFlag = p.U8(wire::SeatFlagOffset) & 0x0F;
     const int pos = PositionOf(t, p.U8(226) & 0x0F);
     if (pos == 0)
         t.ButtonLocked[2] = false;
@@ -227,9 +227,9 @@ void OnPlayerInfo(MainForm& f, const Packet& p)
 }
 
 // Ready (23): 15 = 1 the player is ready; 16..31 the player's account.
-void OnReady(MainForm& f, const Packet& p)
+void OnReady(MainForm& f, const wire::Packet& p)
 {
-    if (p.U8(SubTypeOffset) != 1)
+    if (p.U8(wire::SubTypeOffset) != 1)
         return;
     const QString account = SingleByte(p, 16, 16);
     for (int i = 0; i < SeatCount; ++i) {

@@ -51,10 +51,10 @@ void LayOutTurnButtons(MainForm& f)
 // 15 sub-type (1 new trick, 9 table cleared only, 10 as 1 without turn buttons, other ordinary);
 // 17 cards played (0 pass); 18 type, 20 + 4i suit and 21 + 4i rank of card i, 152 trick points
 // (read by ShowReceivedPlay); 153 points total of the seat at 154 (sub-types 1 and 10).
-void OnTurn(MainForm& f, const Packet& p)
+void OnTurn(MainForm& f, const wire::Packet& p)
 {
     TableState& t = f.Table;
-    const int sub = p.U8(SubTypeOffset);
+    const int sub = p.U8(wire::SubTypeOffset);
     const bool opensTrick = sub == TurnOpensTrick || sub == TurnEndsHand;
 
     t.MustLead = false;
@@ -77,7 +77,7 @@ void OnTurn(MainForm& f, const Packet& p)
         for (int i = 0; i < SeatCount; ++i)
             HideListedCards(f, i, t.TableCards[std::size_t(i)]);
 
-    const int actor = PositionOf(t, p.U8(SeatFlagOffset));
+    const int actor = PositionOf(t, p.U8(wire::SeatFlagOffset));
     const int next = PositionOf(t, p.U8(11));
 
     if (p.U8(17) == 0) {

@@ -38,7 +38,7 @@ constexpr unsigned int CountdownGreen = 65280;
 enum Outcome : std::uint8_t { Win = 1, Loss = 2 };
 
 // A 64-bit count, accumulated most significant byte first into a double as the totals are kept.
-double CountAt(const Packet& p, std::size_t offset)
+double CountAt(const wire::Packet& p, std::size_t offset)
 {
     double v = 0;
     for (std::size_t i = 8; i-- > 0;)
@@ -46,7 +46,7 @@ double CountAt(const Packet& p, std::size_t offset)
     return v;
 }
 
-QString Byte(const Packet& p, std::size_t offset)
+QString Byte(const wire::Packet& p, std::size_t offset)
 {
     return QString::number(p.U8(offset));
 }
@@ -63,7 +63,7 @@ void HideTableMarks(MainForm& f)
         f.first.With(p, [](platform::ImageControl& c) { c.hide(); });
 }
 
-void ReadRoomStake(MainForm& f, const Packet& last)
+void ReadRoomStake(MainForm& f, const wire::Packet& last)
 {
     std::uint32_t stake = 0;
     for (std::size_t i = 8; i <= 11; ++i)
@@ -83,7 +83,7 @@ void HidePlayedCards(MainForm& f)
 }
 
 // The cards another seat still held, face up at its place on the table.
-void RevealHand(MainForm& f, int p, const Packet& packet)
+void RevealHand(MainForm& f, int p, const wire::Packet& packet)
 {
     if (p < 1 || p > 3)
         return; // the own hand is never replaced
@@ -126,7 +126,7 @@ void RevealHand(MainForm& f, int p, const Packet& packet)
     f.imgword2->raise();
 }
 
-void AddPlaceLines(MainForm& f, int p, const Packet& k)
+void AddPlaceLines(MainForm& f, int p, const wire::Packet& k)
 {
     AddLine(f, p, QString());
     AddLine(f, p, QStringLiteral("第") + Byte(k, 152) + QStringLiteral("游"));
@@ -138,7 +138,7 @@ void AddPlaceLines(MainForm& f, int p, const Packet& k)
 }
 
 // A sign byte other than 1 or 2 is a server fault: reported, and the page goes on without it.
-void AddFinalScoreLine(MainForm& f, int p, const Packet& k)
+void AddFinalScoreLine(MainForm& f, int p, const wire::Packet& k)
 {
     switch (k.U8(159)) {
     case 1:
@@ -156,7 +156,7 @@ void AddFinalScoreLine(MainForm& f, int p, const Packet& k)
     }
 }
 
-void AddOutcomeLines(MainForm& f, int p, const Packet& k)
+void AddOutcomeLines(MainForm& f, int p, const wire::Packet& k)
 {
     const std::uint8_t outcome = k.U8(158);
     if (outcome == Win)
@@ -179,7 +179,7 @@ void AddOutcomeLines(MainForm& f, int p, const Packet& k)
     }
 }
 
-void AddFinalAmount(MainForm& f, int p, const Packet& k)
+void AddFinalAmount(MainForm& f, int p, const wire::Packet& k)
 {
     const double amount = CountAt(k, 171);
     const QString text = CountText(amount);
@@ -214,7 +214,7 @@ void AddFinalAmount(MainForm& f, int p, const Packet& k)
     f.Hero->sunScore.With(p, [&](platform::LabelControl& l) { l.SetCaption(CountText(total)); });
 }
 
-void UpdateProfile(MainForm& f, int p, const Packet& k)
+void UpdateProfile(MainForm& f, int p, const wire::Packet& k)
 {
     PlayerProfile& who = f.Table.Profiles[std::size_t(p)];
     const double amount = CountAt(k, 171);
@@ -240,7 +240,7 @@ void UpdateProfile(MainForm& f, int p, const Packet& k)
     });
 }
 
-void ShowOneResult(MainForm& f, const Packet& k)
+void ShowOneResult(MainForm& f, const wire::Packet& k)
 {
     const int p = PositionOf(f.Table, k.U8(6) & 15);
     RevealHand(f, p, k);
@@ -294,7 +294,7 @@ void PlayResultSound(MainForm& f)
     if (!f.Sound.EffectsOn)
         return;
     bool ownWin = false;
-    for (const Packet& k : f.Results.ResultPackets)
+    for (const wire::Packet& k : f.Results.ResultPackets)
         if (PositionOf(f.Table, k.U8(6) & 15) == 0 && k.U8(158) == Win)
             ownWin = true;
     const char* file = ownWin ? SoundFiles::HandWon : SoundFiles::HandLost;
@@ -305,7 +305,7 @@ void PlayResultSound(MainForm& f)
 
 } // namespace
 
-void OnHandResult(MainForm& f, const Packet& p)
+void OnHandResult(MainForm& f, const wire::Packet& p)
 {
     ResultsState& r = f.Results;
     if (r.ResultCount < 0 || r.ResultCount >= ResultsPerHand)
@@ -318,7 +318,7 @@ void OnHandResult(MainForm& f, const Packet& p)
     HideTableMarks(f);
     ReadRoomStake(f, p);
     HidePlayedCards(f);
-    for (const Packet& k : r.ResultPackets)
+    for (const wire::Packet& k : r.ResultPackets)
         ShowOneResult(f, k);
     CountHand(f);
     r.ResultCount = 0;

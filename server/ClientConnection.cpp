@@ -1,6 +1,7 @@
 #include "server/ClientConnection.h"
 
 #include "server/ServerLog.h"
+#include "wire/Commands.h"
 
 #include <QRandomGenerator>
 #include <QTcpSocket>
@@ -34,14 +35,13 @@ void ClientConnection::markLoggedIn()
     loginDeadline_.stop();
 }
 
-void ClientConnection::send(const Packet& packet)
+void ClientConnection::send(const wire::Packet& packet)
 {
     if (!open_)
         return;
-    Packet stamped = packet;
-    stamped.set8(Packet::TokenOffset, token_ & 0xFF);
-    stamped.set8(Packet::TokenOffset + 1, token_ >> 8);
-    socket_->write(stamped.data(), Packet::Size);
+    wire::Packet stamped = packet;
+    wire::WriteToken(stamped, {std::uint8_t(token_ & 0xFF), std::uint8_t(token_ >> 8)});
+    socket_->write(reinterpret_cast<const char*>(stamped.data()), wire::PacketSize);
 }
 
 void ClientConnection::closeAfterFlush()
@@ -57,10 +57,11 @@ void ClientConnection::closeAfterFlush()
 void ClientConnection::onReadyRead()
 {
     while (open_ && reading_ && socket_->bytesAvailable() > 0) {
-        pending_.append(socket_->read(Packet::Size - pending_.size()));
-        if (pending_.size() < Packet::Size)
+        pending_.append(socket_->read(qint64(wire::PacketSize) - pending_.size()));
+        if (pending_.size() < qsizetype(wire::PacketSize))
             continue;
-        const Packet packet = Packet::fromBytes(pending_.constData());
+        const wire::Packet packet = wire::Packet::From(
+            {reinterpret_cast<const std::uint8_t*>(pending_.constData()), wire::PacketSize});
         pending_.clear();
         emit packetReceived(this, packet);
     }

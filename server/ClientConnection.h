@@ -2,7 +2,7 @@
 // per-connection session token into everything it sends.
 #pragma once
 
-#include "server/Packet.h"
+#include "wire/Packet.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -17,7 +17,7 @@ public:
     ClientConnection(QTcpSocket* socket, QObject* parent = nullptr);
     ~ClientConnection() override;
 
-    void send(const Packet& packet);
+    void send(const wire::Packet& packet);
     // Sends what is queued, then closes; closed() follows.
     void closeAfterFlush();
     bool isOpen() const { return open_; }
@@ -28,7 +28,7 @@ public:
     void markLoggedIn();
 
 signals:
-    void packetReceived(ClientConnection* connection, const Packet& packet);
+    void packetReceived(ClientConnection* connection, const wire::Packet& packet);
     void closed(ClientConnection* connection);
 
 private:

@@ -2,13 +2,12 @@
 
 #include "server/ClientConnection.h"
 #include "server/HandScoring.h"
-#include "server/PacketBuilders.h"
 #include "server/ServerLog.h"
+#include "wire/ClientMessages.h"
+#include "wire/ServerMessages.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
-
-using namespace PacketBuilders;
 
 namespace
 {
@@ -85,10 +84,11 @@ void GameServer::onNewConnection()
     }
 }
 
-void GameServer::onPacket(ClientConnection* connection, const Packet& packet)
+void GameServer::onPacket(ClientConnection* connection, const wire::Packet& packet)
 {
     if (GameTable* table = seated_.value(connection)) {
-        if (packet.command() == CmdLogin || packet.command() == CmdReconnectLogin) {
+        if (packet.CommandCode() == wire::CmdLogin ||
+            packet.CommandCode() == wire::CmdReconnectLogin) {
             ServerLog::Write(QStringLiteral("%1: second login ignored").arg(connection->peer()));
             return;
         }
@@ -97,22 +97,22 @@ void GameServer::onPacket(ClientConnection* connection, const Packet& packet)
     }
     if (!connection->isOpen() || accountOf_.contains(connection))
         return;
-    switch (packet.command()) {
-    case CmdLogin:
+    switch (packet.CommandCode()) {
+    case wire::CmdLogin:
         login(connection, packet);
         break;
-    case CmdReconnectLogin:
+    case wire::CmdReconnectLogin:
         // Resuming a hand is not offered yet: the client is told and goes back to the hall.
         ServerLog::Write(QStringLiteral("%1: reconnect refused").arg(connection->peer()));
-        connection->send(ReconnectResult(2));
+        connection->send(wire::EncodeReconnectResult({2}));
         connection->closeAfterFlush();
         break;
-    case CmdKeepAlive:
+    case wire::CmdKeepAlive:
         break;
     default:
         ServerLog::Write(QStringLiteral("%1: command %2 before login ignored")
                              .arg(connection->peer())
-                             .arg(packet.command()));
+                             .arg(packet.CommandCode()));
         break;
     }
 }
@@ -120,23 +120,30 @@ void GameServer::onPacket(ClientConnection* connection, const Packet& packet)
 void GameServer::refuse(ClientConnection* connection, int outcome, const QString& why)
 {
     ServerLog::Write(QStringLiteral("%1: login refused: %2").arg(connection->peer(), why));
-    connection->send(LoginResult(outcome, options_.turnSeconds, options_.timeoutLimit, {}));
+    connection->send(wire::EncodeLoginResult({std::uint8_t(options_.timeoutLimit),
+                                              std::uint8_t(options_.turnSeconds),
+                                              std::uint8_t(outcome), QString()}));
     connection->closeAfterFlush();
 }
 
-void GameServer::login(ClientConnection* connection, const Packet& packet)
+void GameServer::login(ClientConnection* connection, const wire::Packet& packet)
 {
-    const QByteArray account = packet.rawText(16, 16);
-    const QByteArray credential = packet.rawText(32, Packet::TokenOffset - 32);
+    const std::optional<wire::Login> request = wire::DecodeLogin(packet);
+    if (!request)
+        return;
+    const QByteArray& account = request->account;
+    const QByteArray& credential = request->credential;
     if (!IsAcceptableAccount(account))
-        return refuse(connection, LoginRefused, QStringLiteral("unusable account name"));
+        return refuse(connection, wire::LoginRefused, QStringLiteral("unusable account name"));
     const QString name = QString::fromLatin1(account);
     if (account.startsWith("robot"))
-        return refuse(connection, LoginRefused, QStringLiteral("%1 is a bot name").arg(name));
+        return refuse(connection, wire::LoginRefused, QStringLiteral("%1 is a bot name").arg(name));
     if (checkAccounts_ && !accounts_.Verify(account, credential))
-        return refuse(connection, LoginRefused, QStringLiteral("%1: wrong credential").arg(name));
+        return refuse(connection, wire::LoginRefused,
+                      QStringLiteral("%1: wrong credential").arg(name));
     if (online_.contains(account))
-        return refuse(connection, LoginRefused, QStringLiteral("%1 is already seated").arg(name));
+        return refuse(connection, wire::LoginRefused,
+                      QStringLiteral("%1 is already seated").arg(name));
 
     PlayerProfile profile;
     if (known_.contains(account)) {
@@ -154,13 +161,15 @@ void GameServer::login(ClientConnection* connection, const Packet& packet)
                 : std::max<std::int64_t>(20000, 100 * static_cast<std::int64_t>(options_.stake));
     }
     if (profile.coins < HandScoring::MaxLoss(options_.stake))
-        return refuse(connection, LoginStartFailed, QStringLiteral("%1 lacks coins").arg(name));
+        return refuse(connection, wire::LoginStartFailed,
+                      QStringLiteral("%1 lacks coins").arg(name));
     GameTable* table = tableForNewcomer();
     ++profile.logins;
     known_.insert(account, profile);
 
-    connection->send(
-        LoginResult(LoginAccepted, options_.turnSeconds, options_.timeoutLimit, options_.webUrl));
+    connection->send(wire::EncodeLoginResult(
+        {std::uint8_t(options_.timeoutLimit), std::uint8_t(options_.turnSeconds),
+         wire::LoginAccepted, QString::fromLatin1(options_.webUrl)}));
     const int seat = table->seatHuman(connection, profile);
     if (seat < 0) { // tableForNewcomer() only offers tables with room
         connection->closeAfterFlush();

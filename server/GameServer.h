@@ -3,9 +3,9 @@
 
 #include "server/Accounts.h"
 #include "server/GameTable.h"
-#include "server/Packet.h"
 #include "server/PlayerProfile.h"
 #include "server/ServerOptions.h"
+#include "wire/Packet.h"
 
 #include <QHash>
 #include <QHostAddress>
@@ -37,9 +37,9 @@ signals:
 
 private:
     void onNewConnection();
-    void onPacket(ClientConnection* connection, const Packet& packet);
+    void onPacket(ClientConnection* connection, const wire::Packet& packet);
     void onClosed(ClientConnection* connection);
-    void login(ClientConnection* connection, const Packet& packet);
+    void login(ClientConnection* connection, const wire::Packet& packet);
     void refuse(ClientConnection* connection, int outcome, const QString& why);
     GameTable* tableForNewcomer();
     void onHumanLeft(ClientConnection* connection);

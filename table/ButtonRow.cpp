@@ -173,10 +173,10 @@ void ContinueClick(MainForm& f)
         f.Table.TableCleared = true;
     }
     if (!f.Table.InGame) {
-        Packet packet;
+        wire::Packet packet;
         packet.SetCommandCode(ContinueCommand);
-        packet.SetU8(SeatFlagOffset, f.Table.Seats[0].SeatFlag);
-        packet.SetU8(SubTypeOffset, 1);
+        packet.SetU8(wire::SeatFlagOffset, f.Table.Seats[0].SeatFlag);
+        packet.SetU8(wire::SubTypeOffset, 1);
         QueuePacket(f, packet);
     }
 }

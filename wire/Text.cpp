@@ -1,9 +1,9 @@
-#include "platform/AnsiText.h"
+#include "wire/Text.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>
 
-namespace platform
+namespace wire
 {
 
 namespace
@@ -122,4 +122,42 @@ std::optional<QByteArray> EncodeSingleByteText(const QString& text)
     return out;
 }
 
-} // namespace platform
+void WriteSingleByteText(Packet& p, std::size_t offset, std::size_t width, const QByteArray& bytes)
+{
+    for (std::size_t i = 0; i < width; ++i)
+        p.SetU8(offset + i, i < std::size_t(bytes.size()) ? std::uint8_t(bytes[qsizetype(i)]) : 0);
+}
+
+void WriteDoubleByteText(Packet& p, std::size_t offset, std::size_t width, const QString& text)
+{
+    const QByteArray gbk = EncodeAnsi(text);
+    qsizetype used = 0;
+    while (used < gbk.size()) {
+        const qsizetype len = static_cast<unsigned char>(gbk[used]) >= 0x80 ? 2 : 1;
+        if (std::size_t(used + len) > width || used + len > gbk.size())
+            break;
+        used += len;
+    }
+    WriteSingleByteText(p, offset, width, gbk.left(used));
+}
+
+void WritePairText(Packet& p, std::size_t offset, std::size_t width, const QString& text)
+{
+    QByteArray out;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const qsizetype len =
+            text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2
+                                                                                             : 1;
+        const QByteArray one = EncodeAnsi(text.mid(i, len));
+        i += len;
+        if (one.size() != 2 || static_cast<unsigned char>(one[0]) < 0x80)
+            continue;
+        if (std::size_t(out.size()) + 2 > width)
+            break;
+        out.append(one);
+    }
+    WriteSingleByteText(p, offset, width, out);
+}
+
+} // namespace wire

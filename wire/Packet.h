@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <span>
 
+namespace wire
+{
+
 inline constexpr std::size_t PacketSize = 272;
 inline constexpr std::size_t CommandOffset = 3;
 inline constexpr std::size_t SeatFlagOffset = 6;
@@ -25,11 +28,23 @@ struct Packet {
     std::uint32_t U32(std::size_t offset) const { return std::uint32_t(Read(offset, 4)); }
     std::int32_t I32(std::size_t offset) const { return std::int32_t(U32(offset)); }
     std::uint64_t U64(std::size_t offset) const { return Read(offset, 8); }
+    // The one big-endian number of the protocol: the room stake of the hand result.
+    std::uint32_t U32BE(std::size_t offset) const
+    {
+        const std::uint32_t v = U32(offset);
+        return (v >> 24) | ((v >> 8) & 0xFF00) | ((v << 8) & 0xFF0000) | (v << 24);
+    }
 
     void SetU8(std::size_t offset, std::uint8_t value) { Write(offset, value, 1); }
     void SetU16(std::size_t offset, std::uint16_t value) { Write(offset, value, 2); }
     void SetU32(std::size_t offset, std::uint32_t value) { Write(offset, value, 4); }
     void SetI32(std::size_t offset, std::int32_t value) { SetU32(offset, std::uint32_t(value)); }
+    void SetU64(std::size_t offset, std::uint64_t value) { Write(offset, value, 8); }
+    void SetU32BE(std::size_t offset, std::uint32_t value)
+    {
+        SetU32(offset,
+               (value >> 24) | ((value >> 8) & 0xFF00) | ((value << 8) & 0xFF0000) | (value << 24));
+    }
 
     // The bytes offset..offset+length-1, cut at the end of the packet (empty when offset is out).
     std::span<const std::uint8_t> Field(std::size_t offset, std::size_t length) const
@@ -47,6 +62,14 @@ struct Packet {
         return n;
     }
     void Clear() { bytes.fill(0); }
+
+    // The packet of the first PacketSize bytes of src (zero-filled when src is shorter).
+    static Packet From(std::span<const std::uint8_t> src)
+    {
+        Packet p;
+        p.WriteBytes(0, src);
+        return p;
+    }
 
     const std::uint8_t* data() const { return bytes.data(); }
     std::uint8_t* data() { return bytes.data(); }
@@ -78,3 +101,5 @@ private:
 };
 
 static_assert(sizeof(Packet) == PacketSize);
+
+} // namespace wire

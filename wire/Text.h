@@ -1,6 +1,10 @@
-// Text in the system ANSI code page (GBK): the three field encodings used on the wire, and
-// conversions for INI files and outgoing text. Every decoder reads at most the field it is given.
+// Text in the system ANSI code page (GBK): the three field forms of the wire (double-byte,
+// single-byte and pair text), whole GBK strings for INI files and logs, and the writers that put a
+// text into a packet field. Every decoder reads at most the field it is given; every writer fills
+// its whole field (text, then zeros) and never writes past it.
 #pragma once
+
+#include "wire/Packet.h"
 
 #include <QByteArray>
 #include <QString>
@@ -9,7 +13,7 @@
 #include <optional>
 #include <span>
 
-namespace platform
+namespace wire
 {
 
 using ByteField = std::span<const std::uint8_t>;
@@ -46,4 +50,12 @@ QByteArray EncodeAnsiLimited(const QString& text, int maxChars);
 // One byte per character; nothing when a character lies outside 0..255.
 std::optional<QByteArray> EncodeSingleByteText(const QString& text);
 
-} // namespace platform
+// Field writers, each filling offset..offset+width-1 of the packet.
+// Single-byte text: the bytes as they are, cut at the field's width.
+void WriteSingleByteText(Packet& p, std::size_t offset, std::size_t width, const QByteArray& bytes);
+// Double-byte text: the GBK bytes of the text, cut before a two-byte character that would not fit.
+void WriteDoubleByteText(Packet& p, std::size_t offset, std::size_t width, const QString& text);
+// Pair text: two GBK bytes per character; characters that are single bytes in GBK are left out.
+void WritePairText(Packet& p, std::size_t offset, std::size_t width, const QString& text);
+
+} // namespace wire

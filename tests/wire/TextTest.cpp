@@ -1,9 +1,9 @@
-#include "platform/AnsiText.h"
+#include "wire/Text.h"
 
 #include <gtest/gtest.h>
 #include <vector>
 
-using namespace platform;
+using namespace wire;
 
 namespace
 {
@@ -20,7 +20,7 @@ const QChar Replacement(QChar::ReplacementCharacter);
 
 } // namespace
 
-TEST(AnsiText, DoubleByteTextFields)
+TEST(WireText, DoubleByteTextFields)
 {
     struct Case {
         const char* what;
@@ -43,7 +43,7 @@ TEST(AnsiText, DoubleByteTextFields)
         EXPECT_EQ(DecodeDoubleByteText(ByteField(c.field)), c.expected) << c.what;
 }
 
-TEST(AnsiText, DecodersNeverReadPastTheField)
+TEST(WireText, DecodersNeverReadPastTheField)
 {
     // The field is the first three bytes of a longer buffer; the lead byte at its end must not
     // pair with the byte after it.
@@ -53,7 +53,7 @@ TEST(AnsiText, DecodersNeverReadPastTheField)
     EXPECT_EQ(DecodePairText(buffer + 2, 1), QString()) << "an odd byte is ignored";
 }
 
-TEST(AnsiText, SingleByteAndPairText)
+TEST(WireText, SingleByteAndPairText)
 {
     const auto single = Bytes({'m', '1', 0xE9, 0, 'x'});
     EXPECT_EQ(DecodeSingleByteText(ByteField(single)), QStringLiteral("m1\u00E9"));
@@ -64,7 +64,7 @@ TEST(AnsiText, SingleByteAndPairText)
     EXPECT_EQ(DecodePairText(ByteField(unpaired)), QStringLiteral("中"));
 }
 
-TEST(AnsiText, EncodingAndItsLimits)
+TEST(WireText, EncodingAndItsLimits)
 {
     EXPECT_EQ(EncodeAnsi(QStringLiteral("A中")), QByteArray("A\xD6\xD0"));
     // Characters GBK lacks become one '?' each, a surrogate pair included.
@@ -80,4 +80,39 @@ TEST(AnsiText, EncodingAndItsLimits)
     EXPECT_EQ(EncodeSingleByteText(QStringLiteral("user\u00FF")), QByteArray("user\xFF"));
     EXPECT_FALSE(EncodeSingleByteText(QStringLiteral("用户")).has_value());
     EXPECT_FALSE(EncodeSingleByteText(QStringLiteral("a\u0100")).has_value());
+}
+
+TEST(WireText, FieldWritersFillTheirFieldAndNoMore)
+{
+    struct Case {
+        const char* what;
+        void (*write)(Packet&);
+        std::vector<std::uint8_t> expected; // offsets 10..15
+    };
+    const std::vector<Case> cases = {
+        {"single-byte, cut at the width",
+         [](Packet& p) { WriteSingleByteText(p, 10, 4, QByteArray("abcdef")); },
+         Bytes({'a', 'b', 'c', 'd', 0xEE, 0xEE})},
+        {"double-byte, a character that does not fit whole is left out",
+         [](Packet& p) { WriteDoubleByteText(p, 10, 4, QStringLiteral("a中国")); },
+         Bytes({'a', 0xD6, 0xD0, 0, 0xEE, 0xEE})},
+        {"pair text drops single-byte characters",
+         [](Packet& p) { WritePairText(p, 10, 6, QStringLiteral("中a国b")); },
+         Bytes({0xD6, 0xD0, 0xB9, 0xFA, 0, 0})},
+        {"an empty text zeroes the field",
+         [](Packet& p) { WriteDoubleByteText(p, 10, 5, QString()); }, Bytes({0, 0, 0, 0, 0, 0xEE})},
+    };
+    for (const Case& c : cases) {
+        Packet p;
+        for (std::size_t i = 10; i < 16; ++i)
+            p[i] = 0xEE;
+        c.write(p);
+        EXPECT_EQ(std::vector<std::uint8_t>(p.data() + 10, p.data() + 16), c.expected) << c.what;
+        EXPECT_EQ(p[9], 0) << c.what;
+    }
+    // A field at the end of the packet is cut there.
+    Packet p;
+    WriteSingleByteText(p, 270, 10, QByteArray("xyz"));
+    EXPECT_EQ(p[270], 'x');
+    EXPECT_EQ(p[271], 'y');
 }
