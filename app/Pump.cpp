@@ -12,12 +12,11 @@
 #include "play/PlayActions.h"
 #include "protocol/Dispatcher.h"
 #include "table/PictureDisplay.h"
+#include "wire/ClientMessages.h"
 
 namespace
 {
 
-constexpr std::uint8_t PlayCommand = 7;
-constexpr std::uint8_t ReadyOrLeaveCommand = 16;
 constexpr int SilenceLimit = 4999;
 constexpr int CodeConnecting = 22;
 constexpr int CodeConnected = 771;
@@ -70,20 +69,14 @@ void ShowCountdown(MainForm& f, bool alert)
 // Wire layout (queued): 3 = 7, 6 = own seat flag, 15 = 1 (pass).
 void QueuePass(MainForm& f)
 {
-    wire::Packet pass;
-    pass.SetCommandCode(PlayCommand);
-    pass[wire::SeatFlagOffset] = f.Table.Seats[0].SeatFlag;
-    pass[wire::SubTypeOffset] = 1;
+    wire::Packet pass = wire::EncodePlayOrPass(wire::Pass(f.Table.Seats[0].SeatFlag));
     QueuePacket(f, pass);
 }
 
 // Wire layout (queued): 3 = 16, 6 = own seat flag, 15 = 1 (ready for the next hand).
 void QueueReady(MainForm& f)
 {
-    wire::Packet ready;
-    ready.SetCommandCode(ReadyOrLeaveCommand);
-    ready[wire::SeatFlagOffset] = f.Table.Seats[0].SeatFlag;
-    ready[wire::SubTypeOffset] = 1;
+    wire::Packet ready = wire::EncodeContinue(f.Table.Seats[0].SeatFlag);
     QueuePacket(f, ready);
 }
 
@@ -121,7 +114,8 @@ bool SendStep(MainForm& f)
         TakeQueuedPacket(f.Transport, out);
         if (Connected(f)) {
             f.Winsock1->SendData(out.data(), out.size());
-            if (out.CommandCode() == ReadyOrLeaveCommand && out[wire::SubTypeOffset] == 0) {
+            // A table request that is no continue sends the table back to the hall.
+            if (const auto request = wire::DecodeTableRequest(out); request && request->ready == 0) {
                 if (FindLobby(f)) {
                     Minimize(f);
                     RestoreLobby(f);

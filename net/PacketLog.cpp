@@ -1,14 +1,8 @@
 #include "net/PacketLog.h"
 
 #include "platform/ProgramDir.h"
+#include "wire/ClientMessages.h"
 #include "wire/Text.h"
-
-namespace
-{
-constexpr std::uint8_t LoginCommand = 18;
-constexpr std::uint8_t ReconnectLoginCommand = 28;
-constexpr std::size_t CredentialOffset = 32;
-} // namespace
 
 bool PacketLogRequested()
 {
@@ -32,10 +26,10 @@ QByteArray PacketLogLine(const wire::Packet& packet, PacketDirection direction)
     // A login carries the credential; it never goes into a file.
     const bool login =
         direction == PacketDirection::Sent &&
-        (packet.CommandCode() == LoginCommand || packet.CommandCode() == ReconnectLoginCommand);
+        wire::DecodeLogin(packet).has_value();
     for (std::size_t i = 0; i < wire::PacketSize; ++i) {
         const std::uint8_t b =
-            (login && i >= CredentialOffset && i < wire::TokenOffset) ? 0 : packet[i];
+            (login && i >= wire::CredentialOffset && i < wire::TokenOffset) ? 0 : packet[i];
         line += QByteArray::number(b);
         line += ' ';
     }

@@ -6,19 +6,17 @@
 #include "net/ModProxy.h"
 #include "net/PacketLog.h"
 #include "platform/ProgramExit.h"
+#include "wire/ClientMessages.h"
 #include "wire/Text.h"
 
 void QueuePacket(PacketTransport& t, PumpSchedule& sendPending, wire::Packet& packet)
 {
-    if (packet.CommandCode() == ChatCommand) {
+    if (packet.CommandCode() == wire::CmdChat) {
         if (t.PendingChatText.isEmpty())
             return;
-        const QByteArray text = wire::EncodeAnsiLimited(t.PendingChatText, ChatMaxChars);
-        std::size_t at = wire::TextOffset;
-        for (char c : text)
-            packet.SetU8(at++, std::uint8_t(c));
-        for (; at < wire::PacketSize; ++at)
-            packet.SetU8(at, 0);
+        // The text and zeros to the end of the packet: 100 characters take 200 bytes at most.
+        wire::WriteSingleByteText(packet, wire::TextOffset, wire::PacketSize - wire::TextOffset,
+                                  wire::EncodeAnsiLimited(t.PendingChatText, wire::ChatMaxChars));
         t.PendingChatText.clear();
     }
     for (std::uint8_t b : packet.bytes) {

@@ -7,7 +7,8 @@
 #include "platform/ProgramExit.h"
 #include "table/ButtonRow.h"
 #include "table/WebView.h"
-#include "wire/Text.h"
+#include "wire/Commands.h"
+#include "wire/ServerMessages.h"
 
 namespace
 {
@@ -40,14 +41,16 @@ void Refuse(MainForm& f, const QString& line)
 // other: verification failed); 16..115 web page address, single-byte text.
 void OnLoginResult(MainForm& f, const wire::Packet& p)
 {
+    const std::optional<wire::LoginResult> m = wire::DecodeLoginResult(p);
+    if (!m)
+        return;
     TableState& t = f.Table;
     f.TimerKeepAlive->start();
     t.LoggedIn = false;
-    const int result = p.U8(wire::SubTypeOffset);
-    if (result == 1) {
+    if (m->outcome == wire::LoginAccepted) {
         t.SeatedActive = true;
         PostToLobby(f, LobbyLoginAccepted);
-        t.TimeoutLimit = p.U8(9);
+        t.TimeoutLimit = m->timeoutLimit;
         const QString connected = QStringLiteral("连接服务器成功！");
         const QString welcome = QStringLiteral("欢迎进入") + OperatorSiteHost();
         ClearSystemLines(f, 0);
@@ -56,9 +59,9 @@ void OnLoginResult(MainForm& f, const wire::Packet& p)
         ShowSystemLine(f, 1, welcome);
         f.Talk->Text1->AddItem(connected);
         f.Talk->Text1->AddItem(welcome);
-        t.CountdownLength = t.HiddenMode ? 2 : p.U8(11);
+        t.CountdownLength = t.HiddenMode ? 2 : m->turnSeconds;
         // Showing the page is the web view's (table/); only http(s) addresses are kept.
-        const QString url = wire::DecodeSingleByteText(p.Field(16, 100));
+        const QString& url = m->webUrl;
         if (url.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
             url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
             t.WebPageUrl = url;
@@ -66,7 +69,7 @@ void OnLoginResult(MainForm& f, const wire::Packet& p)
         }
         return;
     }
-    if (result == 2)
+    if (m->outcome == wire::LoginStartFailed)
         return Refuse(f, QStringLiteral("启动游戏失败，请重新在大厅就座后进入游戏！"));
     Refuse(f, QStringLiteral("验证错误，请重新在大厅就座后进入游戏！"));
 }
@@ -74,8 +77,11 @@ void OnLoginResult(MainForm& f, const wire::Packet& p)
 // ReconnectResult (29): 15 = 1 accepted, anything else failed. Its token is not taken.
 void OnReconnectResult(MainForm& f, const wire::Packet& p)
 {
+    const std::optional<wire::ReconnectResult> m = wire::DecodeReconnectResult(p);
+    if (!m)
+        return;
     TableState& t = f.Table;
-    if (p.U8(wire::SubTypeOffset) == 1) {
+    if (m->outcome == wire::LoginAccepted) {
         t.SeatedActive = true;
         t.Reconnected = true;
         ClearSystemLines(f, 0);
