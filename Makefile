@@ -4,12 +4,13 @@ PACKAGES := cmake g++ make ninja-build pkg-config ccache \
             qt6-base-dev qt6-multimedia-dev qt6-webengine-dev libgl-dev \
             libgtest-dev libbenchmark-dev \
             fonts-wqy-microhei xvfb xauth x11-utils imagemagick \
-            python3 python3-pil
+            python3 python3-pil \
+            clang-14 libclang-rt-14-dev llvm-14
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build build-asan test play art sounds screens bench format clean
+.PHONY: deps build build-asan build-fuzz fuzz test play art sounds screens bench format clean
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do \
@@ -31,6 +32,16 @@ build: deps
 build-asan: deps
 	cmake --preset asan
 	cmake --build build/asan -j $(JOBS)
+
+# libFuzzer targets (fuzz/): `make fuzz` runs each FUZZ_SECONDS; `make test` a few seconds each.
+FUZZ_SECONDS ?= 60
+FUZZ_CHECK_SECONDS ?= 5
+build-fuzz: deps
+	cmake --preset fuzz
+	cmake --build build/fuzz -j $(JOBS) --target fuzzers
+
+fuzz: build-fuzz
+	tools/fuzz.sh build/fuzz $(FUZZ_SECONDS)
 
 test: build-asan
 	$(MAKE) --no-print-directory screens BUILD=build/asan

@@ -12,8 +12,6 @@
 class MainForm;
 struct PumpSchedule;
 
-inline constexpr std::uint8_t ChatCommand = 19;
-inline constexpr int ChatMaxChars = 100;
 
 // Queues packet for sending on a later pump tick. A chat packet (command 19) takes its text from
 // PendingChatText: empty text queues nothing; the first 100 characters go from offset 16 in GBK

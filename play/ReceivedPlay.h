@@ -4,8 +4,8 @@
 class MainForm;
 namespace wire
 {
-struct Packet;
+struct Turn;
 }
 
 // Records the play as the one to beat and lays another seat's cards out at its place.
-void ShowReceivedPlay(MainForm& f, const wire::Packet& p);
+void ShowReceivedPlay(MainForm& f, const wire::Turn& m);

@@ -3,6 +3,7 @@
 #include "server/Bot.h"
 #include "server/CardDeck.h"
 #include "server/ClientConnection.h"
+#include "server/MonotonicClock.h"
 #include "server/ServerLog.h"
 #include "wire/ClientMessages.h"
 #include "wire/ServerMessages.h"
@@ -60,8 +61,9 @@ wire::Packet Departure(int subType, int seatMask)
 GameTable::GameTable(int id, const Settings& settings, quint64 seed, QObject* parent)
     : QObject(parent), id_(id), settings_(settings), random_(seed)
 {
-    for (QTimer* t : {&actTimer_, &fillTimer_, &startTimer_, &firstHandTimer_})
+    for (QTimer* t : {&actTimer_, &fillTimer_, &startTimer_, &firstHandTimer_, &readyTimer_})
         t->setSingleShot(true);
+    connect(&readyTimer_, &QTimer::timeout, this, &GameTable::letGoThoseNotReady);
     connect(&firstHandTimer_, &QTimer::timeout, this, &GameTable::startFirstHandAnyway);
     connect(&actTimer_, &QTimer::timeout, this, &GameTable::onActTimer);
     connect(&fillTimer_, &QTimer::timeout, this, &GameTable::fillEmptySeatsWithBots);
@@ -73,6 +75,16 @@ GameTable::~GameTable() = default;
 void GameTable::log(const QString& text) const
 {
     ServerLog::Write(QStringLiteral("table %1: %2").arg(id_).arg(text));
+}
+
+// What a person's packets got wrong is logged at a rate that person cannot raise.
+void GameTable::ignored(int seat, const QString& text)
+{
+    const QString line = QStringLiteral("table %1 seat %2: %3").arg(id_).arg(seat).arg(text);
+    if (ClientConnection* c = seats_[seat].connection)
+        c->logIgnored(line);
+    else
+        ServerLog::Write(line);
 }
 
 int GameTable::humanCount() const
@@ -167,6 +179,7 @@ int GameTable::seatHuman(ClientConnection* connection, const PlayerProfile& prof
     s.bot = false;
     s.connection = connection;
     s.profile = profile;
+    s.chat.emplace(ChatIntervalMs, settings_.chatBurst);
     log(QStringLiteral("%1 takes seat %2").arg(QString::fromLatin1(profile.account)).arg(seat));
 
     // The newcomer first learns its own seat, then everyone else's.
@@ -249,6 +262,7 @@ void GameTable::removeHuman(ClientConnection* connection)
         fillTimer_.stop();
         startTimer_.stop();
         firstHandTimer_.stop();
+        readyTimer_.stop();
         emit becameEmpty(this);
         return;
     }
@@ -265,7 +279,10 @@ void GameTable::abortHand(int leaverSeat)
         Seat& s = seats_[i];
         s.hand.clear();
         s.ready = s.bot;
+        // The others have had their notice; like after a result, they continue or go.
+        s.sawResult = s.occupied && !s.bot && i != leaverSeat;
     }
+    readyTimer_.start(settings_.readyWaitMs);
     log(QStringLiteral("hand abandoned: seat %1 left").arg(leaverSeat));
 }
 
@@ -285,10 +302,9 @@ void GameTable::handlePacket(ClientConnection* connection, const wire::Packet& p
                 done = play(seat, std::vector<int>(m.ids.begin(), m.ids.begin() + m.count));
         }
         if (!done)
-            log(QStringLiteral("seat %1: refused play/pass (sub-type %2, %3 cards)")
-                    .arg(seat)
-                    .arg(m.action)
-                    .arg(m.count));
+            ignored(seat, QStringLiteral("refused play/pass (sub-type %1, %2 cards)")
+                              .arg(m.action)
+                              .arg(m.count));
         break;
     }
     case wire::CmdTableRequest: {
@@ -298,7 +314,7 @@ void GameTable::handlePacket(ClientConnection* connection, const wire::Packet& p
         else if (m.IsContinue())
             onContinue(seat);
         else
-            log(QStringLiteral("seat %1: command 16 without leave or continue").arg(seat));
+            ignored(seat, QStringLiteral("command 16 without leave or continue"));
         break;
     }
     case wire::CmdChat:
@@ -307,7 +323,7 @@ void GameTable::handlePacket(ClientConnection* connection, const wire::Packet& p
     case wire::CmdKeepAlive:
         break;
     default:
-        log(QStringLiteral("seat %1: ignored command %2").arg(seat).arg(packet.CommandCode()));
+        ignored(seat, QStringLiteral("ignored command %1").arg(packet.CommandCode()));
         break;
     }
 }
@@ -326,6 +342,12 @@ void GameTable::onContinue(int seat)
 // seat the line came from, whatever the packet claims.
 void GameTable::onChat(int seat, wire::Chat chat)
 {
+    Seat& from = seats_[seat];
+    if (from.chat && !from.chat->take(MonotonicNowMs())) {
+        if (from.chat->refusedInARow() == 1)
+            log(QStringLiteral("seat %1: chat too fast, dropping lines").arg(seat));
+        return;
+    }
     const int target = chat.target;
     chat.seatFlag = std::uint8_t(FlagOf(seat));
     chat.voice = chat.voice == 1 ? 1 : 0;
@@ -340,7 +362,7 @@ void GameTable::onChat(int seat, wire::Chat chat)
                            : target == 8 ? 3
                                          : -1;
     if (targetSeat < 0 || !seats_[targetSeat].occupied) {
-        log(QStringLiteral("seat %1: whisper to no one (%2)").arg(seat).arg(target));
+        ignored(seat, QStringLiteral("whisper to no one (%1)").arg(target));
         return;
     }
     sendTo(seat, line);
@@ -358,28 +380,63 @@ void GameTable::maybeStartHand()
     }
     for (const Seat& s : seats_) {
         if (!s.ready) {
-            // The client tells a full table "游戏将在15秒内开始": the first hand starts then
-            // even if a person has not pressed 开始.
-            if (handsPlayed_ == 0 && !firstHandTimer_.isActive())
+            // The client tells newcomers at a full table "游戏将在15秒内开始": the hand
+            // starts then even if a newcomer has not pressed 开始. Those who have seen a hand
+            // result here have the ready deadline instead.
+            if (!s.sawResult && !firstHandTimer_.isActive())
                 firstHandTimer_.start(settings_.firstHandWaitMs);
             return;
         }
     }
     firstHandTimer_.stop();
+    readyTimer_.stop();
     if (!startTimer_.isActive())
         startTimer_.start(0);
 }
 
 void GameTable::startFirstHandAnyway()
 {
-    if (inHand_ || over_ || handsPlayed_ != 0)
+    if (inHand_ || over_)
         return;
     for (int seat = 0; seat < 4; ++seat) {
         Seat& s = seats_[seat];
-        if (s.occupied && !s.ready) {
+        if (s.occupied && !s.ready && !s.sawResult) {
             s.ready = true;
             broadcast(Ready(FlagOf(seat), s.profile.account));
         }
+    }
+    maybeStartHand();
+}
+
+// A person who had a hand result and has not continued in time is let go between hands, as
+// if they had left, and a bot takes the seat so the others can play on.
+void GameTable::letGoThoseNotReady()
+{
+    if (inHand_ || over_)
+        return;
+    for (int seat = 0; seat < 4; ++seat) {
+        Seat& s = seats_[seat];
+        if (!s.occupied || s.bot || s.ready || !s.sawResult)
+            continue;
+        ClientConnection* c = s.connection;
+        const PlayerProfile profile = s.profile;
+        s.connection = nullptr;
+        broadcast(PlayerQuit(profile.account), seat);
+        vacate(seat);
+        log(QStringLiteral("%1 did not continue in time, seat %2 goes to a bot")
+                .arg(QString::fromLatin1(profile.account))
+                .arg(seat));
+        emit humanProfileChanged(profile);
+        emit humanLeft(c);
+        if (humanCount() > 0)
+            seatBot(seat);
+    }
+    if (humanCount() == 0) {
+        fillTimer_.stop();
+        startTimer_.stop();
+        firstHandTimer_.stop();
+        emit becameEmpty(this);
+        return;
     }
     maybeStartHand();
 }
@@ -408,6 +465,7 @@ void GameTable::startHand()
         s.points = 0;
         s.finishOrder = 0;
         s.ready = false;
+        s.sawResult = false;
         summary_.dealt[seat] = s.hand;
         summary_.coinsBefore[seat] = s.profile.coins;
     }
@@ -651,8 +709,10 @@ void GameTable::finishHand(int lastPlayer)
             .arg(outcomes[1].delta)
             .arg(outcomes[2].delta)
             .arg(outcomes[3].delta));
-    for (Seat& s : seats_)
+    for (Seat& s : seats_) {
         s.hand.clear();
+        s.sawResult = s.occupied && !s.bot;
+    }
     emit handFinished(summary_);
     for (const Seat& s : seats_) {
         if (s.occupied && !s.bot)
@@ -711,6 +771,7 @@ void GameTable::afterHand()
             broadcast(Ready(FlagOf(i), s.profile.account));
         }
     }
+    readyTimer_.start(settings_.readyWaitMs);
     scheduleFill();
     maybeStartHand();
 }

@@ -5,6 +5,7 @@
 #include "rules/rules.h"
 #include "server/HandScoring.h"
 #include "server/PlayerProfile.h"
+#include "server/TokenBucket.h"
 #include "wire/ClientMessages.h"
 #include "wire/Packet.h"
 
@@ -15,6 +16,7 @@
 #include <QTimer>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class ClientConnection;
@@ -32,7 +34,11 @@ public:
         std::uint32_t stake = 10;
         int gameOverAfterHands = 0; // 0 = never
         QString gameOverText;
+        int chatBurst = 5;       // lines a seat may send at once, then one per ChatIntervalMs
+        int readyWaitMs = 20000; // after a hand result, before a person who has not
+                                 // continued is let go
     };
+    static constexpr int ChatIntervalMs = 800; // the client's own pace
 
     // What one finished hand did, for the log and for checking the table from outside.
     struct HandSummary {
@@ -92,6 +98,8 @@ private:
         std::vector<rules::CardWord> hand;
         int points = 0;
         int finishOrder = 0;
+        bool sawResult = false; // a person who has had a hand result here (else a newcomer)
+        std::optional<TokenBucket> chat;
     };
 
     void sendTo(int seat, const wire::Packet& packet);
@@ -107,6 +115,8 @@ private:
     void armActor();
     void onActTimer();
     void startFirstHandAnyway();
+    void letGoThoseNotReady();
+    void ignored(int seat, const QString& text);
     bool play(int seat, const std::vector<int>& cardIds);
     bool pass(int seat);
     void sendTurn(int subType, int actorSeat, int nextSeat,
@@ -140,5 +150,6 @@ private:
     QTimer actTimer_;
     QTimer fillTimer_;
     QTimer startTimer_;
-    QTimer firstHandTimer_; // a full table starts its first hand after this wait
+    QTimer firstHandTimer_; // a full table waits this long for newcomers to press 开始
+    QTimer readyTimer_;     // after a hand result, for those who were there to continue
 };

@@ -4,6 +4,7 @@
 #include "app/MainForm.h"
 #include "net/PacketLog.h"
 #include "platform/ExitRecorder.h"
+#include "wire/Commands.h"
 #include "wire/Text.h"
 
 #include <QTcpServer>
@@ -115,7 +116,7 @@ TEST_F(Rings, ChatTextIsCutPlacedAndConsumed)
         wire::Packet chat;
         for (std::size_t i = wire::TextOffset; i < wire::PacketSize; ++i)
             chat[i] = 0xEE; // stale bytes behind the text must not leave
-        chat.SetCommandCode(ChatCommand);
+        chat.SetCommandCode(wire::CmdChat);
         chat.SetU8(6, 4);
         t->PendingChatText = c.text;
         QueuePacket(*t, send, chat);
@@ -139,7 +140,7 @@ TEST_F(Rings, ChatTextIsCutPlacedAndConsumed)
 TEST_F(Rings, EmptyChatQueuesNothing)
 {
     wire::Packet chat;
-    chat.SetCommandCode(ChatCommand);
+    chat.SetCommandCode(wire::CmdChat);
     send.Ticks = 5;
     QueuePacket(*t, send, chat);
     EXPECT_FALSE(send.Flag);
