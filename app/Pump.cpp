@@ -115,7 +115,8 @@ bool SendStep(MainForm& f)
         if (Connected(f)) {
             f.Winsock1->SendData(out.data(), out.size());
             // A table request that is no continue sends the table back to the hall.
-            if (const auto request = wire::DecodeTableRequest(out); request && request->ready == 0) {
+            if (const auto request = wire::DecodeTableRequest(out);
+                request && request->ready == 0) {
                 if (FindLobby(f)) {
                     Minimize(f);
                     RestoreLobby(f);

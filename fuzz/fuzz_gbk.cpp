@@ -26,9 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (limited.size() > 2 * qsizetype(size % 64))
         __builtin_trap();
     if (const auto single = wire::EncodeSingleByteText(oneByte)) {
-        if (wire::DecodeSingleByteText(
-                reinterpret_cast<const std::uint8_t*>(single->constData()),
-                std::size_t(single->size())) != oneByte)
+        if (wire::DecodeSingleByteText(reinterpret_cast<const std::uint8_t*>(single->constData()),
+                                       std::size_t(single->size())) != oneByte)
             __builtin_trap();
     }
     return 0;

@@ -1,9 +1,9 @@
 // The INI reader and writer on any file: lookups, writes and removals with any names, and the
 // promise that no write with any names can change another section's entry.
 #include "FuzzSupport.h"
-#include "wire/Text.h"
 #include "platform/PrivateProfile.h"
 #include "util/classIniFile.h"
+#include "wire/Text.h"
 
 #include <QFile>
 #include <fuzzer/FuzzedDataProvider.h>

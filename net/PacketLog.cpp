@@ -24,9 +24,7 @@ QByteArray PacketLogLine(const wire::Packet& packet, PacketDirection direction)
         wire::EncodeAnsi(direction == PacketDirection::Sent ? QStringLiteral("发送指令：")
                                                             : QStringLiteral("接收指令："));
     // A login carries the credential; it never goes into a file.
-    const bool login =
-        direction == PacketDirection::Sent &&
-        wire::DecodeLogin(packet).has_value();
+    const bool login = direction == PacketDirection::Sent && wire::DecodeLogin(packet).has_value();
     for (std::size_t i = 0; i < wire::PacketSize; ++i) {
         const std::uint8_t b =
             (login && i >= wire::CredentialOffset && i < wire::TokenOffset) ? 0 : packet[i];

@@ -12,7 +12,6 @@
 class MainForm;
 struct PumpSchedule;
 
-
 // Queues packet for sending on a later pump tick. A chat packet (command 19) takes its text from
 // PendingChatText: empty text queues nothing; the first 100 characters go from offset 16 in GBK
 // and the rest of the packet after them is zeroed. Arms SendPending; logs the packet when the

@@ -67,8 +67,8 @@ bool ApplyProfile(const wire::PlayerInfo& m, PlayerProfile& r)
     r.LevelName = m.levelName;
     for (std::size_t i = 0; i < m.spareCounts.size(); ++i)
         r.SpareCounts[i] = wire::CountValue(m.spareCounts[i]);
-    if (!Signed32(m.logins, r.Logins) || !Signed32(m.drops, r.Drops) ||
-        !Signed32(m.wins, r.Wins) || !Signed32(m.losses, r.Losses))
+    if (!Signed32(m.logins, r.Logins) || !Signed32(m.drops, r.Drops) || !Signed32(m.wins, r.Wins) ||
+        !Signed32(m.losses, r.Losses))
         return false;
     r.Account = m.account;
     r.Title = m.title;

@@ -6,7 +6,7 @@ namespace wire
 {
 struct Packet;
 struct PlayerInfo;
-}
+} // namespace wire
 struct PlayerProfile;
 struct TableState;
 struct PlayState;

@@ -123,7 +123,8 @@ protected:
                         {reinterpret_cast<const std::uint8_t*>(a.received.constData()),
                          wire::PacketSize});
                     a.received.remove(0, qsizetype(wire::PacketSize));
-                    if (const auto chat = wire::DecodeChat(p); chat && chat->text.startsWith(QLatin1String("flood-line")))
+                    if (const auto chat = wire::DecodeChat(p);
+                        chat && chat->text.startsWith(QLatin1String("flood-line")))
                         ++a.floodLines;
                 }
             });
@@ -132,8 +133,7 @@ protected:
             if (a.kind == Attacker::Flooder || a.kind == Attacker::NonReader) {
                 a.socket->write(Bytes(Login(a.account, "secret")));
             } else if (a.kind == Attacker::Guesser) {
-                a.socket->write(
-                    Bytes(Login("tester", "guess" + QByteArray::number(a.reconnects))));
+                a.socket->write(Bytes(Login("tester", "guess" + QByteArray::number(a.reconnects))));
             }
         });
         s->connectToHost(QHostAddress(QStringLiteral("127.0.0.1")), port_);

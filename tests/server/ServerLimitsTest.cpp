@@ -39,8 +39,9 @@ Packet Chat(int flag, const QByteArray& text)
 
 int Count(const std::vector<Packet>& packets, int command)
 {
-    return static_cast<int>(std::count_if(packets.begin(), packets.end(),
-                                          [&](const Packet& p) { return p.CommandCode() == command; }));
+    return static_cast<int>(std::count_if(packets.begin(), packets.end(), [&](const Packet& p) {
+        return p.CommandCode() == command;
+    }));
 }
 
 } // namespace
@@ -224,11 +225,12 @@ TEST_F(ServerLimits, APeerThatStopsReadingIsDropped)
     for (int round = 0; round < 10 && !dropped; ++round) {
         for (int i = 0; i < 100; ++i)
             a.send(Chat(a.ownFlag(), line));
-        dropped =
-            a.waitFor(
-                 [](const Packet& p) { return p.CommandCode() == 21 && RawText(p, 16, 16) == "sloth"; },
-                 2000)
-                .CommandCode() == 21;
+        dropped = a.waitFor(
+                       [](const Packet& p) {
+                           return p.CommandCode() == 21 && RawText(p, 16, 16) == "sloth";
+                       },
+                       2000)
+                      .CommandCode() == 21;
     }
     ::close(raw);
     EXPECT_TRUE(dropped);
@@ -279,13 +281,14 @@ TEST_F(ServerLimits, SomeoneWhoDoesNotContinueAfterAHandIsLetGo)
     a.send(Continue(a.ownFlag()));
     // Bert never continues: he is let go and a bot takes his seat, and the table plays on.
     EXPECT_EQ(
-        a.waitFor([](const Packet& p) { return p.CommandCode() == 21 && RawText(p, 16, 16) == "bert"; },
-                  15000)
+        a.waitFor(
+             [](const Packet& p) { return p.CommandCode() == 21 && RawText(p, 16, 16) == "bert"; },
+             15000)
             .CommandCode(),
         21);
     EXPECT_TRUE(b.waitForDisconnect());
-    const Packet bot =
-        a.waitFor([&](const Packet& p) { return p.CommandCode() == 20 && p.U8(226) == b.ownFlag(); });
+    const Packet bot = a.waitFor(
+        [&](const Packet& p) { return p.CommandCode() == 20 && p.U8(226) == b.ownFlag(); });
     EXPECT_TRUE(RawText(bot, 168, 16).startsWith("robot"));
     EXPECT_EQ(a.waitForCommand(1, 15000).CommandCode(), 1);
 }
