@@ -2,6 +2,7 @@
 
 #include "platform/ProgramDir.h"
 #include "wire/ClientMessages.h"
+#include "wire/Commands.h"
 #include "wire/Text.h"
 
 bool PacketLogRequested()
@@ -24,7 +25,9 @@ QByteArray PacketLogLine(const wire::Packet& packet, PacketDirection direction)
         wire::EncodeAnsi(direction == PacketDirection::Sent ? QStringLiteral("发送指令：")
                                                             : QStringLiteral("接收指令："));
     // A login carries the credential; it never goes into a file.
-    const bool login = direction == PacketDirection::Sent && wire::DecodeLogin(packet).has_value();
+    const bool login =
+        direction == PacketDirection::Sent &&
+        (packet.CommandCode() == wire::CmdLogin || packet.CommandCode() == wire::CmdReconnectLogin);
     for (std::size_t i = 0; i < wire::PacketSize; ++i) {
         const std::uint8_t b =
             (login && i >= wire::CredentialOffset && i < wire::TokenOffset) ? 0 : packet[i];
