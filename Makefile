@@ -53,8 +53,11 @@ play: build
 art: deps
 	/usr/bin/python3 tools/gen_art.py resources
 
+# The spoken chat phrases need Debian's espeak-ng; only regenerating them does (they are committed).
 sounds:
+	@$(MAKE) --no-print-directory deps PACKAGES="python3 espeak-ng"
 	/usr/bin/python3 tools/gen_sounds.py common
+	/usr/bin/python3 tools/gen_voices.py common
 
 BUILD ?= build/release
 screens:

@@ -1,8 +1,7 @@
 #include "play/PlayActions.h"
 
 #include "app/MainForm.h"
-#include "chat/PhraseWindow.h"
-#include "chat/TalkWindow.h"
+#include "chat/SideWindows.h"
 #include "lobby/ExitWindow.h"
 #include "lobby/LobbyLink.h"
 #include "net/PacketQueue.h"
@@ -10,8 +9,6 @@
 #include "play/HandSelection.h"
 #include "play/IllegalPlayWindow.h"
 #include "play/TableCards.h"
-#include "results/HeroWindow.h"
-#include "results/ScoreWindow.h"
 #include "table/PictureDisplay.h"
 #include "table/TableLayout.h"
 #include "wire/ClientMessages.h"
@@ -183,12 +180,7 @@ void OnTableKeyDown(MainForm& f, int keyCode, int /*shift*/)
         return;
     TableState& t = f.Table;
     t.HiddenMode = true;
-    f.Talk->hide();
-    f.huifu->hide();
-    f.frmExit->hide();
-    f.Hero->hide();
-    f.Score->hide();
-    HideNotice(f);
+    HideSideWindows(f);
     t.CountdownLength = 0;
     platform::SetWindowState(&f, platform::WindowState::Minimized);
     MinimizeLobby(f);
