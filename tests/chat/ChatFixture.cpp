@@ -2,9 +2,9 @@
 
 #include "chat/TalkWindow.h"
 #include "net/PacketQueue.h"
+#include "protocol/Dispatcher.h"
 #include "wire/ClientMessages.h"
 #include "wire/Text.h"
-#include "protocol/Dispatcher.h"
 
 #include <QTest>
 

@@ -4,8 +4,8 @@
 #include "chat/ChatWrap.h"
 #include "chat/Phrases.h"
 #include "chat/VoicePhrases.h"
-#include "wire/Text.h"
 #include "protocol/TableState.h"
+#include "wire/Text.h"
 
 #include <QFile>
 #include <QTemporaryDir>
