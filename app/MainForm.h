@@ -9,7 +9,6 @@
 #include "audio/SoundPlayer.h"
 #include "chat/ChatState.h"
 #include "lobby/LobbyLinkState.h"
-#include "net/Packet.h"
 #include "net/PacketTransport.h"
 #include "platform/ControlArray.h"
 #include "platform/ImageControl.h"
@@ -23,6 +22,7 @@
 #include "results/ResultsState.h"
 #include "table/ButtonRowState.h"
 #include "table/PictureTables.h"
+#include "wire/Packet.h"
 
 #include <QPixmap>
 #include <QTimer>
@@ -63,7 +63,7 @@ public:
     PumpState Pump;
     PacketTransport Transport;
     LaunchFields Launch;
-    Packet LoginPacket;
+    wire::Packet LoginPacket;
     double LayoutScaleX = 1.0;
     double LayoutScaleY = 1.0;
     PictureTables Pictures;

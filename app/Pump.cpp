@@ -12,12 +12,11 @@
 #include "play/PlayActions.h"
 #include "protocol/Dispatcher.h"
 #include "table/PictureDisplay.h"
+#include "wire/ClientMessages.h"
 
 namespace
 {
 
-constexpr std::uint8_t PlayCommand = 7;
-constexpr std::uint8_t ReadyOrLeaveCommand = 16;
 constexpr int SilenceLimit = 4999;
 constexpr int CodeConnecting = 22;
 constexpr int CodeConnected = 771;
@@ -70,20 +69,14 @@ void ShowCountdown(MainForm& f, bool alert)
 // Wire layout (queued): 3 = 7, 6 = own seat flag, 15 = 1 (pass).
 void QueuePass(MainForm& f)
 {
-    Packet pass;
-    pass.SetCommandCode(PlayCommand);
-    pass[SeatFlagOffset] = f.Table.Seats[0].SeatFlag;
-    pass[SubTypeOffset] = 1;
+    wire::Packet pass = wire::EncodePlayOrPass(wire::Pass(f.Table.Seats[0].SeatFlag));
     QueuePacket(f, pass);
 }
 
 // Wire layout (queued): 3 = 16, 6 = own seat flag, 15 = 1 (ready for the next hand).
 void QueueReady(MainForm& f)
 {
-    Packet ready;
-    ready.SetCommandCode(ReadyOrLeaveCommand);
-    ready[SeatFlagOffset] = f.Table.Seats[0].SeatFlag;
-    ready[SubTypeOffset] = 1;
+    wire::Packet ready = wire::EncodeContinue(f.Table.Seats[0].SeatFlag);
     QueuePacket(f, ready);
 }
 
@@ -114,14 +107,16 @@ bool SendStep(MainForm& f)
     PumpSchedule& s = f.Pump.SendPending;
     if (!s.Due())
         return true;
-    if (QueuedBytes(f.Transport) < PacketSize) {
+    if (QueuedBytes(f.Transport) < wire::PacketSize) {
         s.Flag = false;
     } else {
-        Packet out;
+        wire::Packet out;
         TakeQueuedPacket(f.Transport, out);
         if (Connected(f)) {
             f.Winsock1->SendData(out.data(), out.size());
-            if (out.CommandCode() == ReadyOrLeaveCommand && out[SubTypeOffset] == 0) {
+            // A table request that is no continue sends the table back to the hall.
+            if (const auto request = wire::DecodeTableRequest(out);
+                request && request->ready == 0) {
                 if (FindLobby(f)) {
                     Minimize(f);
                     RestoreLobby(f);
@@ -159,7 +154,7 @@ bool ReceiveStep(MainForm& f)
         if (t.InGame)
             t.SilenceTicks = 0;
     }
-    s.Ticks = UnreadBytes(f.Transport) >= PacketSize ? 1 : 0;
+    s.Ticks = UnreadBytes(f.Transport) >= wire::PacketSize ? 1 : 0;
     return true;
 }
 

@@ -4,7 +4,6 @@
 #include "lobby/Leaving.h"
 #include "lobby/LobbyLink.h"
 #include "net/PacketLog.h"
-#include "platform/AnsiText.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramDir.h"
 #include "platform/ProgramExit.h"
@@ -12,6 +11,8 @@
 #include "platform/Twips.h"
 #include "platform/WindowOps.h"
 #include "table/TableLayout.h"
+#include "wire/ClientMessages.h"
+#include "wire/Text.h"
 
 #include <QtMath>
 #include <algorithm>
@@ -19,9 +20,6 @@
 namespace
 {
 
-constexpr std::uint8_t LoginCommand = 18;
-constexpr std::size_t AccountOffset = 16;
-constexpr std::size_t CredentialOffset = 32;
 constexpr int LaunchFieldCount = 10;
 
 const QString WarningCaption = QStringLiteral("警告");
@@ -237,25 +235,19 @@ std::optional<LaunchLine> SplitLaunchLine(const QString& line)
     return out;
 }
 
-bool BuildLoginPacket(const QString& account, const QString& credential, Packet& out)
+bool BuildLoginPacket(const QString& account, const QString& credential, wire::Packet& out)
 {
-    std::optional<QByteArray> accountBytes = platform::EncodeSingleByteText(account);
-    std::optional<QByteArray> credentialBytes = platform::EncodeSingleByteText(credential);
-    const auto fits = [](const std::optional<QByteArray>& b, std::size_t offset) {
-        return b && std::size_t(b->size()) <= PacketSize - offset;
-    };
-    bool ok = fits(accountBytes, AccountOffset) && fits(credentialBytes, CredentialOffset);
-    if (ok) {
-        out.Clear();
-        out[2] = 0;
-        out.SetCommandCode(LoginCommand);
-        const auto span = [](const QByteArray& b) {
-            return std::span<const std::uint8_t>(
-                reinterpret_cast<const std::uint8_t*>(b.constData()), std::size_t(b.size()));
-        };
-        // A name longer than 16 bytes runs on into 32 and is overwritten by the credential.
-        out.WriteBytes(AccountOffset, span(*accountBytes));
-        out.WriteBytes(CredentialOffset, span(*credentialBytes));
+    std::optional<QByteArray> accountBytes = wire::EncodeSingleByteText(account);
+    std::optional<QByteArray> credentialBytes = wire::EncodeSingleByteText(credential);
+    bool ok = false;
+    if (accountBytes && credentialBytes) {
+        // Moved, not copied, so that the one buffer holding the credential is wiped below.
+        wire::Login login{std::move(*accountBytes), std::move(*credentialBytes), false, {}};
+        if (const std::optional<wire::Packet> packet = wire::EncodeLogin(login)) {
+            out = *packet;
+            ok = true;
+        }
+        login.credential.fill('\0');
     }
     if (credentialBytes)
         credentialBytes->fill('\0');

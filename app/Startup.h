@@ -8,7 +8,10 @@
 #include <optional>
 
 class MainForm;
+namespace wire
+{
 struct Packet;
+}
 
 void RunStartup(MainForm& f);
 
@@ -32,7 +35,7 @@ std::optional<LaunchLine> SplitLaunchLine(const QString& line);
 
 // The login: offset 3 = 18, the account name from offset 16 and the credential from offset 32,
 // one byte per character. False when a character lies outside 0..255 or a text does not fit.
-bool BuildLoginPacket(const QString& account, const QString& credential, Packet& out);
+bool BuildLoginPacket(const QString& account, const QString& credential, wire::Packet& out);
 
 // Overwrites the characters of text in place, then empties it.
 void WipeText(QString& text);

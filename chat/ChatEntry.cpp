@@ -4,6 +4,7 @@
 #include "chat/TalkWindow.h"
 #include "net/PacketQueue.h"
 #include "platform/WindowOps.h"
+#include "wire/ClientMessages.h"
 
 #include <QKeyEvent>
 #include <cmath>
@@ -64,23 +65,23 @@ ComposedChat ComposeChatLine(const QString& text, const QString& prefix, std::ui
 
 // ChatSend (19): 6 own seat flag; 9 = 1 for a voice phrase; 11 whisper target or 0; 13 voice
 // letter; 15 voice phrase number; 16.. the text (GBK, at most 100 characters, QueuePacket).
-Packet NewChatPacket(const MainForm& f)
+wire::Chat NewChatMessage(const MainForm& f)
 {
-    Packet packet;
-    packet.SetCommandCode(ChatCommand);
-    packet.SetU8(SeatFlagOffset, f.Table.Seats[0].SeatFlag);
-    return packet;
+    wire::Chat chat;
+    chat.seatFlag = f.Table.Seats[0].SeatFlag;
+    return chat;
 }
 
-void ComposeChat(MainForm& f, Packet& packet, const QString& text)
+void ComposeChat(MainForm& f, wire::Chat& chat, const QString& text)
 {
     ChatState& c = f.ChatData;
     const ComposedChat line =
         ComposeChatLine(text, c.WhisperPrefix, c.WhisperTarget, f.Table.Profiles[0].Nickname);
-    packet.SetU8(11, line.Target);
+    chat.target = line.Target;
     f.Transport.PendingChatText = line.Text;
     c.WhisperPrefix.clear();
     f.Chat->SetText(QString());
+    wire::Packet packet = wire::EncodeChat(chat);
     QueuePacket(f, packet);
 }
 
@@ -94,8 +95,8 @@ void OnChatKey(MainForm& f, int key)
             f.TimerChat->start();
             const QString text = f.Chat->Text();
             if (!NothingToSend(text, c.WhisperPrefix)) {
-                Packet packet = NewChatPacket(f);
-                ComposeChat(f, packet, text);
+                wire::Chat chat = NewChatMessage(f);
+                ComposeChat(f, chat, text);
             }
         } else if (!f.Chat->Text().isEmpty()) {
             platform::ListBoxControl* history = f.Talk->Text1;
@@ -172,8 +173,8 @@ void SendChatButton(MainForm& f)
     f.Chat->SetText(QString());
     if (NothingToSend(text, f.ChatData.WhisperPrefix))
         return;
-    Packet packet = NewChatPacket(f);
-    ComposeChat(f, packet, text);
+    wire::Chat chat = NewChatMessage(f);
+    ComposeChat(f, chat, text);
 }
 
 void ShowTalkWindow(MainForm& f)

@@ -6,7 +6,10 @@
 #include <cstdint>
 
 class MainForm;
-struct Packet;
+namespace wire
+{
+struct Chat;
+}
 
 inline constexpr int KeyEnterChar = 13;
 inline constexpr int KeyBackspaceChar = 8;
@@ -25,10 +28,11 @@ struct ComposedChat {
 ComposedChat ComposeChatLine(const QString& text, const QString& prefix, std::uint8_t target,
                              const QString& ownNickname);
 
-// A ChatSend packet (19) with the own seat flag at offset 6.
-Packet NewChatPacket(const MainForm& f);
-// ComposeChat: composes text into packet, ends the whisper, empties the chat box and queues it.
-void ComposeChat(MainForm& f, Packet& packet, const QString& text);
+// A ChatSend message (19) from the own seat.
+wire::Chat NewChatMessage(const MainForm& f);
+// ComposeChat: composes text into the message, ends the whisper, empties the chat box and queues
+// it (QueuePacket puts the text in).
+void ComposeChat(MainForm& f, wire::Chat& chat, const QString& text);
 
 // A key in the chat box (character codes: Enter 13, Backspace 8). Enter sends at most one line
 // per 800 ms; a second Enter within that time only tells the user "（发送消息太快！）".

@@ -8,6 +8,7 @@
 #include "platform/ProgramDir.h"
 #include "platform/WindowOps.h"
 #include "util/classIniFile.h"
+#include "wire/ClientMessages.h"
 
 #include <QFileInfo>
 #include <QListWidgetItem>
@@ -86,18 +87,18 @@ void SendPhrase(MainForm& f, const QString& text, int voiceNumber)
 {
     if (f.Table.SpectatorMode || text.isEmpty())
         return;
-    Packet packet = NewChatPacket(f);
+    wire::Chat chat = NewChatMessage(f);
     if (voiceNumber > 0)
-        packet.SetU8(13, VoiceLetter);
+        chat.voiceLetter = VoiceLetter;
     const bool spoken = voiceNumber > 0 && voiceNumber < FirstPlainPhrase;
     if (spoken) {
-        packet.SetU8(9, 1);
-        packet.SetU8(15, std::uint8_t(voiceNumber));
+        chat.voice = 1;
+        chat.voiceNumber = std::uint8_t(voiceNumber);
     }
     // With the whisper prefix in the chat box the phrase goes to the whisper's target.
     const QString& prefix = f.ChatData.WhisperPrefix;
     const bool whisper = !prefix.isEmpty() && f.Chat->Text().contains(prefix);
-    ComposeChat(f, packet, whisper ? prefix + text : text);
+    ComposeChat(f, chat, whisper ? prefix + text : text);
     if (spoken) {
         const QString path =
             VoiceFileName(f.Sound.VoiceFolder, f.Table.Profiles[0], VoiceLetter, voiceNumber);

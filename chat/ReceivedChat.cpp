@@ -5,7 +5,7 @@
 #include "chat/ChatWrap.h"
 #include "chat/TalkWindow.h"
 #include "chat/VoicePhrases.h"
-#include "platform/AnsiText.h"
+#include "wire/ClientMessages.h"
 
 namespace
 {
@@ -66,21 +66,24 @@ QString ReceivedChatLine(const TableState& t, std::uint8_t senderFlag, std::uint
 // ChatMessage (19): 6 sender's seat flag (low four bits; 0 = a line of the server); 9 = 1 a voice
 // phrase; 11 whisper target's seat flag or 0; 13 voice letter; 15 voice phrase number;
 // 16..215 the text (double-byte).
-void OnChatMessage(MainForm& f, const Packet& p)
+void OnChatMessage(MainForm& f, const wire::Packet& p)
 {
-    const QString text = platform::DecodeDoubleByteText(p.Field(TextOffset, 200));
-    const std::uint8_t sender = p.U8(6) & 0x0F;
+    const std::optional<wire::Chat> m = wire::DecodeChat(p);
+    if (!m)
+        return;
+    const QString& text = m->text;
+    const std::uint8_t sender = m->seatFlag & 0x0F;
     const bool self = sender != 0 && PositionOf(f.Table, sender) == 0;
-    if (sender != 0 && p.U8(9) == 1 && !self) {
+    if (sender != 0 && m->voice == 1 && !self) {
         const int s = PositionOf(f.Table, sender);
         const QString path = VoiceFileName(f.Sound.VoiceFolder, f.Table.Profiles[std::size_t(s)],
-                                           p.U8(13), p.U8(15));
+                                           m->voiceLetter, m->voiceNumber);
         if (!path.isEmpty()) {
             f.Sound.PlaySound(path, false);
             f.Sound.SetSoundVolume(3000);
         }
     }
-    const QString line = FilterChat(ReceivedChatLine(f.Table, sender, p.U8(11), text));
+    const QString line = FilterChat(ReceivedChatLine(f.Table, sender, m->target, text));
 
     platform::ListBoxControl* history = f.Talk->Text1;
     AddWrapped(*history, line, ChatHistoryColumns);

@@ -5,7 +5,10 @@
 #include <cstdint>
 
 class MainForm;
+namespace wire
+{
 struct Packet;
+}
 struct TableState;
 
 inline constexpr int ChatTickerColumns = 45; // characters of a line the two-line ticker shows
@@ -17,4 +20,4 @@ inline constexpr int ChatBlinkChanges = 8;
 QString ReceivedChatLine(const TableState& t, std::uint8_t senderFlag, std::uint8_t targetFlag,
                          const QString& text);
 
-void OnChatMessage(MainForm& f, const Packet& p); // command 19
+void OnChatMessage(MainForm& f, const wire::Packet& p); // command 19

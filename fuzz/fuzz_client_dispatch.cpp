@@ -5,7 +5,6 @@
 #include "app/MainForm.h"
 #include "app/Startup.h"
 #include "lobby/Leaving.h"
-#include "net/Packet.h"
 #include "platform/ExitRecorder.h"
 #include "platform/MessageBoxRecorder.h"
 #include "platform/Screen.h"
@@ -13,6 +12,8 @@
 #include "protocol/Dispatcher.h"
 #include "table/PictureTables.h"
 #include "table/TableLayout.h"
+#include "wire/Commands.h"
+#include "wire/ServerMessages.h"
 
 #include <QCoreApplication>
 #include <cstring>
@@ -22,40 +23,28 @@ namespace
 
 constexpr std::size_t MaxPackets = 24;
 
-void PutText(Packet& p, std::size_t offset, const char* text)
+wire::Packet LoginAccepted()
 {
-    for (std::size_t i = 0; text[i] != 0; ++i)
-        p.SetU8(offset + i, std::uint8_t(text[i]));
-}
-
-Packet LoginAccepted()
-{
-    Packet p;
-    p.SetCommandCode(18);
-    p[11] = 15;
-    p[15] = 1;
-    p[260] = 0x34;
-    p[261] = 0x12;
+    wire::Packet p = wire::EncodeLoginResult({0, 15, wire::LoginAccepted, QString()});
+    wire::WriteToken(p, {0x34, 0x12});
     return p;
 }
 
-Packet PlayerInfo(int flag, const char* account)
+wire::Packet PlayerInfo(int flag, const char* account)
 {
-    Packet p;
-    p.SetCommandCode(20);
-    p[6] = 1;
-    PutText(p, 16, account);
-    PutText(p, 48, flag % 2 ? "m3" : "w2");
-    p[64] = std::uint8_t(flag % 2);
-    p.SetU32(96, 30000);
-    p.SetU32(152, 3);
-    PutText(p, 168, account);
-    p[184] = 0xB4; // 大
-    p[185] = 0xF3;
-    PutText(p, 210, "27");
-    PutText(p, 218, "10");
-    p[226] = std::uint8_t(flag);
-    return p;
+    wire::PlayerInfo m;
+    m.recipientFlag = 1;
+    m.nickname = QString::fromLatin1(account);
+    m.avatar = QString::fromLatin1(flag % 2 ? "m3" : "w2");
+    m.sex = std::uint8_t(flag % 2);
+    m.coins = 30000;
+    m.logins = 3;
+    m.account = QString::fromLatin1(account);
+    m.title = QStringLiteral("大");
+    m.voiceGroup = QStringLiteral("27");
+    m.voiceSet = QStringLiteral("10");
+    m.seatWord = std::uint8_t(flag);
+    return wire::EncodePlayerInfo(m);
 }
 
 } // namespace
@@ -90,9 +79,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
         // Going home is recorded, not done, so every packet of the input is handled whatever
         // the ones before it did: the handlers must hold in any state they can leave.
-        for (std::size_t at = 0; at < size && at / PacketSize < MaxPackets; at += PacketSize) {
-            Packet p;
-            std::memcpy(p.data(), data + at, std::min(PacketSize, size - at));
+        for (std::size_t at = 0; at < size && at / wire::PacketSize < MaxPackets;
+             at += wire::PacketSize) {
+            wire::Packet p;
+            std::memcpy(p.data(), data + at, std::min(wire::PacketSize, size - at));
             DispatchPacket(f, p);
         }
         // Whatever the handlers posted runs before the window goes.

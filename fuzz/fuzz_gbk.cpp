@@ -1,5 +1,5 @@
 // The wire's three text encodings and the GBK conversions, on any bytes.
-#include "platform/AnsiText.h"
+#include "wire/Text.h"
 
 #include <QByteArray>
 #include <cstddef>
@@ -7,26 +7,27 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const platform::ByteField field(data, size);
-    const QString twoByte = platform::DecodeDoubleByteText(field);
-    const QString oneByte = platform::DecodeSingleByteText(field);
-    const QString pairs = platform::DecodePairText(field);
+    const wire::ByteField field(data, size);
+    const QString twoByte = wire::DecodeDoubleByteText(field);
+    const QString oneByte = wire::DecodeSingleByteText(field);
+    const QString pairs = wire::DecodePairText(field);
     // No decoder makes more characters than it was given bytes.
     if (twoByte.size() > qsizetype(size) || oneByte.size() > qsizetype(size) ||
         pairs.size() > qsizetype(size))
         __builtin_trap();
 
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    const QString ansi = platform::DecodeAnsi(bytes);
-    const QByteArray back = platform::EncodeAnsi(ansi);
-    platform::DecodeAnsi(back);
-    const QByteArray limited = platform::EncodeAnsiLimited(twoByte, int(size % 64));
+    const QString ansi = wire::DecodeAnsi(bytes);
+    const QByteArray back = wire::EncodeAnsi(ansi);
+    // Whatever was decoded encodes again, and a second round changes nothing.
+    if (wire::EncodeAnsi(wire::DecodeAnsi(back)) != back)
+        __builtin_trap();
+    const QByteArray limited = wire::EncodeAnsiLimited(twoByte, int(size % 64));
     if (limited.size() > 2 * qsizetype(size % 64))
         __builtin_trap();
-    if (const auto single = platform::EncodeSingleByteText(oneByte)) {
-        if (platform::DecodeSingleByteText(
-                reinterpret_cast<const std::uint8_t*>(single->constData()),
-                std::size_t(single->size())) != oneByte)
+    if (const auto single = wire::EncodeSingleByteText(oneByte)) {
+        if (wire::DecodeSingleByteText(reinterpret_cast<const std::uint8_t*>(single->constData()),
+                                       std::size_t(single->size())) != oneByte)
             __builtin_trap();
     }
     return 0;

@@ -1,9 +1,9 @@
 // The INI reader and writer on any file: lookups, writes and removals with any names, and the
 // promise that no write with any names can change another section's entry.
 #include "FuzzSupport.h"
-#include "platform/AnsiText.h"
 #include "platform/PrivateProfile.h"
 #include "util/classIniFile.h"
+#include "wire/Text.h"
 
 #include <QFile>
 
@@ -23,7 +23,7 @@ struct Reader {
         const QByteArray bytes(reinterpret_cast<const char*>(start), at - start);
         if (at < end)
             ++at;
-        return platform::DecodeAnsi(bytes);
+        return wire::DecodeAnsi(bytes);
     }
     int Byte() { return at < end ? *at++ : 0; }
 };

@@ -1,6 +1,6 @@
 // The launch line the hall passes, as any bytes, and the login packet made from it.
 #include "app/Startup.h"
-#include "net/Packet.h"
+#include "wire/Packet.h"
 
 #include <QString>
 #include <cstddef>
@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::optional<LaunchLine> launch = SplitLaunchLine(line);
     if (!launch)
         return 0;
-    Packet login;
+    wire::Packet login;
     if (BuildLoginPacket(launch->Fields.AccountName, launch->Fields.LoginCredential, login) &&
         login.CommandCode() != 18)
         __builtin_trap();

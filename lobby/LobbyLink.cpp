@@ -16,6 +16,7 @@
 #include "results/HeroWindow.h"
 #include "results/ScoreWindow.h"
 #include "table/PictureDisplay.h"
+#include "wire/ClientMessages.h"
 
 #include <QFile>
 #include <QWindow>
@@ -29,8 +30,6 @@ constexpr quint32 CodeLeave = 1024;
 constexpr quint32 CodeInGame = 1125;
 constexpr quint32 CodeLoginPending = 1126;
 
-constexpr std::uint8_t LeaveCommand = 16;
-constexpr std::size_t LeaveFlagOffset = 14;
 // A closed socket reports it at once; this only bounds a socket that does not.
 constexpr int CloseWaitMs = 5000;
 
@@ -213,10 +212,7 @@ void ResetTable(MainForm& f)
 // table); everything else 0.
 void SendLeaveNow(MainForm& f)
 {
-    Packet leave;
-    leave.SetCommandCode(LeaveCommand);
-    leave[SeatFlagOffset] = f.Table.Seats[0].SeatFlag;
-    leave[LeaveFlagOffset] = 1;
+    const wire::Packet leave = wire::EncodeLeave(f.Table.Seats[0].SeatFlag);
 
     f.Pump.ClearAll();
     f.TimerBong->stop();

@@ -45,9 +45,9 @@ void ClearHandRecords(MainForm& f)
 void DropWholeReceivedPackets(PacketTransport& t)
 {
     const std::uint32_t unread = UnreadBytes(t);
-    const std::uint32_t partial = unread % PacketSize;
+    const std::uint32_t partial = unread % wire::PacketSize;
     const std::uint32_t from = (t.ReceiveRead + unread - partial) % RingSize;
-    std::array<std::uint8_t, PacketSize> kept{};
+    std::array<std::uint8_t, wire::PacketSize> kept{};
     for (std::uint32_t i = 0; i < partial; ++i)
         kept[i] = t.ReceiveRing[(from + i) % RingSize];
     std::copy(kept.begin(), kept.begin() + partial, t.ReceiveRing.begin());

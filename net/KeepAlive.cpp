@@ -2,18 +2,12 @@
 
 #include "app/MainForm.h"
 #include "net/PacketQueue.h"
-
-namespace
-{
-constexpr std::uint8_t KeepAliveCommand = 24;
-}
+#include "wire/ClientMessages.h"
 
 // Wire layout (queued): 3 = 24, 6 = own seat flag; everything else 0.
 void KeepAliveTick(MainForm& f)
 {
-    Packet keepAlive;
-    keepAlive.SetCommandCode(KeepAliveCommand);
-    keepAlive[SeatFlagOffset] = f.Table.Seats[0].SeatFlag;
+    wire::Packet keepAlive = wire::EncodeKeepAlive({f.Table.Seats[0].SeatFlag});
     QueuePacket(f, keepAlive);
 }
 

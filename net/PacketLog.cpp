@@ -1,14 +1,9 @@
 #include "net/PacketLog.h"
 
-#include "platform/AnsiText.h"
 #include "platform/ProgramDir.h"
-
-namespace
-{
-constexpr std::uint8_t LoginCommand = 18;
-constexpr std::uint8_t ReconnectLoginCommand = 28;
-constexpr std::size_t CredentialOffset = 32;
-} // namespace
+#include "wire/ClientMessages.h"
+#include "wire/Commands.h"
+#include "wire/Text.h"
 
 bool PacketLogRequested()
 {
@@ -24,24 +19,25 @@ bool OpenPacketLog(PacketTransport& t)
     return true;
 }
 
-QByteArray PacketLogLine(const Packet& packet, PacketDirection direction)
+QByteArray PacketLogLine(const wire::Packet& packet, PacketDirection direction)
 {
     QByteArray line =
-        platform::EncodeAnsi(direction == PacketDirection::Sent ? QStringLiteral("发送指令：")
-                                                                : QStringLiteral("接收指令："));
+        wire::EncodeAnsi(direction == PacketDirection::Sent ? QStringLiteral("发送指令：")
+                                                            : QStringLiteral("接收指令："));
     // A login carries the credential; it never goes into a file.
     const bool login =
         direction == PacketDirection::Sent &&
-        (packet.CommandCode() == LoginCommand || packet.CommandCode() == ReconnectLoginCommand);
-    for (std::size_t i = 0; i < PacketSize; ++i) {
-        const std::uint8_t b = (login && i >= CredentialOffset && i < TokenOffset) ? 0 : packet[i];
+        (packet.CommandCode() == wire::CmdLogin || packet.CommandCode() == wire::CmdReconnectLogin);
+    for (std::size_t i = 0; i < wire::PacketSize; ++i) {
+        const std::uint8_t b =
+            (login && i >= wire::CredentialOffset && i < wire::TokenOffset) ? 0 : packet[i];
         line += QByteArray::number(b);
         line += ' ';
     }
     return line;
 }
 
-void WritePacketLog(PacketTransport& t, const Packet& packet, PacketDirection direction)
+void WritePacketLog(PacketTransport& t, const wire::Packet& packet, PacketDirection direction)
 {
     if (!t.PacketLog || !t.PacketLog->isOpen())
         return;

@@ -5,20 +5,18 @@
 #include "lobby/LobbyLink.h"
 #include "net/ModProxy.h"
 #include "net/PacketLog.h"
-#include "platform/AnsiText.h"
 #include "platform/ProgramExit.h"
+#include "wire/ClientMessages.h"
+#include "wire/Text.h"
 
-void QueuePacket(PacketTransport& t, PumpSchedule& sendPending, Packet& packet)
+void QueuePacket(PacketTransport& t, PumpSchedule& sendPending, wire::Packet& packet)
 {
-    if (packet.CommandCode() == ChatCommand) {
+    if (packet.CommandCode() == wire::CmdChat) {
         if (t.PendingChatText.isEmpty())
             return;
-        const QByteArray text = platform::EncodeAnsiLimited(t.PendingChatText, ChatMaxChars);
-        std::size_t at = TextOffset;
-        for (char c : text)
-            packet.SetU8(at++, std::uint8_t(c));
-        for (; at < PacketSize; ++at)
-            packet.SetU8(at, 0);
+        // The text and zeros to the end of the packet: 100 characters take 200 bytes at most.
+        wire::WriteSingleByteText(packet, wire::TextOffset, wire::PacketSize - wire::TextOffset,
+                                  wire::EncodeAnsiLimited(t.PendingChatText, wire::ChatMaxChars));
         t.PendingChatText.clear();
     }
     for (std::uint8_t b : packet.bytes) {
@@ -30,7 +28,7 @@ void QueuePacket(PacketTransport& t, PumpSchedule& sendPending, Packet& packet)
         WritePacketLog(t, packet, PacketDirection::Sent);
 }
 
-void QueuePacket(MainForm& f, Packet& packet)
+void QueuePacket(MainForm& f, wire::Packet& packet)
 {
     QueuePacket(f.Transport, f.Pump.SendPending, packet);
 }
@@ -67,22 +65,22 @@ bool AppendProxyReply(PacketTransport& t, std::span<const std::uint8_t> bytes)
     return true;
 }
 
-bool TakeReceivedPacket(PacketTransport& t, Packet& out)
+bool TakeReceivedPacket(PacketTransport& t, wire::Packet& out)
 {
-    if (UnreadBytes(t) < PacketSize)
+    if (UnreadBytes(t) < wire::PacketSize)
         return false;
     // ReceiveRead moves in whole packets and the ring holds whole packets, so this never wraps.
-    for (std::size_t i = 0; i < PacketSize; ++i)
+    for (std::size_t i = 0; i < wire::PacketSize; ++i)
         out.bytes[i] = t.ReceiveRing[(t.ReceiveRead + i) % RingSize];
-    t.ReceiveRead = (t.ReceiveRead + PacketSize) % RingSize;
+    t.ReceiveRead = (t.ReceiveRead + wire::PacketSize) % RingSize;
     return true;
 }
 
-bool TakeQueuedPacket(PacketTransport& t, Packet& out)
+bool TakeQueuedPacket(PacketTransport& t, wire::Packet& out)
 {
-    if (QueuedBytes(t) < PacketSize)
+    if (QueuedBytes(t) < wire::PacketSize)
         return false;
-    for (std::size_t i = 0; i < PacketSize; ++i) {
+    for (std::size_t i = 0; i < wire::PacketSize; ++i) {
         out.bytes[i] = t.SendRing[t.SendRead];
         t.SendRead = (t.SendRead + 1) % RingSize;
     }

@@ -2,8 +2,8 @@
 // socket's data-arrival handler, and the reads the pump does once per tick.
 #pragma once
 
-#include "net/Packet.h"
 #include "net/PacketTransport.h"
+#include "wire/Packet.h"
 
 #include <QtGlobal>
 #include <cstdint>
@@ -12,15 +12,12 @@
 class MainForm;
 struct PumpSchedule;
 
-inline constexpr std::uint8_t ChatCommand = 19;
-inline constexpr int ChatMaxChars = 100;
-
 // Queues packet for sending on a later pump tick. A chat packet (command 19) takes its text from
 // PendingChatText: empty text queues nothing; the first 100 characters go from offset 16 in GBK
 // and the rest of the packet after them is zeroed. Arms SendPending; logs the packet when the
 // log is on.
-void QueuePacket(MainForm& f, Packet& packet);
-void QueuePacket(PacketTransport& t, PumpSchedule& sendPending, Packet& packet);
+void QueuePacket(MainForm& f, wire::Packet& packet);
+void QueuePacket(PacketTransport& t, PumpSchedule& sendPending, wire::Packet& packet);
 
 // The data-arrival handler of Winsock1: reads every available byte into the receive ring (or the
 // proxy reply buffer while a handshake runs). A full ring or buffer restores the lobby and ends
@@ -34,8 +31,8 @@ std::uint32_t QueuedBytes(const PacketTransport& t); // in SendRing
 bool AppendReceived(PacketTransport& t, std::span<const std::uint8_t> bytes);
 bool AppendProxyReply(PacketTransport& t, std::span<const std::uint8_t> bytes);
 // One complete received packet into out; false (out untouched) with fewer than 272 unread bytes.
-bool TakeReceivedPacket(PacketTransport& t, Packet& out);
+bool TakeReceivedPacket(PacketTransport& t, wire::Packet& out);
 // One queued packet into out; false (out untouched) with fewer than 272 queued bytes.
-bool TakeQueuedPacket(PacketTransport& t, Packet& out);
+bool TakeQueuedPacket(PacketTransport& t, wire::Packet& out);
 // Empties both rings.
 void ClearRings(PacketTransport& t);

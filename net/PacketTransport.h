@@ -2,7 +2,7 @@
 // chat text waiting for its packet, the session token and the packet log.
 #pragma once
 
-#include "net/Packet.h"
+#include "wire/Packet.h"
 
 #include <QFile>
 #include <QString>
@@ -12,12 +12,12 @@
 
 inline constexpr std::uint32_t RingSize = 34816; // 128 packets
 inline constexpr std::uint32_t ProxyReplySize = 1024;
-static_assert(RingSize % PacketSize == 0, "a packet must never straddle the end of a ring");
+static_assert(RingSize % wire::PacketSize == 0, "a packet must never straddle the end of a ring");
 
 struct PacketTransport {
     std::array<std::uint8_t, RingSize> ReceiveRing{};
     std::uint32_t ReceiveWrite = 0;
-    std::uint32_t ReceiveRead = 0; // always a multiple of PacketSize
+    std::uint32_t ReceiveRead = 0; // always a multiple of wire::PacketSize
     std::array<std::uint8_t, RingSize> SendRing{};
     std::uint32_t SendWrite = 0;
     std::uint32_t SendRead = 0;
@@ -30,7 +30,7 @@ struct PacketTransport {
 
     QString PendingChatText; // consumed by the next chat packet queued
     std::array<std::uint8_t, 2> SessionToken{};
-    Packet ReceivePacket; // the packet being dispatched
+    wire::Packet ReceivePacket; // the packet being dispatched
 
     bool PacketLogEnabled = false; // TOLVANE_PACKET_LOG=1
     std::unique_ptr<QFile> PacketLog;

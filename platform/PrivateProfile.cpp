@@ -1,6 +1,6 @@
 #include "platform/PrivateProfile.h"
 
-#include "platform/AnsiText.h"
+#include "wire/Text.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -59,7 +59,7 @@ std::optional<QString> SectionOf(const QByteArray& line)
         return std::nullopt;
     qsizetype close = t.indexOf(']');
     QByteArray name = close < 0 ? t.mid(1) : t.mid(1, close - 1);
-    return DecodeAnsi(TrimBlanks(name));
+    return wire::DecodeAnsi(TrimBlanks(name));
 }
 
 // The key of a "key=value" line, or nothing.
@@ -68,7 +68,7 @@ std::optional<QString> KeyOf(const QByteArray& line)
     qsizetype eq = line.indexOf('=');
     if (eq < 0)
         return std::nullopt;
-    return DecodeAnsi(TrimBlanks(line.left(eq)));
+    return wire::DecodeAnsi(TrimBlanks(line.left(eq)));
 }
 
 bool SameName(const QString& a, const QString& b)
@@ -163,7 +163,7 @@ QString GetPrivateProfileString(const QString& section, const QString& key,
     const qsizetype nul = value.indexOf('\0');
     if (nul >= 0)
         value.truncate(nul);
-    return DecodeAnsi(CutAnsi(value, ProfileValueMaxBytes));
+    return wire::DecodeAnsi(CutAnsi(value, ProfileValueMaxBytes));
 }
 
 bool WritePrivateProfileString(const QString& section, const std::optional<QString>& key,
@@ -181,7 +181,7 @@ bool WritePrivateProfileString(const QString& section, const std::optional<QStri
 
     std::vector<Line> lines = SplitLines(data);
     const QByteArray crlf("\r\n");
-    const QByteArray sectionBytes = EncodeAnsi(OneLine(section));
+    const QByteArray sectionBytes = wire::EncodeAnsi(OneLine(section));
     const qsizetype header = FindSection(lines, OneLine(section));
 
     if (!key) {
@@ -197,7 +197,8 @@ bool WritePrivateProfileString(const QString& section, const std::optional<QStri
                 return true;
             lines.erase(lines.begin() + at);
         } else {
-            const QByteArray entry = EncodeAnsi(keyText) + '=' + EncodeAnsi(OneLine(*value));
+            const QByteArray entry =
+                wire::EncodeAnsi(keyText) + '=' + wire::EncodeAnsi(OneLine(*value));
             if (at >= 0) {
                 lines[std::size_t(at)].bytes = entry;
             } else if (header >= 0) {

@@ -12,13 +12,13 @@
 #include "play/TableCards.h"
 #include "table/PictureDisplay.h"
 #include "table/TableLayout.h"
+#include "wire/ClientMessages.h"
 
 #include <vector>
 
 namespace
 {
 
-constexpr std::uint8_t PlayOrPassCommand = 7;
 constexpr int MaxPlayCards = 27; // the selection buffer
 
 struct SelectedCard {
@@ -85,14 +85,11 @@ void SubmitPlay(MainForm& f)
             c.setEnabled(false);
         });
 
-    Packet packet;
-    packet.SetCommandCode(PlayOrPassCommand);
-    packet[SeatFlagOffset] = own.SeatFlag;
-    packet[SubTypeOffset] = 2;
-    packet[16] = 0;
-    packet[17] = std::uint8_t(n);
-    packet[18] = std::uint8_t(type);
-    packet[19] = 0;
+    wire::PlayOrPass play;
+    play.seatFlag = own.SeatFlag;
+    play.action = wire::ActionPlay;
+    play.count = std::uint8_t(n); // a classified play has five cards at most
+    play.playType = std::uint8_t(type);
     std::vector<bool> used(selection.size(), false);
     std::vector<SelectedCard> played;
     for (int i = 0; i < n; ++i) {
@@ -103,7 +100,7 @@ void SubmitPlay(MainForm& f)
                 rules::SuitFlagOf(w) != rules::SuitFlagOf(card))
                 continue;
             used[j] = true;
-            packet.SetU8(20 + std::size_t(i), std::uint8_t(rules::CardIdOf(w)));
+            play.ids[std::size_t(i)] = std::uint8_t(rules::CardIdOf(w));
             played.push_back(selection[j]);
             break;
         }
@@ -111,6 +108,7 @@ void SubmitPlay(MainForm& f)
     if (!t.PlayPending)
         return;
     t.PlayPending = false;
+    wire::Packet packet = wire::EncodePlayOrPass(play);
     QueuePacket(f, packet);
 
     t.LastPlayType = type;

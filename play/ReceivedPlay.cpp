@@ -8,11 +8,13 @@
 #include "protocol/TurnMessage.h"
 #include "table/PictureDisplay.h"
 #include "table/TableLayout.h"
+#include "wire/ServerMessages.h"
 
 namespace
 {
 
 constexpr int LastImage = 32;
+static_assert(LastImage < int(wire::TurnCardSlots)); // every card laid out has its slot
 
 void ShowPicture(platform::ImageControl* c, const QString& entry)
 {
@@ -25,14 +27,14 @@ void ShowPicture(platform::ImageControl* c, const QString& entry)
 // Fields of the Turn message read here: 6 the seat that played; 15 sub-type (1 and 10: nothing
 // to beat any more); 17 n cards; 18 combination type; 20 + 4i suit flag and 21 + 4i rank of card
 // i; 152 points lying in the trick.
-void ShowReceivedPlay(MainForm& f, const Packet& p)
+void ShowReceivedPlay(MainForm& f, const wire::Turn& m)
 {
     TableState& t = f.Table;
     for (int i = 1; i < SeatCount; ++i)
         f.Speak.With(i, [](platform::ImageControl& c) { c.hide(); });
-    const int pos = PositionOf(t, p.U8(SeatFlagOffset));
-    const int type = p.U8(18);
-    const int sub = p.U8(SubTypeOffset);
+    const int pos = PositionOf(t, m.actorFlag);
+    const int type = m.playType;
+    const int sub = m.subType;
 
     if (type >= rules::PointTrio) {
         if (pos > 0)
@@ -45,7 +47,7 @@ void ShowReceivedPlay(MainForm& f, const Packet& p)
     if (sub == TurnOpensTrick || sub == TurnEndsHand)
         t.LastPlayType = rules::NoCombination;
     PlayEffect(f, SoundFiles::CardsLaid);
-    f.lab_fenshu->SetCaption(QString::number(p.U8(152)));
+    f.lab_fenshu->SetCaption(QString::number(m.trickPoints));
     if (pos == 0)
         return; // laid out when it was played
 
@@ -56,7 +58,7 @@ void ShowReceivedPlay(MainForm& f, const Packet& p)
     HideListedCards(f, pos, current);
     previous = current;
 
-    const int n = p.U8(17);
+    const int n = m.count;
     t.LastPlayType = type;
     if (t.SpeakingPosition != pos && t.SpeakingPosition >= 0)
         f.Speak.With(t.SpeakingPosition, [](platform::ImageControl& c) { c.hide(); });
@@ -69,8 +71,8 @@ void ShowReceivedPlay(MainForm& f, const Packet& p)
         const int j = first + i;
         if (j > LastImage || j < 0)
             break;
-        const int suit = p.U8(20 + 4 * std::size_t(i)) & 0x0F;
-        const int rank = p.U8(21 + 4 * std::size_t(i));
+        const int suit = int(m.cards[std::size_t(i)] & 0x0F);
+        const int rank = int((m.cards[std::size_t(i)] >> 8) & 0xFF);
         const rules::CardWord card = rules::MakeCard(suit, rank, 0);
         t.LastPlayCards[std::size_t(i)] = rules::LastPlayWordOf(card);
         ShowCardFace(f, pos, j, rules::FaceCodeOf(card));

@@ -2,7 +2,10 @@
 #pragma once
 
 class MainForm;
-struct Packet;
+namespace wire
+{
+struct Turn;
+}
 
 // Records the play as the one to beat and lays another seat's cards out at its place.
-void ShowReceivedPlay(MainForm& f, const Packet& p);
+void ShowReceivedPlay(MainForm& f, const wire::Turn& m);

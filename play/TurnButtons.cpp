@@ -10,6 +10,7 @@
 #include "play/PlaySound.h"
 #include "play/TableCards.h"
 #include "table/PictureDisplay.h"
+#include "wire/ClientMessages.h"
 
 namespace
 {
@@ -34,10 +35,7 @@ void HideTurnButtons(MainForm& f, bool disable)
 // PlayOrPass (7) for a pass: 6 own flag; 15 = 1.
 void QueuePass(MainForm& f)
 {
-    Packet packet;
-    packet.SetCommandCode(7);
-    packet[SeatFlagOffset] = f.Table.Seats[0].SeatFlag;
-    packet[SubTypeOffset] = 1;
+    wire::Packet packet = wire::EncodePlayOrPass(wire::Pass(f.Table.Seats[0].SeatFlag));
     QueuePacket(f, packet);
 }
 

@@ -4,13 +4,13 @@
 #include "lobby/LobbyLink.h"
 #include "lobby/OtherExitWindow.h"
 #include "lobby/TableClear.h"
-#include "platform/AnsiText.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramExit.h"
 #include "platform/WindowOps.h"
 #include "protocol/SeatView.h"
 #include "results/RecordWindows.h"
 #include "results/ScoreWindow.h"
+#include "wire/ServerMessages.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -154,21 +154,27 @@ void ShowGameOver(MainForm& f, const QString& text)
 // Departure (16): 15 sub-type (1 a player ran away; 0 and 2 nothing; any other value a coin
 // shortage) | 6 low four bits: a mask of seat flags — sub-type 1 the seats still present,
 // coin shortage the seats with enough coins.
-void OnDeparture(MainForm& f, const Packet& p)
+void OnDeparture(MainForm& f, const wire::Packet& p)
 {
-    const std::uint8_t kind = p.U8(15);
+    const std::optional<wire::Departure> m = wire::DecodeDeparture(p);
+    if (!m)
+        return;
+    const std::uint8_t kind = m->subType;
     if (kind == NoAction || kind == NoActionToo)
         return;
     if (kind == RanAway)
-        OnRunAway(f, p.U8(6) & 15);
+        OnRunAway(f, m->seatMask & 15);
     else
-        OnCoinShortage(f, p.U8(6) & 15);
+        OnCoinShortage(f, m->seatMask & 15);
 }
 
 // PlayerQuit (21): 16..31 the account of the player who left (single-byte text).
-void OnPlayerQuit(MainForm& f, const Packet& p)
+void OnPlayerQuit(MainForm& f, const wire::Packet& p)
 {
-    const QString account = platform::DecodeSingleByteText(p.Field(16, 16));
+    const std::optional<wire::PlayerQuit> m = wire::DecodePlayerQuit(p);
+    if (!m)
+        return;
+    const QString& account = m->account;
     // An empty account names nobody: after a reset the own account is empty too.
     if (!account.isEmpty() && account == f.Table.Seats[0].Account) {
         platform::ExitProgram(0);
@@ -189,11 +195,14 @@ void OnPlayerQuit(MainForm& f, const Packet& p)
 }
 
 // GameOverNotice (22): 16..215 the text to show (double-byte text).
-void OnGameOverNotice(MainForm& f, const Packet& p)
+void OnGameOverNotice(MainForm& f, const wire::Packet& p)
 {
+    const std::optional<wire::GameOverNotice> m = wire::DecodeGameOverNotice(p);
+    if (!m)
+        return;
     f.Table.InGame = false;
     if (!f.Table.HiddenMode)
         ShowHeroBoard(f);
     HoldTable(f);
-    ShowGameOver(f, platform::DecodeDoubleByteText(p.Field(16, 200)));
+    ShowGameOver(f, m->text);
 }

@@ -4,11 +4,14 @@
 #include <QString>
 
 class MainForm;
+namespace wire
+{
 struct Packet;
+}
 
-void OnDeparture(MainForm& f, const Packet& p);      // command 16
-void OnPlayerQuit(MainForm& f, const Packet& p);     // command 21
-void OnGameOverNotice(MainForm& f, const Packet& p); // command 22
+void OnDeparture(MainForm& f, const wire::Packet& p);      // command 16
+void OnPlayerQuit(MainForm& f, const wire::Packet& p);     // command 21
+void OnGameOverNotice(MainForm& f, const wire::Packet& p); // command 22
 
 // The game-over notice frmOtherExit with text, centred over the table and kept on top.
 void ShowGameOver(MainForm& f, const QString& text);

@@ -10,26 +10,13 @@
 #include "protocol/TurnMessage.h"
 #include "results/HandResult.h"
 #include "results/ScoreWindow.h"
+#include "wire/Commands.h"
 
 namespace
 {
 
-enum ReceivedCommand : std::uint8_t {
-    HandStartCode = 1,
-    TurnCode = 6,
-    HandResultCode = 9,
-    DepartureCode = 16,
-    LoginResultCode = 18,
-    ChatMessageCode = 19,
-    PlayerInfoCode = 20,
-    PlayerQuitCode = 21,
-    GameOverNoticeCode = 22,
-    ReadyCode = 23,
-    ReconnectResultCode = 29,
-};
-
 // HandResult (9): the countdown and the record board's lists go before the result is drawn.
-void BeginHandResult(MainForm& f, const Packet& p)
+void BeginHandResult(MainForm& f, const wire::Packet& p)
 {
     f.Time_Img->hide();
     f.Number->hide();
@@ -41,38 +28,36 @@ void BeginHandResult(MainForm& f, const Packet& p)
 
 } // namespace
 
-void DispatchPacket(MainForm& f, const Packet& p)
+void DispatchPacket(MainForm& f, const wire::Packet& p)
 {
     const std::uint8_t code = p.CommandCode();
     // A reconnect result belongs to the new connection's handshake; the old token stays.
-    if (code != ReconnectResultCode) {
-        f.Transport.SessionToken[0] = p[TokenOffset];
-        f.Transport.SessionToken[1] = p[TokenOffset + 1];
-    }
+    if (code != wire::CmdReconnectResult)
+        f.Transport.SessionToken = wire::ReadToken(p);
     if (f.Transport.PacketLogEnabled)
         WritePacketLog(f.Transport, p, PacketDirection::Received);
     switch (code) {
-    case HandStartCode:
+    case wire::CmdHandStart:
         return OnHandStart(f, p);
-    case TurnCode:
+    case wire::CmdTurn:
         return OnTurn(f, p);
-    case HandResultCode:
+    case wire::CmdHandResult:
         return BeginHandResult(f, p);
-    case DepartureCode:
+    case wire::CmdDeparture:
         return OnDeparture(f, p);
-    case LoginResultCode:
+    case wire::CmdLoginResult:
         return OnLoginResult(f, p);
-    case ChatMessageCode:
+    case wire::CmdChat:
         return OnChatMessage(f, p);
-    case PlayerInfoCode:
+    case wire::CmdPlayerInfo:
         return OnPlayerInfo(f, p);
-    case PlayerQuitCode:
+    case wire::CmdPlayerQuit:
         return OnPlayerQuit(f, p);
-    case GameOverNoticeCode:
+    case wire::CmdGameOver:
         return OnGameOverNotice(f, p);
-    case ReadyCode:
+    case wire::CmdReady:
         return OnReady(f, p);
-    case ReconnectResultCode:
+    case wire::CmdReconnectResult:
         return OnReconnectResult(f, p);
     default:
         return; // 2 and unknown codes: nothing

@@ -2,7 +2,10 @@
 #pragma once
 
 class MainForm;
+namespace wire
+{
 struct Packet;
+}
 
 // Keeps the session token, logs the packet when the log is on, and runs its handler.
-void DispatchPacket(MainForm& f, const Packet& p);
+void DispatchPacket(MainForm& f, const wire::Packet& p);

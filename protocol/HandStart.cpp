@@ -10,6 +10,7 @@
 #include "protocol/HandlerFault.h"
 #include "table/PictureDisplay.h"
 #include "table/TableLayout.h"
+#include "wire/ServerMessages.h"
 
 namespace
 {
@@ -59,11 +60,13 @@ void SortOwnHand(MainForm& f)
 
 // Cards n at 8; card i at 16 + 4i (CardWord, id below 128); the other seats' flags at
 // 116..118 and their counts at 119..121. False where the deal breaks the protocol.
-bool DealHand(MainForm& f, const Packet& p)
+static_assert(MaxDealtCards <= int(wire::HandStartCardSlots));
+
+bool DealHand(MainForm& f, const wire::HandStart& m)
 {
     TableState& t = f.Table;
     PlayEffect(f, SoundFiles::Deal);
-    const int n = p.U8(8);
+    const int n = m.count;
     if (n > MaxDealtCards)
         return false;
     SeatRecord& own = t.Seats[0];
@@ -73,7 +76,7 @@ bool DealHand(MainForm& f, const Packet& p)
         seat.NextImage = 0;
     t.FinishCount = 0;
     for (int i = 0; i < n; ++i) {
-        const rules::CardWord word = rules::CardWord(p.U32(16 + 4 * std::size_t(i)));
+        const rules::CardWord word = rules::CardWord(m.cards[std::size_t(i)]);
         if (rules::CardIdOf(word) > MaxCardId)
             return false;
         own.Hand[std::size_t(i)] = word;
@@ -91,8 +94,8 @@ bool DealHand(MainForm& f, const Packet& p)
     PlaceOwnHand(f, own.HandCount, true);
 
     for (int k = 0; k < 3; ++k) {
-        const int pos = PositionOf(t, p.U8(116 + std::size_t(k)));
-        const int count = p.U8(119 + std::size_t(k));
+        const int pos = PositionOf(t, m.otherFlags[std::size_t(k)]);
+        const int count = m.otherCounts[std::size_t(k)];
         if (count > HandSlots)
             return false;
         SeatRecord& seat = t.Seats[std::size_t(pos)];
@@ -118,8 +121,11 @@ bool DealHand(MainForm& f, const Packet& p)
 
 // HandStart (1): 6 own flag (not needed); 8 number of own cards (at most 14); 16 + 4i card i as
 // a CardWord, id byte below 128; 116..118 the other seats' flags; 119..121 their card counts.
-void OnHandStart(MainForm& f, const Packet& p)
+void OnHandStart(MainForm& f, const wire::Packet& p)
 {
+    const std::optional<wire::HandStart> m = wire::DecodeHandStart(p);
+    if (!m)
+        return;
     TableState& t = f.Table;
     t.PlayEnabled = false;
     ClearTableView(f);
@@ -132,7 +138,7 @@ void OnHandStart(MainForm& f, const Packet& p)
     t.ButtonLocked[2] = true;
     t.InGame = true;
     f.OK.ForEach([](platform::ImageControl& c) { c.hide(); });
-    if (!DealHand(f, p))
+    if (!DealHand(f, *m))
         return FaultStop(f);
     t.LastTrickViewReady = true;
     for (int pos = 0; pos < SeatCount; ++pos) {

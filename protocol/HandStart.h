@@ -3,9 +3,12 @@
 #pragma once
 
 class MainForm;
+namespace wire
+{
 struct Packet;
+}
 
-void OnHandStart(MainForm& f, const Packet& p); // command 1
+void OnHandStart(MainForm& f, const wire::Packet& p); // command 1
 
 inline constexpr int MaxDealtCards = 14; // what the hand sort holds
 inline constexpr int MaxCardId = 127;

@@ -3,11 +3,12 @@
 #include "app/MainForm.h"
 #include "chat/TalkWindow.h"
 #include "lobby/LobbyLink.h"
-#include "platform/AnsiText.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramExit.h"
 #include "table/ButtonRow.h"
 #include "table/WebView.h"
+#include "wire/Commands.h"
+#include "wire/ServerMessages.h"
 
 namespace
 {
@@ -38,16 +39,18 @@ void Refuse(MainForm& f, const QString& line)
 
 // LoginResult (18): 9 timeout limit; 11 turn seconds; 15 result (1 accepted, 2 start failed,
 // other: verification failed); 16..115 web page address, single-byte text.
-void OnLoginResult(MainForm& f, const Packet& p)
+void OnLoginResult(MainForm& f, const wire::Packet& p)
 {
+    const std::optional<wire::LoginResult> m = wire::DecodeLoginResult(p);
+    if (!m)
+        return;
     TableState& t = f.Table;
     f.TimerKeepAlive->start();
     t.LoggedIn = false;
-    const int result = p.U8(SubTypeOffset);
-    if (result == 1) {
+    if (m->outcome == wire::LoginAccepted) {
         t.SeatedActive = true;
         PostToLobby(f, LobbyLoginAccepted);
-        t.TimeoutLimit = p.U8(9);
+        t.TimeoutLimit = m->timeoutLimit;
         const QString connected = QStringLiteral("连接服务器成功！");
         const QString welcome = QStringLiteral("欢迎进入") + OperatorSiteHost();
         ClearSystemLines(f, 0);
@@ -56,9 +59,9 @@ void OnLoginResult(MainForm& f, const Packet& p)
         ShowSystemLine(f, 1, welcome);
         f.Talk->Text1->AddItem(connected);
         f.Talk->Text1->AddItem(welcome);
-        t.CountdownLength = t.HiddenMode ? 2 : p.U8(11);
+        t.CountdownLength = t.HiddenMode ? 2 : m->turnSeconds;
         // Showing the page is the web view's (table/); only http(s) addresses are kept.
-        const QString url = platform::DecodeSingleByteText(p.Field(16, 100));
+        const QString& url = m->webUrl;
         if (url.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
             url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
             t.WebPageUrl = url;
@@ -66,16 +69,19 @@ void OnLoginResult(MainForm& f, const Packet& p)
         }
         return;
     }
-    if (result == 2)
+    if (m->outcome == wire::LoginStartFailed)
         return Refuse(f, QStringLiteral("启动游戏失败，请重新在大厅就座后进入游戏！"));
     Refuse(f, QStringLiteral("验证错误，请重新在大厅就座后进入游戏！"));
 }
 
 // ReconnectResult (29): 15 = 1 accepted, anything else failed. Its token is not taken.
-void OnReconnectResult(MainForm& f, const Packet& p)
+void OnReconnectResult(MainForm& f, const wire::Packet& p)
 {
+    const std::optional<wire::ReconnectResult> m = wire::DecodeReconnectResult(p);
+    if (!m)
+        return;
     TableState& t = f.Table;
-    if (p.U8(SubTypeOffset) == 1) {
+    if (m->outcome == wire::LoginAccepted) {
         t.SeatedActive = true;
         t.Reconnected = true;
         ClearSystemLines(f, 0);

@@ -4,7 +4,10 @@
 #include <QString>
 
 class MainForm;
+namespace wire
+{
 struct Packet;
+}
 
-void OnLoginResult(MainForm& f, const Packet& p);     // command 18
-void OnReconnectResult(MainForm& f, const Packet& p); // command 29
+void OnLoginResult(MainForm& f, const wire::Packet& p);     // command 18
+void OnReconnectResult(MainForm& f, const wire::Packet& p); // command 29

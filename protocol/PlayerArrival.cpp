@@ -3,13 +3,13 @@
 #include "app/MainForm.h"
 #include "lobby/LobbyLink.h"
 #include "lobby/TableClear.h"
-#include "platform/AnsiText.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowOps.h"
 #include "protocol/HandlerFault.h"
 #include "results/HeroWindow.h"
 #include "results/ScoreWindow.h"
 #include "table/PictureDisplay.h"
+#include "wire/ServerMessages.h"
 
 #include <QTime>
 #include <random>
@@ -17,33 +17,14 @@
 namespace
 {
 
-// A 64-bit count as the client keeps it: a double, most significant byte first.
-double Count64(const Packet& p, std::size_t offset)
-{
-    double v = 0;
-    for (std::size_t i = 8; i-- > 0;)
-        v = v * 256 + p.U8(offset + i);
-    return v;
-}
-
-bool Signed32(const Packet& p, std::size_t offset, std::int32_t& out)
+// A 32-bit field the profile keeps signed: 2^31 or more is a fault (out is then 0).
+bool Signed32(std::uint32_t v, std::int32_t& out)
 {
     out = 0;
-    const std::uint32_t v = p.U32(offset);
     if (v >= 0x80000000u)
         return false;
     out = std::int32_t(v);
     return true;
-}
-
-QString SingleByte(const Packet& p, std::size_t offset, std::size_t length)
-{
-    return platform::DecodeSingleByteText(p.Field(offset, length));
-}
-
-QString PairText(const Packet& p, std::size_t offset, std::size_t length)
-{
-    return platform::DecodePairText(p.Field(offset, length));
 }
 
 bool Visible(const QWidget* w)
@@ -72,30 +53,28 @@ void ShowPicture(platform::ImageControl* control, int id)
 
 } // namespace
 
-bool DecodeProfile(const Packet& p, PlayerProfile& r)
+bool ApplyProfile(const wire::PlayerInfo& m, PlayerProfile& r)
 {
-    r.Nickname = platform::DecodeDoubleByteText(p.Field(16, 32));
-    r.Avatar = SingleByte(p, 48, 16);
+    r.Nickname = m.nickname;
+    r.Avatar = m.avatar;
     if (r.Avatar.isEmpty())
         r.Avatar = QStringLiteral("m1");
-    r.Sex = p.U8(64);
-    r.Region = PairText(p, 72, 8);
-    r.ScorePoints = Count64(p, 80);
-    r.Credit = Count64(p, 88);
-    r.Coins = Count64(p, 96);
-    r.SpareCounts[0] = Count64(p, 104);
-    r.LevelName = PairText(p, 112, 16);
-    r.SpareCounts[1] = Count64(p, 128);
-    r.SpareCounts[2] = Count64(p, 136);
-    r.SpareCounts[3] = Count64(p, 144);
-    if (!Signed32(p, 152, r.Logins) || !Signed32(p, 156, r.Drops) || !Signed32(p, 160, r.Wins) ||
-        !Signed32(p, 164, r.Losses))
+    r.Sex = m.sex;
+    r.Region = m.region;
+    r.ScorePoints = wire::CountValue(m.scorePoints);
+    r.Credit = wire::CountValue(m.credit);
+    r.Coins = wire::CountValue(m.coins);
+    r.LevelName = m.levelName;
+    for (std::size_t i = 0; i < m.spareCounts.size(); ++i)
+        r.SpareCounts[i] = wire::CountValue(m.spareCounts[i]);
+    if (!Signed32(m.logins, r.Logins) || !Signed32(m.drops, r.Drops) || !Signed32(m.wins, r.Wins) ||
+        !Signed32(m.losses, r.Losses))
         return false;
-    r.Account = SingleByte(p, 168, 16);
-    r.Title = PairText(p, 184, 24);
-    r.VoiceGroup = SingleByte(p, 210, 8);
-    r.VoiceSet = SingleByte(p, 218, 8);
-    r.ExtraValue = Count64(p, 226);
+    r.Account = m.account;
+    r.Title = m.title;
+    r.VoiceGroup = m.voiceGroup;
+    r.VoiceSet = m.voiceSet;
+    r.ExtraValue = wire::CountValue(m.seatWord);
     return true;
 }
 
@@ -142,14 +121,17 @@ void DrawVoices(TableState& t, const PlayState& play)
 // wins, losses (32-bit, below 2^31); 168..183 account; 184..207 title (pair); 208 ready (1);
 // 210..217 voice group; 218..225 voice set; 226 the player's flag (low four bits), 226..233
 // also a 64-bit extra value.
-void OnPlayerInfo(MainForm& f, const Packet& p)
+void OnPlayerInfo(MainForm& f, const wire::Packet& p)
 {
+    const std::optional<wire::PlayerInfo> m = wire::DecodePlayerInfo(p);
+    if (!m)
+        return;
     TableState& t = f.Table;
-    const QString account = SingleByte(p, 168, 16);
+    const QString& account = m->account;
     ++t.ProfileMessages;
     if (t.Seats[0].SeatFlag == 0)
-        t.Seats[0].SeatFlag = p.U8(SeatFlagOffset) & 0x0F;
-    const int pos = PositionOf(t, p.U8(226) & 0x0F);
+        t.Seats[0].SeatFlag = m->recipientFlag & 0x0F;
+    const int pos = PositionOf(t, m->SeatFlag() & 0x0F);
     if (pos == 0)
         t.ButtonLocked[2] = false;
 
@@ -173,13 +155,13 @@ void OnPlayerInfo(MainForm& f, const Packet& p)
     PlayerProfile& profile = t.Profiles[std::size_t(pos)];
     seat.Account = account;
     if (pos != 0)
-        seat.SeatFlag = p.U8(226) & 0x0F;
-    if (!DecodeProfile(p, profile))
+        seat.SeatFlag = m->SeatFlag() & 0x0F;
+    if (!ApplyProfile(*m, profile))
         return FaultStop(f);
 
     const int band = ReadyMarkIndex(profile.Coins);
     ShowPicture(f.OK(pos), PictureId(f.Pictures.ReadyMarkPics[std::size_t(band)]));
-    if (p.U8(208) == 1)
+    if (m->ready == 1)
         Show(f.OK(pos));
 
     if (Visible(f.OK(1)) && Visible(f.OK(2)) && Visible(f.OK(3))) {
@@ -227,11 +209,12 @@ void OnPlayerInfo(MainForm& f, const Packet& p)
 }
 
 // Ready (23): 15 = 1 the player is ready; 16..31 the player's account.
-void OnReady(MainForm& f, const Packet& p)
+void OnReady(MainForm& f, const wire::Packet& p)
 {
-    if (p.U8(SubTypeOffset) != 1)
+    const std::optional<wire::Ready> m = wire::DecodeReady(p);
+    if (!m || m->ready != 1)
         return;
-    const QString account = SingleByte(p, 16, 16);
+    const QString& account = m->account;
     for (int i = 0; i < SeatCount; ++i) {
         const platform::LabelControl* nid = f.Nid(i);
         if (nid && !nid->Caption().isEmpty() && f.Table.Seats[std::size_t(i)].Account == account)

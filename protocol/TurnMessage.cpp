@@ -6,6 +6,7 @@
 #include "play/TableCards.h"
 #include "table/PictureDisplay.h"
 #include "table/TableLayout.h"
+#include "wire/ServerMessages.h"
 
 namespace
 {
@@ -51,10 +52,13 @@ void LayOutTurnButtons(MainForm& f)
 // 15 sub-type (1 new trick, 9 table cleared only, 10 as 1 without turn buttons, other ordinary);
 // 17 cards played (0 pass); 18 type, 20 + 4i suit and 21 + 4i rank of card i, 152 trick points
 // (read by ShowReceivedPlay); 153 points total of the seat at 154 (sub-types 1 and 10).
-void OnTurn(MainForm& f, const Packet& p)
+void OnTurn(MainForm& f, const wire::Packet& p)
 {
+    const std::optional<wire::Turn> m = wire::DecodeTurn(p);
+    if (!m)
+        return;
     TableState& t = f.Table;
-    const int sub = p.U8(SubTypeOffset);
+    const int sub = m->subType;
     const bool opensTrick = sub == TurnOpensTrick || sub == TurnEndsHand;
 
     t.MustLead = false;
@@ -69,18 +73,18 @@ void OnTurn(MainForm& f, const Packet& p)
     if (sub == TurnOpensTrick)
         t.MustLead = true;
     if (opensTrick) {
-        const int pos = PositionOf(t, p.U8(154));
-        t.Seats[std::size_t(pos)].Points = p.U8(153);
-        f.LblDefen(pos)->SetCaption(QString::number(p.U8(153)));
+        const int pos = PositionOf(t, m->totalFlag);
+        t.Seats[std::size_t(pos)].Points = m->totalPoints;
+        f.LblDefen(pos)->SetCaption(QString::number(m->totalPoints));
     }
     if (opensTrick || sub == TurnClearsTable)
         for (int i = 0; i < SeatCount; ++i)
             HideListedCards(f, i, t.TableCards[std::size_t(i)]);
 
-    const int actor = PositionOf(t, p.U8(SeatFlagOffset));
-    const int next = PositionOf(t, p.U8(11));
+    const int actor = PositionOf(t, m->actorFlag);
+    const int next = PositionOf(t, m->nextFlag);
 
-    if (p.U8(17) == 0) {
+    if (m->count == 0) {
         const TableCardColumn& cards = t.TableCards[std::size_t(actor)];
         if (cards[TableCardCountRow] >= 1 && cards[TableCardCountRow] <= 32)
             HideListedCards(f, actor, cards);
@@ -93,7 +97,7 @@ void OnTurn(MainForm& f, const Packet& p)
         }
     }
 
-    if (p.U8(11) == t.Seats[0].SeatFlag) {
+    if (m->nextFlag == t.Seats[0].SeatFlag) {
         TableCardColumn& current = t.TableCards[0];
         TableCardColumn& previous = t.PreviousTableCards[0];
         if (previous[TableCardCountRow] > 0)
@@ -141,8 +145,8 @@ void OnTurn(MainForm& f, const Packet& p)
         t.PlayPending = true;
     }
 
-    if (p.U8(17) != 0)
-        ShowReceivedPlay(f, p);
+    if (m->count != 0)
+        ShowReceivedPlay(f, *m);
 
     f.Pump.PlayCountdown.Arm();
     t.Countdown = t.CountdownLength;

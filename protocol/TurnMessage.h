@@ -2,9 +2,12 @@
 #pragma once
 
 class MainForm;
+namespace wire
+{
 struct Packet;
+}
 
-void OnTurn(MainForm& f, const Packet& p); // command 6
+void OnTurn(MainForm& f, const wire::Packet& p); // command 6
 
 // Turn sub-types.
 inline constexpr int TurnOpensTrick = 1;  // trick over; the next seat leads and may not pass

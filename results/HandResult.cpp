@@ -12,6 +12,7 @@
 #include "results/ScoreWindow.h"
 #include "rules/rules.h"
 #include "table/PictureDisplay.h"
+#include "wire/ServerMessages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,18 +38,9 @@ constexpr unsigned int CountdownGreen = 65280;
 
 enum Outcome : std::uint8_t { Win = 1, Loss = 2 };
 
-// A 64-bit count, accumulated most significant byte first into a double as the totals are kept.
-double CountAt(const Packet& p, std::size_t offset)
+QString Byte(std::uint8_t value)
 {
-    double v = 0;
-    for (std::size_t i = 8; i-- > 0;)
-        v = v * 256 + p.U8(offset + i);
-    return v;
-}
-
-QString Byte(const Packet& p, std::size_t offset)
-{
-    return QString::number(p.U8(offset));
+    return QString::number(value);
 }
 
 void AddLine(MainForm& f, int list, const QString& line)
@@ -63,11 +55,9 @@ void HideTableMarks(MainForm& f)
         f.first.With(p, [](platform::ImageControl& c) { c.hide(); });
 }
 
-void ReadRoomStake(MainForm& f, const Packet& last)
+void ReadRoomStake(MainForm& f, const wire::HandResult& last)
 {
-    std::uint32_t stake = 0;
-    for (std::size_t i = 8; i <= 11; ++i)
-        stake = stake * 256 + last.U8(i);
+    const std::uint32_t stake = last.stake;
     f.Results.RoomStake = stake;
     for (int p = 0; p < 4; ++p)
         AddLine(f, p,
@@ -82,20 +72,22 @@ void HidePlayedCards(MainForm& f)
                 cards->With(i, [](platform::ImageControl& c) { c.hide(); });
 }
 
+static_assert(HandSlots <= int(wire::ResultCardSlots));
+
 // The cards another seat still held, face up at its place on the table.
-void RevealHand(MainForm& f, int p, const Packet& packet)
+void RevealHand(MainForm& f, int p, const wire::HandResult& k)
 {
     if (p < 1 || p > 3)
         return; // the own hand is never replaced
     SeatRecord& seat = f.Table.Seats[std::size_t(p)];
     const int oldCount = seat.HandCount;
     // Slots hold 33 cards; a larger count is cut there so the hand stays usable.
-    const int count = std::min<int>(packet.U8(16), HandSlots);
+    const int count = std::min<int>(k.count, HandSlots);
     seat.HandCount = std::int16_t(count);
     if (count < 1)
         return;
     for (int j = 0; j < count; ++j) {
-        seat.Hand[std::size_t(j)] = rules::CardWord(packet.U32(20 + 4 * std::size_t(j)));
+        seat.Hand[std::size_t(j)] = rules::CardWord(k.remaining[std::size_t(j)]);
         // A slot the deal gave no picture (more cards than it knew of) uses its own element.
         if (j >= oldCount || seat.HandPicture[std::size_t(j)] < 0 ||
             seat.HandPicture[std::size_t(j)] >= CardImageCount)
@@ -126,48 +118,48 @@ void RevealHand(MainForm& f, int p, const Packet& packet)
     f.imgword2->raise();
 }
 
-void AddPlaceLines(MainForm& f, int p, const Packet& k)
+void AddPlaceLines(MainForm& f, int p, const wire::HandResult& k)
 {
     AddLine(f, p, QString());
-    AddLine(f, p, QStringLiteral("第") + Byte(k, 152) + QStringLiteral("游"));
+    AddLine(f, p, QStringLiteral("第") + Byte(k.finishOrder) + QStringLiteral("游"));
     AddLine(f, p, QString());
-    AddLine(f, p, QStringLiteral("第") + Byte(k, 155) + QStringLiteral("名"));
+    AddLine(f, p, QStringLiteral("第") + Byte(k.place) + QStringLiteral("名"));
     AddLine(f, p, QString());
-    AddLine(f, p, QStringLiteral("牌面得分: ") + Byte(k, 153));
+    AddLine(f, p, QStringLiteral("牌面得分: ") + Byte(k.cardPoints));
     AddLine(f, p, QString());
 }
 
 // A sign byte other than 1 or 2 is a server fault: reported, and the page goes on without it.
-void AddFinalScoreLine(MainForm& f, int p, const Packet& k)
+void AddFinalScoreLine(MainForm& f, int p, const wire::HandResult& k)
 {
-    switch (k.U8(159)) {
+    switch (k.sign) {
     case 1:
-        AddLine(f, p, QStringLiteral("最终得分: ") + Byte(k, 154));
+        AddLine(f, p, QStringLiteral("最终得分: ") + Byte(k.finalScoreSize));
         AddLine(f, p, QString());
         break;
     case 2:
-        AddLine(f, p, QStringLiteral("最终得分: -") + Byte(k, 154));
+        AddLine(f, p, QStringLiteral("最终得分: -") + Byte(k.finalScoreSize));
         AddLine(f, p, QString());
         break;
     default:
-        platform::ShowMessageBox(&f, QStringLiteral("错误！***") + Byte(k, 159),
+        platform::ShowMessageBox(&f, QStringLiteral("错误！***") + Byte(k.sign),
                                  QStringLiteral("错误"), platform::MessageButtons::Ok);
         break;
     }
 }
 
-void AddOutcomeLines(MainForm& f, int p, const Packet& k)
+void AddOutcomeLines(MainForm& f, int p, const wire::HandResult& k)
 {
-    const std::uint8_t outcome = k.U8(158);
+    const std::uint8_t outcome = k.outcome;
     if (outcome == Win)
-        AddLine(f, p, QStringLiteral("赢的分数：") + Byte(k, 157));
+        AddLine(f, p, QStringLiteral("赢的分数：") + Byte(k.deltaSize));
     else if (outcome == Loss)
-        AddLine(f, p, QStringLiteral("输的分数：") + Byte(k, 157));
+        AddLine(f, p, QStringLiteral("输的分数：") + Byte(k.deltaSize));
     else
         AddLine(f, p, QStringLiteral("平局"));
     AddLine(f, p, QStringLiteral("-----------"));
 
-    const double t = CountAt(k, 163);
+    const double t = wire::CountValue(k.total);
     if (outcome == Win) {
         AddLine(f, p, QStringLiteral("总分：") + CountText(t) + QStringLiteral("金币"));
         AddLine(f, p, QStringLiteral("-----------"));
@@ -179,13 +171,13 @@ void AddOutcomeLines(MainForm& f, int p, const Packet& k)
     }
 }
 
-void AddFinalAmount(MainForm& f, int p, const Packet& k)
+void AddFinalAmount(MainForm& f, int p, const wire::HandResult& k)
 {
-    const double amount = CountAt(k, 171);
+    const double amount = wire::CountValue(k.finalAmount);
     const QString text = CountText(amount);
     double& total = f.Results.SessionTotals[std::size_t(p)];
     platform::ListBoxControl* grade = f.Hero->Grade(p);
-    if (k.U8(158) == Win) {
+    if (k.outcome == Win) {
         AddLine(f, p, QString());
         AddLine(f, p, QStringLiteral("扣税3%"));
         AddLine(f, p, QString());
@@ -214,21 +206,21 @@ void AddFinalAmount(MainForm& f, int p, const Packet& k)
     f.Hero->sunScore.With(p, [&](platform::LabelControl& l) { l.SetCaption(CountText(total)); });
 }
 
-void UpdateProfile(MainForm& f, int p, const Packet& k)
+void UpdateProfile(MainForm& f, int p, const wire::HandResult& k)
 {
     PlayerProfile& who = f.Table.Profiles[std::size_t(p)];
-    const double amount = CountAt(k, 171);
-    if (k.U8(158) == Win) {
+    const double amount = wire::CountValue(k.finalAmount);
+    if (k.outcome == Win) {
         ++who.Wins;
         who.Coins += amount;
-    } else if (k.U8(158) == Loss) {
+    } else if (k.outcome == Loss) {
         ++who.Losses;
         who.Coins -= amount;
     }
     if (who.Coins < 0)
         who.Coins = 0;
 
-    const int level = k.U8(179);
+    const int level = k.level;
     if (level >= 1 && level <= LevelCount)
         f.Level.With(p, [&](platform::LabelControl& l) {
             l.SetCaption(LevelName(level));
@@ -236,13 +228,13 @@ void UpdateProfile(MainForm& f, int p, const Packet& k)
         });
     f.Cash.With(p, [&](platform::LabelControl& l) {
         l.SetCaption(CountText(who.Coins) +
-                     (k.U8(15) == 1 ? QStringLiteral("金币") : QStringLiteral("金条")));
+                     (k.moneyKind == 1 ? QStringLiteral("金币") : QStringLiteral("金条")));
     });
 }
 
-void ShowOneResult(MainForm& f, const Packet& k)
+void ShowOneResult(MainForm& f, const wire::HandResult& k)
 {
-    const int p = PositionOf(f.Table, k.U8(6) & 15);
+    const int p = PositionOf(f.Table, k.seatFlag & 15);
     RevealHand(f, p, k);
     AddPlaceLines(f, p, k);
     AddFinalScoreLine(f, p, k);
@@ -297,9 +289,11 @@ void PlayResultSound(MainForm& f)
     if (!f.Sound.EffectsOn)
         return;
     bool ownWin = false;
-    for (const Packet& k : f.Results.ResultPackets)
-        if (PositionOf(f.Table, k.U8(6) & 15) == 0 && k.U8(158) == Win)
+    for (const wire::Packet& packet : f.Results.ResultPackets) {
+        const wire::HandResult k = *wire::DecodeHandResult(packet);
+        if (PositionOf(f.Table, k.seatFlag & 15) == 0 && k.outcome == Win)
             ownWin = true;
+    }
     const char* file = ownWin ? SoundFiles::HandWon : SoundFiles::HandLost;
     f.Sound.PlaySound(SoundPlayer::SoundPath(platform::ProgramDirectory(), QLatin1String(file)),
                       false);
@@ -308,8 +302,10 @@ void PlayResultSound(MainForm& f)
 
 } // namespace
 
-void OnHandResult(MainForm& f, const Packet& p)
+void OnHandResult(MainForm& f, const wire::Packet& p)
 {
+    if (!wire::DecodeHandResult(p))
+        return; // only results are kept: each is read again once the fourth is in
     ResultsState& r = f.Results;
     if (r.ResultCount < 0 || r.ResultCount >= ResultsPerHand)
         r.ResultCount = 0;
@@ -319,10 +315,10 @@ void OnHandResult(MainForm& f, const Packet& p)
         return;
 
     HideTableMarks(f);
-    ReadRoomStake(f, p);
+    ReadRoomStake(f, *wire::DecodeHandResult(p));
     HidePlayedCards(f);
-    for (const Packet& k : r.ResultPackets)
-        ShowOneResult(f, k);
+    for (const wire::Packet& k : r.ResultPackets)
+        ShowOneResult(f, *wire::DecodeHandResult(k));
     CountHand(f);
     r.ResultCount = 0;
 

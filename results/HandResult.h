@@ -2,11 +2,14 @@
 #pragma once
 
 class MainForm;
+namespace wire
+{
 struct Packet;
+}
 
 // Called by the dispatcher for command 9 after it cleared the countdown and the record lists.
 // Keeps the first three packets; the fourth shows all four results at once.
-void OnHandResult(MainForm& f, const Packet& p);
+void OnHandResult(MainForm& f, const wire::Packet& p);
 
 // Forgets result packets of an unfinished hand (the hand clear).
 void ClearHandResults(MainForm& f);

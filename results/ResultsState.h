@@ -1,14 +1,14 @@
 // What the end of a hand keeps between its four result packets and across hands at one table.
 #pragma once
 
-#include "net/Packet.h"
+#include "wire/Packet.h"
 
 #include <array>
 #include <cstdint>
 
 struct ResultsState {
-    std::array<Packet, 4> ResultPackets{}; // the current hand's results in arrival order
-    std::int16_t ResultCount = 0;          // packets stored so far, 0..4
+    std::array<wire::Packet, 4> ResultPackets{}; // the current hand's results in arrival order
+    std::int16_t ResultCount = 0;                // packets stored so far, 0..4
     // Bytes 8..11 of the fourth packet. Kept unsigned: the server's stake is an unsigned 32-bit
     // value and a signed one would show large stakes negative.
     std::uint32_t RoomStake = 0;

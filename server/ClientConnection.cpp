@@ -2,6 +2,7 @@
 
 #include "server/MonotonicClock.h"
 #include "server/ServerLog.h"
+#include "wire/Commands.h"
 
 #include <QRandomGenerator>
 #include <QTcpSocket>
@@ -12,7 +13,7 @@ ClientConnection::ClientConnection(QTcpSocket* socket, QObject* parent)
     socket_->setParent(this);
     // Never zero, so a client that echoes zeros is told apart from one that echoes the token.
     token_ = static_cast<quint16>(1 + QRandomGenerator::system()->bounded(65535));
-    socket_->setReadBufferSize(ReadBufferPackets * Packet::Size);
+    socket_->setReadBufferSize(ReadBufferPackets * PacketBytes);
     address_ = socket_->peerAddress();
     peer_ = address_.toString() + QLatin1Char(':') + QString::number(socket_->peerPort());
     connect(socket_, &QTcpSocket::readyRead, this, &ClientConnection::onReadyRead);
@@ -33,7 +34,7 @@ void ClientConnection::startLoginDeadline(int ms)
 
 void ClientConnection::setSendLimit(int packets)
 {
-    sendLimitBytes_ = static_cast<qint64>(packets) * Packet::Size;
+    sendLimitBytes_ = static_cast<qint64>(packets) * PacketBytes;
     // The kernel's own buffer is bounded the same way, so that what one peer leaves unread
     // stays small wherever it waits.
     socket_->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption,
@@ -45,16 +46,16 @@ void ClientConnection::markLoggedIn()
     loginDeadline_.stop();
 }
 
-void ClientConnection::send(const Packet& packet)
+void ClientConnection::send(const wire::Packet& packet)
 {
     if (!open_)
         return;
     if (overflowed_)
         return;
     // Qt writes to the kernel from the event loop; give it the chance now before judging.
-    if (socket_->bytesToWrite() + Packet::Size > sendLimitBytes_)
+    if (socket_->bytesToWrite() + PacketBytes > sendLimitBytes_)
         socket_->flush();
-    if (socket_->bytesToWrite() + Packet::Size > sendLimitBytes_) {
+    if (socket_->bytesToWrite() + PacketBytes > sendLimitBytes_) {
         // The kernel's buffer is full too, so the peer has stopped reading. Nothing more is
         // queued; the drop itself waits for the event loop, as the caller may be in the
         // middle of a broadcast.
@@ -64,10 +65,9 @@ void ClientConnection::send(const Packet& packet)
         QMetaObject::invokeMethod(this, &ClientConnection::dropForOverflow, Qt::QueuedConnection);
         return;
     }
-    Packet stamped = packet;
-    stamped.set8(Packet::TokenOffset, token_ & 0xFF);
-    stamped.set8(Packet::TokenOffset + 1, token_ >> 8);
-    socket_->write(stamped.data(), Packet::Size);
+    wire::Packet stamped = packet;
+    wire::WriteToken(stamped, {std::uint8_t(token_ & 0xFF), std::uint8_t(token_ >> 8)});
+    socket_->write(reinterpret_cast<const char*>(stamped.data()), PacketBytes);
 }
 
 void ClientConnection::dropForOverflow()
@@ -113,10 +113,11 @@ void ClientConnection::onReadyRead()
             }
             return;
         }
-        pending_.append(socket_->read(Packet::Size - pending_.size()));
-        if (pending_.size() < Packet::Size)
+        pending_.append(socket_->read(PacketBytes - pending_.size()));
+        if (pending_.size() < PacketBytes)
             continue;
-        const Packet packet = Packet::fromBytes(pending_.constData());
+        const wire::Packet packet = wire::Packet::From(
+            {reinterpret_cast<const std::uint8_t*>(pending_.constData()), wire::PacketSize});
         pending_.clear();
         ++handled;
         emit packetReceived(this, packet);
@@ -129,9 +130,10 @@ void ClientConnection::onDisconnected()
         return;
     finishing_ = true;
     // What the peer sent before it closed still counts (it is at most the read buffer).
-    while (reading_ && socket_->bytesAvailable() + pending_.size() >= Packet::Size) {
-        pending_.append(socket_->read(Packet::Size - pending_.size()));
-        const Packet packet = Packet::fromBytes(pending_.constData());
+    while (reading_ && socket_->bytesAvailable() + pending_.size() >= PacketBytes) {
+        pending_.append(socket_->read(PacketBytes - pending_.size()));
+        const wire::Packet packet = wire::Packet::From(
+            {reinterpret_cast<const std::uint8_t*>(pending_.constData()), wire::PacketSize});
         pending_.clear();
         emit packetReceived(this, packet);
     }

@@ -2,13 +2,15 @@
 // per-connection session token into everything it sends.
 #pragma once
 
-#include "server/Packet.h"
 #include "server/ThrottledLog.h"
+#include "wire/Packet.h"
 
 #include <QByteArray>
 #include <QHostAddress>
 #include <QObject>
 #include <QTimer>
+
+inline constexpr qint64 PacketBytes = qint64(wire::PacketSize);
 
 class QTcpSocket;
 
@@ -22,7 +24,7 @@ public:
     static constexpr int ReadBufferPackets = 64; // read from the kernel ahead of handling
     ~ClientConnection() override;
 
-    void send(const Packet& packet);
+    void send(const wire::Packet& packet);
     // Sends what is queued, then closes; closed() follows.
     void closeAfterFlush();
     bool isOpen() const { return open_; }
@@ -39,7 +41,7 @@ public:
     void markLoggedIn();
 
 signals:
-    void packetReceived(ClientConnection* connection, const Packet& packet);
+    void packetReceived(ClientConnection* connection, const wire::Packet& packet);
     void closed(ClientConnection* connection);
 
 private:
@@ -49,7 +51,7 @@ private:
 
     QTcpSocket* socket_;
     QHostAddress address_;
-    qint64 sendLimitBytes_ = 256 * Packet::Size;
+    qint64 sendLimitBytes_ = 256 * PacketBytes;
     bool overflowed_ = false;
     bool moreScheduled_ = false;
     bool finishing_ = false; // closed() is on its way

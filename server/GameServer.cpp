@@ -3,13 +3,12 @@
 #include "server/ClientConnection.h"
 #include "server/HandScoring.h"
 #include "server/MonotonicClock.h"
-#include "server/PacketBuilders.h"
 #include "server/ServerLog.h"
+#include "wire/ClientMessages.h"
+#include "wire/ServerMessages.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
-
-using namespace PacketBuilders;
 
 namespace
 {
@@ -135,10 +134,11 @@ void GameServer::onNewConnection()
     }
 }
 
-void GameServer::onPacket(ClientConnection* connection, const Packet& packet)
+void GameServer::onPacket(ClientConnection* connection, const wire::Packet& packet)
 {
     if (GameTable* table = seated_.value(connection)) {
-        if (packet.command() == CmdLogin || packet.command() == CmdReconnectLogin) {
+        if (packet.CommandCode() == wire::CmdLogin ||
+            packet.CommandCode() == wire::CmdReconnectLogin) {
             ServerLog::Write(QStringLiteral("%1: second login ignored").arg(connection->peer()));
             return;
         }
@@ -147,37 +147,39 @@ void GameServer::onPacket(ClientConnection* connection, const Packet& packet)
     }
     if (!connection->isOpen() || accountOf_.contains(connection) || loginHeld_.contains(connection))
         return;
-    switch (packet.command()) {
-    case CmdLogin:
+    switch (packet.CommandCode()) {
+    case wire::CmdLogin:
         login(connection, packet);
         break;
-    case CmdReconnectLogin:
+    case wire::CmdReconnectLogin:
         // Resuming a hand is not offered yet: the client is told and goes back to the hall.
         ServerLog::Write(QStringLiteral("%1: reconnect refused").arg(connection->peer()));
-        connection->send(ReconnectResult(2));
+        connection->send(wire::EncodeReconnectResult({2}));
         connection->closeAfterFlush();
         break;
-    case CmdKeepAlive:
+    case wire::CmdKeepAlive:
         break;
     default:
         connection->logIgnored(
-            QStringLiteral("command %1 before login ignored").arg(packet.command()));
+            QStringLiteral("command %1 before login ignored").arg(packet.CommandCode()));
         break;
     }
 }
 
 void GameServer::refuse(ClientConnection* connection, int outcome, const QString& why)
 {
-    if (outcome == LoginRefused)
+    if (outcome == wire::LoginRefused)
         throttle_.failed(connection->address(), MonotonicNowMs());
     connection->logIgnored(QStringLiteral("login refused: %1").arg(why));
-    connection->send(LoginResult(outcome, options_.turnSeconds, options_.timeoutLimit, {}));
+    connection->send(wire::EncodeLoginResult({std::uint8_t(options_.timeoutLimit),
+                                              std::uint8_t(options_.turnSeconds),
+                                              std::uint8_t(outcome), QString()}));
     connection->closeAfterFlush();
 }
 
 // After failed logins from its address a login waits its turn on a timer, so guessing from one
 // host neither runs quickly nor holds up anyone else.
-void GameServer::login(ClientConnection* connection, const Packet& packet)
+void GameServer::login(ClientConnection* connection, const wire::Packet& packet)
 {
     const qint64 wait = throttle_.reserve(connection->address(), MonotonicNowMs());
     if (wait <= 0)
@@ -190,20 +192,24 @@ void GameServer::login(ClientConnection* connection, const Packet& packet)
     });
 }
 
-void GameServer::loginNow(ClientConnection* connection, const Packet& packet)
+void GameServer::loginNow(ClientConnection* connection, const wire::Packet& packet)
 {
-    const QByteArray account = packet.rawText(16, 16);
-    const QByteArray credential = packet.rawText(32, Packet::TokenOffset - 32);
+    const std::optional<wire::Login> request = wire::DecodeLogin(packet);
+    if (!request)
+        return;
+    const QByteArray& account = request->account;
+    const QByteArray& credential = request->credential;
     if (!IsAcceptableAccount(account))
-        return refuse(connection, LoginRefused, QStringLiteral("unusable account name"));
+        return refuse(connection, wire::LoginRefused, QStringLiteral("unusable account name"));
     const QString name = QString::fromLatin1(account);
     if (account.startsWith("robot"))
-        return refuse(connection, LoginRefused, QStringLiteral("%1 is a bot name").arg(name));
+        return refuse(connection, wire::LoginRefused, QStringLiteral("%1 is a bot name").arg(name));
     QString why;
     if (!checkCredential(account, credential, &why))
-        return refuse(connection, LoginRefused, QStringLiteral("%1: %2").arg(name, why));
+        return refuse(connection, wire::LoginRefused, QStringLiteral("%1: %2").arg(name, why));
     if (online_.contains(account))
-        return refuse(connection, LoginRefused, QStringLiteral("%1 is already seated").arg(name));
+        return refuse(connection, wire::LoginRefused,
+                      QStringLiteral("%1 is already seated").arg(name));
 
     throttle_.succeeded(connection->address());
 
@@ -219,20 +225,22 @@ void GameServer::loginNow(ClientConnection* connection, const Packet& packet)
     const std::optional<PlayerRecord> stored = storage_->loadPlayer(fresh, &error);
     if (!stored) {
         ServerLog::Write(error);
-        return refuse(connection, LoginRefused, QStringLiteral("%1: no record").arg(name));
+        return refuse(connection, wire::LoginRefused, QStringLiteral("%1: no record").arg(name));
     }
     PlayerProfile profile = ProfileOf(*stored);
     if (profile.coins < HandScoring::MaxLoss(options_.stake))
-        return refuse(connection, LoginStartFailed, QStringLiteral("%1 lacks coins").arg(name));
+        return refuse(connection, wire::LoginStartFailed,
+                      QStringLiteral("%1 lacks coins").arg(name));
     if (!storage_->countLogin(account, &error)) {
         ServerLog::Write(error);
-        return refuse(connection, LoginRefused, QStringLiteral("%1: no record").arg(name));
+        return refuse(connection, wire::LoginRefused, QStringLiteral("%1: no record").arg(name));
     }
     ++profile.logins;
     GameTable* table = tableForNewcomer();
 
-    connection->send(
-        LoginResult(LoginAccepted, options_.turnSeconds, options_.timeoutLimit, options_.webUrl));
+    connection->send(wire::EncodeLoginResult(
+        {std::uint8_t(options_.timeoutLimit), std::uint8_t(options_.turnSeconds),
+         wire::LoginAccepted, QString::fromLatin1(options_.webUrl)}));
     const int seat = table->seatHuman(connection, profile);
     if (seat < 0) { // tableForNewcomer() only offers tables with room
         connection->closeAfterFlush();

@@ -5,11 +5,11 @@
 #include "server/ConnectionLimits.h"
 #include "server/GameTable.h"
 #include "server/LoginThrottle.h"
-#include "server/Packet.h"
 #include "server/PlayerProfile.h"
 #include "server/ServerOptions.h"
 #include "server/ThrottledLog.h"
 #include "server/storage/Storage.h"
+#include "wire/Packet.h"
 
 #include <QHash>
 #include <QHostAddress>
@@ -48,10 +48,10 @@ signals:
 
 private:
     void onNewConnection();
-    void onPacket(ClientConnection* connection, const Packet& packet);
+    void onPacket(ClientConnection* connection, const wire::Packet& packet);
     void onClosed(ClientConnection* connection);
-    void login(ClientConnection* connection, const Packet& packet);
-    void loginNow(ClientConnection* connection, const Packet& packet);
+    void login(ClientConnection* connection, const wire::Packet& packet);
+    void loginNow(ClientConnection* connection, const wire::Packet& packet);
     void refuse(ClientConnection* connection, int outcome, const QString& why);
     GameTable* tableForNewcomer();
     void onHumanLeft(ClientConnection* connection);

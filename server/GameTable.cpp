@@ -4,12 +4,59 @@
 #include "server/CardDeck.h"
 #include "server/ClientConnection.h"
 #include "server/MonotonicClock.h"
-#include "server/PacketBuilders.h"
 #include "server/ServerLog.h"
+#include "wire/ClientMessages.h"
+#include "wire/ServerMessages.h"
 
 #include <algorithm>
 
-using namespace PacketBuilders;
+namespace
+{
+
+// The profile as the clients see it: numbers below zero never reach the wire.
+wire::Packet PlayerInfo(int recipientFlag, int seatFlag, const PlayerProfile& profile, bool ready)
+{
+    const auto count = [](std::int64_t v) { return std::uint64_t(std::max<std::int64_t>(v, 0)); };
+    const auto number = [](std::int32_t v) { return std::uint32_t(std::max(v, 0)); };
+    wire::PlayerInfo m;
+    m.recipientFlag = std::uint8_t(recipientFlag);
+    m.nickname = profile.nickname;
+    m.avatar = QString::fromLatin1(profile.avatar);
+    m.sex = std::uint8_t(profile.sex);
+    m.region = profile.region;
+    m.scorePoints = count(profile.scorePoints);
+    m.credit = count(profile.credit);
+    m.coins = count(profile.coins);
+    m.levelName = PlayerProfile::LevelName(profile.level);
+    m.logins = number(profile.logins);
+    m.drops = number(profile.drops);
+    m.wins = number(profile.wins);
+    m.losses = number(profile.losses);
+    m.account = QString::fromLatin1(profile.account);
+    m.title = profile.title;
+    m.ready = ready ? 1 : 0;
+    m.voiceGroup = QStringLiteral("27");
+    m.voiceSet = QStringLiteral("10");
+    m.seatWord = std::uint8_t(seatFlag);
+    return wire::EncodePlayerInfo(m);
+}
+
+wire::Packet Ready(int seatFlag, const QByteArray& account)
+{
+    return wire::EncodeReady({std::uint8_t(seatFlag), 1, QString::fromLatin1(account)});
+}
+
+wire::Packet PlayerQuit(const QByteArray& account)
+{
+    return wire::EncodePlayerQuit({QString::fromLatin1(account)});
+}
+
+wire::Packet Departure(int subType, int seatMask)
+{
+    return wire::EncodeDeparture({std::uint8_t(seatMask & 15), std::uint8_t(subType)});
+}
+
+} // namespace
 
 GameTable::GameTable(int id, const Settings& settings, quint64 seed, QObject* parent)
     : QObject(parent), id_(id), settings_(settings), random_(seed)
@@ -78,7 +125,7 @@ QSet<QByteArray> GameTable::accounts() const
     return out;
 }
 
-void GameTable::sendTo(int seat, const Packet& packet)
+void GameTable::sendTo(int seat, const wire::Packet& packet)
 {
     emit packetToSeat(seat, packet);
     Seat& s = seats_[seat];
@@ -86,7 +133,7 @@ void GameTable::sendTo(int seat, const Packet& packet)
         s.connection->send(packet);
 }
 
-void GameTable::broadcast(const Packet& packet, int exceptSeat)
+void GameTable::broadcast(const wire::Packet& packet, int exceptSeat)
 {
     for (int i = 0; i < 4; ++i) {
         if (i != exceptSeat && seats_[i].occupied)
@@ -228,7 +275,7 @@ void GameTable::abortHand(int leaverSeat)
 {
     inHand_ = false;
     actTimer_.stop();
-    broadcast(Departure(DepartureRunAway, 15 & ~FlagOf(leaverSeat)), leaverSeat);
+    broadcast(Departure(wire::DepartureRunAway, 15 & ~FlagOf(leaverSeat)), leaverSeat);
     for (int i = 0; i < 4; ++i) {
         Seat& s = seats_[i];
         s.hand.clear();
@@ -240,46 +287,44 @@ void GameTable::abortHand(int leaverSeat)
     log(QStringLiteral("hand abandoned: seat %1 left").arg(leaverSeat));
 }
 
-void GameTable::handlePacket(ClientConnection* connection, const Packet& packet)
+void GameTable::handlePacket(ClientConnection* connection, const wire::Packet& packet)
 {
     const int seat = seatOf(connection);
     if (seat < 0)
         return;
-    switch (packet.command()) {
-    case CmdPlayOrPass: {
+    switch (packet.CommandCode()) {
+    case wire::CmdPlayOrPass: {
+        const wire::PlayOrPass m = *wire::DecodePlayOrPass(packet);
         bool done = false;
-        if (packet.get8(15) == 1) {
+        if (m.action == wire::ActionPass) {
             done = pass(seat);
-        } else if (packet.get8(15) == 2) {
-            const int n = packet.get8(17);
-            if (n >= 1 && n <= 5) {
-                std::vector<int> ids;
-                for (int i = 0; i < n; ++i)
-                    ids.push_back(packet.get8(20 + i));
-                done = play(seat, ids);
-            }
+        } else if (m.action == wire::ActionPlay) {
+            if (m.count >= 1 && m.count <= wire::PlayIdSlots)
+                done = play(seat, std::vector<int>(m.ids.begin(), m.ids.begin() + m.count));
         }
         if (!done)
             ignored(seat, QStringLiteral("refused play/pass (sub-type %1, %2 cards)")
-                              .arg(packet.get8(15))
-                              .arg(packet.get8(17)));
+                              .arg(m.action)
+                              .arg(m.count));
         break;
     }
-    case CmdDeparture:
-        if (packet.get8(14) == 1)
+    case wire::CmdTableRequest: {
+        const wire::TableRequest m = *wire::DecodeTableRequest(packet);
+        if (m.IsLeave())
             removeHuman(connection);
-        else if (packet.get8(15) == 1)
+        else if (m.IsContinue())
             onContinue(seat);
         else
             ignored(seat, QStringLiteral("command 16 without leave or continue"));
         break;
-    case CmdChat:
-        onChat(seat, packet);
+    }
+    case wire::CmdChat:
+        onChat(seat, *wire::DecodeChat(packet));
         break;
-    case CmdKeepAlive:
+    case wire::CmdKeepAlive:
         break;
     default:
-        ignored(seat, QStringLiteral("ignored command %1").arg(packet.command()));
+        ignored(seat, QStringLiteral("ignored command %1").arg(packet.CommandCode()));
         break;
     }
 }
@@ -296,7 +341,7 @@ void GameTable::onContinue(int seat)
 
 // Public lines go to everyone, whispers to the sender and the target only. The sender is the
 // seat the line came from, whatever the packet claims.
-void GameTable::onChat(int seat, const Packet& packet)
+void GameTable::onChat(int seat, wire::Chat chat)
 {
     Seat& from = seats_[seat];
     if (from.chat && !from.chat->take(MonotonicNowMs())) {
@@ -304,10 +349,10 @@ void GameTable::onChat(int seat, const Packet& packet)
             log(QStringLiteral("seat %1: chat too fast, dropping lines").arg(seat));
         return;
     }
-    const int target = packet.get8(11);
-    const QByteArray text = packet.rawText(16, 200);
-    const Packet line = ChatMessage(FlagOf(seat), packet.get8(9) == 1 ? 1 : 0, target,
-                                    packet.get8(13), packet.get8(15), text);
+    const int target = chat.target;
+    chat.seatFlag = std::uint8_t(FlagOf(seat));
+    chat.voice = chat.voice == 1 ? 1 : 0;
+    const wire::Packet line = wire::EncodeChat(chat);
     if (target == 0) {
         broadcast(line);
         return;
@@ -426,14 +471,17 @@ void GameTable::startHand()
         summary_.coinsBefore[seat] = s.profile.coins;
     }
     for (int seat = 0; seat < 4; ++seat) {
-        std::array<int, 3> flags{};
-        std::array<int, 3> counts{};
+        const std::vector<rules::CardWord>& hand = seats_[seat].hand;
+        wire::HandStart m;
+        m.seatFlag = std::uint8_t(FlagOf(seat));
+        m.count = std::uint8_t(std::min<std::size_t>(hand.size(), 14));
+        std::copy_n(hand.begin(), m.count, m.cards.begin());
         for (int k = 0; k < 3; ++k) {
             const int other = (seat + 1 + k) % 4;
-            flags[k] = FlagOf(other);
-            counts[k] = static_cast<int>(seats_[other].hand.size());
+            m.otherFlags[k] = std::uint8_t(FlagOf(other));
+            m.otherCounts[k] = std::uint8_t(seats_[other].hand.size());
         }
-        sendTo(seat, HandStart(FlagOf(seat), seats_[seat].hand, flags, counts));
+        sendTo(seat, wire::EncodeHandStart(m));
     }
     lastCards_.clear();
     lastType_ = 0;
@@ -444,23 +492,24 @@ void GameTable::startHand()
     actor_ = rotation;
     mustLead_ = true;
     log(QStringLiteral("hand %1 dealt, seat %2 leads").arg(summary_.handNumber).arg(actor_));
-    sendTurn(TurnNewTrick, actor_, actor_, {}, 0, actor_);
+    sendTurn(wire::TurnNewTrick, actor_, actor_, {}, 0, actor_);
     armActor();
 }
 
 void GameTable::sendTurn(int subType, int actorSeat, int nextSeat,
                          const std::vector<rules::CardWord>& cards, int playType, int totalSeat)
 {
-    TurnFields f;
-    f.actorFlag = FlagOf(actorSeat);
-    f.nextFlag = nextSeat >= 0 ? FlagOf(nextSeat) : 0;
-    f.subType = subType;
-    f.cards = cards;
-    f.playType = playType;
-    f.trickPoints = trickPoints_;
-    f.totalPoints = seats_[totalSeat].points;
-    f.totalFlag = FlagOf(totalSeat);
-    broadcast(Turn(f));
+    wire::Turn m;
+    m.actorFlag = std::uint8_t(FlagOf(actorSeat));
+    m.nextFlag = std::uint8_t(nextSeat >= 0 ? FlagOf(nextSeat) : 0);
+    m.subType = std::uint8_t(subType);
+    m.count = std::uint8_t(std::min<std::size_t>(cards.size(), 5));
+    std::copy_n(cards.begin(), m.count, m.cards.begin());
+    m.playType = std::uint8_t(m.count > 0 ? playType : 0);
+    m.trickPoints = std::uint8_t(trickPoints_);
+    m.totalPoints = std::uint8_t(seats_[totalSeat].points);
+    m.totalFlag = std::uint8_t(FlagOf(totalSeat));
+    broadcast(wire::EncodeTurn(m));
 }
 
 void GameTable::armActor()
@@ -559,13 +608,13 @@ bool GameTable::play(int seat, const std::vector<int>& cardIds)
     if (finishOrder_.size() >= 3) {
         // The third seat out ends the hand; the open trick is its.
         s.points += trickPoints_;
-        sendTurn(TurnHandOver, seat, nextWithCards(seat), cards, type, seat);
+        sendTurn(wire::TurnHandOver, seat, nextWithCards(seat), cards, type, seat);
         trickPoints_ = 0;
         finishHand(seat);
         return true;
     }
     actor_ = nextWithCards(seat);
-    sendTurn(TurnOrdinary, seat, actor_, cards, type, seat);
+    sendTurn(wire::TurnOrdinary, seat, actor_, cards, type, seat);
     armActor();
     return true;
 }
@@ -582,7 +631,7 @@ bool GameTable::pass(int seat)
     }
     if (!trickOver) {
         actor_ = nextWithCards(seat);
-        sendTurn(TurnOrdinary, seat, actor_, {}, 0, seat);
+        sendTurn(wire::TurnOrdinary, seat, actor_, {}, 0, seat);
         armActor();
         return true;
     }
@@ -595,7 +644,7 @@ bool GameTable::pass(int seat)
     lastSeat_ = -1;
     passed_.fill(false);
     mustLead_ = true;
-    sendTurn(TurnNewTrick, seat, actor_, {}, 0, winner);
+    sendTurn(wire::TurnNewTrick, seat, actor_, {}, 0, winner);
     armActor();
     return true;
 }
@@ -641,29 +690,32 @@ void GameTable::finishHand(int lastPlayer)
         return;
     }
 
-    std::vector<Packet> results;
+    std::vector<wire::Packet> results;
     for (int i = 0; i < 4; ++i) {
         Seat& s = seats_[i];
         const HandScoring::SeatOutcome& o = outcomes[i];
         s.profile = after[i];
         summary_.coinsAfter[i] = s.profile.coins;
 
-        ResultFields r;
-        r.seatFlag = FlagOf(i);
-        r.stake = settings_.stake;
-        r.moneyKind = 1;
-        r.remaining = s.hand;
-        r.finishOrder = o.finishOrder;
-        r.cardPoints = o.cardPoints;
-        r.finalScore = o.finalScore;
-        r.place = o.place;
-        r.delta = o.delta;
+        wire::HandResult r;
+        r.seatFlag = std::uint8_t(FlagOf(i));
+        r.stake = std::uint32_t(settings_.stake);
+        r.moneyKind = 1; // coins
+        r.count = std::uint8_t(std::min<std::size_t>(s.hand.size(), 14));
+        std::copy_n(s.hand.begin(), r.count, r.remaining.begin());
+        r.finishOrder = std::uint8_t(o.finishOrder);
+        r.cardPoints = std::uint8_t(o.cardPoints);
+        r.finalScoreSize = std::uint8_t(std::abs(o.finalScore));
+        r.sign = o.finalScore < 0 ? 2 : 1;
+        r.place = std::uint8_t(o.place);
+        r.deltaSize = std::uint8_t(std::abs(o.delta));
+        r.outcome = o.delta > 0 ? 1 : (o.delta < 0 ? 2 : 3);
         r.total = o.total;
         r.finalAmount = o.finalAmount;
-        r.level = s.profile.level;
-        results.push_back(HandResult(r));
+        r.level = std::uint8_t(s.profile.level);
+        results.push_back(wire::EncodeHandResult(r));
     }
-    for (const Packet& p : results)
+    for (const wire::Packet& p : results)
         broadcast(p);
     log(QStringLiteral("hand %1 over: deltas %2 %3 %4 %5")
             .arg(summary_.handNumber)
@@ -690,14 +742,15 @@ void GameTable::voidHand()
         s.hand.clear();
     over_ = true;
     log(QStringLiteral("hand %1 void: its results could not be kept").arg(summary_.handNumber));
-    broadcast(GameOverNotice(QStringLiteral("服务器无法保存本局成绩，本局作废，游戏结束！")));
+    broadcast(wire::EncodeGameOverNotice(
+        {QStringLiteral("服务器无法保存本局成绩，本局作废，游戏结束！")}));
 }
 
 void GameTable::afterHand()
 {
     if (settings_.gameOverAfterHands > 0 && handsPlayed_ >= settings_.gameOverAfterHands) {
         over_ = true;
-        broadcast(GameOverNotice(settings_.gameOverText));
+        broadcast(wire::EncodeGameOverNotice({settings_.gameOverText}));
         log(QStringLiteral("game over after %1 hands").arg(handsPlayed_));
         return;
     }
@@ -714,7 +767,7 @@ void GameTable::afterHand()
     }
     if (!shortHumans.empty()) {
         // Every client at the table closes on this notice, so the table ends for all of them.
-        broadcast(Departure(DepartureCoinShortage, enough));
+        broadcast(Departure(wire::DepartureCoinShortage, enough));
         for (const int i : shortHumans) {
             ClientConnection* c = seats_[i].connection;
             const PlayerProfile profile = seats_[i].profile;

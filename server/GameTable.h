@@ -4,9 +4,10 @@
 
 #include "rules/rules.h"
 #include "server/HandScoring.h"
-#include "server/Packet.h"
 #include "server/PlayerProfile.h"
 #include "server/TokenBucket.h"
+#include "wire/ClientMessages.h"
+#include "wire/Packet.h"
 
 #include <QObject>
 #include <QPointer>
@@ -76,7 +77,7 @@ public:
     int seatHuman(ClientConnection* connection, const PlayerProfile& profile);
     // Removes a human who left (command 16 with offset 14 = 1) or whose connection closed.
     void removeHuman(ClientConnection* connection);
-    void handlePacket(ClientConnection* connection, const Packet& packet);
+    void handlePacket(ClientConnection* connection, const wire::Packet& packet);
     // Bots into every empty seat now (a table of bots only needs this to start).
     void fillEmptySeatsWithBots();
 
@@ -88,7 +89,7 @@ public:
     bool occupied(int seat) const { return seats_[seat].occupied; }
 
 signals:
-    void packetToSeat(int seat, const Packet& packet);
+    void packetToSeat(int seat, const wire::Packet& packet);
     void handFinished(const GameTable::HandSummary& summary);
     void humanProfileChanged(const PlayerProfile& profile);
     // A human left during a hand.
@@ -111,8 +112,8 @@ private:
         std::optional<TokenBucket> chat;
     };
 
-    void sendTo(int seat, const Packet& packet);
-    void broadcast(const Packet& packet, int exceptSeat = -1);
+    void sendTo(int seat, const wire::Packet& packet);
+    void broadcast(const wire::Packet& packet, int exceptSeat = -1);
     void introduceSeat(int seat, int exceptSeat = -1);
     int seatOf(const ClientConnection* connection) const;
     QSet<QByteArray> accounts() const;
@@ -136,7 +137,7 @@ private:
     void voidHand();
     void abortHand(int leaverSeat);
     void onContinue(int seat);
-    void onChat(int seat, const Packet& packet);
+    void onChat(int seat, wire::Chat chat);
     void log(const QString& text) const;
 
     int id_;

@@ -13,14 +13,13 @@
 #include "results/RecordWindows.h"
 #include "results/ScoreWindow.h"
 #include "table/PictureDisplay.h"
+#include "wire/ClientMessages.h"
 
 #include <QDesktopServices>
 #include <QUrl>
 
 namespace
 {
-
-constexpr std::uint8_t ContinueCommand = 16;
 
 int ButtonRowId(const MainForm& f, int index)
 {
@@ -186,10 +185,7 @@ void ContinueClick(MainForm& f)
         f.Table.TableCleared = true;
     }
     if (!f.Table.InGame) {
-        Packet packet;
-        packet.SetCommandCode(ContinueCommand);
-        packet.SetU8(SeatFlagOffset, f.Table.Seats[0].SeatFlag);
-        packet.SetU8(SubTypeOffset, 1);
+        wire::Packet packet = wire::EncodeContinue(f.Table.Seats[0].SeatFlag);
         QueuePacket(f, packet);
     }
 }

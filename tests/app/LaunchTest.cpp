@@ -46,9 +46,9 @@ TEST(LaunchLine, SplitsPlayerAndSpectatorLinesAndRefusesBrokenOnes)
 
 TEST(LaunchLine, LoginPacketBytes)
 {
-    Packet p;
+    wire::Packet p;
     ASSERT_TRUE(BuildLoginPacket(QStringLiteral("abcdefghijklmnop"), QStringLiteral("s3cret"), p));
-    Packet expected;
+    wire::Packet expected;
     expected[3] = 18;
     for (int i = 0; i < 16; ++i)
         expected[std::size_t(16 + i)] = std::uint8_t('a' + i);
@@ -94,7 +94,7 @@ TEST_F(Startup, ConnectsLogsInAndRefusesASecondInstance)
     // The pump finishes the connection and sends the login straight to the socket.
     ASSERT_TRUE(
         WaitFor([&] { return server.connections() == 1 && server.received().size() >= 272; }));
-    const Packet login = PacketOf(server.received(), 0);
+    const wire::Packet login = PacketOf(server.received(), 0);
     EXPECT_EQ(login, f.LoginPacket);
     EXPECT_EQ(login[3], 18);
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(login.data()) + 16, 5), "alice");

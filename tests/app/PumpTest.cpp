@@ -14,15 +14,15 @@ class Pump : public FoundationTest
 {
 };
 
-Packet Numbered(std::uint8_t command, std::uint8_t mark)
+wire::Packet Numbered(std::uint8_t command, std::uint8_t mark)
 {
-    Packet p;
+    wire::Packet p;
     p.SetCommandCode(command);
     p[100] = mark;
     return p;
 }
 
-void Receive(MainForm& f, const Packet& p, std::size_t bytes = PacketSize)
+void Receive(MainForm& f, const wire::Packet& p, std::size_t bytes = wire::PacketSize)
 {
     ASSERT_TRUE(AppendReceived(f.Transport, p.Field(0, bytes)));
     f.Pump.ReceivePending.Arm();
@@ -35,24 +35,24 @@ TEST_F(Pump, MovesOnePacketEachWayPerTick)
     ASSERT_TRUE(ConnectTo(f, server));
 
     for (std::uint8_t i = 1; i <= 2; ++i) {
-        Packet p = Numbered(24, i);
+        wire::Packet p = Numbered(24, i);
         QueuePacket(f, p);
     }
     for (std::uint8_t i = 1; i <= 3; ++i)
         Receive(f, Numbered(250, i));
 
     Ticks(f, 1);
-    EXPECT_EQ(UnreadBytes(f.Transport), 3 * PacketSize) << "a packet waits two ticks";
+    EXPECT_EQ(UnreadBytes(f.Transport), 3 * wire::PacketSize) << "a packet waits two ticks";
     ASSERT_TRUE(WaitFor([&] { return server.received().size() == 272; }));
     Ticks(f, 1);
-    EXPECT_EQ(UnreadBytes(f.Transport), 2 * PacketSize);
+    EXPECT_EQ(UnreadBytes(f.Transport), 2 * wire::PacketSize);
     EXPECT_EQ(f.Transport.ReceivePacket[100], 1);
     EXPECT_EQ(f.Pump.ReceivePending.Ticks, 1) << "more waiting: the next tick goes on";
     ASSERT_TRUE(WaitFor([&] { return server.received().size() == 544; }));
     EXPECT_EQ(PacketOf(server.received(), 0)[100], 1);
     EXPECT_EQ(PacketOf(server.received(), 1)[100], 2);
     Ticks(f, 1);
-    EXPECT_EQ(UnreadBytes(f.Transport), PacketSize);
+    EXPECT_EQ(UnreadBytes(f.Transport), wire::PacketSize);
     EXPECT_FALSE(f.Pump.SendPending.Flag) << "nothing left to send";
     Ticks(f, 1);
     EXPECT_EQ(UnreadBytes(f.Transport), 0u);
@@ -66,7 +66,7 @@ TEST_F(Pump, MovesOnePacketEachWayPerTick)
 
     // Sent while the socket is down: dropped.
     f.Winsock1->Close();
-    Packet lost = Numbered(24, 9);
+    wire::Packet lost = Numbered(24, 9);
     QueuePacket(f, lost);
     Ticks(f, 1);
     EXPECT_EQ(QueuedBytes(f.Transport), 0u);
@@ -94,10 +94,10 @@ TEST_F(Pump, OwnTurnCountdownPassesAfterElevenSeconds)
     EXPECT_EQ(f.Number->Caption(), QStringLiteral("0"));
     EXPECT_EQ(QueuedBytes(f.Transport), 0u) << "still 1 tick before eleven seconds";
     Ticks(f, 1);
-    ASSERT_EQ(QueuedBytes(f.Transport), PacketSize);
-    Packet pass;
+    ASSERT_EQ(QueuedBytes(f.Transport), wire::PacketSize);
+    wire::Packet pass;
     TakeQueuedPacket(f.Transport, pass);
-    Packet expected;
+    wire::Packet expected;
     expected[3] = 7;
     expected[6] = 4;
     expected[15] = 1;
@@ -136,7 +136,7 @@ TEST_F(Pump, TimeoutsCountTowardTheLimitAndStillPlay)
             f.Pump.PlayCountdown.Arm();
             Ticks(f, 20);
             EXPECT_FALSE(f.Pump.PlayCountdown.Flag) << "hidden mode answers after one second";
-            EXPECT_EQ(QueuedBytes(f.Transport), PacketSize) << "every timeout still passes";
+            EXPECT_EQ(QueuedBytes(f.Transport), wire::PacketSize) << "every timeout still passes";
             Ticks(f, 1); // the pass leaves (dropped: not connected)
         }
         EXPECT_EQ(t.TimeoutCount, c.expectedCount) << c.limit << c.hidden;
@@ -160,8 +160,8 @@ TEST_F(Pump, ContinueCountdownClearsTheTableAndSendsReady)
     Ticks(f, 16 * 20 - 1);
     EXPECT_EQ(QueuedBytes(f.Transport), 0u);
     Ticks(f, 1);
-    ASSERT_EQ(QueuedBytes(f.Transport), PacketSize);
-    Packet ready;
+    ASSERT_EQ(QueuedBytes(f.Transport), wire::PacketSize);
+    wire::Packet ready;
     TakeQueuedPacket(f.Transport, ready);
     EXPECT_EQ(ready[3], 16);
     EXPECT_EQ(ready[6], 2);
@@ -177,7 +177,7 @@ TEST_F(Pump, ContinueCountdownClearsTheTableAndSendsReady)
     t.Seats[1].HandCount = 4;
     f.Pump.ContinueCountdown.Arm();
     Ticks(f, 20);
-    EXPECT_EQ(QueuedBytes(f.Transport), PacketSize);
+    EXPECT_EQ(QueuedBytes(f.Transport), wire::PacketSize);
     EXPECT_EQ(t.Seats[1].HandCount, 4);
 }
 
@@ -188,12 +188,12 @@ TEST_F(Pump, LeaveNoticeFromTheQueueSendsTheTableBackToTheHall)
     MainForm f;
     f.show();
     ASSERT_TRUE(ConnectTo(f, server));
-    Packet ready = Numbered(16, 1);
+    wire::Packet ready = Numbered(16, 1);
     ready[15] = 1;
     QueuePacket(f, ready);
     Ticks(f, 1);
     EXPECT_NE(platform::GetWindowState(&f), platform::WindowState::Minimized);
-    Packet leave = Numbered(16, 2);
+    wire::Packet leave = Numbered(16, 2);
     QueuePacket(f, leave);
     Ticks(f, 1);
     ASSERT_TRUE(
@@ -304,10 +304,10 @@ TEST_F(Pump, KeepAliveQueuesCommand24WithTheOwnSeat)
     MainForm f;
     f.Table.Seats[0].SeatFlag = 8;
     KeepAliveTick(f);
-    ASSERT_EQ(QueuedBytes(f.Transport), PacketSize);
-    Packet p;
+    ASSERT_EQ(QueuedBytes(f.Transport), wire::PacketSize);
+    wire::Packet p;
     TakeQueuedPacket(f.Transport, p);
-    Packet expected;
+    wire::Packet expected;
     expected[3] = 24;
     expected[6] = 8;
     EXPECT_EQ(p, expected);

@@ -173,7 +173,7 @@ TEST_F(Composing, LinesWhispersThePrefixAndTheThrottle)
         Queued();
 
         c.steps(*this);
-        std::vector<Packet> packets = Queued();
+        std::vector<wire::Packet> packets = Queued();
         ASSERT_EQ(packets.size(), c.sent.size());
         for (std::size_t i = 0; i < packets.size(); ++i) {
             EXPECT_EQ(packets[i].CommandCode(), 19);

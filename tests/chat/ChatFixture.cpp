@@ -2,8 +2,9 @@
 
 #include "chat/TalkWindow.h"
 #include "net/PacketQueue.h"
-#include "platform/AnsiText.h"
 #include "protocol/Dispatcher.h"
+#include "wire/ClientMessages.h"
+#include "wire/Text.h"
 
 #include <QTest>
 
@@ -33,38 +34,38 @@ ChatTable::~ChatTable()
     f.hide();
 }
 
-Packet ChatTable::ChatMessage(int sender, const QByteArray& gbkText, int target, int voice,
-                              int letter, int number)
+wire::Packet ChatTable::ChatMessage(int sender, const QByteArray& gbkText, int target, int voice,
+                                    int letter, int number)
 {
-    Packet p;
-    p.SetCommandCode(19);
-    p[6] = std::uint8_t(sender);
-    p[9] = std::uint8_t(voice);
-    p[11] = std::uint8_t(target);
-    p[13] = std::uint8_t(letter);
-    p[15] = std::uint8_t(number);
-    for (qsizetype i = 0; i < gbkText.size() && i < 200; ++i)
-        p[16 + std::size_t(i)] = std::uint8_t(gbkText[i]);
+    wire::Chat m;
+    m.seatFlag = std::uint8_t(sender);
+    m.voice = std::uint8_t(voice);
+    m.target = std::uint8_t(target);
+    m.voiceLetter = std::uint8_t(letter);
+    m.voiceNumber = std::uint8_t(number);
+    wire::Packet p = wire::EncodeChat(m);
+    // The bytes as given, so that a test can send text no encoder would write.
+    wire::WriteSingleByteText(p, wire::TextOffset, wire::ChatTextWidth, gbkText);
     return p;
 }
 
-void ChatTable::Receive(const Packet& p)
+void ChatTable::Receive(const wire::Packet& p)
 {
     DispatchPacket(f, p);
 }
 
-std::vector<Packet> ChatTable::Queued()
+std::vector<wire::Packet> ChatTable::Queued()
 {
-    std::vector<Packet> out;
-    Packet p;
+    std::vector<wire::Packet> out;
+    wire::Packet p;
     while (TakeQueuedPacket(f.Transport, p))
         out.push_back(p);
     return out;
 }
 
-QString ChatTable::TextOf(const Packet& p)
+QString ChatTable::TextOf(const wire::Packet& p)
 {
-    return platform::DecodeDoubleByteText(p.Field(16, 200));
+    return wire::DecodeDoubleByteText(p.Field(16, 200));
 }
 
 QStringList ChatTable::History() const

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "app/MainForm.h"
-#include "net/Packet.h"
 #include "platform/ExitRecorder.h"
 #include "platform/MessageBoxRecorder.h"
+#include "wire/Packet.h"
 
 #include <QString>
 #include <QStringList>
@@ -20,11 +20,11 @@ public:
     ~ChatTable() override;
 
     // A ChatMessage (19) as the server relays it.
-    static Packet ChatMessage(int sender, const QByteArray& gbkText, int target = 0, int voice = 0,
-                              int letter = 0, int number = 0);
-    void Receive(const Packet& p);
-    std::vector<Packet> Queued(); // everything queued, taken out of the send ring
-    static QString TextOf(const Packet& p);
+    static wire::Packet ChatMessage(int sender, const QByteArray& gbkText, int target = 0,
+                                    int voice = 0, int letter = 0, int number = 0);
+    void Receive(const wire::Packet& p);
+    std::vector<wire::Packet> Queued(); // everything queued, taken out of the send ring
+    static QString TextOf(const wire::Packet& p);
     QStringList History() const;
     QStringList Ticker() const;
 

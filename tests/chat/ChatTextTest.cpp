@@ -4,8 +4,8 @@
 #include "chat/ChatWrap.h"
 #include "chat/Phrases.h"
 #include "chat/VoicePhrases.h"
-#include "platform/AnsiText.h"
 #include "protocol/TableState.h"
+#include "wire/Text.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -61,7 +61,7 @@ TEST(ChatPhrases, ReadsTheKeysOneToNumInOrder)
     auto write = [&](const QString& text) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(platform::EncodeAnsi(text));
+        file.write(wire::EncodeAnsi(text));
     };
     EXPECT_EQ(ReadChatPhrases(path), QStringList());
 

@@ -5,7 +5,7 @@
 #include "chat/PhraseWindow.h"
 #include "chat/TalkWindow.h"
 #include "chat/VoicePhrases.h"
-#include "platform/AnsiText.h"
+#include "wire/Text.h"
 
 #include <QFile>
 #include <QTest>
@@ -52,7 +52,7 @@ TEST_F(Phrases, ATextPhraseGoesToTheWhisperTargetWhileThePrefixIsInTheBox)
 {
     QFile file(dir_.filePath("chat.txt"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(platform::EncodeAnsi("[chat]\r\nnum=2\r\n1=你好\r\n2=再见\r\n"));
+    file.write(wire::EncodeAnsi("[chat]\r\nnum=2\r\n1=你好\r\n2=再见\r\n"));
     file.close();
     QTest::mouseClick(f.imgword1, Qt::LeftButton);
     ASSERT_EQ(f.huifu->List1->ListCount(), 2);
@@ -62,7 +62,7 @@ TEST_F(Phrases, ATextPhraseGoesToTheWhisperTargetWhileThePrefixIsInTheBox)
     Type("ignored");
     QTest::mouseClick(f.imgword1, Qt::LeftButton);
     DoubleClick(f.huifu->List1, 1);
-    std::vector<Packet> sent = Queued();
+    std::vector<wire::Packet> sent = Queued();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(TextOf(sent[0]), QStringLiteral("Nalice说道： 你好"));
     EXPECT_EQ(sent[0][11], 0);
@@ -77,7 +77,7 @@ TEST_F(Phrases, AVoicePhraseIsSpokenHereAndMarkedForTheOthers)
 {
     QTest::mouseClick(f.imgword2, Qt::LeftButton);
     DoubleClick(f.huifu->List2, 6);
-    std::vector<Packet> sent = Queued();
+    std::vector<wire::Packet> sent = Queued();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(TextOf(sent[0]), "Nalice说道： " + VoicePhrases[6].Text.toString());
     EXPECT_EQ(sent[0][9], 1);

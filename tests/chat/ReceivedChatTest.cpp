@@ -1,7 +1,7 @@
 // Lines from the table: how each form is shown, the ticker, the blink and the spoken phrases.
 #include "ChatFixture.h"
 #include "chat/TalkWindow.h"
-#include "platform/AnsiText.h"
+#include "wire/Text.h"
 
 #include <QScrollBar>
 
@@ -10,7 +10,7 @@ namespace
 
 QByteArray Gbk(const QString& text)
 {
-    return platform::EncodeAnsi(text);
+    return wire::EncodeAnsi(text);
 }
 
 struct ReceivedCase {
@@ -87,7 +87,7 @@ TEST_F(Receiving, OddBytesNeverCrashOrSpillOver)
 {
     // 200 bytes of text with no terminator, a lead byte cut off at the end of the field, and the
     // bytes behind the field that must not be read as text.
-    Packet p = ChatMessage(2, QByteArray(199, 'a') + char(0xB0));
+    wire::Packet p = ChatMessage(2, QByteArray(199, 'a') + char(0xB0));
     for (std::size_t i = 216; i < 260; ++i)
         p[i] = 'Z';
     Receive(p);
@@ -114,7 +114,7 @@ TEST_F(Receiving, AVoicePhrasePlaysTheSendersFileButNotOnTheOwnEcho)
     // Nothing new plays; a missing file (phrase 99) still stops what was playing.
     struct Silent {
         const char* name;
-        Packet packet;
+        wire::Packet packet;
         bool stopsCurrent;
     };
     const std::vector<Silent> silent = {

@@ -88,11 +88,11 @@ void FoundationTest::Ticks(MainForm& f, int n)
     }
 }
 
-Packet PacketOf(const QByteArray& bytes, int index)
+wire::Packet PacketOf(const QByteArray& bytes, int index)
 {
-    Packet p;
-    for (std::size_t i = 0; i < PacketSize; ++i)
+    wire::Packet p;
+    for (std::size_t i = 0; i < wire::PacketSize; ++i)
         p.bytes[i] =
-            std::uint8_t(bytes.at(qsizetype(index) * qsizetype(PacketSize) + qsizetype(i)));
+            std::uint8_t(bytes.at(qsizetype(index) * qsizetype(wire::PacketSize) + qsizetype(i)));
     return p;
 }

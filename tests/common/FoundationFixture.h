@@ -86,4 +86,4 @@ protected:
     platform::MessageBoxRecorder boxes_;
 };
 
-Packet PacketOf(const QByteArray& bytes, int index);
+wire::Packet PacketOf(const QByteArray& bytes, int index);

@@ -3,74 +3,65 @@
 #include "net/PacketQueue.h"
 #include "play/HandSelection.h"
 #include "protocol/Dispatcher.h"
+#include "wire/Commands.h"
+#include "wire/ServerMessages.h"
+
+#include <algorithm>
 
 namespace
 {
 
-void PutText(Packet& p, std::size_t offset, const std::string& text)
+QString Latin1(const std::string& s)
 {
-    for (std::size_t i = 0; i < text.size(); ++i)
-        p.SetU8(offset + i, std::uint8_t(text[i]));
+    return QString::fromLatin1(s.data(), qsizetype(s.size()));
 }
 
 } // namespace
 
-Packet LoginResultPacket(int result, int turnSeconds, int timeoutLimit, const std::string& url)
+wire::Packet LoginResultPacket(int result, int turnSeconds, int timeoutLimit,
+                               const std::string& url)
 {
-    Packet p;
-    p.SetCommandCode(18);
-    p[9] = std::uint8_t(timeoutLimit);
-    p[11] = std::uint8_t(turnSeconds);
-    p[15] = std::uint8_t(result);
-    PutText(p, 16, url);
-    p[260] = 0x34;
-    p[261] = 0x12;
+    wire::Packet p = wire::EncodeLoginResult(
+        {std::uint8_t(timeoutLimit), std::uint8_t(turnSeconds), std::uint8_t(result), Latin1(url)});
+    wire::WriteToken(p, {0x34, 0x12});
     return p;
 }
 
-Packet PlayerInfoPacket(int ownFlag, const SeatedPlayer& s)
+wire::Packet PlayerInfoPacket(int ownFlag, const SeatedPlayer& s)
 {
-    Packet p;
-    p.SetCommandCode(20);
-    p[6] = std::uint8_t(ownFlag);
-    PutText(p, 16, s.nickname);
-    PutText(p, 48, s.avatar);
-    p[64] = std::uint8_t(s.sex);
-    p.SetU32(96, std::uint32_t(s.coins));
-    p.SetU32(152, s.logins);
-    PutText(p, 168, s.account);
-    p[184] = 0xB4; // 大 in GBK
-    p[185] = 0xF3;
-    p[208] = s.ready ? 1 : 0;
-    PutText(p, 210, "27");
-    PutText(p, 218, "10");
-    p[226] = std::uint8_t(s.flag);
-    return p;
+    wire::PlayerInfo m;
+    m.recipientFlag = std::uint8_t(ownFlag);
+    m.nickname = Latin1(s.nickname);
+    m.avatar = Latin1(s.avatar);
+    m.sex = std::uint8_t(s.sex);
+    m.coins = std::uint32_t(s.coins);
+    m.logins = s.logins;
+    m.account = Latin1(s.account);
+    m.title = QStringLiteral("大");
+    m.ready = s.ready ? 1 : 0;
+    m.voiceGroup = QStringLiteral("27");
+    m.voiceSet = QStringLiteral("10");
+    m.seatWord = std::uint8_t(s.flag);
+    return wire::EncodePlayerInfo(m);
 }
 
-Packet ReadyPacket(int result, const std::string& account)
+wire::Packet ReadyPacket(int result, const std::string& account)
 {
-    Packet p;
-    p.SetCommandCode(23);
-    p[15] = std::uint8_t(result);
-    PutText(p, 16, account);
-    return p;
+    return wire::EncodeReady({0, std::uint8_t(result), Latin1(account)});
 }
 
-Packet HandStartPacket(int ownFlag, const std::vector<CardWord>& cards,
-                       const std::array<int, 3>& flags, const std::array<int, 3>& counts)
+wire::Packet HandStartPacket(int ownFlag, const std::vector<CardWord>& cards,
+                             const std::array<int, 3>& flags, const std::array<int, 3>& counts)
 {
-    Packet p;
-    p.SetCommandCode(1);
-    p[6] = std::uint8_t(ownFlag);
-    p[8] = std::uint8_t(cards.size());
-    for (std::size_t i = 0; i < cards.size(); ++i)
-        p.SetU32(16 + 4 * i, std::uint32_t(cards[i]));
+    wire::HandStart m;
+    m.seatFlag = std::uint8_t(ownFlag);
+    m.count = std::uint8_t(cards.size());
+    std::copy_n(cards.begin(), std::min(cards.size(), m.cards.size()), m.cards.begin());
     for (std::size_t k = 0; k < 3; ++k) {
-        p[116 + k] = std::uint8_t(flags[k]);
-        p[119 + k] = std::uint8_t(counts[k]);
+        m.otherFlags[k] = std::uint8_t(flags[k]);
+        m.otherCounts[k] = std::uint8_t(counts[k]);
     }
-    return p;
+    return wire::EncodeHandStart(m);
 }
 
 std::vector<CardWord> ThirteenCards()
@@ -84,22 +75,20 @@ std::vector<CardWord> ThirteenCards()
             rules::MakeCard(rules::Spades, 4, 39)};
 }
 
-Packet TurnPacket(int actor, int next, int sub, const std::vector<CardWord>& cards, int type,
-                  int trickPoints, int total, int totalFlag)
+wire::Packet TurnPacket(int actor, int next, int sub, const std::vector<CardWord>& cards, int type,
+                        int trickPoints, int total, int totalFlag)
 {
-    Packet p;
-    p.SetCommandCode(6);
-    p[6] = std::uint8_t(actor);
-    p[11] = std::uint8_t(next);
-    p[15] = std::uint8_t(sub);
-    p[17] = std::uint8_t(cards.size());
-    p[18] = std::uint8_t(type);
-    for (std::size_t i = 0; i < cards.size(); ++i)
-        p.SetU32(20 + 4 * i, std::uint32_t(cards[i]));
-    p[152] = std::uint8_t(trickPoints);
-    p[153] = std::uint8_t(total);
-    p[154] = std::uint8_t(totalFlag);
-    return p;
+    wire::Turn m;
+    m.actorFlag = std::uint8_t(actor);
+    m.nextFlag = std::uint8_t(next);
+    m.subType = std::uint8_t(sub);
+    m.count = std::uint8_t(cards.size());
+    m.playType = std::uint8_t(type);
+    std::copy_n(cards.begin(), std::min(cards.size(), m.cards.size()), m.cards.begin());
+    m.trickPoints = std::uint8_t(trickPoints);
+    m.totalPoints = std::uint8_t(total);
+    m.totalFlag = std::uint8_t(totalFlag);
+    return wire::EncodeTurn(m);
 }
 
 PlayTable::PlayTable()
@@ -120,7 +109,7 @@ PlayTable::~PlayTable()
     f.hide();
 }
 
-void PlayTable::Send(const Packet& p)
+void PlayTable::Send(const wire::Packet& p)
 {
     DispatchPacket(f, p);
 }
@@ -163,10 +152,10 @@ bool PlayTable::Raised(int slot)
     return c && IsRaised(f, *c);
 }
 
-std::vector<Packet> PlayTable::Queued()
+std::vector<wire::Packet> PlayTable::Queued()
 {
-    std::vector<Packet> out;
-    Packet p;
+    std::vector<wire::Packet> out;
+    wire::Packet p;
     while (TakeQueuedPacket(f.Transport, p))
         out.push_back(p);
     return out;

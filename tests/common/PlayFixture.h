@@ -23,15 +23,15 @@ struct SeatedPlayer {
     std::uint32_t logins = 3;
 };
 
-Packet LoginResultPacket(int result, int turnSeconds = 15, int timeoutLimit = 0,
-                         const std::string& url = {});
-Packet PlayerInfoPacket(int ownFlag, const SeatedPlayer& player);
-Packet ReadyPacket(int result, const std::string& account);
-Packet HandStartPacket(int ownFlag, const std::vector<CardWord>& cards,
-                       const std::array<int, 3>& flags, const std::array<int, 3>& counts);
+wire::Packet LoginResultPacket(int result, int turnSeconds = 15, int timeoutLimit = 0,
+                               const std::string& url = {});
+wire::Packet PlayerInfoPacket(int ownFlag, const SeatedPlayer& player);
+wire::Packet ReadyPacket(int result, const std::string& account);
+wire::Packet HandStartPacket(int ownFlag, const std::vector<CardWord>& cards,
+                             const std::array<int, 3>& flags, const std::array<int, 3>& counts);
 // cards are (suit flag, rank) words; the server's ids ride in byte 3 as it sends them.
-Packet TurnPacket(int actor, int next, int sub, const std::vector<CardWord>& cards = {},
-                  int type = 0, int trickPoints = 0, int total = 0, int totalFlag = 0);
+wire::Packet TurnPacket(int actor, int next, int sub, const std::vector<CardWord>& cards = {},
+                        int type = 0, int trickPoints = 0, int total = 0, int totalFlag = 0);
 
 // A 13-card deal, not in hand order. After the sort: 0 K♠, 1 10♥, 2 5♣, 3 A♠, 4 A♥, 5 Q♦, 6 9♠,
 // 7 9♣, 8 8♥, 9 7♦, 10 6♣, 11 4♠, 12 4♥ (ids in byte 3).
@@ -47,13 +47,13 @@ protected:
     void SeatFour(int ownFlag = 1);
     // Seats four and deals own cards; the others hold 13 each.
     void Deal(const std::vector<CardWord>& cards);
-    void Send(const Packet& p);
+    void Send(const wire::Packet& p);
 
     std::vector<CardWord> HandWords() const;
     platform::ImageControl* Card(int slot); // the image showing slot of the own hand
     bool Raised(int slot);
     bool Visible(const QWidget* w) const { return w && !w->isHidden(); }
-    std::vector<Packet> Queued(); // everything queued, taken out of the send ring
+    std::vector<wire::Packet> Queued(); // everything queued, taken out of the send ring
 
     QTemporaryDir dir_;
     platform::ExitRecorder exits_;

@@ -3,16 +3,16 @@
 #pragma once
 
 #include "app/MainForm.h"
-#include "net/Packet.h"
-#include "platform/AnsiText.h"
 #include "platform/ExitRecorder.h"
 #include "platform/MessageBoxRecorder.h"
 #include "protocol/Departures.h"
 #include "results/HandResult.h"
 #include "results/ScoreWindow.h"
+#include "wire/ServerMessages.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -35,36 +35,26 @@ struct ResultFields {
     int level = 1;
 };
 
-inline void Put64(Packet& p, std::size_t offset, std::uint64_t v)
+inline wire::Packet ResultPacket(const ResultFields& r)
 {
-    for (std::size_t i = 0; i < 8; ++i, v >>= 8)
-        p[offset + i] = std::uint8_t(v & 0xFF);
-}
-
-inline Packet ResultPacket(const ResultFields& r)
-{
-    Packet p;
-    p.SetCommandCode(9);
-    p[6] = std::uint8_t(r.seatFlag);
-    p[8] = std::uint8_t(r.stake >> 24);
-    p[9] = std::uint8_t(r.stake >> 16);
-    p[10] = std::uint8_t(r.stake >> 8);
-    p[11] = std::uint8_t(r.stake);
-    p[15] = std::uint8_t(r.moneyKind);
-    p[16] = std::uint8_t(r.remaining.size());
-    for (std::size_t j = 0; j < r.remaining.size() && 20 + 4 * j + 4 <= 152; ++j)
-        p.SetU32(20 + 4 * j, r.remaining[j]);
-    p[152] = std::uint8_t(r.finishOrder);
-    p[153] = std::uint8_t(r.cardPoints);
-    p[154] = std::uint8_t(r.finalScoreSize);
-    p[155] = std::uint8_t(r.place);
-    p[157] = std::uint8_t(r.deltaSize);
-    p[158] = std::uint8_t(r.outcome);
-    p[159] = std::uint8_t(r.sign);
-    Put64(p, 163, r.total);
-    Put64(p, 171, r.finalAmount);
-    p[179] = std::uint8_t(r.level);
-    return p;
+    wire::HandResult m;
+    m.seatFlag = std::uint8_t(r.seatFlag);
+    m.stake = r.stake;
+    m.moneyKind = std::uint8_t(r.moneyKind);
+    m.count = std::uint8_t(r.remaining.size());
+    std::copy_n(r.remaining.begin(), std::min(r.remaining.size(), m.remaining.size()),
+                m.remaining.begin());
+    m.finishOrder = std::uint8_t(r.finishOrder);
+    m.cardPoints = std::uint8_t(r.cardPoints);
+    m.finalScoreSize = std::uint8_t(r.finalScoreSize);
+    m.place = std::uint8_t(r.place);
+    m.deltaSize = std::uint8_t(r.deltaSize);
+    m.outcome = std::uint8_t(r.outcome);
+    m.sign = std::uint8_t(r.sign);
+    m.total = r.total;
+    m.finalAmount = r.finalAmount;
+    m.level = std::uint8_t(r.level);
+    return wire::EncodeHandResult(m);
 }
 
 // A draw of nothing for the given seat: the filler of a hand where one seat matters.
@@ -75,32 +65,19 @@ inline ResultFields Draw(int flag)
     return r;
 }
 
-inline Packet DeparturePacket(int subType, int mask)
+inline wire::Packet DeparturePacket(int subType, int mask)
 {
-    Packet p;
-    p.SetCommandCode(16);
-    p[6] = std::uint8_t(mask);
-    p[15] = std::uint8_t(subType);
-    return p;
+    return wire::EncodeDeparture({std::uint8_t(mask), std::uint8_t(subType)});
 }
 
-inline Packet PlayerQuitPacket(const QByteArray& account)
+inline wire::Packet PlayerQuitPacket(const QByteArray& account)
 {
-    Packet p;
-    p.SetCommandCode(21);
-    p.WriteBytes(16, std::span(reinterpret_cast<const std::uint8_t*>(account.constData()),
-                               std::size_t(std::min<qsizetype>(account.size(), 16))));
-    return p;
+    return wire::EncodePlayerQuit({QString::fromLatin1(account)});
 }
 
-inline Packet GameOverPacket(const QString& text)
+inline wire::Packet GameOverPacket(const QString& text)
 {
-    Packet p;
-    p.SetCommandCode(22);
-    const QByteArray gbk = platform::EncodeAnsi(text);
-    p.WriteBytes(16, std::span(reinterpret_cast<const std::uint8_t*>(gbk.constData()),
-                               std::size_t(std::min<qsizetype>(gbk.size(), 200))));
-    return p;
+    return wire::EncodeGameOverNotice({text});
 }
 
 inline QStringList Lines(const platform::ListBoxControl* list)
@@ -150,7 +127,7 @@ protected:
     }
 
     // The dispatcher's part before each result: the record lists are emptied.
-    void Deliver(const Packet& p)
+    void Deliver(const wire::Packet& p)
     {
         for (int i = 0; i < 8; ++i)
             f->Score->State(i)->Clear();

@@ -9,6 +9,7 @@
 #include "platform/ExitRecorder.h"
 #include "platform/MessageBoxRecorder.h"
 #include "platform/MessageWindow.h"
+#include "wire/ClientMessages.h"
 
 #include <QDir>
 #include <QProcess>
@@ -79,10 +80,7 @@ protected:
         auto f = std::make_unique<MainForm>();
         f->Sound.VoiceFolder = qEnvironmentVariable("TOLVANE_SOURCE_DIR") + "/common/tianjin/";
         f->Table.Seats[0].Account = QString::fromLatin1(account);
-        f->LoginPacket.SetCommandCode(18);
-        for (qsizetype i = 0; i < account.size(); ++i)
-            f->LoginPacket[16 + std::size_t(i)] = std::uint8_t(account[i]);
-        f->LoginPacket[32] = 'x';
+        f->LoginPacket = *wire::EncodeLogin({account, "x", false, {}});
         f->Transport.PacketMode = true;
         f->Winsock1->SetRemoteHost(QStringLiteral("127.0.0.1"));
         f->Winsock1->SetRemotePort(port_);

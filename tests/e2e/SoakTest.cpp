@@ -5,7 +5,7 @@
 // cut to a trickle. Everything stays on 127.x addresses and stops by itself.
 #include "TestWait.h"
 #include "server/Accounts.h"
-#include "server/Packet.h"
+#include "wire/ClientMessages.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -47,12 +47,14 @@ long PeakRssKb(qint64 pid)
     return m.hasMatch() ? m.captured(1).toLong() : 0;
 }
 
-Packet Login(const QByteArray& account, const QByteArray& credential)
+wire::Packet Login(const QByteArray& account, const QByteArray& credential)
 {
-    Packet p(18);
-    p.setSingleByteText(16, 16, account);
-    p.setSingleByteText(32, 64, credential);
-    return p;
+    return *wire::EncodeLogin({account, credential, false, {}});
+}
+
+QByteArray Bytes(const wire::Packet& p)
+{
+    return QByteArray(reinterpret_cast<const char*>(p.data()), qsizetype(wire::PacketSize));
 }
 
 // One hostile connection and what it does on every tick.
@@ -81,10 +83,10 @@ protected:
         env_.insert("TOLVANE_HOME", dir_.path() + "/home");
         env_.insert("TOLVANE_NO_SOUND", "1");
         env_.remove("TOLVANE_SCREEN");
-        Packet chat(19);
-        chat.setSingleByteText(16, 200, "flood-line " + QByteArray(160, 'z'));
-        floodLine_ = chat.toByteArray();
-        junk_.resize(32 * Packet::Size);
+        wire::Chat chat;
+        chat.text = QString::fromLatin1("flood-line " + QByteArray(160, 'z'));
+        floodLine_ = Bytes(wire::EncodeChat(chat));
+        junk_.resize(32 * qsizetype(wire::PacketSize));
         for (char& c : junk_)
             c = static_cast<char>(QRandomGenerator::global()->bounded(256));
     }
@@ -116,20 +118,22 @@ protected:
         } else {
             QObject::connect(s, &QTcpSocket::readyRead, s, [&a, s] {
                 a.received += s->readAll();
-                while (a.received.size() >= Packet::Size) {
-                    const Packet p = Packet::fromBytes(a.received.constData());
-                    a.received.remove(0, Packet::Size);
-                    if (p.command() == 19 && p.rawText(16, 200).startsWith("flood-line"))
+                while (a.received.size() >= qsizetype(wire::PacketSize)) {
+                    const wire::Packet p = wire::Packet::From(
+                        {reinterpret_cast<const std::uint8_t*>(a.received.constData()),
+                         wire::PacketSize});
+                    a.received.remove(0, qsizetype(wire::PacketSize));
+                    if (const auto chat = wire::DecodeChat(p);
+                        chat && chat->text.startsWith(QLatin1String("flood-line")))
                         ++a.floodLines;
                 }
             });
         }
         QObject::connect(s, &QTcpSocket::connected, s, [&a] {
             if (a.kind == Attacker::Flooder || a.kind == Attacker::NonReader) {
-                a.socket->write(Login(a.account, "secret").toByteArray());
+                a.socket->write(Bytes(Login(a.account, "secret")));
             } else if (a.kind == Attacker::Guesser) {
-                a.socket->write(
-                    Login("tester", "guess" + QByteArray::number(a.reconnects)).toByteArray());
+                a.socket->write(Bytes(Login("tester", "guess" + QByteArray::number(a.reconnects))));
             }
         });
         s->connectToHost(QHostAddress(QStringLiteral("127.0.0.1")), port_);

@@ -28,9 +28,9 @@ class LobbyLink : public FoundationTest
 {
 };
 
-bool IsLeaveNotice(const Packet& p, std::uint8_t seatFlag)
+bool IsLeaveNotice(const wire::Packet& p, std::uint8_t seatFlag)
 {
-    Packet expected;
+    wire::Packet expected;
     expected[3] = 16;
     expected[6] = seatFlag;
     expected[14] = 1;
@@ -51,7 +51,7 @@ TEST_F(LobbyLink, AnswersTheHallsFourCodes)
     f.Form_Load();
     ASSERT_TRUE(
         WaitFor([&] { return server.received().size() == 272 && hall.codes().size() == 2; }));
-    const Packet login = PacketOf(server.received(), 0);
+    const wire::Packet login = PacketOf(server.received(), 0);
     f.Table.Seats[0].SeatFlag = 2;
     hall.clear();
 
@@ -146,7 +146,7 @@ TEST_F(LobbyLink, ResetTableEmptiesTheTable)
     QFile record(dir_.filePath(QStringLiteral("info.lz")));
     ASSERT_TRUE(record.open(QIODevice::WriteOnly));
     record.close();
-    Packet p;
+    wire::Packet p;
     QueuePacket(f, p);
     ASSERT_TRUE(AppendReceived(f.Transport, p.Field(0, 300 % 272)));
     t.InGame = true;
@@ -210,19 +210,19 @@ TEST_F(LobbyLink, ClearHandsAndQueuesKeepsAPacketStillArriving)
     f.Table.InGame = true;
     f.Table.Seats[2].HandCount = 7;
     f.Table.Seats[2].HandPicture[3] = 12;
-    Packet whole;
+    wire::Packet whole;
     whole[3] = 6;
-    Packet arriving;
-    for (std::size_t i = 0; i < PacketSize; ++i)
+    wire::Packet arriving;
+    for (std::size_t i = 0; i < wire::PacketSize; ++i)
         arriving[i] = std::uint8_t(i * 7 + 1);
     // Put the read position away from the ring's start first.
     for (int i = 0; i < 127; ++i) {
-        ASSERT_TRUE(AppendReceived(f.Transport, whole.Field(0, PacketSize)));
-        Packet out;
+        ASSERT_TRUE(AppendReceived(f.Transport, whole.Field(0, wire::PacketSize)));
+        wire::Packet out;
         ASSERT_TRUE(TakeReceivedPacket(f.Transport, out));
     }
-    ASSERT_TRUE(AppendReceived(f.Transport, whole.Field(0, PacketSize)));
-    ASSERT_TRUE(AppendReceived(f.Transport, whole.Field(0, PacketSize)));
+    ASSERT_TRUE(AppendReceived(f.Transport, whole.Field(0, wire::PacketSize)));
+    ASSERT_TRUE(AppendReceived(f.Transport, whole.Field(0, wire::PacketSize)));
     ASSERT_TRUE(AppendReceived(f.Transport, arriving.Field(0, 100)));
     QueuePacket(f, whole);
 
@@ -233,8 +233,8 @@ TEST_F(LobbyLink, ClearHandsAndQueuesKeepsAPacketStillArriving)
     EXPECT_EQ(QueuedBytes(f.Transport), 0u);
     EXPECT_EQ(UnreadBytes(f.Transport), 100u);
 
-    ASSERT_TRUE(AppendReceived(f.Transport, arriving.Field(100, PacketSize - 100)));
-    Packet out;
+    ASSERT_TRUE(AppendReceived(f.Transport, arriving.Field(100, wire::PacketSize - 100)));
+    wire::Packet out;
     ASSERT_TRUE(TakeReceivedPacket(f.Transport, out));
     EXPECT_EQ(out, arriving) << "the stream stays cut at packet boundaries";
     EXPECT_EQ(UnreadBytes(f.Transport), 0u);

@@ -1,9 +1,11 @@
+#include "net/PacketQueue.h"
+
 #include "TestWait.h"
 #include "app/MainForm.h"
 #include "net/PacketLog.h"
-#include "net/PacketQueue.h"
-#include "platform/AnsiText.h"
 #include "platform/ExitRecorder.h"
+#include "wire/Commands.h"
+#include "wire/Text.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -14,17 +16,17 @@
 namespace
 {
 
-Packet Numbered(std::uint8_t command, std::uint8_t mark)
+wire::Packet Numbered(std::uint8_t command, std::uint8_t mark)
 {
-    Packet p;
+    wire::Packet p;
     p.SetCommandCode(command);
     p.SetU8(100, mark);
     p.SetU8(271, mark);
     return p;
 }
 
-std::span<const std::uint8_t> Span(const Packet& p, std::size_t from = 0,
-                                   std::size_t to = PacketSize)
+std::span<const std::uint8_t> Span(const wire::Packet& p, std::size_t from = 0,
+                                   std::size_t to = wire::PacketSize)
 {
     return {p.data() + from, to - from};
 }
@@ -36,34 +38,10 @@ struct Rings : ::testing::Test {
 
 } // namespace
 
-TEST(Packet, LittleEndianFieldsAndCheckedOffsets)
-{
-    Packet p;
-    p.SetU32(8, 0x11223344);
-    EXPECT_EQ(p[8], 0x44);
-    EXPECT_EQ(p[11], 0x11);
-    EXPECT_EQ(p.U32(8), 0x11223344u);
-    EXPECT_EQ(p.U16(8), 0x3344);
-    p.SetI32(20, -2);
-    EXPECT_EQ(p.I32(20), -2);
-    p.SetU8(271, 7);
-    EXPECT_EQ(p.U8(271), 7);
-    // Outside the packet: reads give 0, writes do nothing.
-    EXPECT_EQ(p.U8(272), 0);
-    EXPECT_EQ(p.U32(270), 0u);
-    EXPECT_EQ(p.U64(1000), 0u);
-    const Packet before = p;
-    p.SetU32(269, 0xFFFFFFFF);
-    p.SetU8(5000, 1);
-    EXPECT_EQ(p, before);
-    EXPECT_EQ(p.Field(260, 100).size(), 12u);
-    EXPECT_TRUE(p.Field(272, 1).empty());
-}
-
 TEST_F(Rings, PacketSplitOverArrivalsIsTakenWhenComplete)
 {
-    const Packet in = Numbered(6, 1);
-    Packet out;
+    const wire::Packet in = Numbered(6, 1);
+    wire::Packet out;
     ASSERT_TRUE(AppendReceived(*t, Span(in, 0, 100)));
     ASSERT_TRUE(AppendReceived(*t, Span(in, 100, 271)));
     EXPECT_FALSE(TakeReceivedPacket(*t, out)) << "271 bytes are not a packet";
@@ -77,16 +55,16 @@ TEST_F(Rings, ThreePacketsInOneArrivalAreReadAsThree)
 {
     std::vector<std::uint8_t> burst;
     for (std::uint8_t m = 1; m <= 3; ++m) {
-        const Packet p = Numbered(6, m);
+        const wire::Packet p = Numbered(6, m);
         burst.insert(burst.end(), p.bytes.begin(), p.bytes.end());
     }
     ASSERT_TRUE(AppendReceived(*t, burst));
     for (std::uint8_t m = 1; m <= 3; ++m) {
-        Packet out;
+        wire::Packet out;
         ASSERT_TRUE(TakeReceivedPacket(*t, out));
         EXPECT_EQ(out, Numbered(6, m));
     }
-    Packet out;
+    wire::Packet out;
     EXPECT_FALSE(TakeReceivedPacket(*t, out));
 }
 
@@ -94,18 +72,18 @@ TEST_F(Rings, PacketsWrapAroundBothRings)
 {
     // Run 127 packets through, then a packet that ends exactly at the wrap and two after it.
     for (int round = 0; round < 130; ++round) {
-        Packet p = Numbered(6, std::uint8_t(round));
+        wire::Packet p = Numbered(6, std::uint8_t(round));
         ASSERT_TRUE(AppendReceived(*t, Span(p, 0, 5)));
         ASSERT_TRUE(AppendReceived(*t, Span(p, 5)));
-        Packet got;
+        wire::Packet got;
         ASSERT_TRUE(TakeReceivedPacket(*t, got));
         EXPECT_EQ(got, p) << round;
         QueuePacket(*t, send, p);
-        Packet sent;
+        wire::Packet sent;
         ASSERT_TRUE(TakeQueuedPacket(*t, sent));
         EXPECT_EQ(sent, p) << round;
     }
-    EXPECT_EQ(t->ReceiveRead, (130 * PacketSize) % RingSize);
+    EXPECT_EQ(t->ReceiveRead, (130 * wire::PacketSize) % RingSize);
     EXPECT_EQ(t->SendRead, t->SendWrite);
 }
 
@@ -135,61 +113,62 @@ TEST_F(Rings, ChatTextIsCutPlacedAndConsumed)
         {QStringLiteral("hi 你好"), QByteArray("hi \xC4\xE3\xBA\xC3")},
     };
     for (const Case& c : cases) {
-        Packet chat;
-        for (std::size_t i = TextOffset; i < PacketSize; ++i)
+        wire::Packet chat;
+        for (std::size_t i = wire::TextOffset; i < wire::PacketSize; ++i)
             chat[i] = 0xEE; // stale bytes behind the text must not leave
-        chat.SetCommandCode(ChatCommand);
+        chat.SetCommandCode(wire::CmdChat);
         chat.SetU8(6, 4);
         t->PendingChatText = c.text;
         QueuePacket(*t, send, chat);
         EXPECT_TRUE(t->PendingChatText.isEmpty());
         EXPECT_TRUE(send.Flag);
-        Packet sent;
+        wire::Packet sent;
         ASSERT_TRUE(TakeQueuedPacket(*t, sent));
         EXPECT_EQ(sent, chat) << "the caller's packet is what was queued";
-        const auto text = sent.Field(TextOffset, std::size_t(c.expected.size()));
+        const auto text = sent.Field(wire::TextOffset, std::size_t(c.expected.size()));
         EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(text.data()), qsizetype(text.size())),
                   c.expected);
-        for (std::size_t i = TextOffset + std::size_t(c.expected.size()); i < PacketSize; ++i)
+        for (std::size_t i = wire::TextOffset + std::size_t(c.expected.size());
+             i < wire::PacketSize; ++i)
             ASSERT_EQ(sent[i], 0) << "offset " << i;
         EXPECT_EQ(sent[6], 4);
     }
     // A hundred double-byte characters end at offset 215.
-    EXPECT_EQ(TextOffset + 200 - 1, 215u);
+    EXPECT_EQ(wire::TextOffset + 200 - 1, 215u);
 }
 
 TEST_F(Rings, EmptyChatQueuesNothing)
 {
-    Packet chat;
-    chat.SetCommandCode(ChatCommand);
+    wire::Packet chat;
+    chat.SetCommandCode(wire::CmdChat);
     send.Ticks = 5;
     QueuePacket(*t, send, chat);
     EXPECT_FALSE(send.Flag);
     EXPECT_EQ(send.Ticks, 5);
     EXPECT_EQ(QueuedBytes(*t), 0u);
 
-    Packet ready;
+    wire::Packet ready;
     ready.SetCommandCode(16);
     QueuePacket(*t, send, ready);
     EXPECT_TRUE(send.Flag);
     EXPECT_EQ(send.Ticks, 0);
-    EXPECT_EQ(QueuedBytes(*t), PacketSize);
+    EXPECT_EQ(QueuedBytes(*t), wire::PacketSize);
 }
 
 TEST(PacketLog, LineFormatAndNoCredential)
 {
-    Packet login;
+    wire::Packet login;
     login.SetCommandCode(18);
     login.SetU8(16, 'u');
     login.SetU8(32, 's');
     login.SetU8(47, 'x');
     const QByteArray line = PacketLogLine(login, PacketDirection::Sent);
-    EXPECT_TRUE(line.startsWith(platform::EncodeAnsi(QStringLiteral("发送指令：")) + "0 0 0 18 "));
+    EXPECT_TRUE(line.startsWith(wire::EncodeAnsi(QStringLiteral("发送指令：")) + "0 0 0 18 "));
     EXPECT_EQ(line.count(' '), 272);
     EXPECT_FALSE(line.contains(" 115 ")) << "the credential byte must not be logged";
     EXPECT_TRUE(line.contains(" 117 ")) << "the account stays";
 
-    Packet turn;
+    wire::Packet turn;
     turn.SetCommandCode(6);
     turn.SetU8(32, 115);
     EXPECT_TRUE(PacketLogLine(turn, PacketDirection::Received).contains(" 115 "));
@@ -210,9 +189,9 @@ TEST(DataArrival, RingOverflowRestoresTheLobbyAndExits)
         WaitFor([&] { return f.Winsock1->State() == int(platform::Winsock::sckConnected); }));
 
     platform::ExitRecorder exits;
-    peer->write(QByteArray(PacketSize, 1));
+    peer->write(QByteArray(wire::PacketSize, 1));
     ASSERT_TRUE(WaitFor([&] { return f.Pump.ReceivePending.Flag; }));
-    EXPECT_EQ(UnreadBytes(f.Transport), PacketSize);
+    EXPECT_EQ(UnreadBytes(f.Transport), wire::PacketSize);
     EXPECT_FALSE(exits.Exited());
 
     peer->write(QByteArray(RingSize, 2));

@@ -1,5 +1,6 @@
-#include "platform/AnsiText.h"
 #include "platform/PrivateProfile.h"
+
+#include "wire/Text.h"
 
 #include <QFile>
 #include <QTemporaryDir>

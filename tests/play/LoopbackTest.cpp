@@ -28,19 +28,19 @@ public:
         peer_ = server_.nextPendingConnection();
         return peer_ != nullptr;
     }
-    void Send(const Packet& p)
+    void Send(const wire::Packet& p)
     {
-        Packet out = p;
+        wire::Packet out = p;
         out[260] = 0x21; // the session token
         out[261] = 0x43;
         peer_->write(reinterpret_cast<const char*>(out.data()), qint64(out.size()));
     }
     // The next packet the client sends; false when none arrives in time.
-    bool Receive(Packet& p)
+    bool Receive(wire::Packet& p)
     {
-        if (!WaitFor([&] { return peer_->bytesAvailable() >= qint64(PacketSize); }))
+        if (!WaitFor([&] { return peer_->bytesAvailable() >= qint64(wire::PacketSize); }))
             return false;
-        const QByteArray bytes = peer_->read(qint64(PacketSize));
+        const QByteArray bytes = peer_->read(qint64(wire::PacketSize));
         std::copy(bytes.begin(), bytes.end(), p.bytes.begin());
         return true;
     }
@@ -51,9 +51,9 @@ private:
     QTcpSocket* peer_ = nullptr;
 };
 
-Packet Expected(std::uint8_t code, std::initializer_list<std::pair<int, int>> fields)
+wire::Packet Expected(std::uint8_t code, std::initializer_list<std::pair<int, int>> fields)
 {
-    Packet p;
+    wire::Packet p;
     p.SetCommandCode(code);
     for (auto [offset, value] : fields)
         p[std::size_t(offset)] = std::uint8_t(value);
@@ -84,7 +84,7 @@ TEST_F(PlayTable, AHandOverALoopbackConnection)
     f.Pump.Connecting.Arm();
     ASSERT_TRUE(server.Accept());
 
-    Packet got;
+    wire::Packet got;
     ASSERT_TRUE(server.Receive(got));
     EXPECT_EQ(got, f.LoginPacket);
 

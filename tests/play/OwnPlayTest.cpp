@@ -10,9 +10,9 @@ using namespace rules;
 namespace
 {
 
-Packet PlayPacket(int flag, int type, const std::vector<int>& ids)
+wire::Packet PlayPacket(int flag, int type, const std::vector<int>& ids)
 {
-    Packet p;
+    wire::Packet p;
     p.SetCommandCode(7);
     p[6] = std::uint8_t(flag);
     p[15] = 2;
@@ -23,9 +23,9 @@ Packet PlayPacket(int flag, int type, const std::vector<int>& ids)
     return p;
 }
 
-Packet PassPacket(int flag)
+wire::Packet PassPacket(int flag)
 {
-    Packet p;
+    wire::Packet p;
     p.SetCommandCode(7);
     p[6] = std::uint8_t(flag);
     p[15] = 1;
@@ -86,7 +86,7 @@ TEST_F(OwnTurn, RightClickPlaysTheRaisedPairAndSendsItsIds)
     LeftClick(4);
     RightClick(3);
 
-    const std::vector<Packet> sent = Queued();
+    const std::vector<wire::Packet> sent = Queued();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0], PlayPacket(1, Pair, {49, 36}));
 
@@ -185,7 +185,7 @@ TEST_F(OwnTurn, HintWithoutCandidatePassesForTheUser)
     RightSeatPlays({MakeCard(0, 17, 0), MakeCard(0, 18, 0)}, JokerPair);
     LeftClick(0);
     Press(HintButton);
-    const std::vector<Packet> sent = Queued();
+    const std::vector<wire::Packet> sent = Queued();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0], PassPacket(1));
     EXPECT_FALSE(f.Table.PlayEnabled);
@@ -203,7 +203,7 @@ TEST_F(OwnTurn, LeadingHintRaisesTheLowestGroup)
     Press(HintButton);
     EXPECT_EQ(RaisedSlots(), (std::vector<int>{11, 12}));
     Press(PlayButton);
-    const std::vector<Packet> sent = Queued();
+    const std::vector<wire::Packet> sent = Queued();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0], PlayPacket(1, Pair, {39, 26}));
 }
@@ -213,7 +213,7 @@ TEST_F(OwnTurn, PassSendsOnceAndLocksTheButtons)
     RightSeatPlays({MakeCard(Hearts, 9, 0)}, Single);
     LeftClick(3);
     Press(PassButton);
-    const std::vector<Packet> sent = Queued();
+    const std::vector<wire::Packet> sent = Queued();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0], PassPacket(1));
     EXPECT_FALSE(f.Table.PlayEnabled);
@@ -235,7 +235,7 @@ TEST_F(OwnTurn, RightClickOnTheTablePlaysAndF1HidesTheTable)
     RightSeatPlays({MakeCard(Hearts, 9, 0)}, Single);
     LeftClick(5);
     QTest::mousePress(f.Pic1, Qt::RightButton, {}, QPoint(5, 5));
-    std::vector<Packet> sent = Queued();
+    std::vector<wire::Packet> sent = Queued();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0], PlayPacket(1, Single, {8}));
 

@@ -147,9 +147,9 @@ TEST_F(ResultsTable, GameOverNoticeShowsTheServersText)
 
 TEST_F(ResultsTable, SpectatorsLeaveWithEveryDeparture)
 {
-    const std::vector<Packet> packets = {DeparturePacket(1, 13), DeparturePacket(3, 13),
-                                         PlayerQuitPacket("a1")};
-    for (const Packet& p : packets) {
+    const std::vector<wire::Packet> packets = {DeparturePacket(1, 13), DeparturePacket(3, 13),
+                                               PlayerQuitPacket("a1")};
+    for (const wire::Packet& p : packets) {
         platform::ExitRecorder exit;
         platform::MessageBoxRecorder box;
         SeatPlayers(1);

@@ -6,6 +6,8 @@
 #include "play/TurnButtons.h"
 #include "protocol/PlayerArrival.h"
 #include "results/ScoreWindow.h"
+#include "wire/Commands.h"
+#include "wire/ServerMessages.h"
 
 #include <random>
 #include <set>
@@ -15,7 +17,7 @@ using rules::MakeCard;
 TEST_F(PlayTable, TokenFollowsEveryPacketButTheReconnectResult)
 {
     for (int code : {2, 0, 255}) {
-        Packet p;
+        wire::Packet p;
         p.SetCommandCode(std::uint8_t(code));
         p[260] = std::uint8_t(code + 1);
         p[261] = 0x40;
@@ -26,11 +28,8 @@ TEST_F(PlayTable, TokenFollowsEveryPacketButTheReconnectResult)
     EXPECT_FALSE(f.Table.SeatedActive);
     EXPECT_EQ(f.Table.SeatedCount, 0);
 
-    Packet reconnect;
-    reconnect.SetCommandCode(29);
-    reconnect[15] = 1;
-    reconnect[260] = 0x99;
-    reconnect[261] = 0x98;
+    wire::Packet reconnect = wire::EncodeReconnectResult({wire::LoginAccepted});
+    wire::WriteToken(reconnect, {0x99, 0x98});
     Send(reconnect);
     EXPECT_EQ(f.Transport.SessionToken[0], 0);
     EXPECT_EQ(f.Transport.SessionToken[1], 0x40);
@@ -48,9 +47,7 @@ TEST_F(PlayTable, HandResultStopsTheClockAndEmptiesTheRecordLists)
     f.Number->show();
     for (int i = 0; i < 8; ++i)
         f.Score->State(i)->AddItem(QStringLiteral("old"));
-    Packet p;
-    p.SetCommandCode(9);
-    Send(p);
+    Send(wire::EncodeHandResult({}));
     EXPECT_FALSE(f.Pump.PlayCountdown.Flag);
     EXPECT_FALSE(Visible(f.Time_Img));
     EXPECT_FALSE(Visible(f.Number));
@@ -101,10 +98,7 @@ TEST_F(PlayTable, RefusedLoginEndsTheClient)
 
 TEST_F(PlayTable, FailedReconnectSaysSoAndEnds)
 {
-    Packet p;
-    p.SetCommandCode(29);
-    p[15] = 2;
-    Send(p);
+    Send(wire::EncodeReconnectResult({2}));
     ASSERT_EQ(boxes_.Count(), 1);
     EXPECT_EQ(boxes_.Entries()[0].text, QStringLiteral("重连服务器失败，退出后请重新入座！"));
     EXPECT_TRUE(exits_.Exited());
@@ -301,7 +295,7 @@ TEST_F(PlayTable, RandomPacketsNeverBreakTheTable)
     const std::uint8_t codes[] = {1, 6, 18, 20, 23, 29, 1, 6, 6, 6};
     Deal({MakeCard(rules::Spades, 9, 1), MakeCard(rules::Hearts, 9, 2)});
     for (int round = 0; round < 3000; ++round) {
-        Packet p;
+        wire::Packet p;
         for (std::uint8_t& b : p.bytes)
             b = std::uint8_t(random() % 4 == 0 ? random() : random() % 20);
         p.SetCommandCode(codes[random() % std::size(codes)]);

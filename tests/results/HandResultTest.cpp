@@ -311,7 +311,7 @@ TEST_F(ResultsTable, RevealsRemainingCardsAtTheSeatsPlace)
 
 TEST_F(ResultsTable, CardCountBeyondTheSlotsIsCut)
 {
-    Packet p = ResultPacket(Draw(8));
+    wire::Packet p = ResultPacket(Draw(8));
     p[16] = 200; // more cards than a hand can hold; the words run into the score bytes
     DeliverHand({Draw(1), Draw(2), Draw(4)});
     Deliver(p);

@@ -1,7 +1,7 @@
 #include "ResultsFixture.h"
-#include "platform/AnsiText.h"
 #include "results/HandRecordFile.h"
 #include "util/classIniFile.h"
+#include "wire/Text.h"
 
 #include <QFile>
 
@@ -20,7 +20,7 @@ QString ReadRecordFile()
     QFile file(HandRecordPath());
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    return platform::DecodeAnsi(file.readAll());
+    return wire::DecodeAnsi(file.readAll());
 }
 
 } // namespace
@@ -51,7 +51,7 @@ TEST_F(ResultsTable, FirstHandWritesSectionOneWithEveryLine)
     EXPECT_TRUE(text.contains(QString("count( 4 )( 0 )=最终分：970金币")));
     QFile raw(HandRecordPath());
     ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(raw.readAll().contains(platform::EncodeAnsi("扣税3%")));
+    EXPECT_TRUE(raw.readAll().contains(wire::EncodeAnsi("扣税3%")));
 }
 
 TEST_F(ResultsTable, ReloadingAnEarlierHandReplacesTheBoard)

@@ -1,5 +1,7 @@
 #include "ScriptedClient.h"
 
+#include "wire/ClientMessages.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -18,9 +20,20 @@ bool ScriptedClient::connectTo(quint16 port, int timeoutMs, const QString& sourc
     return connected();
 }
 
+QByteArray RawText(const Packet& p, std::size_t offset, std::size_t width)
+{
+    QByteArray out;
+    for (std::uint8_t b : p.Field(offset, width)) {
+        if (b == 0)
+            break;
+        out.append(char(b));
+    }
+    return out;
+}
+
 void ScriptedClient::send(const Packet& packet)
 {
-    sendRaw(packet.toByteArray());
+    sendRaw(QByteArray(reinterpret_cast<const char*>(packet.data()), qsizetype(wire::PacketSize)));
 }
 
 void ScriptedClient::sendRaw(const QByteArray& bytes)
@@ -31,10 +44,7 @@ void ScriptedClient::sendRaw(const QByteArray& bytes)
 
 void ScriptedClient::login(const QByteArray& account, const QByteArray& credential)
 {
-    Packet p(18);
-    p.setSingleByteText(16, 16, account);
-    p.setSingleByteText(32, 64, credential);
-    send(p);
+    send(*wire::EncodeLogin({account, credential, false, {}}));
 }
 
 void ScriptedClient::pump(int ms)
@@ -50,9 +60,11 @@ void ScriptedClient::pump(int ms)
 void ScriptedClient::drain()
 {
     buffer_.append(socket_.readAll());
-    while (buffer_.size() >= Packet::Size) {
-        const Packet p = Packet::fromBytes(buffer_.constData());
-        buffer_.remove(0, Packet::Size);
+    const qsizetype size = qsizetype(wire::PacketSize);
+    while (buffer_.size() >= size) {
+        const Packet p = Packet::From(
+            {reinterpret_cast<const std::uint8_t*>(buffer_.constData()), wire::PacketSize});
+        buffer_.remove(0, size);
         queue_.push_back(p);
         history_.push_back(p);
     }
@@ -78,16 +90,16 @@ Packet ScriptedClient::waitFor(const std::function<bool(const Packet&)>& match, 
 
 Packet ScriptedClient::waitForCommand(int command, int timeoutMs)
 {
-    return waitFor([command](const Packet& p) { return p.command() == command; }, timeoutMs);
+    return waitFor([command](const Packet& p) { return p.CommandCode() == command; }, timeoutMs);
 }
 
 std::vector<Packet> ScriptedClient::barrier(int timeoutMs)
 {
     const QByteArray marker = "barrier-" + QByteArray::number(++barrierCount_);
-    Packet chat(19);
-    chat.set8(6, ownFlag_);
-    chat.setSingleByteText(16, 200, marker);
-    send(chat);
+    wire::Chat chat;
+    chat.seatFlag = std::uint8_t(ownFlag_);
+    chat.text = QString::fromLatin1(marker);
+    send(wire::EncodeChat(chat));
     QDeadlineTimer deadline(timeoutMs);
     std::vector<Packet> before;
     for (;;) {
@@ -95,7 +107,7 @@ std::vector<Packet> ScriptedClient::barrier(int timeoutMs)
         while (!queue_.empty()) {
             const Packet p = queue_.front();
             queue_.pop_front();
-            if (p.command() == 19 && p.rawText(16, 200) == marker)
+            if (p.CommandCode() == 19 && RawText(p, 16, 200) == marker)
                 return before;
             before.push_back(p);
         }

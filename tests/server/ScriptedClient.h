@@ -1,13 +1,18 @@
 // A test client over loopback: sends exact packets and waits, with deadlines, for replies.
 #pragma once
 
-#include "server/Packet.h"
+#include "wire/Packet.h"
 
 #include <QByteArray>
 #include <QTcpSocket>
 #include <deque>
 #include <functional>
 #include <vector>
+
+using wire::Packet;
+
+// Offsets offset..offset+width-1 up to the first zero: the bytes of a text field as sent.
+QByteArray RawText(const Packet& p, std::size_t offset, std::size_t width);
 
 class ScriptedClient
 {

@@ -7,6 +7,7 @@
 #include "server/LoginThrottle.h"
 #include "server/ServerLog.h"
 #include "server/TokenBucket.h"
+#include "wire/ClientMessages.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -24,24 +25,22 @@ constexpr int Never = 3600000;
 
 Packet Continue(int flag)
 {
-    Packet p(16);
-    p.set8(6, flag);
-    p.set8(15, 1);
-    return p;
+    return wire::EncodeContinue(std::uint8_t(flag));
 }
 
 Packet Chat(int flag, const QByteArray& text)
 {
-    Packet p(19);
-    p.set8(6, flag);
-    p.setSingleByteText(16, 200, text);
-    return p;
+    wire::Chat m;
+    m.seatFlag = std::uint8_t(flag);
+    m.text = QString::fromLatin1(text);
+    return wire::EncodeChat(m);
 }
 
 int Count(const std::vector<Packet>& packets, int command)
 {
-    return static_cast<int>(std::count_if(packets.begin(), packets.end(),
-                                          [&](const Packet& p) { return p.command() == command; }));
+    return static_cast<int>(std::count_if(packets.begin(), packets.end(), [&](const Packet& p) {
+        return p.CommandCode() == command;
+    }));
 }
 
 } // namespace
@@ -134,8 +133,8 @@ protected:
     {
         ASSERT_TRUE(c.connectTo(server_->port(), 5000, from));
         c.login(account);
-        ASSERT_EQ(c.waitForCommand(18).get8(15), 1);
-        c.setOwnFlag(c.waitForCommand(20).get8(6));
+        ASSERT_EQ(c.waitForCommand(18).U8(15), 1);
+        c.setOwnFlag(c.waitForCommand(20).U8(6));
     }
 
     std::unique_ptr<GameServer> server_;
@@ -155,8 +154,8 @@ TEST_F(ServerLimits, AChatFloodIsCutToTheBurst)
     // Anna's ready notice comes after whatever the server made of her lines.
     a.send(Continue(a.ownFlag()));
     ASSERT_EQ(b.waitFor([&](const Packet& p) {
-                   return p.command() == 23 && p.get8(6) == a.ownFlag();
-               }).command(),
+                   return p.CommandCode() == 23 && p.U8(6) == a.ownFlag();
+               }).CommandCode(),
               23);
     const int relayed = Count(b.history(), 19);
     EXPECT_GE(relayed, 3);
@@ -183,12 +182,12 @@ TEST_F(ServerLimits, APeerThatStopsReadingIsDropped)
     to.sin_port = htons(server_->port());
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ASSERT_EQ(::connect(raw, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
-    Packet login(18);
-    login.setSingleByteText(16, 16, "sloth");
-    ASSERT_EQ(::send(raw, login.data(), Packet::Size, 0), Packet::Size);
+    const Packet login = *wire::EncodeLogin({"sloth", {}, false, {}});
+    const auto size = ssize_t(wire::PacketSize);
+    ASSERT_EQ(::send(raw, login.data(), wire::PacketSize, 0), size);
     ASSERT_EQ(a.waitFor([](const Packet& p) {
-                   return p.command() == 20 && p.rawText(168, 16) == "sloth";
-               }).command(),
+                   return p.CommandCode() == 20 && RawText(p, 168, 16) == "sloth";
+               }).CommandCode(),
               20);
 
     const QByteArray line(190, 'x');
@@ -196,11 +195,12 @@ TEST_F(ServerLimits, APeerThatStopsReadingIsDropped)
     for (int round = 0; round < 10 && !dropped; ++round) {
         for (int i = 0; i < 100; ++i)
             a.send(Chat(a.ownFlag(), line));
-        dropped =
-            a.waitFor(
-                 [](const Packet& p) { return p.command() == 21 && p.rawText(16, 16) == "sloth"; },
-                 2000)
-                .command() == 21;
+        dropped = a.waitFor(
+                       [](const Packet& p) {
+                           return p.CommandCode() == 21 && RawText(p, 16, 16) == "sloth";
+                       },
+                       2000)
+                      .CommandCode() == 21;
     }
     ::close(raw);
     EXPECT_TRUE(dropped);
@@ -229,7 +229,7 @@ TEST_F(ServerLimits, ConnectionsAreCappedPerAddressAndInTotal)
     EXPECT_EQ(server_->connectionCount(), 3);
     // The ones admitted still work.
     c[3].login("dora");
-    EXPECT_EQ(c[3].waitForCommand(18).get8(15), 1);
+    EXPECT_EQ(c[3].waitForCommand(18).U8(15), 1);
 }
 
 TEST_F(ServerLimits, SomeoneWhoDoesNotContinueAfterAHandIsLetGo)
@@ -247,19 +247,20 @@ TEST_F(ServerLimits, SomeoneWhoDoesNotContinueAfterAHandIsLetGo)
     a.send(Continue(a.ownFlag()));
     b.send(Continue(b.ownFlag()));
     for (int i = 0; i < 4; ++i)
-        ASSERT_EQ(a.waitForCommand(9, 30000).command(), 9);
+        ASSERT_EQ(a.waitForCommand(9, 30000).CommandCode(), 9);
     a.send(Continue(a.ownFlag()));
     // Bert never continues: he is let go and a bot takes his seat, and the table plays on.
     EXPECT_EQ(
-        a.waitFor([](const Packet& p) { return p.command() == 21 && p.rawText(16, 16) == "bert"; },
-                  15000)
-            .command(),
+        a.waitFor(
+             [](const Packet& p) { return p.CommandCode() == 21 && RawText(p, 16, 16) == "bert"; },
+             15000)
+            .CommandCode(),
         21);
     EXPECT_TRUE(b.waitForDisconnect());
-    const Packet bot =
-        a.waitFor([&](const Packet& p) { return p.command() == 20 && p.get8(226) == b.ownFlag(); });
-    EXPECT_TRUE(bot.rawText(168, 16).startsWith("robot"));
-    EXPECT_EQ(a.waitForCommand(1, 15000).command(), 1);
+    const Packet bot = a.waitFor(
+        [&](const Packet& p) { return p.CommandCode() == 20 && p.U8(226) == b.ownFlag(); });
+    EXPECT_TRUE(RawText(bot, 168, 16).startsWith("robot"));
+    EXPECT_EQ(a.waitForCommand(1, 15000).CommandCode(), 1);
 }
 
 TEST_F(ServerLimits, GuessingIsSlowedWithoutHoldingUpOthers)
@@ -278,7 +279,7 @@ TEST_F(ServerLimits, GuessingIsSlowedWithoutHoldingUpOthers)
         ScriptedClient g;
         ASSERT_TRUE(g.connectTo(server_->port(), 5000, guesser));
         g.login("alice", "guess" + QByteArray::number(i));
-        EXPECT_EQ(g.waitForCommand(18).get8(15), 3);
+        EXPECT_EQ(g.waitForCommand(18).U8(15), 3);
     }
     // The next guess now waits two seconds; Alice, from elsewhere, is served meanwhile.
     ScriptedClient g;
@@ -287,9 +288,9 @@ TEST_F(ServerLimits, GuessingIsSlowedWithoutHoldingUpOthers)
     ScriptedClient alice;
     ASSERT_TRUE(alice.connectTo(server_->port(), 5000, QStringLiteral("127.0.0.6")));
     alice.login("alice", "opensesame");
-    EXPECT_EQ(alice.waitForCommand(18).get8(15), 1);
-    EXPECT_EQ(g.waitForCommand(18, 0).command(), 0) << "the held guess is not answered yet";
-    EXPECT_EQ(g.waitForCommand(18).get8(15), 3) << "alice is seated by then";
+    EXPECT_EQ(alice.waitForCommand(18).U8(15), 1);
+    EXPECT_EQ(g.waitForCommand(18, 0).CommandCode(), 0) << "the held guess is not answered yet";
+    EXPECT_EQ(g.waitForCommand(18).U8(15), 3) << "alice is seated by then";
 }
 
 TEST(ServerBind, AnOpenServerOffThisMachineMustBeAskedFor)

@@ -39,8 +39,8 @@ TEST(ServerProgram, PrintsItsAddressFirstAndAcceptsALogin)
     ASSERT_TRUE(c.connectTo(static_cast<quint16>(m.captured(1).toUInt())));
     c.login("erin");
     const Packet result = c.waitForCommand(18);
-    EXPECT_EQ(result.get8(15), 1);
-    EXPECT_EQ(result.get8(11), 12);
+    EXPECT_EQ(result.U8(15), 1);
+    EXPECT_EQ(result.U8(11), 12);
     server.terminate();
     server.waitForFinished(10000);
 }

@@ -3,6 +3,8 @@
 #include "server/Accounts.h"
 #include "server/GameServer.h"
 #include "server/ServerLog.h"
+#include "wire/ClientMessages.h"
+#include "wire/Text.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -30,52 +32,57 @@ ServerOptions Options(int botDelayMs, int turnSeconds = 200)
 std::vector<rules::CardWord> HandOf(const Packet& handStart)
 {
     std::vector<rules::CardWord> hand;
-    for (int i = 0; i < handStart.get8(8); ++i)
-        hand.push_back(static_cast<rules::CardWord>(handStart.get32le(16 + 4 * i)));
+    for (int i = 0; i < handStart.U8(8); ++i)
+        hand.push_back(static_cast<rules::CardWord>(handStart.U32(16 + 4 * i)));
     rules::SortHand(hand.data(), static_cast<int>(hand.size()));
     return hand;
 }
 
+// Ids beyond the fifth do not travel; the count says how many were meant.
+wire::PlayOrPass PlayOf(int flag, const std::vector<int>& ids)
+{
+    wire::PlayOrPass m;
+    m.seatFlag = std::uint8_t(flag);
+    m.action = wire::ActionPlay;
+    m.count = std::uint8_t(ids.size());
+    for (std::size_t i = 0; i < ids.size() && i < m.ids.size(); ++i)
+        m.ids[i] = std::uint8_t(ids[i]);
+    return m;
+}
+
 Packet Play(int flag, const std::vector<int>& ids)
 {
-    Packet p(7);
-    p.set8(6, flag);
-    p.set8(15, 2);
-    p.set8(17, static_cast<int>(ids.size()));
-    for (size_t i = 0; i < ids.size(); ++i)
-        p.set8(20 + static_cast<int>(i), ids[i]);
-    return p;
+    return wire::EncodePlayOrPass(PlayOf(flag, ids));
 }
 
 Packet Continue(int flag)
 {
-    Packet p(16);
-    p.set8(6, flag);
-    p.set8(15, 1);
-    return p;
+    return wire::EncodeContinue(std::uint8_t(flag));
 }
 
 Packet Leave(int flag)
 {
-    Packet p(16);
-    p.set8(6, flag);
-    p.set8(14, 1);
-    return p;
+    return wire::EncodeLeave(std::uint8_t(flag));
+}
+
+wire::Chat ChatOf(int flag, int target, const QByteArray& text)
+{
+    wire::Chat m;
+    m.seatFlag = std::uint8_t(flag);
+    m.target = std::uint8_t(target);
+    m.text = QString::fromLatin1(text);
+    return m;
 }
 
 Packet Chat(int flag, int target, const QByteArray& text)
 {
-    Packet p(19);
-    p.set8(6, flag);
-    p.set8(11, target);
-    p.setSingleByteText(16, 200, text);
-    return p;
+    return wire::EncodeChat(ChatOf(flag, target, text));
 }
 
 bool HasCommand(const std::vector<Packet>& packets, int command)
 {
     for (const Packet& p : packets) {
-        if (p.command() == command)
+        if (p.CommandCode() == command)
             return true;
     }
     return false;
@@ -109,7 +116,7 @@ protected:
         std::vector<Packet> got{c.waitForCommand(18)};
         for (int i = 0; i < infos; ++i)
             got.push_back(c.waitForCommand(20));
-        c.setOwnFlag(got[1].get8(6));
+        c.setOwnFlag(got[1].U8(6));
         return got;
     }
 
@@ -126,39 +133,39 @@ TEST_F(ServerProtocol, LoginIntroducesTheTableAndEveryPacketCarriesTheToken)
     const std::vector<Packet> got = Join(c, "alice");
 
     const Packet& result = got[0];
-    EXPECT_EQ(result.get8(15), 1);
-    EXPECT_EQ(result.get8(11), 20);
-    EXPECT_EQ(result.get8(9), 3);
-    EXPECT_EQ(result.rawText(16, 100), QByteArray("http://example.test/tolva"));
+    EXPECT_EQ(result.U8(15), 1);
+    EXPECT_EQ(result.U8(11), 20);
+    EXPECT_EQ(result.U8(9), 3);
+    EXPECT_EQ(RawText(result, 16, 100), QByteArray("http://example.test/tolva"));
 
-    const int own = got[1].get8(6);
-    EXPECT_EQ(got[1].get8(226), own) << "the newcomer hears about itself first";
-    EXPECT_EQ(got[1].rawText(168, 16), QByteArray("alice"));
-    EXPECT_EQ(got[1].get8(208), 0);
+    const int own = got[1].U8(6);
+    EXPECT_EQ(got[1].U8(226), own) << "the newcomer hears about itself first";
+    EXPECT_EQ(RawText(got[1], 168, 16), QByteArray("alice"));
+    EXPECT_EQ(got[1].U8(208), 0);
     std::set<int> flags;
     for (int i = 1; i <= 4; ++i) {
         const Packet& info = got[i];
-        EXPECT_EQ(info.get8(6), own);
-        flags.insert(info.get8(226));
+        EXPECT_EQ(info.U8(6), own);
+        flags.insert(info.U8(226));
         if (i == 1)
             continue;
         // A bot: Chinese nickname, avatar of its sex, ready, coins, a level name.
-        EXPECT_TRUE(info.rawText(168, 16).startsWith("robot"));
-        EXPECT_EQ(info.get8(208), 1);
-        const QString nickname = FromGbk(info.rawText(16, 32));
+        EXPECT_TRUE(RawText(info, 168, 16).startsWith("robot"));
+        EXPECT_EQ(info.U8(208), 1);
+        const QString nickname = wire::DecodeAnsi(RawText(info, 16, 32));
         ASSERT_FALSE(nickname.isEmpty());
         EXPECT_GE(nickname[0].unicode(), 0x4E00);
-        const QByteArray avatar = info.rawText(48, 16);
-        EXPECT_EQ(avatar.left(1), info.get8(64) == 1 ? QByteArray("m") : QByteArray("w"));
-        EXPECT_GT(info.get32le(96), 0u);
-        EXPECT_TRUE(FromGbk(info.rawText(112, 16)).startsWith(QStringLiteral("第")));
+        const QByteArray avatar = RawText(info, 48, 16);
+        EXPECT_EQ(avatar.left(1), info.U8(64) == 1 ? QByteArray("m") : QByteArray("w"));
+        EXPECT_GT(info.U32(96), 0u);
+        EXPECT_TRUE(wire::DecodeAnsi(RawText(info, 112, 16)).startsWith(QStringLiteral("第")));
     }
     EXPECT_EQ(flags, (std::set<int>{1, 2, 4, 8}));
 
-    const int token = c.history().front().get8(260) | c.history().front().get8(261) << 8;
+    const int token = c.history().front().U8(260) | c.history().front().U8(261) << 8;
     EXPECT_NE(token, 0);
     for (const Packet& p : c.history())
-        EXPECT_EQ(p.get8(260) | p.get8(261) << 8, token);
+        EXPECT_EQ(p.U8(260) | p.U8(261) << 8, token);
 }
 
 TEST_F(ServerProtocol, GarbageAndIllegalOrOutOfTurnPlaysAreRefused)
@@ -180,8 +187,8 @@ TEST_F(ServerProtocol, GarbageAndIllegalOrOutOfTurnPlaysAreRefused)
     c.send(Continue(own));
     const std::vector<rules::CardWord> hand = HandOf(c.waitForCommand(1));
     const Packet first = c.waitForCommand(6);
-    ASSERT_EQ(first.get8(15), 1);
-    ASSERT_EQ(first.get8(11), own) << "the first player leads the first hand";
+    ASSERT_EQ(first.U8(15), 1);
+    ASSERT_EQ(first.U8(11), own) << "the first player leads the first hand";
 
     // Every command with random fields but leave, continue, chat and login.
     for (int command = 0; command < 256; ++command) {
@@ -205,14 +212,13 @@ TEST_F(ServerProtocol, GarbageAndIllegalOrOutOfTurnPlaysAreRefused)
         if (rules::RankOf(w) != rules::RankOf(low) && rules::RankOf(w) < 17)
             other = w;
     }
-    Packet pass(7);
-    pass.set8(6, own);
-    pass.set8(15, 1);
+    const Packet pass = wire::EncodePlayOrPass(wire::Pass(std::uint8_t(own)));
     Packet noCards = Play(own, {});
     Packet sixCards = Play(own, {CardId(hand[0]), CardId(hand[1]), CardId(hand[2]), CardId(hand[3]),
                                  CardId(hand[4]), CardId(hand[5])});
-    Packet oddSubType = Play(own, {CardId(low)});
-    oddSubType.set8(15, 3);
+    wire::PlayOrPass odd = PlayOf(own, {CardId(low)});
+    odd.action = 3;
+    Packet oddSubType = wire::EncodePlayOrPass(odd);
     const std::vector<Packet> refused = {
         pass,                                    // the leader may not pass
         Play(own, {notHeld}),                    // a card another seat holds
@@ -233,11 +239,11 @@ TEST_F(ServerProtocol, GarbageAndIllegalOrOutOfTurnPlaysAreRefused)
     // Still our turn: a legal lead goes through.
     c.send(Play(own, {CardId(low)}));
     const Packet turn = c.waitForCommand(6);
-    EXPECT_EQ(turn.get8(6), own);
-    EXPECT_EQ(turn.get8(17), 1);
-    EXPECT_EQ(turn.get8(18), 1);
-    EXPECT_EQ(turn.get8(23), CardId(low));
-    EXPECT_NE(turn.get8(11), own);
+    EXPECT_EQ(turn.U8(6), own);
+    EXPECT_EQ(turn.U8(17), 1);
+    EXPECT_EQ(turn.U8(18), 1);
+    EXPECT_EQ(turn.U8(23), CardId(low));
+    EXPECT_NE(turn.U8(11), own);
 
     // Now a bot is to act (and never will): our play is out of turn.
     c.send(Play(own, {CardId(hand.front())}));
@@ -256,10 +262,10 @@ TEST_F(ServerProtocol, ATurnLeftUnansweredIsPlayedForTheSeat)
     c.send(Continue(c.ownFlag()));
     const std::vector<rules::CardWord> hand = HandOf(c.waitForCommand(1));
     const Packet turn =
-        c.waitFor([&](const Packet& p) { return p.command() == 6 && p.get8(17) > 0; });
-    EXPECT_EQ(turn.get8(6), c.ownFlag());
-    EXPECT_EQ(turn.get8(17), 1);
-    EXPECT_EQ(turn.get8(23), CardId(hand.back())) << "the lowest card in hand order is led";
+        c.waitFor([&](const Packet& p) { return p.CommandCode() == 6 && p.U8(17) > 0; });
+    EXPECT_EQ(turn.U8(6), c.ownFlag());
+    EXPECT_EQ(turn.U8(17), 1);
+    EXPECT_EQ(turn.U8(23), CardId(hand.back())) << "the lowest card in hand order is led";
 }
 
 TEST_F(ServerProtocol, ChatReachesOnlyItsAudience)
@@ -271,39 +277,39 @@ TEST_F(ServerProtocol, ChatReachesOnlyItsAudience)
     Join(b, "bert");
     // Bert took a bot's seat: Anna saw the bot go and Bert come.
     const Packet quit = a.waitForCommand(21);
-    EXPECT_TRUE(quit.rawText(16, 16).startsWith("robot"));
+    EXPECT_TRUE(RawText(quit, 16, 16).startsWith("robot"));
     const Packet bert = a.waitForCommand(20);
-    EXPECT_EQ(bert.rawText(168, 16), QByteArray("bert"));
-    EXPECT_EQ(bert.get8(226), b.ownFlag());
+    EXPECT_EQ(RawText(bert, 168, 16), QByteArray("bert"));
+    EXPECT_EQ(bert.U8(226), b.ownFlag());
     const int botFlag = 15 & ~a.ownFlag() & ~b.ownFlag() & -(15 & ~a.ownFlag() & ~b.ownFlag());
 
     // A public line names its real sender, whatever the packet claims.
     a.send(Chat(8 == a.ownFlag() ? 4 : 8, 0, "hello"));
     for (ScriptedClient* c : {&a, &b}) {
         const Packet line = c->waitForCommand(19);
-        EXPECT_EQ(line.get8(6), a.ownFlag());
-        EXPECT_EQ(line.get8(11), 0);
-        EXPECT_EQ(line.rawText(16, 200), QByteArray("hello"));
+        EXPECT_EQ(line.U8(6), a.ownFlag());
+        EXPECT_EQ(line.U8(11), 0);
+        EXPECT_EQ(RawText(line, 16, 200), QByteArray("hello"));
     }
 
     // A whisper with a voice phrase reaches both ends, fields intact.
-    Packet voice = Chat(a.ownFlag(), b.ownFlag(), "psst");
-    voice.set8(9, 1);
-    voice.set8(13, 97);
-    voice.set8(15, 5);
-    a.send(voice);
+    wire::Chat voice = ChatOf(a.ownFlag(), b.ownFlag(), "psst");
+    voice.voice = 1;
+    voice.voiceLetter = 97;
+    voice.voiceNumber = 5;
+    a.send(wire::EncodeChat(voice));
     for (ScriptedClient* c : {&a, &b}) {
         const Packet line = c->waitForCommand(19);
-        EXPECT_EQ(line.get8(11), b.ownFlag());
-        EXPECT_EQ(line.get8(9), 1);
-        EXPECT_EQ(line.get8(13), 97);
-        EXPECT_EQ(line.get8(15), 5);
-        EXPECT_EQ(line.rawText(16, 200), QByteArray("psst"));
+        EXPECT_EQ(line.U8(11), b.ownFlag());
+        EXPECT_EQ(line.U8(9), 1);
+        EXPECT_EQ(line.U8(13), 97);
+        EXPECT_EQ(line.U8(15), 5);
+        EXPECT_EQ(RawText(line, 16, 200), QByteArray("psst"));
     }
 
     // A whisper to a bot: Anna gets her copy, Bert nothing.
     a.send(Chat(a.ownFlag(), botFlag, "secret"));
-    EXPECT_EQ(a.waitForCommand(19).rawText(16, 200), QByteArray("secret"));
+    EXPECT_EQ(RawText(a.waitForCommand(19), 16, 200), QByteArray("secret"));
     EXPECT_FALSE(HasCommand(b.barrier(), 19));
 }
 
@@ -321,23 +327,23 @@ TEST_F(ServerProtocol, LeavingBetweenHandsFreesTheSeatAndDuringAHandEndsIt)
     const int bertFlag = b.ownFlag();
     b.send(Leave(bertFlag));
     EXPECT_TRUE(b.waitForDisconnect());
-    EXPECT_EQ(a.waitForCommand(21).rawText(16, 16), QByteArray("bert"));
+    EXPECT_EQ(RawText(a.waitForCommand(21), 16, 16), QByteArray("bert"));
     const Packet bot = a.waitForCommand(20);
-    EXPECT_EQ(bot.get8(226), bertFlag);
-    EXPECT_TRUE(bot.rawText(168, 16).startsWith("robot"));
-    EXPECT_EQ(bot.get8(208), 1);
+    EXPECT_EQ(bot.U8(226), bertFlag);
+    EXPECT_TRUE(RawText(bot, 168, 16).startsWith("robot"));
+    EXPECT_EQ(bot.U8(208), 1);
 
     // During a hand: the others learn which seats remain, and the hand is over.
     ScriptedClient c;
     Join(c, "cleo");
     a.send(Continue(a.ownFlag()));
     c.send(Continue(c.ownFlag()));
-    ASSERT_EQ(a.waitForCommand(1).command(), 1);
-    ASSERT_EQ(c.waitForCommand(1).command(), 1);
+    ASSERT_EQ(a.waitForCommand(1).CommandCode(), 1);
+    ASSERT_EQ(c.waitForCommand(1).CommandCode(), 1);
     c.send(Leave(c.ownFlag()));
     const Packet departure = a.waitForCommand(16);
-    EXPECT_EQ(departure.get8(15), 1);
-    EXPECT_EQ(departure.get8(6), 15 & ~c.ownFlag());
+    EXPECT_EQ(departure.U8(15), 1);
+    EXPECT_EQ(departure.U8(6), 15 & ~c.ownFlag());
     EXPECT_TRUE(c.waitForDisconnect());
     // No further turn of that hand reaches Anna.
     a.barrier();
@@ -366,7 +372,7 @@ TEST_F(ServerProtocol, CredentialsAreCheckedAndNeverLogged)
     ScriptedClient first;
     ASSERT_TRUE(first.connectTo(server_->port()));
     first.login("alice", "opensesame");
-    EXPECT_EQ(first.waitForCommand(18).get8(15), 1);
+    EXPECT_EQ(first.waitForCommand(18).U8(15), 1);
 
     struct Case {
         QByteArray account;
@@ -383,13 +389,13 @@ TEST_F(ServerProtocol, CredentialsAreCheckedAndNeverLogged)
         ScriptedClient c;
         ASSERT_TRUE(c.connectTo(server_->port(), 5000, QStringLiteral("127.0.1.%1").arg(++from)));
         c.login(k.account, k.credential);
-        EXPECT_EQ(c.waitForCommand(18).get8(15), 3) << k.account.constData();
+        EXPECT_EQ(c.waitForCommand(18).U8(15), 3) << k.account.constData();
         EXPECT_TRUE(c.waitForDisconnect()) << k.account.constData();
     }
     ScriptedClient dave;
     ASSERT_TRUE(dave.connectTo(server_->port(), 5000, QStringLiteral("127.0.1.%1").arg(++from)));
     dave.login("dave", "hunter2");
-    EXPECT_EQ(dave.waitForCommand(18).get8(15), 1);
+    EXPECT_EQ(dave.waitForCommand(18).U8(15), 1);
 
     server_.reset();
     ServerLog::Open(QString(), &error);
@@ -414,18 +420,18 @@ TEST_F(ServerProtocol, APlayerOutOfCoinsIsSentAwayAndCannotSitAgain)
     Packet own;
     for (int i = 0; i < 4; ++i) {
         const Packet r = c.waitForCommand(9, 30000);
-        ASSERT_EQ(r.command(), 9);
-        if (r.get8(6) == c.ownFlag())
+        ASSERT_EQ(r.CommandCode(), 9);
+        if (r.U8(6) == c.ownFlag())
             own = r;
     }
-    ASSERT_EQ(own.get8(158), 2) << "this seed should make the idle player lose";
+    ASSERT_EQ(own.U8(158), 2) << "this seed should make the idle player lose";
     const Packet departure = c.waitForCommand(16);
-    EXPECT_EQ(departure.get8(15), 3);
-    EXPECT_EQ(departure.get8(6), 15 & ~c.ownFlag());
+    EXPECT_EQ(departure.U8(15), 3);
+    EXPECT_EQ(departure.U8(6), 15 & ~c.ownFlag());
     EXPECT_TRUE(c.waitForDisconnect());
 
     ScriptedClient again;
     ASSERT_TRUE(again.connectTo(server_->port()));
     again.login("fay");
-    EXPECT_EQ(again.waitForCommand(18).get8(15), 2);
+    EXPECT_EQ(again.waitForCommand(18).U8(15), 2);
 }

@@ -11,6 +11,8 @@
 #include <map>
 #include <set>
 
+using wire::Packet;
+
 namespace
 {
 
@@ -21,7 +23,7 @@ struct Recorded {
 
 int CardIdAt(const Packet& p, int offset)
 {
-    return p.get8(offset + 3);
+    return p.U8(offset + 3);
 }
 
 } // namespace
@@ -68,7 +70,7 @@ TEST_P(BotTable, TwoHandsKeepEveryInvariant)
     std::map<int, int> resultPoints;
     for (const Recorded& r : sent) {
         const Packet& p = r.packet;
-        if (p.command() == 1) {
+        if (p.CommandCode() == 1) {
             if (r.seat == 0) {
                 ++hand;
                 played.clear();
@@ -76,37 +78,37 @@ TEST_P(BotTable, TwoHandsKeepEveryInvariant)
                     h.clear();
                 }
             }
-            const int n = p.get8(8);
+            const int n = p.U8(8);
             for (int i = 0; i < n; ++i)
                 held[r.seat].insert(CardIdAt(p, 16 + 4 * i));
             for (int k = 0; k < 3; ++k) {
                 const int other = (r.seat + 1 + k) % 4;
-                EXPECT_EQ(p.get8(116 + k), 1 << other);
-                EXPECT_EQ(p.get8(119 + k), static_cast<int>(hands[hand].dealt[other].size()));
+                EXPECT_EQ(p.U8(116 + k), 1 << other);
+                EXPECT_EQ(p.U8(119 + k), static_cast<int>(hands[hand].dealt[other].size()));
             }
             continue;
         }
         if (r.seat != 0)
             continue;
-        if (p.command() == 6) {
-            const int actorSeat = rules::FlagToIndex(p.get8(6));
+        if (p.CommandCode() == 6) {
+            const int actorSeat = rules::FlagToIndex(p.U8(6));
             if (expectedActor >= 0) {
                 EXPECT_EQ(actorSeat, expectedActor) << "a seat acted out of turn";
             }
-            expectedActor = rules::FlagToIndex(p.get8(11));
-            for (int i = 0; i < p.get8(17); ++i) {
+            expectedActor = rules::FlagToIndex(p.U8(11));
+            for (int i = 0; i < p.U8(17); ++i) {
                 const int id = CardIdAt(p, 20 + 4 * i);
                 EXPECT_TRUE(played.insert(id).second) << "card " << id << " played twice";
                 EXPECT_EQ(held[actorSeat].erase(id), 1u) << "card " << id << " not held";
             }
-            if (p.get8(15) == 10)
+            if (p.U8(15) == 10)
                 expectedActor = -1;
-        } else if (p.command() == 9) {
+        } else if (p.CommandCode() == 9) {
             ++results;
-            const int seat = rules::FlagToIndex(p.get8(6));
-            resultPoints[seat] = p.get8(153);
+            const int seat = rules::FlagToIndex(p.U8(6));
+            resultPoints[seat] = p.U8(153);
             std::set<int> remaining;
-            for (int j = 0; j < p.get8(16); ++j)
+            for (int j = 0; j < p.U8(16); ++j)
                 remaining.insert(CardIdAt(p, 20 + 4 * j));
             EXPECT_EQ(remaining, held[seat]) << "revealed cards differ from the unplayed ones";
             if (resultPoints.size() == 4) {
@@ -116,7 +118,7 @@ TEST_P(BotTable, TwoHandsKeepEveryInvariant)
                 EXPECT_EQ(sum, CardDeck::TotalPoints);
                 resultPoints.clear();
             }
-        } else if (p.command() == 22) {
+        } else if (p.CommandCode() == 22) {
             ++gameOver;
         }
     }

@@ -1,10 +1,11 @@
+#include "table/ButtonRow.h"
+
 #include "TableTestSupport.h"
 #include "lobby/ExitWindow.h"
 #include "net/PacketQueue.h"
 #include "platform/WindowOps.h"
 #include "results/HeroWindow.h"
 #include "results/InformationWindow.h"
-#include "table/ButtonRow.h"
 #include "table/WebView.h"
 
 #include <QApplication>
@@ -154,10 +155,10 @@ TEST(ButtonRow, ContinueClickedTwiceQueuesOneReadyMessage)
     Click(f->AnNiu(2));
     Click(f->AnNiu(2));
 
-    EXPECT_EQ(QueuedBytes(f->Transport), PacketSize);
-    Packet sent;
+    EXPECT_EQ(QueuedBytes(f->Transport), wire::PacketSize);
+    wire::Packet sent;
     ASSERT_TRUE(TakeQueuedPacket(f->Transport, sent));
-    Packet expected;
+    wire::Packet expected;
     expected.SetCommandCode(16);
     expected.SetU8(6, 4);
     expected.SetU8(15, 1);

@@ -10,7 +10,6 @@
 #include "hall/HallWindow.h"
 #include "lobby/ExitWindow.h"
 #include "lobby/Leaving.h"
-#include "net/Packet.h"
 #include "platform/ListBoxControl.h"
 #include "platform/Screen.h"
 #include "play/IllegalPlayWindow.h"
@@ -21,11 +20,13 @@
 #include "table/PictureDisplay.h"
 #include "table/PictureTables.h"
 #include "table/TableLayout.h"
+#include "wire/ServerMessages.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QTextStream>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -159,32 +160,28 @@ bool Save(QWidget& w, const QString& path)
     return saved;
 }
 
-// One seat's HandResult as the server sends it (offsets of the result handler).
-Packet Result(int seatFlag, int finish, int cardPoints, int finalScore, int place, int delta,
-              int outcome, std::uint64_t total, std::uint64_t amount, int level,
-              const std::vector<std::uint32_t>& held = {})
+// One seat's HandResult as the server sends it.
+wire::Packet Result(int seatFlag, int finish, int cardPoints, int finalScore, int place, int delta,
+                    int outcome, std::uint64_t total, std::uint64_t amount, int level,
+                    const std::vector<std::uint32_t>& held = {})
 {
-    Packet p;
-    p.SetCommandCode(9);
-    p[6] = std::uint8_t(seatFlag);
-    p[11] = 10; // stake
-    p[15] = 1;  // coins
-    p[16] = std::uint8_t(held.size());
-    for (std::size_t j = 0; j < held.size(); ++j)
-        p.SetU32(20 + 4 * j, held[j]);
-    p[152] = std::uint8_t(finish);
-    p[153] = std::uint8_t(cardPoints);
-    p[154] = std::uint8_t(std::abs(finalScore));
-    p[155] = std::uint8_t(place);
-    p[157] = std::uint8_t(delta);
-    p[158] = std::uint8_t(outcome);
-    p[159] = finalScore < 0 ? 2 : 1;
-    for (std::size_t i = 0; i < 8; ++i) {
-        p[163 + i] = std::uint8_t(total >> (8 * i));
-        p[171 + i] = std::uint8_t(amount >> (8 * i));
-    }
-    p[179] = std::uint8_t(level);
-    return p;
+    wire::HandResult r;
+    r.seatFlag = std::uint8_t(seatFlag);
+    r.stake = 10;
+    r.moneyKind = 1; // coins
+    r.count = std::uint8_t(held.size());
+    std::copy(held.begin(), held.end(), r.remaining.begin());
+    r.finishOrder = std::uint8_t(finish);
+    r.cardPoints = std::uint8_t(cardPoints);
+    r.finalScoreSize = std::uint8_t(std::abs(finalScore));
+    r.sign = finalScore < 0 ? 2 : 1;
+    r.place = std::uint8_t(place);
+    r.deltaSize = std::uint8_t(delta);
+    r.outcome = std::uint8_t(outcome);
+    r.total = total;
+    r.finalAmount = amount;
+    r.level = std::uint8_t(level);
+    return wire::EncodeHandResult(r);
 }
 
 // The end of a normal hand: the four results, the left seat still holding three cards.
@@ -202,14 +199,14 @@ void FinishHand(MainForm& f)
     const auto word = [](int suitFlag, int rank, int id) {
         return std::uint32_t(rules::MakeCard(suitFlag, rank, id));
     };
-    const Packet results[] = {
+    const wire::Packet results[] = {
         Result(1, 1, 35, 55, 1, 30, 1, 300, 291, 12),
         Result(2, 2, 20, 30, 2, 5, 1, 50, 49, 7),
         Result(4, 3, 30, 20, 3, 5, 2, 50, 50, 3),
         Result(8, 4, 15, -5, 4, 30, 2, 300, 300, 9,
                {word(4, 13, 36), word(2, 10, 19), word(1, 5, 1)}),
     };
-    for (const Packet& p : results)
+    for (const wire::Packet& p : results)
         OnHandResult(f, p);
 }
 

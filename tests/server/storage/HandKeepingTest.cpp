@@ -2,6 +2,7 @@
 #include "TestWait.h"
 #include "server/GameTable.h"
 #include "server/ServerLog.h"
+#include "wire/Commands.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +17,10 @@ TEST(HandKeeping, AHandIsAnnouncedOnlyOnceKeptAndWithTheKeptStanding)
         int results = 0;
         int notices = 0;
         int finished = 0;
-        QObject::connect(&table, &GameTable::packetToSeat, [&](int seat, const Packet& p) {
+        QObject::connect(&table, &GameTable::packetToSeat, [&](int seat, const wire::Packet& p) {
             if (seat == 0) {
-                results += p.command() == 9;
-                notices += p.command() == 22;
+                results += p.CommandCode() == wire::CmdHandResult;
+                notices += p.CommandCode() == wire::CmdGameOver;
             }
         });
         QObject::connect(&table, &GameTable::handFinished,

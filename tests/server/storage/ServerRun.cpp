@@ -1,7 +1,11 @@
 #include "ServerRun.h"
 
+#include "wire/ClientMessages.h"
+#include "wire/ServerMessages.h"
+
 #include <QCoreApplication>
 #include <QRegularExpression>
+#include <algorithm>
 
 QString ServerProgram()
 {
@@ -11,20 +15,9 @@ QString ServerProgram()
     return build + QStringLiteral("/server/tolvane-server");
 }
 
-namespace
-{
-
-std::int64_t Get64(const Packet& p, int offset)
-{
-    return static_cast<std::int64_t>(p.get32le(offset)) |
-           (static_cast<std::int64_t>(p.get32le(offset + 4)) << 32);
-}
-
-} // namespace
-
 std::int64_t CoinsOf(const Packet& playerInfo)
 {
-    return Get64(playerInfo, 96);
+    return std::int64_t(playerInfo.U64(96));
 }
 
 ServerRun::~ServerRun()
@@ -79,45 +72,48 @@ int HandPlayer::join(quint16 port, const QByteArray& account, const QByteArray& 
     if (!client_.connectTo(port))
         return 0;
     client_.login(account, credential);
-    const int outcome = client_.waitForCommand(18).get8(15);
-    if (outcome != 1)
+    const int outcome = client_.waitForCommand(wire::CmdLoginResult).U8(15);
+    if (outcome != wire::LoginAccepted)
         return outcome;
-    const Packet own = client_.waitForCommand(20);
-    client_.setOwnFlag(own.get8(6));
+    const Packet own = client_.waitForCommand(wire::CmdPlayerInfo);
+    client_.setOwnFlag(own.U8(6));
     coinsAtLogin_ = CoinsOf(own);
-    Packet go(16);
-    go.set8(6, client_.ownFlag());
-    go.set8(15, 1);
-    client_.send(go);
+    client_.send(wire::EncodeContinue(std::uint8_t(client_.ownFlag())));
     return outcome;
 }
 
 bool HandPlayer::step(int waitMs)
 {
-    for (Packet p = client_.waitFor([](const Packet&) { return true; }, waitMs); p.command() != 0;
-         p = client_.waitFor([](const Packet&) { return true; }, 0)) {
-        if (p.command() == 1) {
-            hand_.clear();
-            for (int i = 0; i < p.get8(8); ++i)
-                hand_.push_back(static_cast<rules::CardWord>(p.get32le(16 + 4 * i)));
+    const auto any = [](const Packet&) { return true; };
+    const auto ownFlag = std::uint8_t(client_.ownFlag());
+    for (Packet p = client_.waitFor(any, waitMs); p.CommandCode() != 0;
+         p = client_.waitFor(any, 0)) {
+        if (const auto deal =
+                p.CommandCode() == wire::CmdHandStart ? wire::DecodeHandStart(p) : std::nullopt) {
+            hand_.assign(deal->cards.begin(),
+                         deal->cards.begin() +
+                             std::min<std::size_t>(deal->count, deal->cards.size()));
             rules::SortHand(hand_.data(), static_cast<int>(hand_.size()));
-        } else if (p.command() == 6 && p.get8(11) == client_.ownFlag() && p.get8(15) != 10) {
-            Packet move(7);
-            move.set8(6, client_.ownFlag());
-            if (p.get8(15) == 1 && !hand_.empty()) { // must lead: the lowest card
-                move.set8(15, 2);
-                move.set8(17, 1);
-                move.set8(20, (hand_.back() >> 24) & 0xFF);
+        } else if (const auto turn =
+                       p.CommandCode() == wire::CmdTurn ? wire::DecodeTurn(p) : std::nullopt) {
+            if (turn->nextFlag != ownFlag || turn->subType == wire::TurnHandOver)
+                continue;
+            wire::PlayOrPass move = wire::Pass(ownFlag);
+            if (turn->subType == wire::TurnNewTrick &&
+                !hand_.empty()) { // must lead: the lowest card
+                move.action = wire::ActionPlay;
+                move.count = 1;
+                move.ids[0] = std::uint8_t((hand_.back() >> 24) & 0xFF);
                 hand_.pop_back();
-            } else {
-                move.set8(15, 1);
             }
-            client_.send(move);
-        } else if (p.command() == 9) {
+            client_.send(wire::EncodePlayOrPass(move));
+        } else if (const auto result = p.CommandCode() == wire::CmdHandResult
+                                           ? wire::DecodeHandResult(p)
+                                           : std::nullopt) {
             ++results_;
-            if (p.get8(6) == client_.ownFlag()) {
-                const std::int64_t amount = Get64(p, 171);
-                coinChange_ = p.get8(158) == 1 ? amount : p.get8(158) == 2 ? -amount : 0;
+            if (result->seatFlag == ownFlag) {
+                const auto amount = std::int64_t(result->finalAmount);
+                coinChange_ = result->outcome == 1 ? amount : result->outcome == 2 ? -amount : 0;
             }
         }
     }
@@ -126,9 +122,6 @@ bool HandPlayer::step(int waitMs)
 
 bool HandPlayer::leave()
 {
-    Packet bye(16);
-    bye.set8(6, client_.ownFlag());
-    bye.set8(14, 1);
-    client_.send(bye);
+    client_.send(wire::EncodeLeave(std::uint8_t(client_.ownFlag())));
     return client_.waitForDisconnect();
 }

@@ -74,7 +74,7 @@ TEST(StorageProgram, AccountsAddedOrImportedAreChecked)
         ScriptedClient c;
         ASSERT_TRUE(c.connectTo(server.port()));
         c.login(k.account, k.credential);
-        EXPECT_EQ(c.waitForCommand(18).get8(15), k.outcome)
+        EXPECT_EQ(c.waitForCommand(18).U8(15), k.outcome)
             << k.account.constData() << " " << k.credential.constData();
     }
 }
