@@ -3,14 +3,13 @@
 #include "app/MainForm.h"
 #include "lobby/LobbyLink.h"
 #include "lobby/TableClear.h"
-#include "net/KeepAlive.h"
-#include "net/PacketQueue.h"
 #include "platform/EventWait.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramExit.h"
 #include "platform/WindowOps.h"
 #include "play/PlayActions.h"
 #include "protocol/Dispatcher.h"
+#include "protocol/KeepAlive.h"
 #include "table/PictureDisplay.h"
 
 namespace
@@ -74,7 +73,7 @@ void QueuePass(MainForm& f)
     pass.SetCommandCode(PlayCommand);
     pass[SeatFlagOffset] = f.Table.Seats[0].SeatFlag;
     pass[SubTypeOffset] = 1;
-    QueuePacket(f, pass);
+    f.Transport.Queue(pass);
 }
 
 // Wire layout (queued): 3 = 16, 6 = own seat flag, 15 = 1 (ready for the next hand).
@@ -84,7 +83,7 @@ void QueueReady(MainForm& f)
     ready.SetCommandCode(ReadyOrLeaveCommand);
     ready[SeatFlagOffset] = f.Table.Seats[0].SeatFlag;
     ready[SubTypeOffset] = 1;
-    QueuePacket(f, ready);
+    f.Transport.Queue(ready);
 }
 
 // The own turn ran out while leading: the last card of the hand goes out alone.
@@ -114,11 +113,11 @@ bool SendStep(MainForm& f)
     PumpSchedule& s = f.Pump.SendPending;
     if (!s.Due())
         return true;
-    if (QueuedBytes(f.Transport) < PacketSize) {
+    if (f.Transport.QueuedBytes() < PacketSize) {
         s.Flag = false;
     } else {
         Packet out;
-        TakeQueuedPacket(f.Transport, out);
+        f.Transport.TakeQueued(out);
         if (Connected(f)) {
             f.Winsock1->SendData(out.data(), out.size());
             if (out.CommandCode() == ReadyOrLeaveCommand && out[SubTypeOffset] == 0) {
@@ -154,12 +153,12 @@ bool ReceiveStep(MainForm& f)
             f.Sysmsg(0)->AddItem(DisconnectedLine);
         }
     }
-    if (TakeReceivedPacket(f.Transport, f.Transport.ReceivePacket)) {
+    if (f.Transport.TakeReceived(f.Transport.ReceivePacket)) {
         DispatchPacket(f, f.Transport.ReceivePacket);
         if (t.InGame)
             t.SilenceTicks = 0;
     }
-    s.Ticks = UnreadBytes(f.Transport) >= PacketSize ? 1 : 0;
+    s.Ticks = f.Transport.UnreadBytes() >= PacketSize ? 1 : 0;
     return true;
 }
 
@@ -296,6 +295,14 @@ bool ConnectionWatchStep(MainForm& f)
 
 void PumpTick(MainForm& f)
 {
+    if (f.Pump.Ticking)
+        return;
+    struct TickScope {
+        bool& ticking;
+        explicit TickScope(bool& t) : ticking(t) { ticking = true; }
+        ~TickScope() { ticking = false; }
+    } scope(f.Pump.Ticking);
+
     f.TimerBong->stop();
     for (PumpSchedule* s : f.Pump.All())
         ++s->Ticks;

@@ -1,4 +1,4 @@
-#include "app/EventWiring.h"
-#include "app/MainForm.h"
+#include "chat/ChatEvents.h"
+#include "chat/ChatForm.h"
 
-void ConnectChatEvents(MainForm&) {}
+void ConnectChatEvents(ChatForm&) {}

@@ -1,4 +1,4 @@
 #include "chat/ReceivedChat.h"
 
 // Received chat is not shown yet.
-void OnChatMessage(MainForm&, const Packet&) {}
+void OnChatMessage(ChatForm&, const Packet&) {}

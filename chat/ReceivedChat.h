@@ -1,7 +1,7 @@
 // Chat lines, whispers and voice phrases from the table.
 #pragma once
 
-class MainForm;
+class ChatForm;
 struct Packet;
 
-void OnChatMessage(MainForm& f, const Packet& p); // command 19
+void OnChatMessage(ChatForm& f, const Packet& p); // command 19

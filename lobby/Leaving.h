@@ -4,14 +4,14 @@
 
 #include <QString>
 
-class MainForm;
+class LobbyForm;
 
 // The dialog-button pictures of frmExit and frmOtherExit, once the picture tables are built.
-// (frmExit is shown and hidden by ToggleExitWindow, table/ButtonRow.h.)
-void LoadExitWindowPictures(MainForm& f);
+// (frmExit is shown and hidden by ToggleExitWindow, lobby/ButtonRowClicks.h.)
+void LoadExitWindowPictures(LobbyForm& f);
 // frmExit's leave button: the leave notice when connected, the table reset, back to the hall.
-void LeaveTable(MainForm& f);
+void LeaveTable(LobbyForm& f);
 // Shows frmOtherExit with text, centred over the table and on top.
-void ShowOtherExitNotice(MainForm& f, const QString& text);
+void ShowOtherExitNotice(LobbyForm& f, const QString& text);
 // Either button of frmOtherExit.
-void AcknowledgeOtherExit(MainForm& f);
+void AcknowledgeOtherExit(LobbyForm& f);

@@ -1,12 +1,11 @@
 #include "lobby/LobbyLink.h"
 
-#include "app/MainForm.h"
+#include "lobby/LobbyForm.h"
 #include "chat/TalkWindow.h"
 #include "lobby/ExitWindow.h"
 #include "lobby/OtherExitWindow.h"
 #include "net/ModProxy.h"
 #include "net/PacketLog.h"
-#include "net/PacketQueue.h"
 #include "platform/EventWait.h"
 #include "platform/ProgramDir.h"
 #include "platform/ProgramExit.h"
@@ -33,18 +32,18 @@ constexpr std::size_t LeaveFlagOffset = 14;
 // A closed socket reports it at once; this only bounds a socket that does not.
 constexpr int CloseWaitMs = 5000;
 
-bool Connected(const MainForm& f)
+bool Connected(const LobbyForm& f)
 {
     return f.Winsock1->State() == platform::Winsock::sckConnected;
 }
 
-void ShowButtonRowPicture(MainForm& f, int button, int entry)
+void ShowButtonRowPicture(LobbyForm& f, int button, int entry)
 {
     ShowResourcePicture(f.AnNiu(button), PictureIdOf(f.Pictures.ButtonRowPics[std::size_t(entry)]));
 }
 
 // The leave notice goes out before the table is reset whenever the connection is up.
-void LeaveIfConnected(MainForm& f)
+void LeaveIfConnected(LobbyForm& f)
 {
     if (Connected(f)) {
         f.Pump.ConnectionWatch.Clear();
@@ -52,9 +51,9 @@ void LeaveIfConnected(MainForm& f)
     }
 }
 
-void ConnectAgain(MainForm& f)
+void ConnectAgain(LobbyForm& f)
 {
-    f.Transport.PacketMode = true;
+    f.Transport.SetPacketMode(true);
     ConnectToServer(f);
     f.Table.ButtonLocked[2] = false;
     ShowButtonRowPicture(f, 2, 4);
@@ -82,13 +81,13 @@ void ClearPicture(platform::ImageControl* image)
 
 } // namespace
 
-bool FindLobby(MainForm& f)
+bool FindLobby(LobbyForm& f)
 {
     f.Lobby.LobbyWindow = FindWindowA(LobbyWindowTitle);
     return f.Lobby.LobbyWindow.valid();
 }
 
-void RestoreLobby(MainForm& f)
+void RestoreLobby(LobbyForm& f)
 {
     if (!FindLobby(f)) {
         platform::ExitProgram(0);
@@ -97,7 +96,7 @@ void RestoreLobby(MainForm& f)
     SendMessageA(f.Lobby.LobbyWindow, WM_SYSCOMMAND, SC_RESTORE, 0);
 }
 
-void MinimizeLobby(MainForm& f)
+void MinimizeLobby(LobbyForm& f)
 {
     if (!FindLobby(f)) {
         platform::ExitProgram(0);
@@ -106,13 +105,13 @@ void MinimizeLobby(MainForm& f)
     SendMessageA(f.Lobby.LobbyWindow, WM_SYSCOMMAND, SC_MINIMIZE, 0);
 }
 
-void PostToLobby(MainForm& f, int code)
+void PostToLobby(LobbyForm& f, int code)
 {
     if (FindLobby(f))
         PostMessageA(f.Lobby.LobbyWindow, quint32(code), 0, 0);
 }
 
-void LobbyMessageProc(MainForm& f, quint32 msg, quint32 wParam, quint32 lParam)
+void LobbyMessageProc(LobbyForm& f, quint32 msg, quint32 wParam, quint32 lParam)
 {
     switch (msg) {
     case CodeInGame:
@@ -146,7 +145,7 @@ void LobbyMessageProc(MainForm& f, quint32 msg, quint32 wParam, quint32 lParam)
     }
 }
 
-void ResetTable(MainForm& f)
+void ResetTable(LobbyForm& f)
 {
     TableState& t = f.Table;
     t.InGame = false;
@@ -190,7 +189,7 @@ void ResetTable(MainForm& f)
 
     f.Talk->Text1->Clear();
 
-    ClearRings(f.Transport);
+    f.Transport.Reset();
     t.HandsPlayed = 0;
     ResetResults(f); // the record board's running totals
 
@@ -210,7 +209,7 @@ void ResetTable(MainForm& f)
 
 // Wire layout (sent, straight to the socket): 3 = 16, 6 = own seat flag, 14 = 1 (leaving the
 // table); everything else 0.
-void SendLeaveNow(MainForm& f)
+void SendLeaveNow(LobbyForm& f)
 {
     Packet leave;
     leave.SetCommandCode(LeaveCommand);
@@ -226,7 +225,7 @@ void SendLeaveNow(MainForm& f)
     platform::PumpFor(f.Table.Reconnected ? 800 : 400);
 }
 
-void OnFormResize(MainForm& f)
+void OnFormResize(LobbyForm& f)
 {
     // Before start-up has finished there is no hall to step back for.
     if (!f.Lobby.Installed)
@@ -247,32 +246,28 @@ void OnFormResize(MainForm& f)
     t.TimeoutCount = 0;
 }
 
-void OnFormUnload(MainForm& f)
+void OnFormUnload(LobbyForm& f)
 {
     if (f.Lobby.Window && f.Lobby.PreviousProc)
         f.Lobby.Window->setMessageProc(f.Lobby.PreviousProc);
     if (f.Sound.SoundOn)
         f.Sound.StopSound();
     if (f.Transport.PacketLogEnabled)
-        ClosePacketLog(f.Transport);
+        f.Transport.CloseLog();
     if (!f.Lobby.Installed)
         return;
     f.Lobby.Window->close();
     platform::ExitProgram(0);
 }
 
-void ConnectToServer(MainForm& f)
+void ConnectToServer(LobbyForm& f)
 {
     if (f.Launch.ProxyKind == 0) {
-        f.Winsock1->SetRemoteHost(f.Launch.ServerHost);
-        f.Winsock1->SetRemotePort(f.Launch.ServerPort);
-        if (f.Winsock1->State() != platform::Winsock::sckClosed)
-            f.Winsock1->Close();
-        f.Winsock1->Connect();
+        f.Transport.Connect(f.Launch.ServerHost, f.Launch.ServerPort);
         f.TimerBong->start();
         f.Pump.Connecting.Arm();
     } else if (f.Launch.ProxyKind == 5) {
         f.Pump.Connecting.Clear();
-        StartProxy(f);
+        StartProxy(f.Transport);
     }
 }

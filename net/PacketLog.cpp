@@ -1,7 +1,6 @@
 #include "net/PacketLog.h"
 
 #include "platform/AnsiText.h"
-#include "platform/ProgramDir.h"
 
 namespace
 {
@@ -13,15 +12,6 @@ constexpr std::size_t CredentialOffset = 32;
 bool PacketLogRequested()
 {
     return qEnvironmentVariable("TOLVANE_PACKET_LOG") == QLatin1String("1");
-}
-
-bool OpenPacketLog(PacketTransport& t)
-{
-    auto file = std::make_unique<QFile>(platform::ProgramPath(QStringLiteral("\\log.txt")));
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    t.PacketLog = std::move(file);
-    return true;
 }
 
 QByteArray PacketLogLine(const Packet& packet, PacketDirection direction)
@@ -39,19 +29,4 @@ QByteArray PacketLogLine(const Packet& packet, PacketDirection direction)
         line += ' ';
     }
     return line;
-}
-
-void WritePacketLog(PacketTransport& t, const Packet& packet, PacketDirection direction)
-{
-    if (!t.PacketLog || !t.PacketLog->isOpen())
-        return;
-    t.PacketLog->write(PacketLogLine(packet, direction) + "\r\n");
-    t.PacketLog->flush();
-}
-
-void ClosePacketLog(PacketTransport& t)
-{
-    if (t.PacketLog)
-        t.PacketLog->close();
-    t.PacketLog.reset();
 }

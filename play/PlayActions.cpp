@@ -1,11 +1,10 @@
 #include "play/PlayActions.h"
 
-#include "app/MainForm.h"
+#include "play/PlayForm.h"
 #include "chat/PhraseWindow.h"
 #include "chat/TalkWindow.h"
 #include "lobby/ExitWindow.h"
 #include "lobby/LobbyLink.h"
-#include "net/PacketQueue.h"
 #include "platform/WindowOps.h"
 #include "play/HandSelection.h"
 #include "play/IllegalPlayWindow.h"
@@ -29,13 +28,13 @@ struct SelectedCard {
     int slot;
 };
 
-void ShowNotice(MainForm& f)
+void ShowNotice(PlayForm& f)
 {
     if (f.ChuPai)
         f.ChuPai->ShowNotice();
 }
 
-void HideNotice(MainForm& f)
+void HideNotice(PlayForm& f)
 {
     if (f.ChuPai)
         f.ChuPai->hide();
@@ -45,7 +44,7 @@ void HideNotice(MainForm& f)
 
 // PlayOrPass (7) for a play: 6 own flag; 15 = 2; 16 = 0; 17 n; 18 combination type; 19 = 0;
 // 20 + i the card id of the i-th card of the classified play.
-void SubmitPlay(MainForm& f)
+void SubmitPlay(PlayForm& f)
 {
     TableState& t = f.Table;
     SeatRecord& own = t.Seats[0];
@@ -113,7 +112,7 @@ void SubmitPlay(MainForm& f)
     if (!t.PlayPending)
         return;
     t.PlayPending = false;
-    QueuePacket(f, packet);
+    f.Transport.Queue(packet);
 
     t.LastPlayType = type;
     t.LastPlayCount = std::int16_t(n);
@@ -168,13 +167,13 @@ void SubmitPlay(MainForm& f)
     HideNotice(f);
 }
 
-void RunLeadHint(MainForm& f)
+void RunLeadHint(PlayForm& f)
 {
     const SeatRecord& own = f.Table.Seats[0];
     RaiseSlots(f, rules::LeadHint(own.Hand.data(), std::min<int>(own.HandCount, HandSlots)));
 }
 
-void OnTableKeyDown(MainForm& f, int keyCode, int /*shift*/)
+void OnTableKeyDown(PlayForm& f, int keyCode, int /*shift*/)
 {
     if (keyCode == KeyEscape) {
         f.frmExit->show();

@@ -1,5 +1,5 @@
-#include "app/EventWiring.h"
-#include "app/MainForm.h"
+#include "play/PlayEvents.h"
+#include "play/PlayForm.h"
 #include "chat/PhraseWindow.h"
 #include "chat/TalkWindow.h"
 #include "play/HandSelection.h"
@@ -20,7 +20,7 @@ int ButtonNumber(Qt::MouseButton button)
 
 } // namespace
 
-void ConnectPlayEvents(MainForm& f)
+void ConnectPlayEvents(PlayForm& f)
 {
     f.ChuPai = new IllegalPlayWindow(&f);
     f.installEventFilter(new TableKeyFilter(f));

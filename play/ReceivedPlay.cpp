@@ -1,11 +1,10 @@
 #include "play/ReceivedPlay.h"
 
-#include "app/MainForm.h"
+#include "play/PlayForm.h"
 #include "audio/SoundFiles.h"
 #include "platform/WindowOps.h"
 #include "play/PlaySound.h"
 #include "play/TableCards.h"
-#include "protocol/TurnMessage.h"
 #include "table/PictureDisplay.h"
 #include "table/TableLayout.h"
 
@@ -25,7 +24,7 @@ void ShowPicture(platform::ImageControl* c, const QString& entry)
 // Fields of the Turn message read here: 6 the seat that played; 15 sub-type (1 and 10: nothing
 // to beat any more); 17 n cards; 18 combination type; 20 + 4i suit flag and 21 + 4i rank of card
 // i; 152 points lying in the trick.
-void ShowReceivedPlay(MainForm& f, const Packet& p)
+void ShowReceivedPlay(PlayForm& f, const Packet& p)
 {
     TableState& t = f.Table;
     for (int i = 1; i < SeatCount; ++i)
@@ -62,7 +61,7 @@ void ShowReceivedPlay(MainForm& f, const Packet& p)
         f.Speak.With(t.SpeakingPosition, [](platform::ImageControl& c) { c.hide(); });
     t.SpeakingPosition = pos;
 
-    MainForm::ImageArray& images = *f.cardImage(pos);
+    PlayForm::ImageArray& images = *f.cardImage(pos);
     const int first = seat.NextImage;
     int laid = 0;
     for (int i = 0; i < n; ++i) {

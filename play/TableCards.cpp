@@ -1,15 +1,15 @@
 #include "play/TableCards.h"
 
-#include "app/MainForm.h"
+#include "play/PlayForm.h"
 #include "platform/WindowOps.h"
 
 namespace
 {
 
 template <typename Action>
-void ForListed(MainForm& f, int position, const TableCardColumn& column, Action action)
+void ForListed(PlayForm& f, int position, const TableCardColumn& column, Action action)
 {
-    MainForm::ImageArray* images = f.cardImage(position);
+    PlayForm::ImageArray* images = f.cardImage(position);
     if (!images)
         return;
     const int n = ListedCount(column);
@@ -30,12 +30,12 @@ int ListedCount(const TableCardColumn& column)
     return n < 0 ? 0 : n > TableCardCountRow ? TableCardCountRow : n;
 }
 
-void HideListedCards(MainForm& f, int position, const TableCardColumn& column)
+void HideListedCards(PlayForm& f, int position, const TableCardColumn& column)
 {
     ForListed(f, position, column, [](platform::ImageControl& c) { c.hide(); });
 }
 
-void ShowListedCards(MainForm& f, int position, const TableCardColumn& column)
+void ShowListedCards(PlayForm& f, int position, const TableCardColumn& column)
 {
     ForListed(f, position, column, [](platform::ImageControl& c) {
         c.show();

@@ -1,8 +1,7 @@
 #include "play/TurnButtons.h"
 
-#include "app/MainForm.h"
+#include "play/PlayForm.h"
 #include "audio/SoundFiles.h"
-#include "net/PacketQueue.h"
 #include "platform/WindowOps.h"
 #include "play/HandSelection.h"
 #include "play/IllegalPlayWindow.h"
@@ -14,14 +13,14 @@
 namespace
 {
 
-void StopCountdown(MainForm& f)
+void StopCountdown(PlayForm& f)
 {
     f.Pump.PlayCountdown.Clear();
     f.Number->hide();
     f.Time_Img->hide();
 }
 
-void HideTurnButtons(MainForm& f, bool disable)
+void HideTurnButtons(PlayForm& f, bool disable)
 {
     for (int i = 0; i < 3; ++i)
         f.Operation.With(i, [disable](platform::ImageControl& c) {
@@ -32,17 +31,17 @@ void HideTurnButtons(MainForm& f, bool disable)
 }
 
 // PlayOrPass (7) for a pass: 6 own flag; 15 = 1.
-void QueuePass(MainForm& f)
+void QueuePass(PlayForm& f)
 {
     Packet packet;
     packet.SetCommandCode(7);
     packet[SeatFlagOffset] = f.Table.Seats[0].SeatFlag;
     packet[SubTypeOffset] = 1;
-    QueuePacket(f, packet);
+    f.Transport.Queue(packet);
 }
 
 // No candidate beats the last play: the client passes for the user.
-void AutoPass(MainForm& f)
+void AutoPass(PlayForm& f)
 {
     StopCountdown(f);
     f.Table.PlayEnabled = false;
@@ -53,7 +52,7 @@ void AutoPass(MainForm& f)
         f.ChuPai->hide();
 }
 
-void Pass(MainForm& f)
+void Pass(PlayForm& f)
 {
     PlayEffect(f, SoundFiles::PassButton);
     if (f.Table.PlayPending)
@@ -69,7 +68,7 @@ void Pass(MainForm& f)
         }
 }
 
-void ShowPreviousTrick(MainForm& f)
+void ShowPreviousTrick(PlayForm& f)
 {
     TableState& t = f.Table;
     if (!t.InGame || !t.LastTrickViewReady)
@@ -84,7 +83,7 @@ void ShowPreviousTrick(MainForm& f)
 
 } // namespace
 
-void EndPreviousTrickView(MainForm& f)
+void EndPreviousTrickView(PlayForm& f)
 {
     TableState& t = f.Table;
     f.Timerformer->stop();
@@ -95,7 +94,7 @@ void EndPreviousTrickView(MainForm& f)
     t.LastTrickViewReady = true;
 }
 
-void OnHint(MainForm& f)
+void OnHint(PlayForm& f)
 {
     TableState& t = f.Table;
     PlayState& hint = f.Play;
@@ -120,7 +119,7 @@ void OnHint(MainForm& f)
     hint.HintIndex = (hint.HintIndex + 1) % hint.HintCount;
 }
 
-void OnOperationClick(MainForm& f, int index)
+void OnOperationClick(PlayForm& f, int index)
 {
     TableState& t = f.Table;
     if (!t.SeatedActive)

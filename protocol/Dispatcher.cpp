@@ -1,6 +1,6 @@
 #include "protocol/Dispatcher.h"
 
-#include "app/MainForm.h"
+#include "protocol/ProtocolForm.h"
 #include "chat/ReceivedChat.h"
 #include "net/PacketLog.h"
 #include "protocol/Departures.h"
@@ -29,7 +29,7 @@ enum ReceivedCommand : std::uint8_t {
 };
 
 // HandResult (9): the countdown and the record board's lists go before the result is drawn.
-void BeginHandResult(MainForm& f, const Packet& p)
+void BeginHandResult(ProtocolForm& f, const Packet& p)
 {
     f.Time_Img->hide();
     f.Number->hide();
@@ -41,7 +41,7 @@ void BeginHandResult(MainForm& f, const Packet& p)
 
 } // namespace
 
-void DispatchPacket(MainForm& f, const Packet& p)
+void DispatchPacket(ProtocolForm& f, const Packet& p)
 {
     const std::uint8_t code = p.CommandCode();
     // A reconnect result belongs to the new connection's handshake; the old token stays.
@@ -50,7 +50,7 @@ void DispatchPacket(MainForm& f, const Packet& p)
         f.Transport.SessionToken[1] = p[TokenOffset + 1];
     }
     if (f.Transport.PacketLogEnabled)
-        WritePacketLog(f.Transport, p, PacketDirection::Received);
+        f.Transport.Log(p, PacketDirection::Received);
     switch (code) {
     case HandStartCode:
         return OnHandStart(f, p);

@@ -1,8 +1,8 @@
 // The one entry point for every packet the server sends.
 #pragma once
 
-class MainForm;
+class ProtocolForm;
 struct Packet;
 
 // Keeps the session token, logs the packet when the log is on, and runs its handler.
-void DispatchPacket(MainForm& f, const Packet& p);
+void DispatchPacket(ProtocolForm& f, const Packet& p);

@@ -1,6 +1,6 @@
 #include "protocol/HandStart.h"
 
-#include "app/MainForm.h"
+#include "protocol/ProtocolForm.h"
 #include "audio/SoundFiles.h"
 #include "lobby/ExitWindow.h"
 #include "lobby/LobbyLink.h"
@@ -18,7 +18,7 @@ constexpr int LobbyHandStarted = 1127;
 
 // The own hand in the order of the hand sort. Only the words move; each slot keeps its image,
 // and a raised image hands its height to the slot its card moved to.
-void SortOwnHand(MainForm& f)
+void SortOwnHand(ProtocolForm& f)
 {
     SeatRecord& own = f.Table.Seats[0];
     const int n = own.HandCount;
@@ -59,7 +59,7 @@ void SortOwnHand(MainForm& f)
 
 // Cards n at 8; card i at 16 + 4i (CardWord, id below 128); the other seats' flags at
 // 116..118 and their counts at 119..121. False where the deal breaks the protocol.
-bool DealHand(MainForm& f, const Packet& p)
+bool DealHand(ProtocolForm& f, const Packet& p)
 {
     TableState& t = f.Table;
     PlayEffect(f, SoundFiles::Deal);
@@ -118,7 +118,7 @@ bool DealHand(MainForm& f, const Packet& p)
 
 // HandStart (1): 6 own flag (not needed); 8 number of own cards (at most 14); 16 + 4i card i as
 // a CardWord, id byte below 128; 116..118 the other seats' flags; 119..121 their card counts.
-void OnHandStart(MainForm& f, const Packet& p)
+void OnHandStart(ProtocolForm& f, const Packet& p)
 {
     TableState& t = f.Table;
     t.PlayEnabled = false;

@@ -2,10 +2,10 @@
 // as fans of backs.
 #pragma once
 
-class MainForm;
+class ProtocolForm;
 struct Packet;
 
-void OnHandStart(MainForm& f, const Packet& p); // command 1
+void OnHandStart(ProtocolForm& f, const Packet& p); // command 1
 
 inline constexpr int MaxDealtCards = 14; // what the hand sort holds
 inline constexpr int MaxCardId = 127;

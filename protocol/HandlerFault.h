@@ -5,7 +5,7 @@
 
 #include "lobby/LobbyLink.h"
 
-inline void FaultStop(MainForm& f)
+inline void FaultStop(ProtocolForm& f)
 {
     RestoreLobby(f);
 }

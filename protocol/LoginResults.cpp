@@ -1,6 +1,6 @@
 #include "protocol/LoginResults.h"
 
-#include "app/MainForm.h"
+#include "protocol/ProtocolForm.h"
 #include "chat/TalkWindow.h"
 #include "lobby/LobbyLink.h"
 #include "platform/AnsiText.h"
@@ -15,17 +15,17 @@ namespace
 constexpr int LobbyLoginAccepted = 0x303;
 constexpr int LobbyLoginFailed = 22;
 
-void ShowSystemLine(MainForm& f, int list, const QString& line)
+void ShowSystemLine(ProtocolForm& f, int list, const QString& line)
 {
     f.Sysmsg.With(list, [&](platform::ListBoxControl& l) { l.AddItem(line); });
 }
 
-void ClearSystemLines(MainForm& f, int list)
+void ClearSystemLines(ProtocolForm& f, int list)
 {
     f.Sysmsg.With(list, [](platform::ListBoxControl& l) { l.Clear(); });
 }
 
-void Refuse(MainForm& f, const QString& line)
+void Refuse(ProtocolForm& f, const QString& line)
 {
     PostToLobby(f, LobbyLoginFailed);
     ClearSystemLines(f, 0);
@@ -38,7 +38,7 @@ void Refuse(MainForm& f, const QString& line)
 
 // LoginResult (18): 9 timeout limit; 11 turn seconds; 15 result (1 accepted, 2 start failed,
 // other: verification failed); 16..115 web page address, single-byte text.
-void OnLoginResult(MainForm& f, const Packet& p)
+void OnLoginResult(ProtocolForm& f, const Packet& p)
 {
     TableState& t = f.Table;
     f.TimerKeepAlive->start();
@@ -72,7 +72,7 @@ void OnLoginResult(MainForm& f, const Packet& p)
 }
 
 // ReconnectResult (29): 15 = 1 accepted, anything else failed. Its token is not taken.
-void OnReconnectResult(MainForm& f, const Packet& p)
+void OnReconnectResult(ProtocolForm& f, const Packet& p)
 {
     TableState& t = f.Table;
     if (p.U8(SubTypeOffset) == 1) {

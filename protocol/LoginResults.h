@@ -3,8 +3,8 @@
 
 #include <QString>
 
-class MainForm;
+class ProtocolForm;
 struct Packet;
 
-void OnLoginResult(MainForm& f, const Packet& p);     // command 18
-void OnReconnectResult(MainForm& f, const Packet& p); // command 29
+void OnLoginResult(ProtocolForm& f, const Packet& p);     // command 18
+void OnReconnectResult(ProtocolForm& f, const Packet& p); // command 29

@@ -1,6 +1,6 @@
 #include "protocol/PlayerArrival.h"
 
-#include "app/MainForm.h"
+#include "protocol/ProtocolForm.h"
 #include "lobby/LobbyLink.h"
 #include "lobby/TableClear.h"
 #include "platform/AnsiText.h"
@@ -142,7 +142,7 @@ void DrawVoices(TableState& t, const PlayState& play)
 // wins, losses (32-bit, below 2^31); 168..183 account; 184..207 title (pair); 208 ready (1);
 // 210..217 voice group; 218..225 voice set; 226 the player's flag (low four bits), 226..233
 // also a 64-bit extra value.
-void OnPlayerInfo(MainForm& f, const Packet& p)
+void OnPlayerInfo(ProtocolForm& f, const Packet& p)
 {
     TableState& t = f.Table;
     const QString account = SingleByte(p, 168, 16);
@@ -227,7 +227,7 @@ void OnPlayerInfo(MainForm& f, const Packet& p)
 }
 
 // Ready (23): 15 = 1 the player is ready; 16..31 the player's account.
-void OnReady(MainForm& f, const Packet& p)
+void OnReady(ProtocolForm& f, const Packet& p)
 {
     if (p.U8(SubTypeOffset) != 1)
         return;

@@ -1,14 +1,14 @@
 // Players announced at the table, their profiles, the voice draw and the ready marks.
 #pragma once
 
-class MainForm;
+class ProtocolForm;
 struct Packet;
 struct PlayerProfile;
 struct TableState;
 struct PlayState;
 
-void OnPlayerInfo(MainForm& f, const Packet& p); // command 20
-void OnReady(MainForm& f, const Packet& p);      // command 23
+void OnPlayerInfo(ProtocolForm& f, const Packet& p); // command 20
+void OnReady(ProtocolForm& f, const Packet& p);      // command 23
 
 // Fills profile from a player-information packet, field by field; false at a 32-bit field of
 // 2^31 or more (the fields before it are filled, the rest untouched).

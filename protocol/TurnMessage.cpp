@@ -1,6 +1,6 @@
 #include "protocol/TurnMessage.h"
 
-#include "app/MainForm.h"
+#include "protocol/ProtocolForm.h"
 #include "platform/WindowOps.h"
 #include "play/ReceivedPlay.h"
 #include "play/TableCards.h"
@@ -31,7 +31,7 @@ void EnableAndShow(platform::ImageControl* c)
 }
 
 // The turn buttons in one row: pass, hint, play from the left.
-void LayOutTurnButtons(MainForm& f)
+void LayOutTurnButtons(ProtocolForm& f)
 {
     platform::ImageControl* play = f.Operation(0);
     platform::ImageControl* hint = f.Operation(1);
@@ -51,7 +51,7 @@ void LayOutTurnButtons(MainForm& f)
 // 15 sub-type (1 new trick, 9 table cleared only, 10 as 1 without turn buttons, other ordinary);
 // 17 cards played (0 pass); 18 type, 20 + 4i suit and 21 + 4i rank of card i, 152 trick points
 // (read by ShowReceivedPlay); 153 points total of the seat at 154 (sub-types 1 and 10).
-void OnTurn(MainForm& f, const Packet& p)
+void OnTurn(ProtocolForm& f, const Packet& p)
 {
     TableState& t = f.Table;
     const int sub = p.U8(SubTypeOffset);

@@ -1,12 +1,9 @@
 // One seat has played or passed; the next seat is to act.
 #pragma once
 
-class MainForm;
+#include "play/ReceivedPlay.h" // the turn sub-types
+
+class ProtocolForm;
 struct Packet;
 
-void OnTurn(MainForm& f, const Packet& p); // command 6
-
-// Turn sub-types.
-inline constexpr int TurnOpensTrick = 1;  // trick over; the next seat leads and may not pass
-inline constexpr int TurnClearsTable = 9; // the table is cleared only
-inline constexpr int TurnEndsHand = 10;   // as 1, but no turn buttons
+void OnTurn(ProtocolForm& f, const Packet& p); // command 6

@@ -1,6 +1,6 @@
 #include "results/HandResult.h"
 
-#include "app/MainForm.h"
+#include "results/ResultsForm.h"
 #include "audio/SoundFiles.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramDir.h"
@@ -51,19 +51,19 @@ QString Byte(const Packet& p, std::size_t offset)
     return QString::number(p.U8(offset));
 }
 
-void AddLine(MainForm& f, int list, const QString& line)
+void AddLine(ResultsForm& f, int list, const QString& line)
 {
     f.Score->State.With(list, [&](platform::ListBoxControl& l) { l.AddItem(line); });
 }
 
-void HideTableMarks(MainForm& f)
+void HideTableMarks(ResultsForm& f)
 {
     f.shanImage.ForEach([](platform::ImageControl& c) { c.hide(); });
     for (int p = 0; p < 4; ++p)
         f.first.With(p, [](platform::ImageControl& c) { c.hide(); });
 }
 
-void ReadRoomStake(MainForm& f, const Packet& last)
+void ReadRoomStake(ResultsForm& f, const Packet& last)
 {
     std::uint32_t stake = 0;
     for (std::size_t i = 8; i <= 11; ++i)
@@ -74,16 +74,16 @@ void ReadRoomStake(MainForm& f, const Packet& last)
                 QStringLiteral("房间条数：") + QString::number(stake) + QStringLiteral("金币"));
 }
 
-void HidePlayedCards(MainForm& f)
+void HidePlayedCards(ResultsForm& f)
 {
     for (int p = 1; p <= 3; ++p)
-        if (MainForm::ImageArray* cards = f.cardImage(p))
+        if (ResultsForm::ImageArray* cards = f.cardImage(p))
             for (int i = 0; i < CardImageCount; ++i)
                 cards->With(i, [](platform::ImageControl& c) { c.hide(); });
 }
 
 // The cards another seat still held, face up at its place on the table.
-void RevealHand(MainForm& f, int p, const Packet& packet)
+void RevealHand(ResultsForm& f, int p, const Packet& packet)
 {
     if (p < 1 || p > 3)
         return; // the own hand is never replaced
@@ -103,7 +103,7 @@ void RevealHand(MainForm& f, int p, const Packet& packet)
     }
     rules::SortRevealedHand(seat.Hand.data(), count);
 
-    MainForm::ImageArray* cards = f.cardImage(p);
+    ResultsForm::ImageArray* cards = f.cardImage(p);
     const platform::ImageControl* first = cards ? (*cards)(0) : nullptr;
     if (!first)
         return;
@@ -126,7 +126,7 @@ void RevealHand(MainForm& f, int p, const Packet& packet)
     f.imgword2->raise();
 }
 
-void AddPlaceLines(MainForm& f, int p, const Packet& k)
+void AddPlaceLines(ResultsForm& f, int p, const Packet& k)
 {
     AddLine(f, p, QString());
     AddLine(f, p, QStringLiteral("第") + Byte(k, 152) + QStringLiteral("游"));
@@ -138,7 +138,7 @@ void AddPlaceLines(MainForm& f, int p, const Packet& k)
 }
 
 // A sign byte other than 1 or 2 is a server fault: reported, and the page goes on without it.
-void AddFinalScoreLine(MainForm& f, int p, const Packet& k)
+void AddFinalScoreLine(ResultsForm& f, int p, const Packet& k)
 {
     switch (k.U8(159)) {
     case 1:
@@ -156,7 +156,7 @@ void AddFinalScoreLine(MainForm& f, int p, const Packet& k)
     }
 }
 
-void AddOutcomeLines(MainForm& f, int p, const Packet& k)
+void AddOutcomeLines(ResultsForm& f, int p, const Packet& k)
 {
     const std::uint8_t outcome = k.U8(158);
     if (outcome == Win)
@@ -179,7 +179,7 @@ void AddOutcomeLines(MainForm& f, int p, const Packet& k)
     }
 }
 
-void AddFinalAmount(MainForm& f, int p, const Packet& k)
+void AddFinalAmount(ResultsForm& f, int p, const Packet& k)
 {
     const double amount = CountAt(k, 171);
     const QString text = CountText(amount);
@@ -214,7 +214,7 @@ void AddFinalAmount(MainForm& f, int p, const Packet& k)
     f.Hero->sunScore.With(p, [&](platform::LabelControl& l) { l.SetCaption(CountText(total)); });
 }
 
-void UpdateProfile(MainForm& f, int p, const Packet& k)
+void UpdateProfile(ResultsForm& f, int p, const Packet& k)
 {
     PlayerProfile& who = f.Table.Profiles[std::size_t(p)];
     const double amount = CountAt(k, 171);
@@ -240,7 +240,7 @@ void UpdateProfile(MainForm& f, int p, const Packet& k)
     });
 }
 
-void ShowOneResult(MainForm& f, const Packet& k)
+void ShowOneResult(ResultsForm& f, const Packet& k)
 {
     const int p = PositionOf(f.Table, k.U8(6) & 15);
     RevealHand(f, p, k);
@@ -251,13 +251,13 @@ void ShowOneResult(MainForm& f, const Packet& k)
     UpdateProfile(f, p, k);
 }
 
-void CountHand(MainForm& f)
+void CountHand(ResultsForm& f)
 {
     ++f.Table.HandsPlayed;
     f.Hero->Num->AddItem(QString::number(f.Table.HandsPlayed).leftJustified(12, QLatin1Char(' ')));
 }
 
-void PrepareNextHand(MainForm& f)
+void PrepareNextHand(ResultsForm& f)
 {
     for (int p = 0; p < 4; ++p) {
         if (platform::LabelControl* l = f.ImgDefen(p))
@@ -289,7 +289,7 @@ void PrepareNextHand(MainForm& f)
 }
 
 // The won tune when the user's own seat won the hand, the lost one otherwise.
-void PlayResultSound(MainForm& f)
+void PlayResultSound(ResultsForm& f)
 {
     if (!f.Sound.EffectsOn)
         return;
@@ -305,7 +305,7 @@ void PlayResultSound(MainForm& f)
 
 } // namespace
 
-void OnHandResult(MainForm& f, const Packet& p)
+void OnHandResult(ResultsForm& f, const Packet& p)
 {
     ResultsState& r = f.Results;
     if (r.ResultCount < 0 || r.ResultCount >= ResultsPerHand)
@@ -330,13 +330,13 @@ void OnHandResult(MainForm& f, const Packet& p)
     SaveHandRecord(f, f.Table.HandsPlayed);
 }
 
-void ClearHandResults(MainForm& f)
+void ClearHandResults(ResultsForm& f)
 {
     f.Results.ResultCount = 0;
     f.Results.ResultPackets = {};
 }
 
-void ResetResults(MainForm& f)
+void ResetResults(ResultsForm& f)
 {
     ClearHandResults(f);
     f.Results.RoomStake = 0;

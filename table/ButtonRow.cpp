@@ -1,15 +1,6 @@
 #include "table/ButtonRow.h"
 
-#include "app/MainForm.h"
-#include "chat/TalkWindow.h"
-#include "lobby/ExitWindow.h"
-#include "lobby/TableClear.h"
-#include "net/PacketQueue.h"
-#include "platform/WindowOps.h"
-#include "results/HeroWindow.h"
-#include "results/InformationWindow.h"
-#include "results/RecordWindows.h"
-#include "results/ScoreWindow.h"
+#include "table/TableForm.h"
 #include "table/PictureDisplay.h"
 
 #include <QDesktopServices>
@@ -18,16 +9,14 @@
 namespace
 {
 
-constexpr std::uint8_t ContinueCommand = 16;
-
-int ButtonRowId(const MainForm& f, int index)
+int ButtonRowId(const TableForm& f, int index)
 {
     if (index < 0 || index >= int(f.Pictures.ButtonRowPics.size()))
         return -1;
     return PictureIdOf(f.Pictures.ButtonRowPics[std::size_t(index)]);
 }
 
-int PlayButtonId(const MainForm& f, int index)
+int PlayButtonId(const TableForm& f, int index)
 {
     if (index < 0 || index >= int(f.Pictures.PlayButtonPics.size()))
         return -1;
@@ -43,7 +32,12 @@ bool ValidWebAddress(const QUrl& url)
 
 } // namespace
 
-int ButtonRowPicture(const MainForm& f, int k, bool hover)
+void ShowButtonRowPicture(TableForm& f, int button, int entry)
+{
+    ShowResourcePicture(f.AnNiu(button), ButtonRowId(f, entry));
+}
+
+int ButtonRowPicture(const TableForm& f, int k, bool hover)
 {
     if (k < 0 || k > 8)
         return -1;
@@ -54,7 +48,7 @@ int ButtonRowPicture(const MainForm& f, int k, bool hover)
     return ButtonRowId(f, normal + (hover ? 1 : 0));
 }
 
-void AnNiuMouseMove(MainForm& f, int k)
+void AnNiuMouseMove(TableForm& f, int k)
 {
     if (k < 0 || k > 8 || f.ButtonRow.ButtonHover[std::size_t(k)])
         return;
@@ -62,7 +56,7 @@ void AnNiuMouseMove(MainForm& f, int k)
     ShowResourcePicture(f.AnNiu(k), ButtonRowPicture(f, k, true));
 }
 
-void OperationMouseMove(MainForm& f, int j)
+void OperationMouseMove(TableForm& f, int j)
 {
     if (j < 0 || j > 5 || f.ButtonRow.PlayButtonHover[std::size_t(j)])
         return;
@@ -74,7 +68,7 @@ void OperationMouseMove(MainForm& f, int j)
         ShowResourcePicture(f.Operation(j), PlayButtonId(f, 2 * j + 4));
 }
 
-void RestoreButtons(MainForm& f)
+void RestoreButtons(TableForm& f)
 {
     for (int k = 0; k <= 8; ++k) {
         if (!f.ButtonRow.ButtonHover[std::size_t(k)])
@@ -88,16 +82,9 @@ void RestoreButtons(MainForm& f)
         f.ButtonRow.PlayButtonHover[std::size_t(j)] = false;
         ShowResourcePicture(f.Operation(j), PlayButtonId(f, j <= 2 ? 3 * j : 2 * j + 3));
     }
-    HideInformationWindow(f);
 }
 
-void HideInformationWindow(MainForm& f)
-{
-    if (f.Information != nullptr && f.Information->isVisible())
-        f.Information->hide();
-}
-
-void PhraseLabelMouseMove(MainForm& f, int which)
+void PhraseLabelMouseMove(TableForm& f, int which)
 {
     bool& hover = which == 1 ? f.ButtonRow.PhraseHover1 : f.ButtonRow.PhraseHover2;
     if (hover || (which != 1 && which != 2))
@@ -106,7 +93,7 @@ void PhraseLabelMouseMove(MainForm& f, int which)
     ShowResourcePicture(which == 1 ? f.imgword1 : f.imgword2, which == 1 ? 518 : 519);
 }
 
-void RestorePhraseLabels(MainForm& f)
+void RestorePhraseLabels(TableForm& f)
 {
     if (f.ButtonRow.PhraseHover1) {
         f.ButtonRow.PhraseHover1 = false;
@@ -116,92 +103,6 @@ void RestorePhraseLabels(MainForm& f)
         f.ButtonRow.PhraseHover2 = false;
         ShowResourcePicture(f.imgword2, 517);
     }
-}
-
-void AnNiuClick(MainForm& f, int k)
-{
-    if (k < 0 || k > 8)
-        return;
-    if (k == 2) {
-        ContinueClick(f);
-        return;
-    }
-    if (f.Table.ButtonLocked[std::size_t(k)])
-        return;
-    switch (k) {
-    case 4:
-        HideTable(f);
-        break;
-    case 5:
-        OpenRecordBoard(f);
-        break;
-    case 6:
-        OpenHeroBoard(f);
-        break;
-    case 7:
-        OpenRulesPage();
-        break;
-    case 8:
-        ToggleExitWindow(f);
-        break;
-    default:
-        // 0 send, 1 chat window, 3 sound settings: the chat and settings windows answer them.
-        break;
-    }
-}
-
-// Continue (command 16): offset 6 the own seat flag, offset 15 = 1; everything else 0.
-void ContinueClick(MainForm& f)
-{
-    f.ButtonRow.StartLook = false;
-    if (f.Table.ButtonLocked[2])
-        return;
-    platform::ImageControl* button = f.AnNiu(2);
-    ShowResourcePicture(button, ButtonRowId(f, 6));
-    button->show();
-    button->raise();
-    f.ButtonRow.ButtonHover[2] = false;
-
-    f.Pump.ContinueCountdown.Clear();
-    f.Time_Img->hide();
-    f.Number->hide();
-    f.Table.ButtonLocked[2] = true;
-
-    if (!f.Table.TableCleared) {
-        ClearTableView(f);
-        ClearHandsAndQueues(f);
-        f.Table.TableCleared = true;
-    }
-    if (!f.Table.InGame) {
-        Packet packet;
-        packet.SetCommandCode(ContinueCommand);
-        packet.SetU8(SeatFlagOffset, f.Table.Seats[0].SeatFlag);
-        packet.SetU8(SubTypeOffset, 1);
-        QueuePacket(f, packet);
-    }
-}
-
-void HideTable(MainForm& f)
-{
-    platform::SetWindowState(&f, platform::WindowState::Minimized);
-    for (QWidget* w : {static_cast<QWidget*>(f.Hero), static_cast<QWidget*>(f.Score),
-                       static_cast<QWidget*>(f.Talk)})
-        if (w != nullptr)
-            w->hide();
-}
-
-void ToggleExitWindow(MainForm& f)
-{
-    ExitWindow* exit = f.frmExit;
-    if (exit == nullptr)
-        return;
-    if (exit->isVisible()) {
-        exit->hide();
-        return;
-    }
-    platform::CenterOver(exit, &f);
-    exit->Label2->setVisible(f.Table.InGame && !f.Table.SpectatorMode);
-    exit->show();
 }
 
 QString OperatorSite()

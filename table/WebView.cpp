@@ -1,6 +1,6 @@
 #include "table/WebView.h"
 
-#include "app/MainForm.h"
+#include "table/TableForm.h"
 
 #include <QUrl>
 #include <cmath>
@@ -20,7 +20,7 @@ bool WebAddress(const QUrl& url)
            (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
 
-void PlaceOverBird(MainForm& f)
+void PlaceOverBird(TableForm& f)
 {
     f.WebBrowser1->setGeometry(f.Bird->x() + 2, f.Bird->y() + 2,
                                int(std::lround(82 * f.LayoutScaleX)),
@@ -29,7 +29,7 @@ void PlaceOverBird(MainForm& f)
 
 } // namespace
 
-void NavigateWebView(MainForm& f, const QString& url)
+void NavigateWebView(TableForm& f, const QString& url)
 {
     if (f.ButtonRow.WebViewFailed)
         return; // it would never be shown
@@ -55,7 +55,7 @@ void NavigateWebView(MainForm& f, const QString& url)
         view->hide();
         f.WebBrowser1 = view;
         PlaceOverBird(f);
-        MainForm* form = &f;
+        TableForm* form = &f;
         QObject::connect(view, &QWebEngineView::loadFinished, view,
                          [form](bool ok) { OnWebViewLoaded(*form, ok); });
     }
@@ -67,7 +67,7 @@ void NavigateWebView(MainForm& f, const QString& url)
 #endif
 }
 
-void OnWebViewLoaded(MainForm& f, bool ok)
+void OnWebViewLoaded(TableForm& f, bool ok)
 {
     if (!ok)
         f.ButtonRow.WebViewFailed = true;

@@ -4,7 +4,7 @@
 #include "lobby/ExitWindow.h"
 #include "lobby/OtherExitWindow.h"
 #include "protocol/SeatView.h"
-#include "protocol/TableState.h"
+#include "table/TableState.h"
 #include "results/HeroWindow.h"
 #include "results/ScoreWindow.h"
 

@@ -1,6 +1,6 @@
 #include "PlayFixture.h"
 
-#include "net/PacketQueue.h"
+#include "net/PacketTransport.h"
 #include "play/HandSelection.h"
 #include "protocol/Dispatcher.h"
 
@@ -167,7 +167,7 @@ std::vector<Packet> PlayTable::Queued()
 {
     std::vector<Packet> out;
     Packet p;
-    while (TakeQueuedPacket(f.Transport, p))
+    while (f.Transport.TakeQueued(p))
         out.push_back(p);
     return out;
 }

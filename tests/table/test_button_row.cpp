@@ -1,6 +1,6 @@
 #include "TableTestSupport.h"
 #include "lobby/ExitWindow.h"
-#include "net/PacketQueue.h"
+#include "net/PacketTransport.h"
 #include "platform/WindowOps.h"
 #include "results/HeroWindow.h"
 #include "results/InformationWindow.h"
@@ -135,9 +135,9 @@ TEST(ButtonRow, ContinueClickedTwiceQueuesOneReadyMessage)
     Click(f->AnNiu(2));
     Click(f->AnNiu(2));
 
-    EXPECT_EQ(QueuedBytes(f->Transport), PacketSize);
+    EXPECT_EQ(f->Transport.QueuedBytes(), PacketSize);
     Packet sent;
-    ASSERT_TRUE(TakeQueuedPacket(f->Transport, sent));
+    ASSERT_TRUE(f->Transport.TakeQueued(sent));
     Packet expected;
     expected.SetCommandCode(16);
     expected.SetU8(6, 4);
@@ -155,7 +155,7 @@ TEST(ButtonRow, ContinueClickedTwiceQueuesOneReadyMessage)
     playing->Table.InGame = true;
     playing->Table.TableCleared = true;
     Click(playing->AnNiu(2));
-    EXPECT_EQ(QueuedBytes(playing->Transport), 0u);
+    EXPECT_EQ(playing->Transport.QueuedBytes(), 0u);
     EXPECT_TRUE(playing->Table.ButtonLocked[2]);
 }
 

@@ -1,4 +1,0 @@
-#include "app/EventWiring.h"
-#include "app/MainForm.h"
-
-void ConnectAudioEvents(MainForm&) {}
