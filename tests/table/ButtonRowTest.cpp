@@ -264,4 +264,4 @@ TEST(WebView, OnlyWebAddressesAreLoaded)
     }
 }
 
-#include "test_button_row.moc"
+#include "ButtonRowTest.moc"
