@@ -3,19 +3,19 @@
 #include "app/EventWiring.h"
 #include "app/Startup.h"
 #include "chat/ChatEvents.h"
-#include "lobby/LobbyEvents.h"
-#include "play/PlayEvents.h"
-#include "results/ResultsEvents.h"
-#include "table/TableEvents.h"
 #include "chat/PhraseWindow.h"
 #include "chat/TalkWindow.h"
 #include "lobby/ExitWindow.h"
+#include "lobby/LobbyEvents.h"
 #include "lobby/LobbyLink.h"
 #include "lobby/OtherExitWindow.h"
 #include "net/PacketLog.h"
+#include "play/PlayEvents.h"
 #include "results/HeroWindow.h"
 #include "results/InformationWindow.h"
+#include "results/ResultsEvents.h"
 #include "results/ScoreWindow.h"
+#include "table/TableEvents.h"
 
 #include <QCloseEvent>
 

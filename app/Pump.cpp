@@ -8,14 +8,14 @@
 #include "platform/ProgramExit.h"
 #include "platform/WindowOps.h"
 #include "play/PlayActions.h"
+#include "play/TurnButtons.h"
 #include "protocol/Dispatcher.h"
 #include "protocol/KeepAlive.h"
-#include "table/PictureDisplay.h"
+#include "table/ButtonRow.h"
 
 namespace
 {
 
-constexpr std::uint8_t PlayCommand = 7;
 constexpr std::uint8_t ReadyOrLeaveCommand = 16;
 constexpr int SilenceLimit = 4999;
 constexpr int CodeConnecting = 22;
@@ -25,16 +25,6 @@ constexpr unsigned RedColor = 255;
 constexpr unsigned GreenColor = 65280;
 
 const QString DisconnectedLine = QStringLiteral("已经与服务器断开连接，请重新入座！");
-
-bool Connected(const MainForm& f)
-{
-    return f.Winsock1->State() == platform::Winsock::sckConnected;
-}
-
-void ShowButtonRowPicture(MainForm& f, int button, int entry)
-{
-    ShowResourcePicture(f.AnNiu(button), PictureIdOf(f.Pictures.ButtonRowPics[std::size_t(entry)]));
-}
 
 void Minimize(MainForm& f)
 {
@@ -64,16 +54,6 @@ void ShowCountdown(MainForm& f, bool alert)
     } else {
         f.Number->SetForeColorValue(GreenColor);
     }
-}
-
-// Wire layout (queued): 3 = 7, 6 = own seat flag, 15 = 1 (pass).
-void QueuePass(MainForm& f)
-{
-    Packet pass;
-    pass.SetCommandCode(PlayCommand);
-    pass[SeatFlagOffset] = f.Table.Seats[0].SeatFlag;
-    pass[SubTypeOffset] = 1;
-    f.Transport.Queue(pass);
 }
 
 // Wire layout (queued): 3 = 16, 6 = own seat flag, 15 = 1 (ready for the next hand).
@@ -118,7 +98,7 @@ bool SendStep(MainForm& f)
     } else {
         Packet out;
         f.Transport.TakeQueued(out);
-        if (Connected(f)) {
+        if (f.Transport.Connected()) {
             f.Winsock1->SendData(out.data(), out.size());
             if (out.CommandCode() == ReadyOrLeaveCommand && out[SubTypeOffset] == 0) {
                 if (FindLobby(f)) {
@@ -169,11 +149,11 @@ bool ConnectStep(MainForm& f)
         return true;
     PostToLobby(f, CodeConnecting);
     // A table reset while waiting (the hall asked us to leave) ends the attempt.
-    const bool up = platform::WaitUntil([&f] { return Connected(f) || !f.Pump.Connecting.Flag; },
-                                        f.Pump.ConnectWaitMs);
+    const bool up = platform::WaitUntil(
+        [&f] { return f.Transport.Connected() || !f.Pump.Connecting.Flag; }, f.Pump.ConnectWaitMs);
     if (!f.Pump.Connecting.Flag)
         return true;
-    if (!up || !Connected(f)) {
+    if (!up || !f.Transport.Connected()) {
         f.Winsock1->Close();
         if (!FindLobby(f)) {
             platform::ShowMessageBox(nullptr, QStringLiteral("没有找到Vexo山庄！"),
@@ -271,7 +251,7 @@ bool ConnectionWatchStep(MainForm& f)
     if (!s.Due())
         return true;
     TableState& t = f.Table;
-    if (!Connected(f)) {
+    if (!f.Transport.Connected()) {
         if (!FindLobby(f)) {
             platform::ShowMessageBox(nullptr, QStringLiteral("没有找到Vexo山庄！"),
                                      ClientWindowTitle);

@@ -1,4 +1,5 @@
 #include "chat/ChatEvents.h"
+
 #include "chat/ChatForm.h"
 
 void ConnectChatEvents(ChatForm&) {}

@@ -1,4 +1,5 @@
-// Connects the window's control events to the chat handlers; called once by the MainForm constructor.
+// Connects the window's control events to the chat handlers; called once by the MainForm
+// constructor.
 #pragma once
 
 class ChatForm;

@@ -103,4 +103,3 @@ void ToggleExitWindow(LobbyForm& f)
     exit->Label2->setVisible(f.Table.InGame && !f.Table.SpectatorMode);
     exit->show();
 }
-

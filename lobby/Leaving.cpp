@@ -1,7 +1,7 @@
 #include "lobby/Leaving.h"
 
-#include "lobby/LobbyForm.h"
 #include "lobby/ExitWindow.h"
+#include "lobby/LobbyForm.h"
 #include "lobby/LobbyLink.h"
 #include "lobby/OtherExitWindow.h"
 #include "lobby/TableClear.h"

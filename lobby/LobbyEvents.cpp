@@ -1,10 +1,11 @@
 #include "lobby/LobbyEvents.h"
-#include "lobby/LobbyForm.h"
+
 #include "chat/PhraseWindow.h"
 #include "chat/TalkWindow.h"
 #include "lobby/ButtonRowClicks.h"
 #include "lobby/ExitWindow.h"
 #include "lobby/Leaving.h"
+#include "lobby/LobbyForm.h"
 #include "lobby/OtherExitWindow.h"
 #include "platform/WindowOps.h"
 

@@ -1,8 +1,8 @@
 #include "lobby/LobbyLink.h"
 
-#include "lobby/LobbyForm.h"
 #include "chat/TalkWindow.h"
 #include "lobby/ExitWindow.h"
+#include "lobby/LobbyForm.h"
 #include "lobby/OtherExitWindow.h"
 #include "net/ModProxy.h"
 #include "net/PacketLog.h"
@@ -14,6 +14,7 @@
 #include "results/HandResult.h"
 #include "results/HeroWindow.h"
 #include "results/ScoreWindow.h"
+#include "table/ButtonRow.h"
 #include "table/PictureDisplay.h"
 
 #include <QFile>
@@ -32,20 +33,10 @@ constexpr std::size_t LeaveFlagOffset = 14;
 // A closed socket reports it at once; this only bounds a socket that does not.
 constexpr int CloseWaitMs = 5000;
 
-bool Connected(const LobbyForm& f)
-{
-    return f.Winsock1->State() == platform::Winsock::sckConnected;
-}
-
-void ShowButtonRowPicture(LobbyForm& f, int button, int entry)
-{
-    ShowResourcePicture(f.AnNiu(button), PictureIdOf(f.Pictures.ButtonRowPics[std::size_t(entry)]));
-}
-
 // The leave notice goes out before the table is reset whenever the connection is up.
 void LeaveIfConnected(LobbyForm& f)
 {
-    if (Connected(f)) {
+    if (f.Transport.Connected()) {
         f.Pump.ConnectionWatch.Clear();
         SendLeaveNow(f);
     }
@@ -126,13 +117,13 @@ void LobbyMessageProc(LobbyForm& f, quint32 msg, quint32 wParam, quint32 lParam)
         } else if (f.Table.InGame) {
             PostMessageA(f.Lobby.LobbyWindow, CodeInGame, 0, 0);
         } else {
-            LeaveIfConnected(f);
+            LeaveIff.Transport.Connected();
             ResetTable(f);
             PostToLobby(f, CodeLeave);
         }
         return;
     case CodeLeave:
-        LeaveIfConnected(f);
+        LeaveIff.Transport.Connected();
         ResetTable(f);
         return;
     case CodeConnectAgain:
@@ -160,7 +151,7 @@ void ResetTable(LobbyForm& f)
 
     f.Winsock1->Close();
     t.LoggedIn = false;
-    platform::WaitUntil([&f] { return !Connected(f); }, CloseWaitMs);
+    platform::WaitUntil([&f] { return !f.Transport.Connected(); }, CloseWaitMs);
 
     for (int p = 0; p < SeatCount; ++p) {
         ClearPicture(f.Tou(p));

@@ -1,7 +1,7 @@
 #include "lobby/TableClear.h"
 
-#include "lobby/LobbyForm.h"
 #include "chat/TalkWindow.h"
+#include "lobby/LobbyForm.h"
 #include "results/HandResult.h"
 
 #include <QtMath>

@@ -25,6 +25,15 @@ struct Packet {
     std::uint32_t U32(std::size_t offset) const { return std::uint32_t(Read(offset, 4)); }
     std::int32_t I32(std::size_t offset) const { return std::int32_t(U32(offset)); }
     std::uint64_t U64(std::size_t offset) const { return Read(offset, 8); }
+    // A 64-bit little-endian count (coins, points) as the double it is shown as, built byte by
+    // byte from the top.
+    double Count64(std::size_t offset) const
+    {
+        double v = 0;
+        for (std::size_t i = 8; i-- > 0;)
+            v = v * 256 + U8(offset + i);
+        return v;
+    }
 
     void SetU8(std::size_t offset, std::uint8_t value) { Write(offset, value, 1); }
     void SetU16(std::size_t offset, std::uint16_t value) { Write(offset, value, 2); }

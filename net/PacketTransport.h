@@ -84,10 +84,10 @@ public:
     Packet ReceivePacket; // the packet being dispatched
 
 signals:
-    void PacketQueued();   // a packet waits in the send ring
-    void BytesReceived();  // game bytes were added to the receive ring
+    void PacketQueued();     // a packet waits in the send ring
+    void BytesReceived();    // game bytes were added to the receive ring
     void ConnectionClosed(); // the peer closed the connection (the socket is closed already)
-    void Overflow();       // a ring or the proxy buffer overflowed; the stream is lost
+    void Overflow();         // a ring or the proxy buffer overflowed; the stream is lost
 
 private:
     void OnDataArrival();

@@ -1,8 +1,8 @@
 #include "play/HandSelection.h"
 
-#include "play/PlayForm.h"
 #include "audio/SoundFiles.h"
 #include "play/PlayActions.h"
+#include "play/PlayForm.h"
 #include "play/PlaySound.h"
 
 platform::ImageControl* HandCard(PlayForm& f, int slot)

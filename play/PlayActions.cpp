@@ -1,6 +1,5 @@
 #include "play/PlayActions.h"
 
-#include "play/PlayForm.h"
 #include "chat/PhraseWindow.h"
 #include "chat/TalkWindow.h"
 #include "lobby/ExitWindow.h"
@@ -8,6 +7,7 @@
 #include "platform/WindowOps.h"
 #include "play/HandSelection.h"
 #include "play/IllegalPlayWindow.h"
+#include "play/PlayForm.h"
 #include "play/TableCards.h"
 #include "results/HeroWindow.h"
 #include "results/ScoreWindow.h"
@@ -155,15 +155,8 @@ void SubmitPlay(PlayForm& f)
             c->show();
         }
 
-    if (kept == 0 && t.FinishCount >= 0 && t.FinishCount < 3) {
-        if (platform::ImageControl* mark = f.first(0)) {
-            ShowResourcePicture(
-                mark, PictureIdOf(f.Pictures.FinishOrderPics[std::size_t(t.FinishCount)]));
-            mark->show();
-            platform::BringToFront(mark);
-        }
-        ++t.FinishCount;
-    }
+    if (kept == 0)
+        MarkFinished(f, 0);
     HideNotice(f);
 }
 

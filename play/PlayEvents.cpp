@@ -1,10 +1,11 @@
 #include "play/PlayEvents.h"
-#include "play/PlayForm.h"
+
 #include "chat/PhraseWindow.h"
 #include "chat/TalkWindow.h"
 #include "play/HandSelection.h"
 #include "play/IllegalPlayWindow.h"
 #include "play/PlayActions.h"
+#include "play/PlayForm.h"
 #include "play/TableKeyFilter.h"
 #include "play/TurnButtons.h"
 #include "results/HeroWindow.h"

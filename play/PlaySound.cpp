@@ -1,7 +1,7 @@
 #include "play/PlaySound.h"
 
-#include "play/PlayForm.h"
 #include "platform/ProgramDir.h"
+#include "play/PlayForm.h"
 
 void PlayEffect(PlayForm& f, const char* file)
 {

@@ -1,8 +1,8 @@
 #include "play/ReceivedPlay.h"
 
-#include "play/PlayForm.h"
 #include "audio/SoundFiles.h"
 #include "platform/WindowOps.h"
+#include "play/PlayForm.h"
 #include "play/PlaySound.h"
 #include "play/TableCards.h"
 #include "table/PictureDisplay.h"
@@ -100,12 +100,5 @@ void ShowReceivedPlay(PlayForm& f, const Packet& p)
     }
     if (fan)
         fan->hide();
-    if (t.FinishCount >= 0 && t.FinishCount < 3) {
-        if (platform::ImageControl* mark = f.first(pos)) {
-            ShowPicture(mark, f.Pictures.FinishOrderPics[std::size_t(t.FinishCount)]);
-            mark->show();
-            platform::BringToFront(mark);
-        }
-        ++t.FinishCount;
-    }
+    MarkFinished(f, pos);
 }

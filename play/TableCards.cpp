@@ -1,7 +1,8 @@
 #include "play/TableCards.h"
 
-#include "play/PlayForm.h"
 #include "platform/WindowOps.h"
+#include "play/PlayForm.h"
+#include "table/PictureDisplay.h"
 
 namespace
 {
@@ -41,4 +42,18 @@ void ShowListedCards(PlayForm& f, int position, const TableCardColumn& column)
         c.show();
         platform::BringToFront(&c);
     });
+}
+
+void MarkFinished(PlayForm& f, int position)
+{
+    TableState& t = f.Table;
+    if (t.FinishCount < 0 || t.FinishCount >= 3)
+        return;
+    if (platform::ImageControl* mark = f.first(position)) {
+        ShowResourcePicture(mark,
+                            PictureIdOf(f.Pictures.FinishOrderPics[std::size_t(t.FinishCount)]));
+        mark->show();
+        platform::BringToFront(mark);
+    }
+    ++t.FinishCount;
 }

@@ -16,3 +16,6 @@ int ListedCount(const TableCardColumn& column);
 // 0..32 are skipped.
 void HideListedCards(PlayForm& f, int position, const TableCardColumn& column);
 void ShowListedCards(PlayForm& f, int position, const TableCardColumn& column);
+// The position has played its last card: its finishing-order mark (first, second, third) shows
+// and the count moves on; from the fourth on nothing shows.
+void MarkFinished(PlayForm& f, int position);

@@ -1,7 +1,7 @@
 #include "play/TableKeyFilter.h"
 
-#include "play/PlayForm.h"
 #include "play/PlayActions.h"
+#include "play/PlayForm.h"
 
 #include <QKeyEvent>
 

@@ -1,11 +1,11 @@
 #include "play/TurnButtons.h"
 
-#include "play/PlayForm.h"
 #include "audio/SoundFiles.h"
 #include "platform/WindowOps.h"
 #include "play/HandSelection.h"
 #include "play/IllegalPlayWindow.h"
 #include "play/PlayActions.h"
+#include "play/PlayForm.h"
 #include "play/PlaySound.h"
 #include "play/TableCards.h"
 #include "table/PictureDisplay.h"
@@ -28,16 +28,6 @@ void HideTurnButtons(PlayForm& f, bool disable)
             if (disable)
                 c.setEnabled(false);
         });
-}
-
-// PlayOrPass (7) for a pass: 6 own flag; 15 = 1.
-void QueuePass(PlayForm& f)
-{
-    Packet packet;
-    packet.SetCommandCode(7);
-    packet[SeatFlagOffset] = f.Table.Seats[0].SeatFlag;
-    packet[SubTypeOffset] = 1;
-    f.Transport.Queue(packet);
 }
 
 // No candidate beats the last play: the client passes for the user.
@@ -82,6 +72,16 @@ void ShowPreviousTrick(PlayForm& f)
 }
 
 } // namespace
+
+// PlayOrPass (7) for a pass: 6 own flag; 15 = 1.
+void QueuePass(PlayForm& f)
+{
+    Packet packet;
+    packet.SetCommandCode(7);
+    packet[SeatFlagOffset] = f.Table.Seats[0].SeatFlag;
+    packet[SubTypeOffset] = 1;
+    f.Transport.Queue(packet);
+}
 
 void EndPreviousTrickView(PlayForm& f)
 {

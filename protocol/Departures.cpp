@@ -1,6 +1,5 @@
 #include "protocol/Departures.h"
 
-#include "protocol/ProtocolForm.h"
 #include "lobby/LobbyLink.h"
 #include "lobby/OtherExitWindow.h"
 #include "lobby/TableClear.h"
@@ -8,6 +7,7 @@
 #include "platform/MessageBox.h"
 #include "platform/ProgramExit.h"
 #include "platform/WindowOps.h"
+#include "protocol/ProtocolForm.h"
 #include "protocol/SeatView.h"
 #include "results/RecordWindows.h"
 #include "results/ScoreWindow.h"

@@ -1,12 +1,12 @@
 #include "protocol/Dispatcher.h"
 
-#include "protocol/ProtocolForm.h"
 #include "chat/ReceivedChat.h"
 #include "net/PacketLog.h"
 #include "protocol/Departures.h"
 #include "protocol/HandStart.h"
 #include "protocol/LoginResults.h"
 #include "protocol/PlayerArrival.h"
+#include "protocol/ProtocolForm.h"
 #include "protocol/TurnMessage.h"
 #include "results/HandResult.h"
 #include "results/ScoreWindow.h"

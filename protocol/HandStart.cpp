@@ -1,6 +1,5 @@
 #include "protocol/HandStart.h"
 
-#include "protocol/ProtocolForm.h"
 #include "audio/SoundFiles.h"
 #include "lobby/ExitWindow.h"
 #include "lobby/LobbyLink.h"
@@ -8,6 +7,7 @@
 #include "platform/WindowOps.h"
 #include "play/PlaySound.h"
 #include "protocol/HandlerFault.h"
+#include "protocol/ProtocolForm.h"
 #include "table/PictureDisplay.h"
 #include "table/TableLayout.h"
 

@@ -1,11 +1,11 @@
 #include "protocol/LoginResults.h"
 
-#include "protocol/ProtocolForm.h"
 #include "chat/TalkWindow.h"
 #include "lobby/LobbyLink.h"
 #include "platform/AnsiText.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramExit.h"
+#include "protocol/ProtocolForm.h"
 #include "table/ButtonRow.h"
 #include "table/WebView.h"
 

@@ -1,12 +1,12 @@
 #include "protocol/PlayerArrival.h"
 
-#include "protocol/ProtocolForm.h"
 #include "lobby/LobbyLink.h"
 #include "lobby/TableClear.h"
 #include "platform/AnsiText.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowOps.h"
 #include "protocol/HandlerFault.h"
+#include "protocol/ProtocolForm.h"
 #include "results/HeroWindow.h"
 #include "results/ScoreWindow.h"
 #include "table/PictureDisplay.h"
@@ -18,14 +18,6 @@ namespace
 {
 
 // A 64-bit count as the client keeps it: a double, most significant byte first.
-double Count64(const Packet& p, std::size_t offset)
-{
-    double v = 0;
-    for (std::size_t i = 8; i-- > 0;)
-        v = v * 256 + p.U8(offset + i);
-    return v;
-}
-
 bool Signed32(const Packet& p, std::size_t offset, std::int32_t& out)
 {
     out = 0;
@@ -80,14 +72,14 @@ bool DecodeProfile(const Packet& p, PlayerProfile& r)
         r.Avatar = QStringLiteral("m1");
     r.Sex = p.U8(64);
     r.Region = PairText(p, 72, 8);
-    r.ScorePoints = Count64(p, 80);
-    r.Credit = Count64(p, 88);
-    r.Coins = Count64(p, 96);
-    r.SpareCounts[0] = Count64(p, 104);
+    r.ScorePoints = p.Count64(80);
+    r.Credit = p.Count64(88);
+    r.Coins = p.Count64(96);
+    r.SpareCounts[0] = p.Count64(104);
     r.LevelName = PairText(p, 112, 16);
-    r.SpareCounts[1] = Count64(p, 128);
-    r.SpareCounts[2] = Count64(p, 136);
-    r.SpareCounts[3] = Count64(p, 144);
+    r.SpareCounts[1] = p.Count64(128);
+    r.SpareCounts[2] = p.Count64(136);
+    r.SpareCounts[3] = p.Count64(144);
     if (!Signed32(p, 152, r.Logins) || !Signed32(p, 156, r.Drops) || !Signed32(p, 160, r.Wins) ||
         !Signed32(p, 164, r.Losses))
         return false;
@@ -95,7 +87,7 @@ bool DecodeProfile(const Packet& p, PlayerProfile& r)
     r.Title = PairText(p, 184, 24);
     r.VoiceGroup = SingleByte(p, 210, 8);
     r.VoiceSet = SingleByte(p, 218, 8);
-    r.ExtraValue = Count64(p, 226);
+    r.ExtraValue = p.Count64(226);
     return true;
 }
 

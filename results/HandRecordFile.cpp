@@ -1,7 +1,7 @@
 #include "results/HandRecordFile.h"
 
-#include "results/ResultsForm.h"
 #include "platform/ProgramDir.h"
+#include "results/ResultsForm.h"
 #include "results/ScoreWindow.h"
 #include "util/classIniFile.h"
 

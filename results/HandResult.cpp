@@ -1,6 +1,5 @@
 #include "results/HandResult.h"
 
-#include "results/ResultsForm.h"
 #include "audio/SoundFiles.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramDir.h"
@@ -9,6 +8,7 @@
 #include "results/HeroWindow.h"
 #include "results/LevelNames.h"
 #include "results/RecordWindows.h"
+#include "results/ResultsForm.h"
 #include "results/ScoreWindow.h"
 #include "rules/rules.h"
 #include "table/PictureDisplay.h"
@@ -38,14 +38,6 @@ constexpr unsigned int CountdownGreen = 65280;
 enum Outcome : std::uint8_t { Win = 1, Loss = 2 };
 
 // A 64-bit count, accumulated most significant byte first into a double as the totals are kept.
-double CountAt(const Packet& p, std::size_t offset)
-{
-    double v = 0;
-    for (std::size_t i = 8; i-- > 0;)
-        v = v * 256 + p.U8(offset + i);
-    return v;
-}
-
 QString Byte(const Packet& p, std::size_t offset)
 {
     return QString::number(p.U8(offset));
@@ -167,7 +159,7 @@ void AddOutcomeLines(ResultsForm& f, int p, const Packet& k)
         AddLine(f, p, QStringLiteral("平局"));
     AddLine(f, p, QStringLiteral("-----------"));
 
-    const double t = CountAt(k, 163);
+    const double t = k.Count64(163);
     if (outcome == Win) {
         AddLine(f, p, QStringLiteral("总分：") + CountText(t) + QStringLiteral("金币"));
         AddLine(f, p, QStringLiteral("-----------"));
@@ -181,7 +173,7 @@ void AddOutcomeLines(ResultsForm& f, int p, const Packet& k)
 
 void AddFinalAmount(ResultsForm& f, int p, const Packet& k)
 {
-    const double amount = CountAt(k, 171);
+    const double amount = k.Count64(171);
     const QString text = CountText(amount);
     double& total = f.Results.SessionTotals[std::size_t(p)];
     platform::ListBoxControl* grade = f.Hero->Grade(p);
@@ -217,7 +209,7 @@ void AddFinalAmount(ResultsForm& f, int p, const Packet& k)
 void UpdateProfile(ResultsForm& f, int p, const Packet& k)
 {
     PlayerProfile& who = f.Table.Profiles[std::size_t(p)];
-    const double amount = CountAt(k, 171);
+    const double amount = k.Count64(171);
     if (k.U8(158) == Win) {
         ++who.Wins;
         who.Coins += amount;

@@ -1,11 +1,11 @@
 #include "results/RecordWindows.h"
 
-#include "results/ResultsForm.h"
 #include "platform/WindowOps.h"
 #include "results/HandRecordFile.h"
 #include "results/HeroWindow.h"
 #include "results/InformationWindow.h"
 #include "results/LevelNames.h"
+#include "results/ResultsForm.h"
 #include "results/ScoreWindow.h"
 #include "table/PictureDisplay.h"
 

@@ -1,7 +1,8 @@
 #include "results/ResultsEvents.h"
-#include "results/ResultsForm.h"
+
 #include "results/HeroWindow.h"
 #include "results/RecordWindows.h"
+#include "results/ResultsForm.h"
 
 void ConnectResultsEvents(ResultsForm& f)
 {

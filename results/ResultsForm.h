@@ -1,8 +1,8 @@
 // The table window with the results' record and their side windows.
 #pragma once
 
-#include "results/ResultsState.h"
 #include "chat/ChatForm.h"
+#include "results/ResultsState.h"
 
 class ScoreWindow;
 class HeroWindow;

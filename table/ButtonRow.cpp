@@ -1,7 +1,8 @@
 #include "table/ButtonRow.h"
 
-#include "table/TableForm.h"
 #include "table/PictureDisplay.h"
+#include "table/TableForm.h"
+#include "table/WebView.h"
 
 #include <QDesktopServices>
 #include <QUrl>
@@ -21,13 +22,6 @@ int PlayButtonId(const TableForm& f, int index)
     if (index < 0 || index >= int(f.Pictures.PlayButtonPics.size()))
         return -1;
     return PictureIdOf(f.Pictures.PlayButtonPics[std::size_t(index)]);
-}
-
-bool ValidWebAddress(const QUrl& url)
-{
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
-           !url.host().isEmpty();
 }
 
 } // namespace
@@ -118,14 +112,14 @@ QString OperatorSite()
 QString OperatorSiteHost()
 {
     const QUrl site(OperatorSite(), QUrl::StrictMode);
-    return ValidWebAddress(site) ? site.host() : QString();
+    return IsWebAddress(site) ? site.host() : QString();
 }
 
 QString RulesPageUrl()
 {
     const QString site = OperatorSite();
     const QUrl url(site + QStringLiteral("/gameinfo/tolva/index.php"), QUrl::StrictMode);
-    return ValidWebAddress(url) ? url.toString() : QString();
+    return IsWebAddress(url) ? url.toString() : QString();
 }
 
 void OpenRulesPage()

@@ -1,9 +1,9 @@
 #include "table/DesignLook.h"
 
-#include "table/TableForm.h"
 #include "platform/ListBoxControl.h"
 #include "table/PictureDisplay.h"
 #include "table/PictureTables.h"
+#include "table/TableForm.h"
 
 namespace
 {

@@ -1,9 +1,9 @@
 #include "table/PictureDisplay.h"
 
-#include "table/TableForm.h"
 #include "platform/ImageControl.h"
 #include "platform/WindowOps.h"
 #include "table/PictureTables.h"
+#include "table/TableForm.h"
 
 #include <cmath>
 

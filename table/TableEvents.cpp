@@ -1,7 +1,8 @@
 #include "table/TableEvents.h"
-#include "table/TableForm.h"
+
 #include "table/ButtonRow.h"
 #include "table/DesignLook.h"
+#include "table/TableForm.h"
 
 void ConnectTableEvents(TableForm& f)
 {

@@ -253,4 +253,3 @@ void TableForm::mouseMoveEvent(QMouseEvent* event)
 {
     emit MouseMove(event->buttons(), event->modifiers(), event->position().toPoint());
 }
-

@@ -1,7 +1,7 @@
 // The table window as the screen sees it: every control (public, under the names of the window
 // design), the timers, the socket and the records the whole table shares. The layers above add
-// their own records by deriving from it (chat, results, lobby, play) up to app's MainForm; a handler
-// takes the form of its own layer. See docs/architecture.md.
+// their own records by deriving from it (chat, results, lobby, play) up to app's MainForm; a
+// handler takes the form of its own layer. See docs/architecture.md.
 #pragma once
 
 #include "audio/SoundPlayer.h"
@@ -103,10 +103,10 @@ public:
     Label* LblDefen(int p) const;
 
     // ---- Timers (stopped until started) and the socket ----
-    QTimer* TimerBong;      // the pump, 50 ms
-    QTimer* TimerKeepAlive; // 5000 ms
-    QTimer* TimerChat;      // 800 ms
-    QTimer* Timerformer;    // 3000 ms
+    QTimer* TimerBong;           // the pump, 50 ms
+    QTimer* TimerKeepAlive;      // 5000 ms
+    QTimer* TimerChat;           // 800 ms
+    QTimer* Timerformer;         // 3000 ms
     platform::Winsock* Winsock1; // the transport's socket
 
     // The window frame painted behind everything (window coordinates, pixels).

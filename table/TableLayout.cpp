@@ -1,8 +1,8 @@
 #include "table/TableLayout.h"
 
-#include "table/TableForm.h"
 #include "platform/Twips.h"
 #include "table/PictureDisplay.h"
+#include "table/TableForm.h"
 
 #include <algorithm>
 #include <cmath>

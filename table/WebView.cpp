@@ -13,13 +13,6 @@
 namespace
 {
 
-bool WebAddress(const QUrl& url)
-{
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() &&
-           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
-}
-
 void PlaceOverBird(TableForm& f)
 {
     f.WebBrowser1->setGeometry(f.Bird->x() + 2, f.Bird->y() + 2,
@@ -29,12 +22,19 @@ void PlaceOverBird(TableForm& f)
 
 } // namespace
 
+bool IsWebAddress(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty() &&
+           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
 void NavigateWebView(TableForm& f, const QString& url)
 {
     if (f.ButtonRow.WebViewFailed)
         return; // it would never be shown
     const QUrl address(url.trimmed(), QUrl::StrictMode);
-    if (!WebAddress(address)) {
+    if (!IsWebAddress(address)) {
         qWarning("web view: not an http or https address");
         OnWebViewLoaded(f, false);
         return;

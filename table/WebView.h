@@ -5,7 +5,11 @@
 
 #include <QString>
 
+class QUrl;
 class TableForm;
+
+// An address the client may open: valid, http or https, with a host.
+bool IsWebAddress(const QUrl& url);
 
 // Loads url (http or https only) into the web view. Any other address, or a build without a
 // web engine, counts as a failed navigation.

@@ -2,10 +2,11 @@
 
 #include "FoundationFixture.h"
 #include "TestWait.h"
-#include "protocol/KeepAlive.h"
 #include "net/PacketTransport.h"
+#include "platform/EventWait.h"
 #include "platform/WindowMessages.h"
 #include "platform/WindowOps.h"
+#include "protocol/KeepAlive.h"
 
 namespace
 {

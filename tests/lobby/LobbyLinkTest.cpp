@@ -3,6 +3,7 @@
 #include "FoundationFixture.h"
 #include "TestWait.h"
 #include "chat/TalkWindow.h"
+#include "lobby/ButtonRowClicks.h"
 #include "lobby/ExitWindow.h"
 #include "lobby/Leaving.h"
 #include "lobby/OtherExitWindow.h"

@@ -1,10 +1,11 @@
+#include "table/ButtonRow.h"
+
 #include "TableTestSupport.h"
 #include "lobby/ExitWindow.h"
 #include "net/PacketTransport.h"
 #include "platform/WindowOps.h"
 #include "results/HeroWindow.h"
 #include "results/InformationWindow.h"
-#include "table/ButtonRow.h"
 #include "table/WebView.h"
 
 #include <QApplication>
