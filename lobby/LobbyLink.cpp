@@ -117,13 +117,13 @@ void LobbyMessageProc(LobbyForm& f, quint32 msg, quint32 wParam, quint32 lParam)
         } else if (f.Table.InGame) {
             PostMessageA(f.Lobby.LobbyWindow, CodeInGame, 0, 0);
         } else {
-            LeaveIff.Transport.Connected();
+            LeaveIfConnected(f);
             ResetTable(f);
             PostToLobby(f, CodeLeave);
         }
         return;
     case CodeLeave:
-        LeaveIff.Transport.Connected();
+        LeaveIfConnected(f);
         ResetTable(f);
         return;
     case CodeConnectAgain:

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "lobby/LobbyLink.h"
+#include "protocol/ProtocolForm.h"
 
 inline void FaultStop(ProtocolForm& f)
 {
