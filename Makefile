@@ -4,12 +4,13 @@ PACKAGES := cmake g++ make ninja-build pkg-config ccache \
             qt6-base-dev qt6-multimedia-dev qt6-webengine-dev libgl-dev \
             libgtest-dev libbenchmark-dev \
             fonts-wqy-microhei xvfb xauth x11-utils imagemagick \
-            python3 python3-pil
+            python3 python3-pil \
+            clang-14 libclang-rt-14-dev llvm-14
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build build-asan test play art sounds screens bench format clean
+.PHONY: deps build build-asan build-fuzz fuzz test play art sounds screens bench format clean
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do \
@@ -32,6 +33,16 @@ build-asan: deps
 	cmake --preset asan
 	cmake --build build/asan -j $(JOBS)
 
+# libFuzzer targets (fuzz/): `make fuzz` runs each FUZZ_SECONDS; `make test` a few seconds each.
+FUZZ_SECONDS ?= 60
+FUZZ_CHECK_SECONDS ?= 5
+build-fuzz: deps
+	cmake --preset fuzz
+	cmake --build build/fuzz -j $(JOBS) --target fuzzers
+
+fuzz: build-fuzz
+	tools/fuzz.sh build/fuzz $(FUZZ_SECONDS)
+
 test: build-asan
 	$(MAKE) --no-print-directory screens BUILD=build/asan
 	ctest --test-dir build/asan --output-on-failure -j $(JOBS)
@@ -42,8 +53,11 @@ play: build
 art: deps
 	/usr/bin/python3 tools/gen_art.py resources
 
+# The spoken chat phrases need Debian's espeak-ng; only regenerating them does (they are committed).
 sounds:
+	@$(MAKE) --no-print-directory deps PACKAGES="python3 espeak-ng"
 	/usr/bin/python3 tools/gen_sounds.py common
+	/usr/bin/python3 tools/gen_voices.py common
 
 BUILD ?= build/release
 screens:

@@ -1,6 +1,7 @@
-// huifu: the quick phrases (List1, text) and voice phrases (List2).
+// huifu: the quick phrases (List1, text, from "chat.txt") and voice phrases (List2).
 #pragma once
 
+#include "platform/LabelControl.h"
 #include "platform/ListBoxControl.h"
 
 #include <QWidget>
@@ -11,6 +12,7 @@ class PhraseWindow : public QWidget
 public:
     explicit PhraseWindow(QWidget* owner);
 
-    platform::ListBoxControl* List1;
-    platform::ListBoxControl* List2;
+    platform::ListBoxControl* List1; // text phrases
+    platform::ListBoxControl* List2; // voice phrases; each item's data is its phrase number
+    platform::LabelControl* Label1;  // close
 };

@@ -1,4 +1,95 @@
 #include "chat/ReceivedChat.h"
 
-// Received chat is not shown yet.
-void OnChatMessage(ChatForm&, const Packet&) {}
+#include "chat/ChatFilter.h"
+#include "chat/ChatForm.h"
+#include "chat/ChatWrap.h"
+#include "chat/TalkWindow.h"
+#include "chat/VoicePhrases.h"
+#include "platform/AnsiText.h"
+
+namespace
+{
+
+const QString You = QStringLiteral("你");
+
+void ShowInTicker(ChatForm& f, const QString& line)
+{
+    platform::ListBoxControl* upper = f.Sysmsg(0);
+    platform::ListBoxControl* lower = f.Sysmsg(1);
+    if (upper == nullptr || lower == nullptr)
+        return;
+    if (lower->ListCount() == 0) {
+        if (upper->ListCount() == 0) {
+            upper->AddItem(line);
+        } else {
+            lower->Clear();
+            lower->AddItem(line);
+        }
+        return;
+    }
+    const QString previous = lower->List(0);
+    upper->Clear();
+    upper->AddItem(previous);
+    lower->Clear();
+    lower->AddItem(line);
+}
+
+// The first n characters of text, without half a surrogate pair at the end.
+QString Head(const QString& text, qsizetype n)
+{
+    if (text.size() <= n)
+        return text;
+    return text.left(n > 0 && text[n - 1].isHighSurrogate() ? n - 1 : n);
+}
+
+} // namespace
+
+QString ReceivedChatLine(const TableState& t, std::uint8_t senderFlag, std::uint8_t targetFlag,
+                         const QString& text)
+{
+    if ((senderFlag & 0x0F) == 0)
+        return text;
+    const int s = PositionOf(t, senderFlag & 0x0F);
+    const QString& own = t.Profiles[0].Nickname;
+    if (targetFlag != 0) {
+        const int target = PositionOf(t, targetFlag);
+        const QString from = s == 0 ? You : t.Profiles[std::size_t(s)].Nickname;
+        const QString to = target == 0 ? You : t.Profiles[std::size_t(target)].Nickname;
+        return from + QStringLiteral("对") + to + QStringLiteral("说道： ") + text;
+    }
+    // The own line comes back as the sender composed it: own nickname first.
+    if (s == 0 && !own.isEmpty() && text.startsWith(own))
+        return You + text.mid(own.size());
+    return text;
+}
+
+// ChatMessage (19): 6 sender's seat flag (low four bits; 0 = a line of the server); 9 = 1 a voice
+// phrase; 11 whisper target's seat flag or 0; 13 voice letter; 15 voice phrase number;
+// 16..215 the text (double-byte).
+void OnChatMessage(ChatForm& f, const Packet& p)
+{
+    const QString text = platform::DecodeDoubleByteText(p.Field(TextOffset, 200));
+    const std::uint8_t sender = p.U8(6) & 0x0F;
+    const bool self = sender != 0 && PositionOf(f.Table, sender) == 0;
+    if (sender != 0 && p.U8(9) == 1 && !self) {
+        const int s = PositionOf(f.Table, sender);
+        const QString path = VoiceFileName(f.Sound.VoiceFolder, f.Table.Profiles[std::size_t(s)],
+                                           p.U8(13), p.U8(15));
+        if (!path.isEmpty()) {
+            f.Sound.PlaySound(path, false);
+            f.Sound.SetSoundVolume(3000);
+        }
+    }
+    const QString line = FilterChat(ReceivedChatLine(f.Table, sender, p.U8(11), text));
+
+    platform::ListBoxControl* history = f.Talk->Text1;
+    AddWrapped(*history, line, ChatHistoryColumns);
+    history->SetTopIndex(history->ListCount() - 1);
+
+    ShowInTicker(f, Head(line, ChatTickerColumns));
+
+    if (!self) {
+        f.Pump.ChatBlinkCount = ChatBlinkChanges;
+        f.Pump.ChatBlink.Arm();
+    }
+}

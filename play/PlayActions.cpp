@@ -1,7 +1,6 @@
 #include "play/PlayActions.h"
 
-#include "chat/PhraseWindow.h"
-#include "chat/TalkWindow.h"
+#include "chat/SideWindows.h"
 #include "lobby/ExitWindow.h"
 #include "lobby/LobbyLink.h"
 #include "platform/WindowOps.h"
@@ -9,8 +8,6 @@
 #include "play/IllegalPlayWindow.h"
 #include "play/PlayForm.h"
 #include "play/TableCards.h"
-#include "results/HeroWindow.h"
-#include "results/ScoreWindow.h"
 #include "table/PictureDisplay.h"
 #include "table/TableLayout.h"
 
@@ -177,12 +174,7 @@ void OnTableKeyDown(PlayForm& f, int keyCode, int /*shift*/)
         return;
     TableState& t = f.Table;
     t.HiddenMode = true;
-    f.Talk->hide();
-    f.huifu->hide();
-    f.frmExit->hide();
-    f.Hero->hide();
-    f.Score->hide();
-    HideNotice(f);
+    HideSideWindows(f);
     t.CountdownLength = 0;
     platform::SetWindowState(&f, platform::WindowState::Minimized);
     MinimizeLobby(f);

@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QList>
+#include <QMap>
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
 
@@ -60,22 +61,38 @@ bool Accounts::LoadText(const QByteArray& text, QString* error)
         entries_.insert(parts[0], Entry{iterations, QByteArray::fromHex(parts[2]),
                                         QByteArray::fromHex(parts[3])});
     }
+    // The dummy costs what most accounts cost.
+    QMap<int, int> byIterations;
+    for (const Entry& e : std::as_const(entries_))
+        ++byIterations[e.iterations];
+    int common = DefaultIterations;
+    for (auto it = byIterations.cbegin(); it != byIterations.cend(); ++it) {
+        if (it.value() > byIterations.value(common))
+            common = it.key();
+    }
+    dummy_.iterations = common;
+    dummy_.salt = QByteArray(16, '\0');
+    for (char& c : dummy_.salt)
+        c = static_cast<char>(QRandomGenerator::system()->bounded(256));
+    dummy_.hash = QByteArray(HashBytes, '\0');
     return true;
 }
 
 bool Accounts::Verify(const QByteArray& account, const QByteArray& credential) const
 {
     const auto it = entries_.constFind(account);
-    if (it == entries_.constEnd())
-        return false;
-    const QByteArray derived = Derive(credential, it->salt, it->iterations);
-    if (derived.size() != it->hash.size())
+    const bool known = it != entries_.constEnd();
+    const Entry& entry = known ? *it : dummy_;
+    if (entry.iterations < 1)
+        return false; // nothing loaded
+    const QByteArray derived = Derive(credential, entry.salt, entry.iterations);
+    if (derived.size() != entry.hash.size())
         return false;
     // Compare every byte so the time taken says nothing about where they differ.
     unsigned char diff = 0;
     for (int i = 0; i < derived.size(); ++i)
-        diff |= static_cast<unsigned char>(derived[i] ^ it->hash[i]);
-    return diff == 0;
+        diff |= static_cast<unsigned char>(derived[i] ^ entry.hash[i]);
+    return known && diff == 0;
 }
 
 QByteArray Accounts::MakeLine(const QByteArray& account, const QByteArray& credential,

@@ -13,12 +13,14 @@ public:
     bool Load(const QString& path, QString* error);
     bool LoadText(const QByteArray& text, QString* error);
     bool Contains(const QByteArray& account) const { return entries_.contains(account); }
+    // Unknown accounts cost as much as known ones: a dummy hash is derived for them.
     bool Verify(const QByteArray& account, const QByteArray& credential) const;
     int size() const { return static_cast<int>(entries_.size()); }
 
     // A line for the file with a fresh random salt.
+    static constexpr int DefaultIterations = 20000;
     static QByteArray MakeLine(const QByteArray& account, const QByteArray& credential,
-                               int iterations = 20000);
+                               int iterations = DefaultIterations);
 
 private:
     struct Entry {
@@ -27,4 +29,6 @@ private:
         QByteArray hash;
     };
     QHash<QByteArray, Entry> entries_;
+    // Checked in place of an unknown account, so that a refusal takes as long either way.
+    Entry dummy_;
 };

@@ -1,5 +1,6 @@
 #include "server/ClientConnection.h"
 
+#include "server/MonotonicClock.h"
 #include "server/ServerLog.h"
 
 #include <QRandomGenerator>
@@ -11,8 +12,9 @@ ClientConnection::ClientConnection(QTcpSocket* socket, QObject* parent)
     socket_->setParent(this);
     // Never zero, so a client that echoes zeros is told apart from one that echoes the token.
     token_ = static_cast<quint16>(1 + QRandomGenerator::system()->bounded(65535));
-    peer_ =
-        socket_->peerAddress().toString() + QLatin1Char(':') + QString::number(socket_->peerPort());
+    socket_->setReadBufferSize(ReadBufferPackets * Packet::Size);
+    address_ = socket_->peerAddress();
+    peer_ = address_.toString() + QLatin1Char(':') + QString::number(socket_->peerPort());
     connect(socket_, &QTcpSocket::readyRead, this, &ClientConnection::onReadyRead);
     connect(socket_, &QTcpSocket::disconnected, this, &ClientConnection::onDisconnected);
     loginDeadline_.setSingleShot(true);
@@ -29,6 +31,15 @@ void ClientConnection::startLoginDeadline(int ms)
     loginDeadline_.start(ms);
 }
 
+void ClientConnection::setSendLimit(int packets)
+{
+    sendLimitBytes_ = static_cast<qint64>(packets) * Packet::Size;
+    // The kernel's own buffer is bounded the same way, so that what one peer leaves unread
+    // stays small wherever it waits.
+    socket_->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption,
+                             static_cast<int>(sendLimitBytes_));
+}
+
 void ClientConnection::markLoggedIn()
 {
     loginDeadline_.stop();
@@ -38,10 +49,38 @@ void ClientConnection::send(const Packet& packet)
 {
     if (!open_)
         return;
+    if (overflowed_)
+        return;
+    // Qt writes to the kernel from the event loop; give it the chance now before judging.
+    if (socket_->bytesToWrite() + Packet::Size > sendLimitBytes_)
+        socket_->flush();
+    if (socket_->bytesToWrite() + Packet::Size > sendLimitBytes_) {
+        // The kernel's buffer is full too, so the peer has stopped reading. Nothing more is
+        // queued; the drop itself waits for the event loop, as the caller may be in the
+        // middle of a broadcast.
+        overflowed_ = true;
+        reading_ = false;
+        ServerLog::Write(QStringLiteral("%1: not reading, send buffer full, dropping").arg(peer_));
+        QMetaObject::invokeMethod(this, &ClientConnection::dropForOverflow, Qt::QueuedConnection);
+        return;
+    }
     Packet stamped = packet;
     stamped.set8(Packet::TokenOffset, token_ & 0xFF);
     stamped.set8(Packet::TokenOffset + 1, token_ >> 8);
     socket_->write(stamped.data(), Packet::Size);
+}
+
+void ClientConnection::dropForOverflow()
+{
+    if (!open_)
+        return;
+    socket_->abort();
+    onDisconnected();
+}
+
+void ClientConnection::logIgnored(const QString& line)
+{
+    log_.write(peer_ + QStringLiteral(": ") + line, MonotonicNowMs());
 }
 
 void ClientConnection::closeAfterFlush()
@@ -54,22 +93,48 @@ void ClientConnection::closeAfterFlush()
         onDisconnected();
 }
 
+// A few packets per turn of the event loop, so that one peer sending as fast as it can does not
+// keep the others waiting; the rest waits in a bounded buffer, then in the kernel, and then the
+// peer's sending stalls.
 void ClientConnection::onReadyRead()
 {
+    int handled = 0;
     while (open_ && reading_ && socket_->bytesAvailable() > 0) {
+        if (handled == PacketsPerTurn) {
+            if (!moreScheduled_) {
+                moreScheduled_ = true;
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        moreScheduled_ = false;
+                        onReadyRead();
+                    },
+                    Qt::QueuedConnection);
+            }
+            return;
+        }
         pending_.append(socket_->read(Packet::Size - pending_.size()));
         if (pending_.size() < Packet::Size)
             continue;
         const Packet packet = Packet::fromBytes(pending_.constData());
         pending_.clear();
+        ++handled;
         emit packetReceived(this, packet);
     }
 }
 
 void ClientConnection::onDisconnected()
 {
-    if (!open_)
+    if (!open_ || finishing_)
         return;
+    finishing_ = true;
+    // What the peer sent before it closed still counts (it is at most the read buffer).
+    while (reading_ && socket_->bytesAvailable() + pending_.size() >= Packet::Size) {
+        pending_.append(socket_->read(Packet::Size - pending_.size()));
+        const Packet packet = Packet::fromBytes(pending_.constData());
+        pending_.clear();
+        emit packetReceived(this, packet);
+    }
     open_ = false;
     loginDeadline_.stop();
     emit closed(this);

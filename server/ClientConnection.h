@@ -3,8 +3,10 @@
 #pragma once
 
 #include "server/Packet.h"
+#include "server/ThrottledLog.h"
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QObject>
 #include <QTimer>
 
@@ -15,6 +17,9 @@ class ClientConnection : public QObject
     Q_OBJECT
 public:
     ClientConnection(QTcpSocket* socket, QObject* parent = nullptr);
+
+    static constexpr int PacketsPerTurn = 16;    // handled before others get their turn
+    static constexpr int ReadBufferPackets = 64; // read from the kernel ahead of handling
     ~ClientConnection() override;
 
     void send(const Packet& packet);
@@ -23,6 +28,12 @@ public:
     bool isOpen() const { return open_; }
     quint16 token() const { return token_; }
     QString peer() const { return peer_; }
+    QHostAddress address() const { return address_; }
+    // A peer that stops reading is dropped once this many packets wait to be sent to it.
+    void setSendLimit(int packets);
+    bool overflowed() const { return overflowed_; }
+    // Logs something this peer did wrong, at a rate the peer cannot raise.
+    void logIgnored(const QString& line);
     // Closes the connection when login() has not been called within ms.
     void startLoginDeadline(int ms);
     void markLoggedIn();
@@ -34,8 +45,15 @@ signals:
 private:
     void onReadyRead();
     void onDisconnected();
+    void dropForOverflow();
 
     QTcpSocket* socket_;
+    QHostAddress address_;
+    qint64 sendLimitBytes_ = 256 * Packet::Size;
+    bool overflowed_ = false;
+    bool moreScheduled_ = false;
+    bool finishing_ = false; // closed() is on its way
+    ThrottledLog log_;
     QByteArray pending_; // fewer than 272 bytes between reads
     quint16 token_;
     QString peer_;

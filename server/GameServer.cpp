@@ -2,6 +2,7 @@
 
 #include "server/ClientConnection.h"
 #include "server/HandScoring.h"
+#include "server/MonotonicClock.h"
 #include "server/PacketBuilders.h"
 #include "server/ServerLog.h"
 
@@ -30,16 +31,32 @@ bool IsAcceptableAccount(const QByteArray& account)
 GameServer::GameServer(const ServerOptions& options, QObject* parent)
     : QObject(parent), options_(options), listener_(new QTcpServer(this)),
       random_(options.seed ? static_cast<quint64>(*options.seed)
-                           : QRandomGenerator::system()->generate64())
+                           : QRandomGenerator::system()->generate64()),
+      known_(static_cast<qint64>(options.forgetAfterSeconds) * 1000, options.maxKnownPlayers),
+      limits_(options.maxConnections, options.maxPerAddress)
 {
     listener_->setMaxPendingConnections(64);
     connect(listener_, &QTcpServer::newConnection, this, &GameServer::onNewConnection);
+    pruneTimer_.setInterval(PruneIntervalMs);
+    connect(&pruneTimer_, &QTimer::timeout, this, [this] {
+        known_.prune(MonotonicNowMs(),
+                     [this](const QByteArray& account) { return online_.contains(account); });
+    });
+    pruneTimer_.start();
 }
 
 GameServer::~GameServer() = default;
 
 bool GameServer::start(QString* error)
 {
+    // Without accounts anyone logs in as anyone: only this machine may, unless asked plainly.
+    const bool loopback = options_.bind.isLoopback();
+    if (!loopback && options_.accountsFile.isEmpty() && !options_.open) {
+        *error = QStringLiteral("refusing to listen on %1 without --accounts (anyone could log in "
+                                "as anyone); add --open to allow it")
+                     .arg(options_.bind.toString());
+        return false;
+    }
     if (!options_.accountsFile.isEmpty()) {
         if (!accounts_.Load(options_.accountsFile, error))
             return false;
@@ -69,15 +86,20 @@ quint16 GameServer::port() const
 void GameServer::onNewConnection()
 {
     while (QTcpSocket* socket = listener_->nextPendingConnection()) {
-        if (connections_ >= MaxConnections) {
-            ServerLog::Write(QStringLiteral("too many connections, refusing %1")
-                                 .arg(socket->peerAddress().toString()));
+        if (!limits_.admit(socket->peerAddress())) {
+            refusalLog_.write(QStringLiteral("too many connections (%1 in all, %2 from %3), "
+                                             "refusing one")
+                                  .arg(limits_.total())
+                                  .arg(limits_.from(socket->peerAddress()))
+                                  .arg(socket->peerAddress().toString()),
+                              MonotonicNowMs());
             socket->abort();
             socket->deleteLater();
             continue;
         }
-        ++connections_;
+        ++accepted_;
         auto* connection = new ClientConnection(socket, this);
+        connection->setSendLimit(options_.sendBufferPackets);
         connect(connection, &ClientConnection::packetReceived, this, &GameServer::onPacket);
         connect(connection, &ClientConnection::closed, this, &GameServer::onClosed);
         connection->startLoginDeadline(LoginDeadlineMs);
@@ -95,7 +117,7 @@ void GameServer::onPacket(ClientConnection* connection, const Packet& packet)
         table->handlePacket(connection, packet);
         return;
     }
-    if (!connection->isOpen() || accountOf_.contains(connection))
+    if (!connection->isOpen() || accountOf_.contains(connection) || loginHeld_.contains(connection))
         return;
     switch (packet.command()) {
     case CmdLogin:
@@ -110,21 +132,37 @@ void GameServer::onPacket(ClientConnection* connection, const Packet& packet)
     case CmdKeepAlive:
         break;
     default:
-        ServerLog::Write(QStringLiteral("%1: command %2 before login ignored")
-                             .arg(connection->peer())
-                             .arg(packet.command()));
+        connection->logIgnored(
+            QStringLiteral("command %1 before login ignored").arg(packet.command()));
         break;
     }
 }
 
 void GameServer::refuse(ClientConnection* connection, int outcome, const QString& why)
 {
-    ServerLog::Write(QStringLiteral("%1: login refused: %2").arg(connection->peer(), why));
+    if (outcome == LoginRefused)
+        throttle_.failed(connection->address(), MonotonicNowMs());
+    connection->logIgnored(QStringLiteral("login refused: %1").arg(why));
     connection->send(LoginResult(outcome, options_.turnSeconds, options_.timeoutLimit, {}));
     connection->closeAfterFlush();
 }
 
+// After failed logins from its address a login waits its turn on a timer, so guessing from one
+// host neither runs quickly nor holds up anyone else.
 void GameServer::login(ClientConnection* connection, const Packet& packet)
+{
+    const qint64 wait = throttle_.reserve(connection->address(), MonotonicNowMs());
+    if (wait <= 0)
+        return loginNow(connection, packet);
+    loginHeld_.insert(connection);
+    QTimer::singleShot(wait, connection, [this, connection, packet] {
+        loginHeld_.remove(connection);
+        if (connection->isOpen())
+            loginNow(connection, packet);
+    });
+}
+
+void GameServer::loginNow(ClientConnection* connection, const Packet& packet)
 {
     const QByteArray account = packet.rawText(16, 16);
     const QByteArray credential = packet.rawText(32, Packet::TokenOffset - 32);
@@ -138,9 +176,14 @@ void GameServer::login(ClientConnection* connection, const Packet& packet)
     if (online_.contains(account))
         return refuse(connection, LoginRefused, QStringLiteral("%1 is already seated").arg(name));
 
+    throttle_.succeeded(connection->address());
+
+    const qint64 now = MonotonicNowMs();
+    if (known_.size() >= options_.maxKnownPlayers)
+        known_.prune(now, [this](const QByteArray& a) { return online_.contains(a); });
     PlayerProfile profile;
-    if (known_.contains(account)) {
-        profile = known_.value(account);
+    if (const auto known = known_.find(account)) {
+        profile = *known;
     } else {
         profile.account = account;
         profile.nickname = name;
@@ -157,7 +200,7 @@ void GameServer::login(ClientConnection* connection, const Packet& packet)
         return refuse(connection, LoginStartFailed, QStringLiteral("%1 lacks coins").arg(name));
     GameTable* table = tableForNewcomer();
     ++profile.logins;
-    known_.insert(account, profile);
+    known_.store(profile, now);
 
     connection->send(
         LoginResult(LoginAccepted, options_.turnSeconds, options_.timeoutLimit, options_.webUrl));
@@ -195,11 +238,13 @@ GameTable* GameServer::tableForNewcomer()
     s.stake = options_.stake;
     s.gameOverAfterHands = options_.gameOverAfterHands;
     s.gameOverText = options_.gameOverText;
+    s.chatBurst = options_.chatBurst;
+    s.readyWaitMs = options_.readyWaitSeconds * 1000;
     auto* table = new GameTable(nextTableId_++, s, random_.generate64(), this);
     connect(table, &GameTable::humanLeft, this, &GameServer::onHumanLeft);
     connect(table, &GameTable::becameEmpty, this, &GameServer::onTableEmpty);
     connect(table, &GameTable::humanProfileChanged, this,
-            [this](const PlayerProfile& p) { known_.insert(p.account, p); });
+            [this](const PlayerProfile& p) { known_.store(p, MonotonicNowMs()); });
     tables_.append(table);
     emit tableCreated(table);
     return table;
@@ -233,6 +278,9 @@ void GameServer::onClosed(ClientConnection* connection)
     const QByteArray account = accountOf_.take(connection);
     if (!account.isEmpty() && online_.value(account) == connection)
         online_.remove(account);
-    --connections_;
+    if (!account.isEmpty())
+        known_.touch(account, MonotonicNowMs());
+    loginHeld_.remove(connection);
+    limits_.release(connection->address());
     connection->deleteLater();
 }

@@ -2,15 +2,21 @@
 #pragma once
 
 #include "server/Accounts.h"
+#include "server/ConnectionLimits.h"
 #include "server/GameTable.h"
+#include "server/KnownPlayers.h"
+#include "server/LoginThrottle.h"
 #include "server/Packet.h"
 #include "server/PlayerProfile.h"
 #include "server/ServerOptions.h"
+#include "server/ThrottledLog.h"
 
 #include <QHash>
 #include <QHostAddress>
 #include <QObject>
 #include <QRandomGenerator>
+#include <QSet>
+#include <QTimer>
 
 class ClientConnection;
 class QTcpServer;
@@ -27,9 +33,12 @@ public:
     QHostAddress address() const;
     quint16 port() const;
     int tableCount() const { return static_cast<int>(tables_.size()); }
+    int connectionCount() const { return limits_.total(); }
+    int acceptedCount() const { return accepted_; } // since start
+    int knownPlayerCount() const { return known_.size(); }
 
     static constexpr int LoginDeadlineMs = 30000;
-    static constexpr int MaxConnections = 512;
+    static constexpr int PruneIntervalMs = 60000;
 
 signals:
     // A table was created (tests watch its packets).
@@ -40,6 +49,7 @@ private:
     void onPacket(ClientConnection* connection, const Packet& packet);
     void onClosed(ClientConnection* connection);
     void login(ClientConnection* connection, const Packet& packet);
+    void loginNow(ClientConnection* connection, const Packet& packet);
     void refuse(ClientConnection* connection, int outcome, const QString& why);
     GameTable* tableForNewcomer();
     void onHumanLeft(ClientConnection* connection);
@@ -55,6 +65,11 @@ private:
     QHash<ClientConnection*, GameTable*> seated_; // logged-in connections
     QHash<QByteArray, ClientConnection*> online_; // account -> its connection
     QHash<ClientConnection*, QByteArray> accountOf_;
-    QHash<QByteArray, PlayerProfile> known_; // profiles of humans seen since start
-    int connections_ = 0;
+    KnownPlayers known_; // profiles of humans seen lately
+    ConnectionLimits limits_;
+    LoginThrottle throttle_;
+    QSet<ClientConnection*> loginHeld_; // logins waiting for the throttle
+    ThrottledLog refusalLog_;           // connections refused by the limits
+    QTimer pruneTimer_;
+    int accepted_ = 0;
 };

@@ -3,6 +3,7 @@
 #include "server/Bot.h"
 #include "server/CardDeck.h"
 #include "server/ClientConnection.h"
+#include "server/MonotonicClock.h"
 #include "server/PacketBuilders.h"
 #include "server/ServerLog.h"
 
@@ -13,8 +14,9 @@ using namespace PacketBuilders;
 GameTable::GameTable(int id, const Settings& settings, quint64 seed, QObject* parent)
     : QObject(parent), id_(id), settings_(settings), random_(seed)
 {
-    for (QTimer* t : {&actTimer_, &fillTimer_, &startTimer_, &firstHandTimer_})
+    for (QTimer* t : {&actTimer_, &fillTimer_, &startTimer_, &firstHandTimer_, &readyTimer_})
         t->setSingleShot(true);
+    connect(&readyTimer_, &QTimer::timeout, this, &GameTable::letGoThoseNotReady);
     connect(&firstHandTimer_, &QTimer::timeout, this, &GameTable::startFirstHandAnyway);
     connect(&actTimer_, &QTimer::timeout, this, &GameTable::onActTimer);
     connect(&fillTimer_, &QTimer::timeout, this, &GameTable::fillEmptySeatsWithBots);
@@ -26,6 +28,16 @@ GameTable::~GameTable() = default;
 void GameTable::log(const QString& text) const
 {
     ServerLog::Write(QStringLiteral("table %1: %2").arg(id_).arg(text));
+}
+
+// What a person's packets got wrong is logged at a rate that person cannot raise.
+void GameTable::ignored(int seat, const QString& text)
+{
+    const QString line = QStringLiteral("table %1 seat %2: %3").arg(id_).arg(seat).arg(text);
+    if (ClientConnection* c = seats_[seat].connection)
+        c->logIgnored(line);
+    else
+        ServerLog::Write(line);
 }
 
 int GameTable::humanCount() const
@@ -120,6 +132,7 @@ int GameTable::seatHuman(ClientConnection* connection, const PlayerProfile& prof
     s.bot = false;
     s.connection = connection;
     s.profile = profile;
+    s.chat.emplace(ChatIntervalMs, settings_.chatBurst);
     log(QStringLiteral("%1 takes seat %2").arg(QString::fromLatin1(profile.account)).arg(seat));
 
     // The newcomer first learns its own seat, then everyone else's.
@@ -202,6 +215,7 @@ void GameTable::removeHuman(ClientConnection* connection)
         fillTimer_.stop();
         startTimer_.stop();
         firstHandTimer_.stop();
+        readyTimer_.stop();
         emit becameEmpty(this);
         return;
     }
@@ -218,7 +232,10 @@ void GameTable::abortHand(int leaverSeat)
         Seat& s = seats_[i];
         s.hand.clear();
         s.ready = s.bot;
+        // The others have had their notice; like after a result, they continue or go.
+        s.sawResult = s.occupied && !s.bot && i != leaverSeat;
     }
+    readyTimer_.start(settings_.readyWaitMs);
     log(QStringLiteral("hand abandoned: seat %1 left").arg(leaverSeat));
 }
 
@@ -242,10 +259,9 @@ void GameTable::handlePacket(ClientConnection* connection, const Packet& packet)
             }
         }
         if (!done)
-            log(QStringLiteral("seat %1: refused play/pass (sub-type %2, %3 cards)")
-                    .arg(seat)
-                    .arg(packet.get8(15))
-                    .arg(packet.get8(17)));
+            ignored(seat, QStringLiteral("refused play/pass (sub-type %1, %2 cards)")
+                              .arg(packet.get8(15))
+                              .arg(packet.get8(17)));
         break;
     }
     case CmdDeparture:
@@ -254,7 +270,7 @@ void GameTable::handlePacket(ClientConnection* connection, const Packet& packet)
         else if (packet.get8(15) == 1)
             onContinue(seat);
         else
-            log(QStringLiteral("seat %1: command 16 without leave or continue").arg(seat));
+            ignored(seat, QStringLiteral("command 16 without leave or continue"));
         break;
     case CmdChat:
         onChat(seat, packet);
@@ -262,7 +278,7 @@ void GameTable::handlePacket(ClientConnection* connection, const Packet& packet)
     case CmdKeepAlive:
         break;
     default:
-        log(QStringLiteral("seat %1: ignored command %2").arg(seat).arg(packet.command()));
+        ignored(seat, QStringLiteral("ignored command %1").arg(packet.command()));
         break;
     }
 }
@@ -281,6 +297,12 @@ void GameTable::onContinue(int seat)
 // seat the line came from, whatever the packet claims.
 void GameTable::onChat(int seat, const Packet& packet)
 {
+    Seat& from = seats_[seat];
+    if (from.chat && !from.chat->take(MonotonicNowMs())) {
+        if (from.chat->refusedInARow() == 1)
+            log(QStringLiteral("seat %1: chat too fast, dropping lines").arg(seat));
+        return;
+    }
     const int target = packet.get8(11);
     const QByteArray text = packet.rawText(16, 200);
     const Packet line = ChatMessage(FlagOf(seat), packet.get8(9) == 1 ? 1 : 0, target,
@@ -295,7 +317,7 @@ void GameTable::onChat(int seat, const Packet& packet)
                            : target == 8 ? 3
                                          : -1;
     if (targetSeat < 0 || !seats_[targetSeat].occupied) {
-        log(QStringLiteral("seat %1: whisper to no one (%2)").arg(seat).arg(target));
+        ignored(seat, QStringLiteral("whisper to no one (%1)").arg(target));
         return;
     }
     sendTo(seat, line);
@@ -313,28 +335,63 @@ void GameTable::maybeStartHand()
     }
     for (const Seat& s : seats_) {
         if (!s.ready) {
-            // The client tells a full table "游戏将在15秒内开始": the first hand starts then
-            // even if a person has not pressed 开始.
-            if (handsPlayed_ == 0 && !firstHandTimer_.isActive())
+            // The client tells newcomers at a full table "游戏将在15秒内开始": the hand
+            // starts then even if a newcomer has not pressed 开始. Those who have seen a hand
+            // result here have the ready deadline instead.
+            if (!s.sawResult && !firstHandTimer_.isActive())
                 firstHandTimer_.start(settings_.firstHandWaitMs);
             return;
         }
     }
     firstHandTimer_.stop();
+    readyTimer_.stop();
     if (!startTimer_.isActive())
         startTimer_.start(0);
 }
 
 void GameTable::startFirstHandAnyway()
 {
-    if (inHand_ || over_ || handsPlayed_ != 0)
+    if (inHand_ || over_)
         return;
     for (int seat = 0; seat < 4; ++seat) {
         Seat& s = seats_[seat];
-        if (s.occupied && !s.ready) {
+        if (s.occupied && !s.ready && !s.sawResult) {
             s.ready = true;
             broadcast(Ready(FlagOf(seat), s.profile.account));
         }
+    }
+    maybeStartHand();
+}
+
+// A person who had a hand result and has not continued in time is let go between hands, as
+// if they had left, and a bot takes the seat so the others can play on.
+void GameTable::letGoThoseNotReady()
+{
+    if (inHand_ || over_)
+        return;
+    for (int seat = 0; seat < 4; ++seat) {
+        Seat& s = seats_[seat];
+        if (!s.occupied || s.bot || s.ready || !s.sawResult)
+            continue;
+        ClientConnection* c = s.connection;
+        const PlayerProfile profile = s.profile;
+        s.connection = nullptr;
+        broadcast(PlayerQuit(profile.account), seat);
+        vacate(seat);
+        log(QStringLiteral("%1 did not continue in time, seat %2 goes to a bot")
+                .arg(QString::fromLatin1(profile.account))
+                .arg(seat));
+        emit humanProfileChanged(profile);
+        emit humanLeft(c);
+        if (humanCount() > 0)
+            seatBot(seat);
+    }
+    if (humanCount() == 0) {
+        fillTimer_.stop();
+        startTimer_.stop();
+        firstHandTimer_.stop();
+        emit becameEmpty(this);
+        return;
     }
     maybeStartHand();
 }
@@ -363,6 +420,7 @@ void GameTable::startHand()
         s.points = 0;
         s.finishOrder = 0;
         s.ready = false;
+        s.sawResult = false;
         summary_.dealt[seat] = s.hand;
         summary_.coinsBefore[seat] = s.profile.coins;
     }
@@ -599,8 +657,10 @@ void GameTable::finishHand(int lastPlayer)
             .arg(outcomes[1].delta)
             .arg(outcomes[2].delta)
             .arg(outcomes[3].delta));
-    for (Seat& s : seats_)
+    for (Seat& s : seats_) {
         s.hand.clear();
+        s.sawResult = s.occupied && !s.bot;
+    }
     emit handFinished(summary_);
     for (const Seat& s : seats_) {
         if (s.occupied && !s.bot)
@@ -659,6 +719,7 @@ void GameTable::afterHand()
             broadcast(Ready(FlagOf(i), s.profile.account));
         }
     }
+    readyTimer_.start(settings_.readyWaitMs);
     scheduleFill();
     maybeStartHand();
 }

@@ -6,6 +6,7 @@
 #include "server/HandScoring.h"
 #include "server/Packet.h"
 #include "server/PlayerProfile.h"
+#include "server/TokenBucket.h"
 
 #include <QObject>
 #include <QPointer>
@@ -14,6 +15,7 @@
 #include <QTimer>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class ClientConnection;
@@ -31,7 +33,11 @@ public:
         std::uint32_t stake = 10;
         int gameOverAfterHands = 0; // 0 = never
         QString gameOverText;
+        int chatBurst = 5;       // lines a seat may send at once, then one per ChatIntervalMs
+        int readyWaitMs = 20000; // after a hand result, before a person who has not
+                                 // continued is let go
     };
+    static constexpr int ChatIntervalMs = 800; // the client's own pace
 
     // What one finished hand did, for the log and for checking the table from outside.
     struct HandSummary {
@@ -91,6 +97,8 @@ private:
         std::vector<rules::CardWord> hand;
         int points = 0;
         int finishOrder = 0;
+        bool sawResult = false; // a person who has had a hand result here (else a newcomer)
+        std::optional<TokenBucket> chat;
     };
 
     void sendTo(int seat, const Packet& packet);
@@ -106,6 +114,8 @@ private:
     void armActor();
     void onActTimer();
     void startFirstHandAnyway();
+    void letGoThoseNotReady();
+    void ignored(int seat, const QString& text);
     bool play(int seat, const std::vector<int>& cardIds);
     bool pass(int seat);
     void sendTurn(int subType, int actorSeat, int nextSeat,
@@ -139,5 +149,6 @@ private:
     QTimer actTimer_;
     QTimer fillTimer_;
     QTimer startTimer_;
-    QTimer firstHandTimer_; // a full table starts its first hand after this wait
+    QTimer firstHandTimer_; // a full table waits this long for newcomers to press 开始
+    QTimer readyTimer_;     // after a hand result, for those who were there to continue
 };

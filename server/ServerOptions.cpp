@@ -90,9 +90,47 @@ std::optional<ServerOptions> ServerOptions::Parse(const QStringList& arguments, 
         QStringLiteral("Read a credential from standard input, print the accounts-file line for "
                        "ACCOUNT and exit."),
         QStringLiteral("ACCOUNT"));
-    parser.addOptions({help, port, bind, turn, timeoutLimit, botDelay, botFill, accounts, log,
-                       stake, startCoins, seed, webUrl, gameOverAfter, gameOverText,
-                       hashCredential});
+    const QCommandLineOption chatBurst(
+        QStringLiteral("chat-burst"),
+        QStringLiteral("Chat lines a seat may send at once; after them one per 800 ms, the rest "
+                       "is dropped, 1..1000 (default 5)."),
+        QStringLiteral("N"));
+    const QCommandLineOption sendBuffer(
+        QStringLiteral("send-buffer"),
+        QStringLiteral("Packets that may wait to be sent to one connection; a connection over it "
+                       "is dropped, 16..65536 (default 256)."),
+        QStringLiteral("PACKETS"));
+    const QCommandLineOption readyWait(
+        QStringLiteral("ready-wait"),
+        QStringLiteral("After a hand result, a person who has not pressed continue within this "
+                       "time is let go and a bot takes the seat, 1..3600 (default 20)."),
+        QStringLiteral("SECONDS"));
+    const QCommandLineOption maxConnections(
+        QStringLiteral("max-connections"),
+        QStringLiteral("Connections held at once, 1..100000 (default 512)."), QStringLiteral("N"));
+    const QCommandLineOption maxPerAddress(
+        QStringLiteral("max-per-address"),
+        QStringLiteral("Connections held at once from one address, 1..100000 (default 16)."),
+        QStringLiteral("N"));
+    const QCommandLineOption forgetAfter(
+        QStringLiteral("forget-after"),
+        QStringLiteral("A player without a connection is forgotten (coins and score) after this "
+                       "time, 1..31536000 (default 3600)."),
+        QStringLiteral("SECONDS"));
+    const QCommandLineOption maxKnown(
+        QStringLiteral("max-known-players"),
+        QStringLiteral("Player profiles kept at most; beyond it those away longest are "
+                       "forgotten, 1..10000000 (default 10000)."),
+        QStringLiteral("N"));
+    const QCommandLineOption open(
+        QStringLiteral("open"),
+        QStringLiteral("Listen on a non-loopback --bind address without --accounts, letting "
+                       "anyone log in under any name."));
+    parser.addOptions({help,           port,        bind,       turn,          timeoutLimit,
+                       botDelay,       botFill,     accounts,   log,           stake,
+                       startCoins,     seed,        webUrl,     gameOverAfter, gameOverText,
+                       hashCredential, chatBurst,   sendBuffer, readyWait,     maxConnections,
+                       maxPerAddress,  forgetAfter, maxKnown,   open});
 
     error->clear();
     helpText->clear();
@@ -134,8 +172,22 @@ std::optional<ServerOptions> ServerOptions::Parse(const QStringList& arguments, 
         !number(stake, 1, 1000000, [&](long long x) { o.stake = static_cast<std::uint32_t>(x); }) ||
         !number(startCoins, 1, 1000000000000LL, [&](long long x) { o.startCoins = x; }) ||
         !number(gameOverAfter, 0, 1000000,
-                [&](long long x) { o.gameOverAfterHands = static_cast<int>(x); }))
+                [&](long long x) { o.gameOverAfterHands = static_cast<int>(x); }) ||
+        !number(chatBurst, 1, 1000, [&](long long x) { o.chatBurst = static_cast<int>(x); }) ||
+        !number(sendBuffer, 16, 65536,
+                [&](long long x) { o.sendBufferPackets = static_cast<int>(x); }) ||
+        !number(readyWait, 1, 3600,
+                [&](long long x) { o.readyWaitSeconds = static_cast<int>(x); }) ||
+        !number(maxConnections, 1, 100000,
+                [&](long long x) { o.maxConnections = static_cast<int>(x); }) ||
+        !number(maxPerAddress, 1, 100000,
+                [&](long long x) { o.maxPerAddress = static_cast<int>(x); }) ||
+        !number(forgetAfter, 1, 31536000,
+                [&](long long x) { o.forgetAfterSeconds = static_cast<int>(x); }) ||
+        !number(maxKnown, 1, 10000000,
+                [&](long long x) { o.maxKnownPlayers = static_cast<int>(x); }))
         return std::nullopt;
+    o.open = parser.isSet(open);
     if (parser.isSet(seed)) {
         bool ok = false;
         const qulonglong s = parser.value(seed).toULongLong(&ok);

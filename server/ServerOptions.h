@@ -25,6 +25,16 @@ struct ServerOptions {
     int graceMs = 5000;        // on top of the turn length before the server answers for a seat
     QString hashCredentialFor; // --hash-credential ACCOUNT: print an accounts line and exit
 
+    // Limits that keep one connection from holding up the others.
+    int chatBurst = 5;             // chat lines a seat may send at once; then one per 800 ms
+    int sendBufferPackets = 256;   // unsent packets a connection may have before it is dropped
+    int readyWaitSeconds = 20;     // after a hand result; then a bot takes the seat
+    int maxConnections = 512;      // in total
+    int maxPerAddress = 16;        // from one remote address
+    int forgetAfterSeconds = 3600; // a known player without a connection is forgotten then
+    int maxKnownPlayers = 10000;   // profiles kept in memory at most
+    bool open = false;             // allows a non-loopback --bind without --accounts
+
     // Parses arguments (argv[0] first). On failure returns nothing and sets error; --help sets
     // helpText and returns nothing with an empty error.
     static std::optional<ServerOptions> Parse(const QStringList& arguments, QString* error,

@@ -5,11 +5,15 @@
 #include <QEventLoop>
 #include <QTimer>
 
-bool ScriptedClient::connectTo(quint16 port, int timeoutMs)
+bool ScriptedClient::connectTo(quint16 port, int timeoutMs, const QString& sourceAddress)
 {
+    if (!sourceAddress.isEmpty() && !socket_.bind(QHostAddress(sourceAddress), 0))
+        return false;
     socket_.connectToHost(QStringLiteral("127.0.0.1"), port);
     QDeadlineTimer deadline(timeoutMs);
-    while (socket_.state() != QAbstractSocket::ConnectedState && !deadline.hasExpired())
+    // A connection the server cuts at once ends up unconnected: no use waiting further.
+    while (socket_.state() != QAbstractSocket::ConnectedState &&
+           socket_.state() != QAbstractSocket::UnconnectedState && !deadline.hasExpired())
         pump(20);
     return connected();
 }

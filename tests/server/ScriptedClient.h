@@ -12,7 +12,8 @@
 class ScriptedClient
 {
 public:
-    bool connectTo(quint16 port, int timeoutMs = 5000);
+    // From sourceAddress when given (any 127.x.y.z works on loopback).
+    bool connectTo(quint16 port, int timeoutMs = 5000, const QString& sourceAddress = {});
     void send(const Packet& packet);
     void sendRaw(const QByteArray& bytes);
     // Login (18) with account at 16 and credential at 32.

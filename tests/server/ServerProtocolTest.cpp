@@ -378,15 +378,16 @@ TEST_F(ServerProtocol, CredentialsAreCheckedAndNeverLogged)
         {"mallory", "anything"}, // unknown account
         {"alice", "opensesame"}, // already seated
     };
+    int from = 10; // each from its own address, so that no refusal slows the next
     for (const Case& k : refused) {
         ScriptedClient c;
-        ASSERT_TRUE(c.connectTo(server_->port()));
+        ASSERT_TRUE(c.connectTo(server_->port(), 5000, QStringLiteral("127.0.1.%1").arg(++from)));
         c.login(k.account, k.credential);
         EXPECT_EQ(c.waitForCommand(18).get8(15), 3) << k.account.constData();
         EXPECT_TRUE(c.waitForDisconnect()) << k.account.constData();
     }
     ScriptedClient dave;
-    ASSERT_TRUE(dave.connectTo(server_->port()));
+    ASSERT_TRUE(dave.connectTo(server_->port(), 5000, QStringLiteral("127.0.1.%1").arg(++from)));
     dave.login("dave", "hunter2");
     EXPECT_EQ(dave.waitForCommand(18).get8(15), 1);
 

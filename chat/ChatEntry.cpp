@@ -1,0 +1,225 @@
+#include "chat/ChatEntry.h"
+
+#include "chat/ChatForm.h"
+#include "chat/TalkWindow.h"
+#include "net/PacketTransport.h"
+#include "platform/WindowOps.h"
+
+#include <QKeyEvent>
+#include <cmath>
+
+namespace
+{
+
+const QString TooFast = QStringLiteral("（发送消息太快！）");
+
+QString WhisperPrefixFor(const QString& nickname)
+{
+    return QStringLiteral("你对") + nickname + QStringLiteral("说 ：");
+}
+
+// Nothing worth sending: an empty line, blanks, or the bare whisper prefix.
+bool NothingToSend(const QString& text, const QString& prefix)
+{
+    return text.isEmpty() || text.trimmed() == prefix;
+}
+
+void EndWhisper(ChatState& c)
+{
+    c.WhisperPrefix.clear();
+    c.WhisperTarget = 0;
+    c.TextBeforeWhisper.clear();
+}
+
+void TrimHistory(ChatForm& f)
+{
+    if (f.Talk->Text1->ListCount() > ChatHistoryLimit)
+        f.Talk->Text1->Clear();
+}
+
+// Talk's load step, once: its first place and its translucency.
+void LoadTalkWindow(ChatForm& f)
+{
+    if (f.Talk->property("loaded").toBool())
+        return;
+    f.Talk->setProperty("loaded", true);
+    f.Talk->move(int(std::lround(0.3 * f.width())), int(std::lround(0.66 * f.height())));
+    platform::SetOpacity(f.Talk, 200);
+}
+
+} // namespace
+
+ComposedChat ComposeChatLine(const QString& text, const QString& prefix, std::uint8_t target,
+                             const QString& ownNickname)
+{
+    const qsizetype at = prefix.isEmpty() ? -1 : text.indexOf(prefix);
+    if (at < 0)
+        return {ownNickname + QStringLiteral("说道： ") + text, 0};
+    QString rest = text;
+    rest.remove(at, prefix.size());
+    if (target == 0)
+        return {ownNickname + prefix.mid(1) + rest, 0};
+    return {rest, target};
+}
+
+// ChatSend (19): 6 own seat flag; 9 = 1 for a voice phrase; 11 whisper target or 0; 13 voice
+// letter; 15 voice phrase number; 16.. the text (GBK, at most 100 characters, QueuePacket).
+Packet NewChatPacket(const ChatForm& f)
+{
+    Packet packet;
+    packet.SetCommandCode(ChatCommand);
+    packet.SetU8(SeatFlagOffset, f.Table.Seats[0].SeatFlag);
+    return packet;
+}
+
+void ComposeChat(ChatForm& f, Packet& packet, const QString& text)
+{
+    ChatState& c = f.ChatData;
+    const ComposedChat line =
+        ComposeChatLine(text, c.WhisperPrefix, c.WhisperTarget, f.Table.Profiles[0].Nickname);
+    packet.SetU8(11, line.Target);
+    f.Transport.PendingChatText = line.Text;
+    c.WhisperPrefix.clear();
+    f.Chat->SetText(QString());
+    f.Transport.Queue(packet);
+}
+
+void OnChatKey(ChatForm& f, int key)
+{
+    ChatState& c = f.ChatData;
+    TrimHistory(f);
+    if (key == KeyEnterChar && !f.Table.SpectatorMode) {
+        if (c.ChatAllowed) {
+            c.ChatAllowed = false;
+            f.TimerChat->start();
+            const QString text = f.Chat->Text();
+            if (!NothingToSend(text, c.WhisperPrefix)) {
+                Packet packet = NewChatPacket(f);
+                ComposeChat(f, packet, text);
+            }
+        } else if (!f.Chat->Text().isEmpty()) {
+            platform::ListBoxControl* history = f.Talk->Text1;
+            history->AddItem(TooFast);
+            f.Chat->SetText(QString());
+            history->SetTopIndex(history->ListCount() - 1);
+        }
+    }
+    if (!c.WhisperPrefix.isEmpty() && key == KeyBackspaceChar) {
+        const QString text = f.Chat->Text();
+        c.SavedChatText = text;
+        // Broken when the character the key deletes (or the selection) reaches into the prefix.
+        const qsizetype at = text.indexOf(c.WhisperPrefix);
+        if (at >= 0) {
+            qsizetype from = f.Chat->SelStart() - 1;
+            qsizetype to = from + 1;
+            if (f.Chat->hasSelectedText()) {
+                from = f.Chat->selectionStart();
+                to = from + f.Chat->selectedText().size();
+            }
+            if (from >= 0 && from < at + c.WhisperPrefix.size() && to > at)
+                c.PrefixBroken = true;
+        }
+    }
+}
+
+void OnChatChange(ChatForm& f)
+{
+    ChatState& c = f.ChatData;
+    if (!c.PrefixBroken)
+        return;
+    c.PrefixBroken = false;
+    QString kept = c.SavedChatText;
+    const qsizetype at = c.WhisperPrefix.isEmpty() ? -1 : kept.indexOf(c.WhisperPrefix);
+    if (at >= 0)
+        kept.remove(at, c.WhisperPrefix.size());
+    EndWhisper(c);
+    f.Chat->SetText(kept);
+    f.Chat->SetSelStart(int(kept.size()));
+}
+
+void OnChatTimer(ChatForm& f)
+{
+    f.TimerChat->stop();
+    f.ChatData.ChatAllowed = true;
+}
+
+void OnAvatarClick(ChatForm& f, int position)
+{
+    if (!f.Table.SeatedActive || position < 1 || position >= SeatCount)
+        return;
+    const QString& nickname = f.Table.Profiles[std::size_t(position)].Nickname;
+    if (nickname.isEmpty())
+        return;
+    ChatState& c = f.ChatData;
+    c.TextBeforeWhisper = f.Chat->Text();
+    c.WhisperTarget = f.Table.Seats[std::size_t(position)].SeatFlag;
+    if (!c.WhisperPrefix.isEmpty()) {
+        const qsizetype at = c.TextBeforeWhisper.indexOf(c.WhisperPrefix);
+        if (at >= 0)
+            c.TextBeforeWhisper.remove(at, c.WhisperPrefix.size());
+    }
+    c.WhisperPrefix = WhisperPrefixFor(nickname);
+    f.Chat->SetText(c.WhisperPrefix + c.TextBeforeWhisper);
+    f.Chat->SetSelStart(int(f.Chat->Text().size()));
+    f.Chat->setFocus();
+}
+
+void SendChatButton(ChatForm& f)
+{
+    if (f.Table.SpectatorMode)
+        return;
+    const QString text = f.Chat->Text();
+    f.Chat->SetText(QString());
+    if (NothingToSend(text, f.ChatData.WhisperPrefix))
+        return;
+    Packet packet = NewChatPacket(f);
+    ComposeChat(f, packet, text);
+}
+
+void ShowTalkWindow(ChatForm& f)
+{
+    LoadTalkWindow(f);
+    // Over the lower part of the table, wherever the table window stands.
+    const bool small = f.LayoutScaleY < 1.0;
+    const int left = f.x() + int(std::lround((small ? 0.22 : 0.3) * f.width()));
+    const int top = f.y() + int(std::lround((small ? 0.6 : 0.66) * f.height()));
+    platform::SetTopmost(f.Talk, true);
+    f.Talk->move(left, top);
+    f.Talk->show();
+    f.Talk->raise();
+}
+
+void ToggleTalkWindow(ChatForm& f)
+{
+    if (f.Talk->isVisible())
+        f.Talk->hide();
+    else
+        ShowTalkWindow(f);
+}
+
+void OnTalkKey(ChatForm& f, int qtKey)
+{
+    ChatState& c = f.ChatData;
+    if (qtKey == Qt::Key_Alt) {
+        c.TalkAltLatch = true;
+    } else if (qtKey == Qt::Key_C && c.TalkAltLatch) {
+        c.TalkAltLatch = false;
+        f.Talk->hide();
+    } else {
+        c.TalkAltLatch = false;
+    }
+}
+
+bool OnTableChatKey(ChatForm& f, int qtKey)
+{
+    ChatState& c = f.ChatData;
+    if (qtKey == Qt::Key_Alt) {
+        c.TableAltLatch = true;
+        return false;
+    }
+    const bool open = qtKey == Qt::Key_C && c.TableAltLatch;
+    c.TableAltLatch = false;
+    if (open)
+        ShowTalkWindow(f);
+    return open;
+}

@@ -1,0 +1,13 @@
+// FiltChat: the words removed from every received chat line before it is shown.
+#pragma once
+
+#include <QString>
+#include <QStringView>
+#include <array>
+
+// In removal order: the longer form of a word comes before its shorter form.
+extern const std::array<QStringView, 15> BannedWords;
+
+// The text with every occurrence of every banned word removed, word after word in list order,
+// case-sensitive and without regard to word boundaries.
+QString FilterChat(QString text);

@@ -1,0 +1,128 @@
+#include "chat/Phrases.h"
+
+#include "chat/ChatEntry.h"
+#include "chat/ChatForm.h"
+#include "chat/PhraseWindow.h"
+#include "chat/TalkWindow.h"
+#include "chat/VoicePhrases.h"
+#include "platform/ProgramDir.h"
+#include "platform/WindowOps.h"
+#include "util/classIniFile.h"
+
+#include <QFileInfo>
+#include <QListWidgetItem>
+#include <cmath>
+
+QStringList ReadChatPhrases(const QString& path)
+{
+    QStringList phrases;
+    if (!QFileInfo::exists(path))
+        return phrases;
+    classIniFile ini;
+    ini.INIFileName(path);
+    bool number = false;
+    const int count = ini.GetIniKey(QStringLiteral("chat"), QStringLiteral("num")).toInt(&number);
+    if (!number)
+        return phrases;
+    for (int i = 1; i <= qMin(count, MaxChatPhrases); ++i)
+        phrases << ini.GetIniKey(QStringLiteral("chat"), QString::number(i));
+    return phrases;
+}
+
+void LoadPhraseWindow(ChatForm& f)
+{
+    if (f.ChatData.PhrasesLoaded)
+        return;
+    f.ChatData.PhrasesLoaded = true;
+    PhraseWindow& w = *f.huifu;
+    platform::SetOpacity(&w, 200);
+    for (const QString& phrase :
+         ReadChatPhrases(platform::ProgramPath(QStringLiteral("\\chat.txt"))))
+        w.List1->AddItem(phrase);
+    for (const VoicePhrase& phrase : VoicePhrases) {
+        auto* item = new QListWidgetItem(phrase.Text.toString(), w.List2);
+        item->setData(Qt::UserRole, phrase.Number);
+    }
+}
+
+void TogglePhraseWindow(ChatForm& f, int which)
+{
+    if (which != 1 && which != 2)
+        return;
+    PhraseWindow& w = *f.huifu;
+    platform::ListBoxControl* wanted = which == 1 ? w.List1 : w.List2;
+    platform::ListBoxControl* other = which == 1 ? w.List2 : w.List1;
+    if (f.Talk->isVisible())
+        f.Talk->hide();
+    if (w.isVisible()) {
+        if (!wanted->isHidden()) {
+            w.hide();
+        } else {
+            other->hide();
+            wanted->show();
+        }
+        return;
+    }
+    LoadPhraseWindow(f);
+    const QRect table = f.Pic1->geometry();
+    int left;
+    int top;
+    if (f.LayoutScaleX < 1.0) {
+        left = f.x() + table.x() + int(std::lround(0.22 * f.width()));
+        top = f.y() + table.y() + int(std::lround(0.6 * f.height()));
+    } else {
+        left = f.x() + table.x() + int(std::lround(0.3 * table.width()));
+        top = f.y() + table.y() + int(std::lround(0.66 * table.height()));
+    }
+    other->hide();
+    wanted->show();
+    platform::SetTopmost(&w, true);
+    w.move(left, top);
+    w.show();
+    w.raise();
+}
+
+void SendPhrase(ChatForm& f, const QString& text, int voiceNumber)
+{
+    if (f.Table.SpectatorMode || text.isEmpty())
+        return;
+    Packet packet = NewChatPacket(f);
+    if (voiceNumber > 0)
+        packet.SetU8(13, VoiceLetter);
+    const bool spoken = voiceNumber > 0 && voiceNumber < FirstPlainPhrase;
+    if (spoken) {
+        packet.SetU8(9, 1);
+        packet.SetU8(15, std::uint8_t(voiceNumber));
+    }
+    // With the whisper prefix in the chat box the phrase goes to the whisper's target.
+    const QString& prefix = f.ChatData.WhisperPrefix;
+    const bool whisper = !prefix.isEmpty() && f.Chat->Text().contains(prefix);
+    ComposeChat(f, packet, whisper ? prefix + text : text);
+    if (spoken) {
+        const QString path =
+            VoiceFileName(f.Sound.VoiceFolder, f.Table.Profiles[0], VoiceLetter, voiceNumber);
+        if (!path.isEmpty()) {
+            f.Sound.PlaySound(path, false);
+            f.Sound.SetSoundVolume(3000);
+        }
+    }
+}
+
+void OnTextPhraseDoubleClick(ChatForm& f)
+{
+    const platform::ListBoxControl* list = f.huifu->List1;
+    if (list->ListIndex() < 0)
+        return;
+    SendPhrase(f, list->List(list->ListIndex()));
+    f.huifu->hide();
+}
+
+void OnVoicePhraseDoubleClick(ChatForm& f)
+{
+    const platform::ListBoxControl* list = f.huifu->List2;
+    const QListWidgetItem* item = list->currentItem();
+    if (item == nullptr)
+        return;
+    SendPhrase(f, item->text(), item->data(Qt::UserRole).toInt());
+    f.huifu->hide();
+}

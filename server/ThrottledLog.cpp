@@ -1,0 +1,17 @@
+#include "server/ThrottledLog.h"
+
+#include "server/ServerLog.h"
+
+bool ThrottledLog::write(const QString& line, qint64 nowMs)
+{
+    if (!bucket_.take(nowMs)) {
+        ++leftOut_;
+        return false;
+    }
+    if (leftOut_ > 0) {
+        ServerLog::Write(QStringLiteral("(%1 log lines left out)").arg(leftOut_));
+        leftOut_ = 0;
+    }
+    ServerLog::Write(line);
+    return true;
+}

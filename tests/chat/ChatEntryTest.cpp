@@ -1,0 +1,240 @@
+// Typing and sending: the chat box, whispers by avatar, the throttle and the chat window.
+#include "chat/ChatEntry.h"
+
+#include "ChatFixture.h"
+#include "TestWait.h"
+#include "chat/PhraseWindow.h"
+#include "chat/TalkWindow.h"
+#include "play/IllegalPlayWindow.h"
+#include "results/HeroWindow.h"
+#include "results/InformationWindow.h"
+#include "results/ScoreWindow.h"
+
+#include <QTest>
+#include <functional>
+
+namespace
+{
+
+struct Sent {
+    QString text;
+    int target;
+};
+
+struct ComposeCase {
+    const char* name;
+    std::function<void(ChatTable&)> steps; // set by the test body, see below
+    std::vector<Sent> sent;
+    QString box;         // the chat box afterwards
+    QStringList history; // the chat window's list afterwards
+};
+
+} // namespace
+
+using Composing = ChatTable;
+
+TEST_F(Composing, LinesWhispersThePrefixAndTheThrottle)
+{
+    const QString tooFast = QStringLiteral("（发送消息太快！）");
+    const std::vector<ComposeCase> cases = {
+        {"public line",
+         [](ChatTable& t) {
+             t.Type("hello");
+             t.Enter();
+         },
+         {{"Nalice说道： hello", 0}},
+         "",
+         {}},
+        {"whisper to the player across",
+         [](ChatTable& t) {
+             t.ClickAvatar(2);
+             t.Type("hi");
+             t.Enter();
+         },
+         {{"hi", 4}},
+         "",
+         {}},
+        {"a second avatar replaces the prefix and keeps the text",
+         [](ChatTable& t) {
+             t.Type("hi");
+             t.ClickAvatar(2);
+             EXPECT_EQ(t.f.Chat->Text(), QStringLiteral("你对Ncarol说 ：hi"));
+             t.ClickAvatar(3);
+             EXPECT_EQ(t.f.Chat->Text(), QStringLiteral("你对Ndave说 ：hi"));
+             t.Enter();
+         },
+         {{"hi", 8}},
+         "",
+         {}},
+        {"backspace into the prefix ends the whisper",
+         [](ChatTable& t) {
+             t.ClickAvatar(1);
+             t.Type("ab");
+             t.f.Chat->SetSelStart(int(QStringLiteral("你对Nbob说 ：").size()));
+             t.Key(Qt::Key_Backspace);
+             EXPECT_EQ(t.f.Chat->Text(), QStringLiteral("ab"));
+             t.Enter();
+         },
+         {{"Nalice说道： ab", 0}},
+         "",
+         {}},
+        {"backspace after the prefix keeps the whisper",
+         [](ChatTable& t) {
+             t.ClickAvatar(1);
+             t.Type("abc");
+             t.Key(Qt::Key_Backspace);
+             t.Enter();
+         },
+         {{"ab", 2}},
+         "",
+         {}},
+        {"an empty line sends nothing but starts the throttle",
+         [](ChatTable& t) {
+             t.Enter();
+             t.Type("late");
+             t.Enter();
+         },
+         {},
+         "",
+         {tooFast}},
+        {"the bare prefix sends nothing",
+         [](ChatTable& t) {
+             t.ClickAvatar(1);
+             t.Type("  ");
+             t.Enter();
+         },
+         {},
+         "你对Nbob说 ：  ",
+         {}},
+        {"a second line within 800 ms is refused, a third after it goes",
+         [](ChatTable& t) {
+             t.Type("one");
+             t.Enter();
+             t.Type("two");
+             t.Enter();
+             ASSERT_TRUE(WaitFor([&] { return t.f.ChatData.ChatAllowed; }, 3000));
+             t.Type("three");
+             t.Enter();
+         },
+         {{"Nalice说道： one", 0}, {"Nalice说道： three", 0}},
+         "",
+         {tooFast}},
+        {"the send button ignores the throttle",
+         [](ChatTable& t) {
+             t.Type("one");
+             t.Enter();
+             t.Type("two");
+             QTest::mouseClick(t.f.AnNiu(0), Qt::LeftButton);
+         },
+         {{"Nalice说道： one", 0}, {"Nalice说道： two", 0}},
+         "",
+         {}},
+        {"whisper to a seat whose flag is not known yet goes out in the prefix's words",
+         [](ChatTable& t) {
+             t.f.Table.Seats[1].SeatFlag = 0;
+             t.ClickAvatar(1);
+             t.Type("hi");
+             t.Enter();
+         },
+         {{"Nalice对Nbob说 ：hi", 0}},
+         "",
+         {}},
+        {"no whisper from the own avatar or before the login",
+         [](ChatTable& t) {
+             t.ClickAvatar(0);
+             t.f.Table.SeatedActive = false;
+             t.ClickAvatar(1);
+             EXPECT_EQ(t.f.Chat->Text(), QString());
+         },
+         {},
+         "",
+         {}},
+        {"a spectator cannot send",
+         [](ChatTable& t) {
+             t.f.Table.SpectatorMode = true;
+             t.Type("hi");
+             t.Enter();
+             QTest::mouseClick(t.f.AnNiu(0), Qt::LeftButton);
+         },
+         {},
+         "hi",
+         {}},
+    };
+    for (const ComposeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A fresh start for every case: throttle open, no whisper, empty box and history.
+        f.TimerChat->stop();
+        f.ChatData = ChatState{};
+        f.Chat->SetText(QString());
+        f.Talk->Text1->Clear();
+        f.Table.SpectatorMode = false;
+        f.Table.SeatedActive = true;
+        f.Table.Seats[1].SeatFlag = 2;
+        Queued();
+
+        c.steps(*this);
+        std::vector<Packet> packets = Queued();
+        ASSERT_EQ(packets.size(), c.sent.size());
+        for (std::size_t i = 0; i < packets.size(); ++i) {
+            EXPECT_EQ(packets[i].CommandCode(), 19);
+            EXPECT_EQ(packets[i][6], 1);
+            EXPECT_EQ(TextOf(packets[i]), c.sent[i].text);
+            EXPECT_EQ(packets[i][11], c.sent[i].target);
+            EXPECT_EQ(packets[i][9], 0);
+        }
+        EXPECT_EQ(f.Chat->Text(), c.box);
+        EXPECT_EQ(History(), c.history);
+    }
+}
+
+TEST_F(Composing, TheHistoryStartsAfreshPastAHundredLines)
+{
+    for (int i = 0; i < 101; ++i)
+        f.Talk->Text1->AddItem(QString::number(i));
+    Type("x");
+    EXPECT_EQ(f.Talk->Text1->ListCount(), 0);
+}
+
+TEST_F(Composing, ChatWindowOpensAndClosesFromTheLabelTheButtonAndAltC)
+{
+    TalkWindow* talk = f.Talk;
+    QTest::mouseClick(f.Lbchat, Qt::LeftButton);
+    EXPECT_TRUE(talk->isVisible());
+    // Over the lower table, wherever the table window stands.
+    EXPECT_EQ(talk->pos(), f.pos() + QPoint(qRound(0.3 * f.width()), qRound(0.66 * f.height())));
+    QTest::mouseClick(f.Lbchat, Qt::LeftButton);
+    EXPECT_FALSE(talk->isVisible());
+    QTest::mouseClick(f.AnNiu(1), Qt::LeftButton);
+    EXPECT_TRUE(talk->isVisible());
+    QTest::mouseClick(talk->Label1, Qt::LeftButton);
+    EXPECT_FALSE(talk->isVisible());
+
+    // Alt then C: on the table it opens the window, in the window's list it closes it.
+    QTest::keyClick(f.Pic1, Qt::Key_Alt);
+    QTest::keyClick(f.Pic1, Qt::Key_C);
+    EXPECT_TRUE(talk->isVisible());
+    QTest::keyClick(talk->Text1, Qt::Key_Alt);
+    QTest::keyClick(talk->Text1, Qt::Key_X);
+    QTest::keyClick(talk->Text1, Qt::Key_C);
+    EXPECT_TRUE(talk->isVisible()) << "another key between Alt and C";
+    QTest::keyClick(talk->Text1, Qt::Key_Alt);
+    QTest::keyClick(talk->Text1, Qt::Key_C);
+    EXPECT_FALSE(talk->isVisible());
+    // The chord in the chat box opens it too and types nothing.
+    Key(Qt::Key_C, Qt::AltModifier);
+    EXPECT_TRUE(talk->isVisible());
+    EXPECT_EQ(f.Chat->Text(), QString());
+}
+
+TEST_F(Composing, F1InTheChatBoxHidesEveryWindowAndTheTable)
+{
+    QWidget* windows[] = {f.Talk, f.huifu, f.Information, f.Score, f.Hero, f.ChuPai};
+    for (QWidget* w : windows)
+        w->show();
+    Key(Qt::Key_F1);
+    for (QWidget* w : windows)
+        EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
+    EXPECT_TRUE(f.Table.HiddenMode);
+    EXPECT_EQ(f.Table.CountdownLength, 0);
+    EXPECT_EQ(f.Chat->Text(), QString());
+}

@@ -1,0 +1,154 @@
+// Chat between two people at one table of the real server (the other two seats are its bots):
+// two table windows in this process, each with its own connection, as the hall would start them.
+#include "TestWait.h"
+#include "app/MainForm.h"
+#include "audio/WavHeader.h"
+#include "chat/Phrases.h"
+#include "chat/TalkWindow.h"
+#include "chat/VoicePhrases.h"
+#include "platform/ExitRecorder.h"
+#include "platform/MessageBoxRecorder.h"
+#include "platform/MessageWindow.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace
+{
+
+QString BuildDir()
+{
+    const QString fromEnv = qEnvironmentVariable("TOLVANE_BUILD_DIR");
+    return fromEnv.isEmpty()
+               ? QDir(QCoreApplication::applicationDirPath() + "/../..").absolutePath()
+               : fromEnv;
+}
+
+QStringList History(const MainForm& f)
+{
+    QStringList lines;
+    for (int i = 0; i < f.Talk->Text1->ListCount(); ++i)
+        lines << f.Talk->Text1->List(i);
+    return lines;
+}
+
+int PositionNamed(const MainForm& f, const QString& nickname)
+{
+    for (int p = 0; p < 4; ++p)
+        if (f.Table.Profiles[std::size_t(p)].Nickname == nickname)
+            return p;
+    return -1;
+}
+
+class ChatEndToEnd : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        qputenv("TOLVANE_NO_SOUND", "1");
+        qputenv("TOLVANE_IPC_DIR", dir_.path().toUtf8());
+        qputenv("TOLVANE_HOME", dir_.path().toUtf8());
+        ASSERT_TRUE(hall_.listen(QStringLiteral("Vexo山庄"), &hallWindow_));
+
+        server_.start(BuildDir() + "/server/tolvane-server",
+                      {"--port", "0", "--bot-delay", "0", "--seed", "5", "--log",
+                       dir_.filePath("server.log")});
+        ASSERT_TRUE(server_.waitForStarted(10000));
+        ASSERT_TRUE(WaitFor([&] { return server_.canReadLine(); }, 10000));
+        const auto match = QRegularExpression("^listening on [^:]+:(\\d+)$")
+                               .match(QString::fromUtf8(server_.readLine()).trimmed());
+        ASSERT_TRUE(match.hasMatch());
+        port_ = std::uint16_t(match.captured(1).toInt());
+    }
+
+    void TearDown() override
+    {
+        server_.kill();
+        server_.waitForFinished(5000);
+    }
+
+    // A table window logged in as account, its nickname on the server.
+    std::unique_ptr<MainForm> Seat(const QByteArray& account)
+    {
+        auto f = std::make_unique<MainForm>();
+        f->Sound.VoiceFolder = qEnvironmentVariable("TOLVANE_SOURCE_DIR") + "/common/tianjin/";
+        f->Table.Seats[0].Account = QString::fromLatin1(account);
+        f->LoginPacket.SetCommandCode(18);
+        for (qsizetype i = 0; i < account.size(); ++i)
+            f->LoginPacket[16 + std::size_t(i)] = std::uint8_t(account[i]);
+        f->LoginPacket[32] = 'x';
+        f->Transport.SetPacketMode(true);
+        f->Winsock1->SetRemoteHost(QStringLiteral("127.0.0.1"));
+        f->Winsock1->SetRemotePort(port_);
+        EXPECT_TRUE(f->Winsock1->Connect());
+        f->TimerBong->start();
+        f->Pump.Connecting.Arm();
+        f->show();
+        return f;
+    }
+
+    QTemporaryDir dir_;
+    platform::ExitRecorder exits_;
+    platform::MessageBoxRecorder boxes_;
+    QWidget hallWindow_;
+    MessageWindow hall_;
+    QProcess server_;
+    std::uint16_t port_ = 0;
+};
+
+TEST_F(ChatEndToEnd, LinesWhispersAndVoicePhrasesBetweenTwoPeople)
+{
+    std::unique_ptr<MainForm> alice = Seat("alice");
+    ASSERT_TRUE(WaitFor([&] { return alice->Table.SeatedActive; }, 20000));
+    std::unique_ptr<MainForm> bob = Seat("bob");
+    ASSERT_TRUE(WaitFor(
+        [&] { return PositionNamed(*alice, "bob") > 0 && PositionNamed(*bob, "alice") > 0; },
+        20000));
+    // Bob's voice draw ran with Alice at the table.
+    ASSERT_TRUE(WaitFor([&] { return bob->Table.ProfileMessages >= 3; }, 20000));
+
+    // A public line reaches both, named "你" on the sender's side.
+    QTest::keyClicks(alice->Chat, "hello");
+    QTest::keyClick(alice->Chat, Qt::Key_Return);
+    ASSERT_TRUE(WaitFor([&] {
+        return History(*alice).contains(QStringLiteral("你说道： hello")) &&
+               History(*bob).contains(QStringLiteral("alice说道： hello"));
+    }));
+
+    // Alice whispers to a robot: only she sees it. Bob whispers to Alice: both see it.
+    int robot = 1;
+    while (alice->Table.Profiles[std::size_t(robot)].Nickname == "bob")
+        ++robot;
+    const QString robotName = alice->Table.Profiles[std::size_t(robot)].Nickname;
+    ASSERT_TRUE(WaitFor([&] { return alice->ChatData.ChatAllowed; }));
+    QTest::mouseClick(alice->Tou(robot), Qt::LeftButton);
+    QTest::keyClicks(alice->Chat, "secret");
+    QTest::keyClick(alice->Chat, Qt::Key_Return);
+    QTest::mouseClick(bob->Tou(PositionNamed(*bob, "alice")), Qt::LeftButton);
+    QTest::keyClicks(bob->Chat, "psst");
+    QTest::keyClick(bob->Chat, Qt::Key_Return);
+    ASSERT_TRUE(WaitFor([&] {
+        return History(*alice).contains(QStringLiteral("bob对你说道： psst")) &&
+               History(*bob).contains(QStringLiteral("你对alice说道： psst")) &&
+               History(*alice).contains(QStringLiteral("你对%1说道： secret").arg(robotName));
+    }));
+    EXPECT_FALSE(History(*bob).join('\n').contains(QStringLiteral("secret")));
+
+    // A voice phrase: Bob's client speaks Alice's file for it.
+    const PlayerProfile& aliceAtBob =
+        bob->Table.Profiles[std::size_t(PositionNamed(*bob, "alice"))];
+    const QString expected = VoiceFileName(bob->Sound.VoiceFolder, aliceAtBob, VoiceLetter, 2);
+    ASSERT_TRUE(ReadWavHeader(expected).has_value()) << expected.toStdString();
+    SendPhrase(*alice, VoicePhrases[1].Text.toString(), 2);
+    ASSERT_TRUE(WaitFor([&] { return bob->Sound.currentPath() == expected; }))
+        << bob->Sound.currentPath().toStdString();
+    EXPECT_EQ(exits_.Count(), 0);
+}
+
+} // namespace

@@ -1,0 +1,351 @@
+// What keeps one connection from holding up the others: rate limits, caps, deadlines.
+#include "ScriptedClient.h"
+#include "TestWait.h"
+#include "server/Accounts.h"
+#include "server/ConnectionLimits.h"
+#include "server/GameServer.h"
+#include "server/KnownPlayers.h"
+#include "server/LoginThrottle.h"
+#include "server/ServerLog.h"
+#include "server/TokenBucket.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <memory>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace
+{
+
+constexpr int Never = 3600000;
+
+Packet Continue(int flag)
+{
+    Packet p(16);
+    p.set8(6, flag);
+    p.set8(15, 1);
+    return p;
+}
+
+Packet Chat(int flag, const QByteArray& text)
+{
+    Packet p(19);
+    p.set8(6, flag);
+    p.setSingleByteText(16, 200, text);
+    return p;
+}
+
+int Count(const std::vector<Packet>& packets, int command)
+{
+    return static_cast<int>(std::count_if(packets.begin(), packets.end(),
+                                          [&](const Packet& p) { return p.command() == command; }));
+}
+
+} // namespace
+
+TEST(TokenBucket, AllowsABurstThenOnePerInterval)
+{
+    TokenBucket b(800, 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(b.take(1000));
+    EXPECT_FALSE(b.take(1000));
+    EXPECT_FALSE(b.take(1799));
+    EXPECT_EQ(b.refusedInARow(), 2);
+    EXPECT_TRUE(b.take(1800));
+    EXPECT_EQ(b.refusedInARow(), 0);
+    EXPECT_FALSE(b.take(1801));
+    // A steady pace of one per interval is never refused, whatever the phase.
+    for (qint64 t = 2650; t < 20000; t += 800)
+        EXPECT_TRUE(b.take(t)) << t;
+    // A clock that goes back earns nothing.
+    EXPECT_FALSE(b.take(100));
+}
+
+TEST(LoginThrottle, DelaysGrowPerAddressAndQueueParallelAttempts)
+{
+    LoginThrottle t;
+    const QHostAddress a(QStringLiteral("10.0.0.1"));
+    const QHostAddress b(QStringLiteral("10.0.0.2"));
+    EXPECT_EQ(t.reserve(a, 0), 0);
+    t.failed(a, 0);
+    EXPECT_EQ(t.reserve(b, 0), 0) << "another address is not slowed";
+    EXPECT_EQ(t.reserve(a, 100), 400);
+    EXPECT_EQ(t.reserve(a, 100), 900) << "a parallel attempt waits behind the first";
+    LoginThrottle u;
+    qint64 expected = LoginThrottle::BaseDelayMs;
+    for (int i = 1; i <= 10; ++i) {
+        u.failed(a, i * 100000);
+        EXPECT_EQ(u.reserve(a, i * 100000), expected) << i;
+        expected = std::min(expected * 2, LoginThrottle::MaxDelayMs);
+    }
+    // The same host over IPv4 and as an IPv4-mapped IPv6 address.
+    EXPECT_EQ(u.failures(QHostAddress(QStringLiteral("::ffff:10.0.0.1"))), 10);
+    u.succeeded(a);
+    EXPECT_EQ(u.reserve(a, 2000000), 0);
+
+    LoginThrottle many;
+    for (int i = 0; i < LoginThrottle::MaxAddresses + 50; ++i)
+        many.failed(QHostAddress(static_cast<quint32>(0x0A000000 + i)), i);
+    EXPECT_LE(many.addresses(), LoginThrottle::MaxAddresses);
+}
+
+TEST(ConnectionLimits, CapsPerAddressAndInTotal)
+{
+    ConnectionLimits l(3, 2);
+    const QHostAddress a(QStringLiteral("127.0.0.2"));
+    const QHostAddress b(QStringLiteral("127.0.0.3"));
+    EXPECT_TRUE(l.admit(a));
+    EXPECT_TRUE(l.admit(QHostAddress(QStringLiteral("::ffff:127.0.0.2"))));
+    EXPECT_FALSE(l.admit(a));
+    EXPECT_TRUE(l.admit(b));
+    EXPECT_FALSE(l.admit(QHostAddress(QStringLiteral("127.0.0.4")))) << "total reached";
+    l.release(a);
+    EXPECT_TRUE(l.admit(b));
+    EXPECT_EQ(l.total(), 3);
+    l.release(QHostAddress(QStringLiteral("127.0.0.9"))); // never admitted: no effect
+    EXPECT_EQ(l.total(), 3);
+}
+
+TEST(KnownPlayers, ForgetsThoseAwayLongAndStaysBounded)
+{
+    KnownPlayers k(1000, 10);
+    auto profile = [](int i) {
+        PlayerProfile p;
+        p.account = "p" + QByteArray::number(i);
+        p.coins = i;
+        return p;
+    };
+    for (int i = 0; i < 5; ++i)
+        k.store(profile(i), 0);
+    k.touch("p4", 900);
+    const auto online = [](const QByteArray& a) { return a == "p0"; };
+    k.prune(1500, online);
+    EXPECT_TRUE(k.find("p0")) << "online players stay";
+    EXPECT_FALSE(k.find("p1"));
+    ASSERT_TRUE(k.find("p4"));
+    EXPECT_EQ(k.find("p4")->coins, 4);
+
+    for (int i = 10; i < 40; ++i) {
+        k.store(profile(i), 1500 + i);
+        if (k.size() >= 10)
+            k.prune(1500 + i, online);
+    }
+    EXPECT_LE(k.size(), 10);
+    EXPECT_TRUE(k.find("p0"));
+    EXPECT_TRUE(k.find("p39")) << "the newest stays";
+}
+
+class ServerLimits : public ::testing::Test
+{
+protected:
+    void SetUp() override { ServerLog::SetEnabled(false); }
+
+    static ServerOptions Options()
+    {
+        ServerOptions o;
+        o.botDelayMs = Never;
+        o.turnSeconds = 200;
+        o.seed = 11;
+        return o;
+    }
+
+    void Start(const ServerOptions& o)
+    {
+        server_ = std::make_unique<GameServer>(o);
+        QString error;
+        ASSERT_TRUE(server_->start(&error)) << error.toStdString();
+    }
+
+    void Join(ScriptedClient& c, const QByteArray& account, const QString& from = {})
+    {
+        ASSERT_TRUE(c.connectTo(server_->port(), 5000, from));
+        c.login(account);
+        ASSERT_EQ(c.waitForCommand(18).get8(15), 1);
+        c.setOwnFlag(c.waitForCommand(20).get8(6));
+    }
+
+    std::unique_ptr<GameServer> server_;
+};
+
+TEST_F(ServerLimits, AChatFloodIsCutToTheBurst)
+{
+    ServerOptions o = Options();
+    o.chatBurst = 3;
+    Start(o);
+    ScriptedClient a;
+    ScriptedClient b;
+    Join(a, "anna");
+    Join(b, "bert");
+    for (int i = 0; i < 40; ++i)
+        a.send(Chat(a.ownFlag(), "spam " + QByteArray::number(i)));
+    // Anna's ready notice comes after whatever the server made of her lines.
+    a.send(Continue(a.ownFlag()));
+    ASSERT_EQ(b.waitFor([&](const Packet& p) {
+                   return p.command() == 23 && p.get8(6) == a.ownFlag();
+               }).command(),
+              23);
+    const int relayed = Count(b.history(), 19);
+    EXPECT_GE(relayed, 3);
+    EXPECT_LE(relayed, 4) << "one more only if the flood took longer than 800 ms to arrive";
+}
+
+// A peer that stops reading: once its kernel buffers and its send buffer are full it is
+// dropped, and the table goes on without it.
+TEST_F(ServerLimits, APeerThatStopsReadingIsDropped)
+{
+    ServerOptions o = Options();
+    o.chatBurst = 1000;
+    o.sendBufferPackets = 16;
+    Start(o);
+    ScriptedClient a;
+    Join(a, "anna");
+
+    const int raw = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(raw, 0);
+    const int small = 4096;
+    ::setsockopt(raw, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(server_->port());
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(raw, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+    Packet login(18);
+    login.setSingleByteText(16, 16, "sloth");
+    ASSERT_EQ(::send(raw, login.data(), Packet::Size, 0), Packet::Size);
+    ASSERT_EQ(a.waitFor([](const Packet& p) {
+                   return p.command() == 20 && p.rawText(168, 16) == "sloth";
+               }).command(),
+              20);
+
+    const QByteArray line(190, 'x');
+    bool dropped = false;
+    for (int round = 0; round < 10 && !dropped; ++round) {
+        for (int i = 0; i < 100; ++i)
+            a.send(Chat(a.ownFlag(), line));
+        dropped =
+            a.waitFor(
+                 [](const Packet& p) { return p.command() == 21 && p.rawText(16, 16) == "sloth"; },
+                 2000)
+                .command() == 21;
+    }
+    ::close(raw);
+    EXPECT_TRUE(dropped);
+    EXPECT_EQ(server_->connectionCount(), 1);
+}
+
+TEST_F(ServerLimits, ConnectionsAreCappedPerAddressAndInTotal)
+{
+    ServerOptions o = Options();
+    o.maxPerAddress = 2;
+    o.maxConnections = 3;
+    Start(o);
+    ScriptedClient c[4];
+    ASSERT_TRUE(c[0].connectTo(server_->port(), 5000, QStringLiteral("127.0.0.2")));
+    ASSERT_TRUE(c[1].connectTo(server_->port(), 5000, QStringLiteral("127.0.0.2")));
+    ASSERT_TRUE(WaitFor([&] { return server_->connectionCount() == 2; }));
+    // Refused ones may be cut before the connect is even seen as done.
+    c[2].connectTo(server_->port(), 5000, QStringLiteral("127.0.0.2"));
+    EXPECT_TRUE(c[2].waitForDisconnect()) << "a third from the same address";
+    EXPECT_EQ(server_->connectionCount(), 2);
+    ASSERT_TRUE(c[3].connectTo(server_->port(), 5000, QStringLiteral("127.0.0.3")));
+    ASSERT_TRUE(WaitFor([&] { return server_->connectionCount() == 3; }));
+    ScriptedClient late;
+    late.connectTo(server_->port(), 5000, QStringLiteral("127.0.0.4"));
+    EXPECT_TRUE(late.waitForDisconnect()) << "over the total";
+    EXPECT_EQ(server_->connectionCount(), 3);
+    // The ones admitted still work.
+    c[3].login("dora");
+    EXPECT_EQ(c[3].waitForCommand(18).get8(15), 1);
+}
+
+TEST_F(ServerLimits, SomeoneWhoDoesNotContinueAfterAHandIsLetGo)
+{
+    ServerOptions o = Options();
+    o.botDelayMs = 0;
+    o.turnSeconds = 0;
+    o.graceMs = 0; // the server plays the people's turns at once
+    o.readyWaitSeconds = 1;
+    Start(o);
+    ScriptedClient a;
+    ScriptedClient b;
+    Join(a, "anna");
+    Join(b, "bert");
+    a.send(Continue(a.ownFlag()));
+    b.send(Continue(b.ownFlag()));
+    for (int i = 0; i < 4; ++i)
+        ASSERT_EQ(a.waitForCommand(9, 30000).command(), 9);
+    a.send(Continue(a.ownFlag()));
+    // Bert never continues: he is let go and a bot takes his seat, and the table plays on.
+    EXPECT_EQ(
+        a.waitFor([](const Packet& p) { return p.command() == 21 && p.rawText(16, 16) == "bert"; },
+                  15000)
+            .command(),
+        21);
+    EXPECT_TRUE(b.waitForDisconnect());
+    const Packet bot =
+        a.waitFor([&](const Packet& p) { return p.command() == 20 && p.get8(226) == b.ownFlag(); });
+    EXPECT_TRUE(bot.rawText(168, 16).startsWith("robot"));
+    EXPECT_EQ(a.waitForCommand(1, 15000).command(), 1);
+}
+
+TEST_F(ServerLimits, GuessingIsSlowedWithoutHoldingUpOthers)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("accounts")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(Accounts::MakeLine("alice", "opensesame", 1000) + "\n");
+    file.close();
+    ServerOptions o = Options();
+    o.accountsFile = file.fileName();
+    Start(o);
+
+    const QString guesser = QStringLiteral("127.0.0.5");
+    for (int i = 0; i < 3; ++i) {
+        ScriptedClient g;
+        ASSERT_TRUE(g.connectTo(server_->port(), 5000, guesser));
+        g.login("alice", "guess" + QByteArray::number(i));
+        EXPECT_EQ(g.waitForCommand(18).get8(15), 3);
+    }
+    // The next guess now waits two seconds; Alice, from elsewhere, is served meanwhile.
+    ScriptedClient g;
+    ASSERT_TRUE(g.connectTo(server_->port(), 5000, guesser));
+    g.login("alice", "opensesame");
+    ScriptedClient alice;
+    ASSERT_TRUE(alice.connectTo(server_->port(), 5000, QStringLiteral("127.0.0.6")));
+    alice.login("alice", "opensesame");
+    EXPECT_EQ(alice.waitForCommand(18).get8(15), 1);
+    EXPECT_EQ(g.waitForCommand(18, 0).command(), 0) << "the held guess is not answered yet";
+    EXPECT_EQ(g.waitForCommand(18).get8(15), 3) << "alice is seated by then";
+}
+
+TEST(ServerBind, AnOpenServerOffThisMachineMustBeAskedFor)
+{
+    ServerLog::SetEnabled(false);
+    struct Case {
+        bool accounts;
+        bool open;
+        bool starts;
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("accounts"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(Accounts::MakeLine("alice", "x", 1000) + "\n");
+    file.close();
+    for (const Case k :
+         {Case{false, false, false}, Case{false, true, true}, Case{true, false, true}}) {
+        ServerOptions o;
+        o.bind = QHostAddress(QHostAddress::AnyIPv4);
+        o.accountsFile = k.accounts ? path : QString();
+        o.open = k.open;
+        GameServer s(o);
+        QString error;
+        EXPECT_EQ(s.start(&error), k.starts) << k.accounts << k.open;
+        if (!k.starts)
+            EXPECT_TRUE(error.contains("--open")) << error.toStdString();
+    }
+}

@@ -1,0 +1,184 @@
+#!/usr/bin/env python3
+"""Writes the seed corpora and dictionaries of the fuzz targets (fuzz/corpus, fuzz/dict).
+
+Seeds are small, valid-looking inputs that lead each target into its main paths; the fuzzer
+mutates from there. Run again after a message layout changes: `python3 tools/gen_fuzz_seeds.py`.
+"""
+import os
+import struct
+import sys
+
+SIZE = 272
+
+
+def packet(code, fields=()):
+    p = bytearray(SIZE)
+    p[3] = code
+    p[260], p[261] = 0x34, 0x12
+    for offset, value in fields:
+        if isinstance(value, int):
+            p[offset] = value
+        else:
+            p[offset:offset + len(value)] = value
+    return bytes(p)
+
+
+def card(suit, rank, ident):
+    return struct.pack('<BBBB', suit, rank, 0, ident)
+
+
+HAND = [card(4, 4, 26), card(8, 13, 48), card(4, 10, 32), card(2, 5, 14), card(8, 14, 49),
+        card(4, 14, 36), card(1, 12, 8), card(2, 9, 18), card(8, 9, 44), card(4, 8, 30),
+        card(1, 7, 3), card(2, 6, 15), card(8, 4, 39)]
+
+
+def hand_start():
+    return packet(1, [(6, 1), (8, 13), (16, b''.join(HAND)), (116, bytes([2, 4, 8])),
+                      (119, bytes([13, 14, 14]))])
+
+
+def turn(actor, nxt, sub, cards=(), kind=0, trick=0, total=0, total_flag=0):
+    return packet(6, [(6, actor), (11, nxt), (15, sub), (17, len(cards)), (18, kind),
+                      (20, b''.join(cards)), (152, trick), (153, total), (154, total_flag)])
+
+
+def result(flag, order, points, place, outcome):
+    return packet(9, [(6, flag), (8, struct.pack('>I', 10)), (15, 1), (16, 0), (152, order),
+                      (153, points), (154, abs(points)), (155, place), (157, 5),
+                      (158, outcome), (159, 1 if points >= 0 else 2),
+                      (163, struct.pack('<Q', 50)), (171, struct.pack('<Q', 49)), (179, 2)])
+
+
+def player_info(flag, account, ready=0):
+    return packet(20, [(6, 1), (16, account), (48, b'w2'), (64, 0), (72, '本地'.encode('gbk')),
+                       (96, struct.pack('<Q', 30000)), (112, '第二级'.encode('gbk')),
+                       (152, struct.pack('<IIII', 3, 0, 1, 1)), (168, account),
+                       (184, '新手'.encode('gbk')), (208, ready), (210, b'27'), (218, b'10'),
+                       (226, flag)])
+
+
+def chat(sender, text, whisper=0, voice=0):
+    return packet(19, [(6, sender), (9, voice), (11, whisper), (13, 97), (15, 3),
+                       (16, text.encode('gbk'))])
+
+
+def client_dispatch():
+    return {
+        'hand_and_plays': hand_start() + turn(1, 1, 1) + turn(1, 2, 0, [HAND[12]], 1) +
+        turn(2, 4, 0, [card(2, 7, 16)], 1) + turn(4, 8, 0) + turn(8, 1, 0) +
+        turn(1, 1, 1, [], 0, 5, 5, 2),
+        'hand_over': hand_start() + turn(1, 2, 10, [HAND[1]], 1, 10, 40, 1) +
+        b''.join(result(f, o, p, o, 1 if p > 25 else 2) for f, o, p in
+                 ((1, 1, 60), (2, 2, 30), (4, 3, 5), (8, 4, 5))),
+        'ready_chat': packet(23, [(6, 2), (15, 1), (16, b'bob')]) + chat(2, '你好') +
+        chat(4, 'psst', whisper=1, voice=1),
+        'run_away': hand_start() + packet(16, [(6, 13), (15, 1)]),
+        'coin_shortage': packet(16, [(6, 7), (15, 3)]),
+        'quit_and_new': packet(21, [(16, b'carol')]) + player_info(4, b'erin'),
+        'game_over': packet(22, [(16, '服务器维护，游戏结束！'.encode('gbk'))]),
+        'reconnect': packet(29, [(15, 2)]),
+        'login_again': packet(18, [(9, 3), (11, 20), (15, 1), (16, b'http://127.0.0.1/')]),
+        'bombs': hand_start() + turn(2, 4, 0, [card(1, 9, 5), card(2, 9, 18), card(4, 9, 31),
+                                              card(8, 9, 44)], 9),
+    }
+
+
+def login(account, credential=b'secret'):
+    return packet(18, [(16, account), (32, credential)])
+
+
+def server_stream():
+    me = 1
+    return {
+        'login_continue': login(b'zed') + packet(16, [(6, me), (15, 1)]),
+        'login_chat': login(b'zed') + packet(19, [(6, me), (16, b'hello')]) +
+        packet(19, [(6, me), (11, 2), (16, b'psst')]),
+        'login_play': login(b'zed') + packet(16, [(6, me), (15, 1)]) +
+        packet(7, [(6, me), (15, 2), (17, 1), (20, 39)]) + packet(7, [(6, me), (15, 1)]),
+        'login_leave': login(b'zed') + packet(24) + packet(16, [(6, me), (14, 1)]),
+        'reconnect': packet(28, [(16, b'zed')]),
+        'before_login': packet(7) + packet(24) + packet(99),
+        'bot_name': login(b'robot7'),
+        'split_packet': login(b'zed')[:100],
+    }
+
+
+def launch_line():
+    return {
+        'player': 'alice$s3cret$127.0.0.1$6000$一号房间$0$$0$$$'.encode(),
+        'player_proxy': 'bob$pw$10.0.0.2$7000$二号房间$5$127.0.0.1$1080$u$p$'.encode(),
+        'spectator': 'carol$pw$127.0.0.1$6000$三号$2'.encode(),
+        'odd': b'$$$$$$$$$$',
+    }
+
+
+def ini():
+    record = ('[Record]\r\nCount=2\r\nLine1="第一局 +20"\r\nLine2=  spaced  \r\n'
+              '[Hero]\r\nbob=3\r\n').encode('gbk')
+    return {
+        'read_record': b'Record\\ Line1\\ x\\ ' + record + b'\x00',
+        'write_new': b'Phrase\\ 1\\ \xc4\xe3\xba\xc3\\ ' + record + b'\x00',
+        'delete_key': b'Record\\ Count\\ \\ ' + record + b'\x01',
+        'delete_section': b'hero\\ \\ \\ ' + record + b'\x02',
+        'no_breaks': b'A]\nB\\ k=v\\ line\r\nbreak\\ ' + b'[A]\nk=1' + b'\x03',
+    }
+
+
+def gbk():
+    return {
+        'text': '服务器维护，游戏结束！'.encode('gbk'),
+        'mixed': b'abc' + '大'.encode('gbk') + b'\x00tail',
+        'lone_lead': b'ab\x81',
+        'pair': '第四十级'.encode('gbk') + b'x',
+        'high': bytes(range(0x80, 0x100)),
+    }
+
+
+COMMANDS = [1, 6, 7, 9, 16, 18, 19, 20, 21, 22, 23, 24, 28, 29]
+
+
+def packet_dict():
+    lines = ['# command codes at offset 3 (with the bytes before them)']
+    for c in COMMANDS:
+        lines.append('cmd_%d="\\x00\\x00\\x00\\x%02x"' % (c, c))
+    lines.append('# seat flags and masks, sub-types, counts')
+    for v in (1, 2, 4, 8, 13, 14, 15):
+        lines.append('b_%d="\\x%02x"' % (v, v))
+    lines.append('# card words: suit flag, rank, 0, id')
+    lines.append('card_low="\\x08\\x04\\x00\\x27"')
+    lines.append('card_joker="\\x00\\x11\\x00\\x35"')
+    lines.append('gbk_da="\\xb4\\xf3"')
+    lines.append('robot="robot"')
+    return '\n'.join(lines) + '\n'
+
+
+def write(root, name, files):
+    d = os.path.join(root, 'corpus', name)
+    os.makedirs(d, exist_ok=True)
+    for key, data in files.items():
+        with open(os.path.join(d, key), 'wb') as f:
+            f.write(data)
+
+
+def main():
+    root = sys.argv[1] if len(sys.argv) > 1 else 'fuzz'
+    write(root, 'fuzz_client_dispatch', client_dispatch())
+    write(root, 'fuzz_server_stream', server_stream())
+    write(root, 'fuzz_launch_line', launch_line())
+    write(root, 'fuzz_ini', ini())
+    write(root, 'fuzz_gbk', gbk())
+    os.makedirs(os.path.join(root, 'dict'), exist_ok=True)
+    dicts = {
+        'fuzz_client_dispatch': packet_dict(),
+        'fuzz_server_stream': packet_dict(),
+        'fuzz_launch_line': 'sep="$"\nproxy="$5$"\nip="127.0.0.1"\nport="$6000$"\n',
+        'fuzz_ini': 'open="["\nclose="]"\neq="="\ncrlf="\\x0d\\x0a"\nquote="\\x22"\n',
+        'fuzz_gbk': 'da="\\xb4\\xf3"\nlead="\\x81"\nzero="\\x00"\n',
+    }
+    for name, text in dicts.items():
+        with open(os.path.join(root, 'dict', name + '.dict'), 'w') as f:
+            f.write(text)
+
+
+if __name__ == '__main__':
+    main()

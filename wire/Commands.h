@@ -1,0 +1,61 @@
+// The command codes at offset 3, the sub-type values the messages share, and the session token at
+// 260..261.
+#pragma once
+
+#include "wire/Packet.h"
+
+#include <array>
+#include <cstdint>
+
+namespace wire
+{
+
+// Server to client.
+inline constexpr std::uint8_t CmdHandStart = 1;
+inline constexpr std::uint8_t CmdTurn = 6;
+inline constexpr std::uint8_t CmdHandResult = 9;
+inline constexpr std::uint8_t CmdDeparture = 16;
+inline constexpr std::uint8_t CmdLoginResult = 18;
+inline constexpr std::uint8_t CmdPlayerInfo = 20;
+inline constexpr std::uint8_t CmdPlayerQuit = 21;
+inline constexpr std::uint8_t CmdGameOver = 22;
+inline constexpr std::uint8_t CmdReady = 23;
+inline constexpr std::uint8_t CmdReconnectResult = 29;
+// Both ways: a chat line up, the line as the table sees it down.
+inline constexpr std::uint8_t CmdChat = 19;
+// Client to server.
+inline constexpr std::uint8_t CmdPlayOrPass = 7;
+inline constexpr std::uint8_t CmdTableRequest = 16; // continue or leave
+inline constexpr std::uint8_t CmdLogin = 18;
+inline constexpr std::uint8_t CmdKeepAlive = 24;
+inline constexpr std::uint8_t CmdReconnectLogin = 28;
+
+// LoginResult and ReconnectResult outcomes (any other login value: verification failed).
+inline constexpr std::uint8_t LoginAccepted = 1;
+inline constexpr std::uint8_t LoginStartFailed = 2;
+inline constexpr std::uint8_t LoginRefused = 3;
+// Turn sub-types (any other value: an ordinary turn).
+inline constexpr std::uint8_t TurnOrdinary = 0;
+inline constexpr std::uint8_t TurnNewTrick = 1;
+inline constexpr std::uint8_t TurnClearOnly = 9;
+inline constexpr std::uint8_t TurnHandOver = 10;
+// Departure sub-types (0 and 2: nothing; any other value: coin shortage).
+inline constexpr std::uint8_t DepartureRunAway = 1;
+inline constexpr std::uint8_t DepartureCoinShortage = 3;
+// PlayOrPass actions.
+inline constexpr std::uint8_t ActionPass = 1;
+inline constexpr std::uint8_t ActionPlay = 2;
+
+using SessionToken = std::array<std::uint8_t, 2>;
+
+inline SessionToken ReadToken(const Packet& p)
+{
+    return {p.U8(TokenOffset), p.U8(TokenOffset + 1)};
+}
+inline void WriteToken(Packet& p, const SessionToken& token)
+{
+    p.SetU8(TokenOffset, token[0]);
+    p.SetU8(TokenOffset + 1, token[1]);
+}
+
+} // namespace wire
