@@ -4,7 +4,7 @@ PACKAGES := cmake g++ make ninja-build pkg-config ccache \
             qt6-base-dev qt6-multimedia-dev qt6-webengine-dev libgl-dev \
             libgtest-dev libbenchmark-dev \
             fonts-wqy-microhei xvfb xauth x11-utils imagemagick \
-            python3 python3-pil \
+            python3 python3-pil microsocks \
             libqt6sql6-sqlite libqt6sql6-psql postgresql \
             clang-14 libclang-rt-14-dev llvm-14
 

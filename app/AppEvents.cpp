@@ -2,8 +2,17 @@
 #include "app/MainForm.h"
 #include "app/Pump.h"
 #include "lobby/LobbyLink.h"
+#include "lobby/TableClear.h"
+#include "platform/MessageBox.h"
 #include "platform/ProgramExit.h"
+#include "platform/WindowOps.h"
 #include "protocol/KeepAlive.h"
+#include "protocol/Reconnect.h"
+
+namespace
+{
+constexpr int CodeConnected = 771;
+} // namespace
 
 void ConnectAppEvents(MainForm& f)
 {
@@ -21,6 +30,42 @@ void ConnectAppEvents(MainForm& f)
         RestoreLobby(f);
         platform::ExitProgram(0);
     });
+
+    // The proxy handshake. Its connection is watched by the pump from the moment it is up.
+    QObject::connect(&f.Transport, &PacketTransport::ProxyOpened, &f, [&f] {
+        f.Table.LoggedIn = true;
+        f.Pump.ConnectionWatch.Arm();
+        f.TimerBong->start();
+    });
+    QObject::connect(&f.Transport, &PacketTransport::ProxyConnected, &f, [&f] {
+        PostToLobby(f, CodeConnected);
+        f.Sysmsg(0)->Clear();
+        f.Sysmsg(0)->AddItem(QStringLiteral("连接代理服务器成功！"));
+        f.Transport.SendLogin(LoginToSend(f, f.LoginPacket));
+        f.TimerBong->start();
+    });
+    // The socket is closed already, so the connection watch takes the user back to the hall
+    // while the message is up. A reconnect says nothing: its next attempt tries again.
+    QObject::connect(&f.Transport, &PacketTransport::ProxyFailed, &f, [&f](const QString& text) {
+        if (!ReconnectRunning(f))
+            platform::ShowMessageBox(nullptr, text, ClientWindowTitle);
+    });
+    QObject::connect(&f.Transport, &PacketTransport::ProxyWaitExpired, &f, [&f] {
+        if (ReconnectRunning(f))
+            return;
+        if (!FindLobby(f)) {
+            platform::ExitProgram(0);
+            return;
+        }
+        platform::SetWindowState(&f, platform::WindowState::Minimized);
+        RestoreLobby(f);
+        f.Table.TableCleared = false;
+        ResetTable(f);
+        ClearHands(f);
+        ClearTableView(f);
+        f.Sysmsg(0)->AddItem(QStringLiteral("无法连接代理服务器，请重新入座！"));
+    });
+
     // A card the table cannot show means the stream is not what it should be.
     QObject::connect(&f, &TableForm::PictureFault, &f, [&f] { RestoreLobby(f); });
 }

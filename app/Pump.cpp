@@ -11,6 +11,7 @@
 #include "play/TurnButtons.h"
 #include "protocol/Dispatcher.h"
 #include "protocol/KeepAlive.h"
+#include "protocol/Reconnect.h"
 #include "table/ButtonRow.h"
 #include "table/PictureDisplay.h"
 #include "wire/ClientMessages.h"
@@ -96,7 +97,8 @@ bool SendStep(MainForm& f)
     } else {
         wire::Packet out;
         f.Transport.TakeQueued(out);
-        if (f.Transport.Connected()) {
+        // Nothing goes out ahead of the login, nor into a proxy handshake.
+        if (f.Transport.Connected() && !f.Transport.LoginPending()) {
             f.Winsock1->SendData(out.data(), out.size());
             // A table request that is no continue sends the table back to the hall.
             if (const auto request = wire::DecodeTableRequest(out);
@@ -137,6 +139,8 @@ bool ReceiveStep(MainForm& f)
         DispatchPacket(f, f.Transport.ReceivePacket);
         if (t.InGame)
             t.SilenceTicks = 0;
+        // Room again: bytes that waited in the socket come in.
+        f.Transport.ReadWaiting();
     }
     s.Ticks = f.Transport.UnreadBytes() >= wire::PacketSize ? 1 : 0;
     return true;
@@ -155,6 +159,10 @@ bool ConnectStep(MainForm& f)
         return true;
     if (!up || !f.Transport.Connected()) {
         f.Winsock1->Close();
+        if (ReconnectRunning(f)) { // the next attempt connects again
+            s.Clear();
+            return true;
+        }
         if (!FindLobby(f)) {
             platform::ShowMessageBox(nullptr, QStringLiteral("没有找到Vexo山庄！"),
                                      ClientWindowTitle);
@@ -167,7 +175,7 @@ bool ConnectStep(MainForm& f)
     }
     f.Table.LoggedIn = true;
     PostToLobby(f, CodeConnected);
-    f.Winsock1->SendData(f.LoginPacket.data(), f.LoginPacket.size());
+    f.Transport.SendLogin(LoginToSend(f, f.LoginPacket));
     f.Pump.ConnectionWatch.Arm();
     s.Clear();
     return true;

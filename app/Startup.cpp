@@ -3,6 +3,7 @@
 #include "app/MainForm.h"
 #include "lobby/Leaving.h"
 #include "lobby/LobbyLink.h"
+#include "net/ModProxy.h"
 #include "net/PacketLog.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramDir.h"
@@ -341,6 +342,22 @@ void RunStartup(MainForm& f)
     if (!built) {
         FailStartup(f);
         return;
+    }
+
+    // The proxy's fields are checked before anything is sent; its password lives on only in the
+    // transport.
+    if (f.Launch.ProxyKind == 5) {
+        QString error;
+        const std::optional<ProxySettings> proxy = MakeProxySettings(
+            f.Launch.ProxyHost, f.Launch.ProxyPort, f.Launch.ProxyUser, f.Launch.ProxyPassword,
+            f.Launch.ServerHost, f.Launch.ServerPort, &error);
+        WipeText(f.Launch.ProxyPassword);
+        if (!proxy) {
+            platform::ShowMessageBox(nullptr, error, WarningCaption);
+            FailStartup(f);
+            return;
+        }
+        f.Transport.SetProxy(*proxy);
     }
 
     // 15.

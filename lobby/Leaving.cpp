@@ -65,6 +65,7 @@ void LeaveTable(LobbyForm& f)
 void ShowOtherExitNotice(LobbyForm& f, const QString& text)
 {
     OtherExitWindow* w = f.frmOtherExit;
+    qInfo("tolvane: notice: %s", qUtf8Printable(text));
     w->Label1->SetCaption(text);
     platform::CenterOver(w, &f);
     platform::SetTopmost(w, true);

@@ -273,5 +273,6 @@ void ConnectToServer(LobbyForm& f)
     } else if (f.Launch.ProxyKind == 5) {
         f.Pump.Connecting.Clear();
         StartProxy(f.Transport);
+        f.TimerBong->start(); // the pump notices a connection that closes
     }
 }

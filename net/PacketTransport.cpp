@@ -13,9 +13,15 @@ PacketTransport::PacketTransport(QObject* parent)
 {
     socket_->setObjectName(QStringLiteral("Winsock1"));
     connect(socket_, &platform::Winsock::DataArrival, this, [this] { OnDataArrival(); });
-    connect(socket_, &platform::Winsock::Closed, this, [this] {
+    connect(socket_, &platform::Winsock::Closed, this, [this] { OnClosed(); });
+    connect(socket_, &platform::Winsock::ConnectDone, this, [this] { OnProxyOpened(*this); });
+    proxyWait_.setSingleShot(true);
+    connect(&proxyWait_, &QTimer::timeout, this, [this] {
+        if (packetMode_)
+            return;
+        proxyStage_ = ProxyNotStarted;
         socket_->Close();
-        emit ConnectionClosed();
+        emit ProxyWaitExpired();
     });
 }
 
@@ -30,22 +36,52 @@ bool PacketTransport::Connected() const
     return socket_->State() == platform::Winsock::sckConnected;
 }
 
-void PacketTransport::Connect(const QString& host, std::uint16_t port)
+void PacketTransport::Connect(const QString& host, std::uint16_t port, bool resume)
 {
     socket_->SetRemoteHost(host);
     socket_->SetRemotePort(port);
     if (socket_->State() != platform::Winsock::sckClosed)
         socket_->Close();
-    Reset();
+    if (resume)
+        Restart();
+    else
+        Reset();
+    proxyWait_.stop();
+    proxyStage_ = ProxyNotStarted;
     packetMode_ = true;
+    loginPending_ = true;
     socket_->Connect();
 }
 
 void PacketTransport::Reset()
 {
     receiveRead_ = receiveWrite_ = 0;
+    held_.clear();
+    Restart();
+}
+
+void PacketTransport::Restart()
+{
     sendRead_ = sendWrite_ = 0;
     proxyReplyRead_ = proxyReplyWrite_ = 0;
+    // The incomplete packet at the end of the old stream, in the held bytes or the ring or both.
+    std::uint32_t tail =
+        std::uint32_t((UnreadBytes() + std::size_t(held_.size())) % wire::PacketSize);
+    const auto fromHeld = std::min<std::uint32_t>(tail, std::uint32_t(held_.size()));
+    held_.chop(fromHeld);
+    tail -= fromHeld;
+    receiveWrite_ = (receiveWrite_ + RingSize - tail) % RingSize;
+}
+
+bool PacketTransport::SendLogin(const wire::Packet& login)
+{
+    loginPending_ = !SendNow(login);
+    return !loginPending_;
+}
+
+void PacketTransport::SetProxy(const ProxySettings& settings)
+{
+    proxy_ = settings;
 }
 
 void PacketTransport::Close()
@@ -120,6 +156,28 @@ bool PacketTransport::TakeReceived(wire::Packet& out)
     return true;
 }
 
+void PacketTransport::ReadWaiting()
+{
+    if (!packetMode_)
+        return;
+    // The ring keeps one byte free: write == read means empty.
+    const std::uint32_t room = RingSize - 1 - UnreadBytes();
+    if (room == 0)
+        return;
+    QByteArray data;
+    if (!held_.isEmpty()) {
+        data = held_.left(room);
+        held_.remove(0, data.size());
+    } else if (socket_->BytesReceived() > 0) {
+        data = socket_->GetData(room);
+    }
+    if (data.isEmpty())
+        return;
+    AppendReceived(
+        {reinterpret_cast<const std::uint8_t*>(data.constData()), std::size_t(data.size())});
+    emit BytesReceived();
+}
+
 bool PacketTransport::TakeQueued(wire::Packet& out)
 {
     if (QueuedBytes() < wire::PacketSize)
@@ -142,6 +200,7 @@ void PacketTransport::DropWholePackets()
     std::copy(kept.begin(), kept.begin() + partial, receiveRing_.begin());
     receiveRead_ = 0;
     receiveWrite_ = partial;
+    held_.clear();
     // The send ring only ever holds whole packets.
     sendRead_ = sendWrite_ = 0;
 }
@@ -172,21 +231,38 @@ void PacketTransport::Log(const wire::Packet& packet, PacketDirection direction)
 
 void PacketTransport::OnDataArrival()
 {
-    const QByteArray data = socket_->GetData();
-    const std::span<const std::uint8_t> bytes(
-        reinterpret_cast<const std::uint8_t*>(data.constData()), std::size_t(data.size()));
     if (packetMode_) {
-        if (!AppendReceived(bytes)) {
+        ReadWaiting();
+        return;
+    }
+    // A handshake reply, perhaps followed by the first game packets: read no more than the reply
+    // buffer takes, judge, and go on as long as the handshake does.
+    while (!packetMode_ && socket_->BytesReceived() > 0) {
+        const std::uint32_t room = ProxyReplySize - 1 - proxyReplyWrite_;
+        if (room == 0) {
             emit Overflow();
             return;
         }
-        emit BytesReceived();
-    } else {
-        if (!AppendProxyReply(bytes)) {
-            emit Overflow();
-            return;
-        }
+        const QByteArray data = socket_->GetData(room);
+        AppendProxyReply(
+            {reinterpret_cast<const std::uint8_t*>(data.constData()), std::size_t(data.size())});
         // The proxy step consumes its reply here, before the stream turns to packets.
         OnProxyReply(*this);
     }
+    if (packetMode_)
+        ReadWaiting();
+}
+
+// What the peer sent before it closed is kept for the pump, so that no packet it counts as
+// delivered is lost.
+void PacketTransport::OnClosed()
+{
+    if (packetMode_) {
+        ReadWaiting();
+        held_.append(socket_->GetData());
+        if (!held_.isEmpty() || UnreadBytes() >= wire::PacketSize)
+            emit BytesReceived();
+    }
+    socket_->Close();
+    emit ConnectionClosed();
 }

@@ -4,12 +4,14 @@
 // in, the peer closed, a ring overflowed) it reports as a signal; the layer above decides.
 #pragma once
 
+#include "net/ProxyReply.h"
 #include "platform/Winsock.h"
 #include "wire/Packet.h"
 
 #include <QFile>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -20,6 +22,15 @@ inline constexpr std::uint32_t ProxyReplySize = 1024;
 static_assert(RingSize % wire::PacketSize == 0, "a packet must never straddle the end of a ring");
 
 enum class PacketDirection { Sent, Received };
+
+// Where the SOCKS 5 proxy is and what the handshake sends (checked before it is kept).
+struct ProxySettings {
+    QString host;
+    std::uint16_t port = 0;
+    QByteArray user;     // single-byte, at most 255 bytes
+    QByteArray password; // single-byte, at most 255 bytes
+    ProxyTarget target;  // the game server as the connect request names it
+};
 
 class PacketTransport : public QObject
 {
@@ -34,9 +45,27 @@ public:
 
     // A direct connection to host:port: the rings and the proxy buffer start empty and received
     // bytes are game packets. A connection still open is closed first.
-    void Connect(const QString& host, std::uint16_t port);
+    // With resume (a reconnect of the same session) whole packets already received are still
+    // dispatched; see Restart().
+    void Connect(const QString& host, std::uint16_t port, bool resume = false);
     // Empties both rings and the proxy buffer. Every new connection starts here.
     void Reset();
+    // A new connection of the same session: the send ring and the proxy buffer are emptied and
+    // a packet left incomplete by the old stream is dropped, so that nothing is glued to the
+    // new stream and nothing queued for the old one goes ahead of the login; whole packets
+    // received are kept for the pump.
+    void Restart();
+    // A connection made by Connect or StartProxy waits for its login; until it is written no
+    // queued packet may leave.
+    bool LoginPending() const { return loginPending_; }
+    // Writes the (reconnect) login straight to the socket; queued packets may follow it.
+    bool SendLogin(const wire::Packet& login);
+
+    // The proxy of every connection from now on (Connect stays direct).
+    void SetProxy(const ProxySettings& settings);
+    // How long the proxy may take to open the tunnel before ProxyWaitExpired.
+    int ProxyWaitMs = 15000;
+    std::uint8_t ProxyStage() const { return proxyStage_; }
     // Closes the socket (the rings keep what they hold).
     void Close();
 
@@ -62,6 +91,12 @@ public:
     // Appends received bytes; false as soon as the ring becomes full (the byte that filled it is
     // stored and the rest is not).
     bool AppendReceived(std::span<const std::uint8_t> bytes);
+    // Moves bytes waiting in the socket (or kept from a closed one) into the receive ring as
+    // far as it has room; the rest waits, which in the end slows the sender. The pump calls it
+    // after each packet it takes.
+    void ReadWaiting();
+    // Bytes kept from a connection that closed, waiting for room in the ring.
+    qsizetype HeldBytes() const { return held_.size(); }
     bool AppendProxyReply(std::span<const std::uint8_t> bytes);
     // Drops every whole unread packet but keeps the bytes of one still arriving, and empties the
     // send ring, so the stream stays cut at packet boundaries.
@@ -85,11 +120,23 @@ signals:
     void BytesReceived();    // game bytes were added to the receive ring
     void ConnectionClosed(); // the peer closed the connection (the socket is closed already)
     void Overflow();         // a ring or the proxy buffer overflowed; the stream is lost
+    // The proxy's TCP connection is up and the greeting is sent.
+    void ProxyOpened();
+    // The proxy refused (text: what to tell the user); the socket is closed already.
+    void ProxyFailed(const QString& text);
+    // The tunnel is up and received bytes are game packets: the login is to be written now.
+    void ProxyConnected();
+    // The proxy did not open the tunnel in time; the socket is closed already.
+    void ProxyWaitExpired();
 
 private:
     void OnDataArrival();
+    void OnClosed();
 
+    friend void StartProxy(PacketTransport& t, bool resume);
+    friend void SendProxyRequest(PacketTransport& t);
     friend void OnProxyReply(PacketTransport& t);
+    friend void OnProxyOpened(PacketTransport& t);
 
     platform::Winsock* socket_;
     bool packetMode_ = false;
@@ -103,4 +150,9 @@ private:
     std::uint32_t proxyReplyWrite_ = 0;
     std::uint32_t proxyReplyRead_ = 0;
     std::unique_ptr<QFile> log_;
+    bool loginPending_ = false;
+    QByteArray held_; // what a closed socket still held
+    ProxySettings proxy_;
+    std::uint8_t proxyStage_ = ProxyNotStarted;
+    QTimer proxyWait_;
 };

@@ -14,6 +14,8 @@ int ShowMessageBox(QWidget* parent, const QString& text, const QString& caption,
         recorder->Record(text, caption, buttons);
         return recorder->Answer();
     }
+    // Also on standard error, so that whoever runs the client can tell what stopped it.
+    qInfo("tolvane: message box: %s", qUtf8Printable(text));
     QMessageBox box(parent);
     box.setTextFormat(Qt::PlainText);
     box.setText(text);

@@ -7,6 +7,8 @@ namespace platform
 
 Winsock::Winsock(QObject* parent) : QObject(parent), socket_(new QTcpSocket(this))
 {
+    // Bytes nobody reads stay with the system, which then slows the sender down.
+    socket_->setReadBufferSize(ReadBufferSize);
     connect(socket_, &QTcpSocket::stateChanged, this, [this] { OnStateChanged(); });
     connect(socket_, &QTcpSocket::errorOccurred, this, [this] { OnError(); });
     connect(socket_, &QTcpSocket::readyRead, this,
@@ -57,6 +59,11 @@ bool Winsock::SendData(const std::uint8_t* data, std::size_t size)
 QByteArray Winsock::GetData()
 {
     return socket_->readAll();
+}
+
+QByteArray Winsock::GetData(qint64 maxBytes)
+{
+    return socket_->read(maxBytes);
 }
 
 qint64 Winsock::BytesReceived() const

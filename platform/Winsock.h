@@ -48,6 +48,10 @@ public:
     bool SendData(const std::uint8_t* data, std::size_t size);
     // All bytes received and not read yet.
     QByteArray GetData();
+    // At most maxBytes of them; the rest stays in the socket.
+    QByteArray GetData(qint64 maxBytes);
+    // What the socket buffers beyond the system's own before it stops reading.
+    static constexpr qint64 ReadBufferSize = 64 * 1024;
     qint64 BytesReceived() const;
 
 signals:

@@ -9,6 +9,9 @@
 #include "table/TableLayout.h"
 #include "wire/ServerMessages.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace
 {
 
@@ -19,6 +22,46 @@ void ShowPicture(platform::ImageControl* c, const QString& entry)
 {
     if (c)
         ShowResourcePicture(c, PictureIdOf(entry));
+}
+
+// The server plays for a seat whose turn ran out while its connection was down; after the
+// reconnect those cards are still in the hand and leave it now.
+void TakeCardsPlayedForUs(PlayForm& f, const wire::Turn& m)
+{
+    SeatRecord& own = f.Table.Seats[0];
+    const int count = std::clamp<int>(own.HandCount, 0, HandSlots);
+    std::vector<bool> gone(std::size_t(count), false);
+    int found = 0;
+    for (int i = 0; i < m.count && i < 5; ++i) {
+        const int id = rules::CardIdOf(rules::CardWord(m.cards[std::size_t(i)]));
+        for (int k = 0; k < count; ++k) {
+            if (!gone[std::size_t(k)] && rules::CardIdOf(own.Hand[std::size_t(k)]) == id) {
+                gone[std::size_t(k)] = true;
+                ++found;
+                break;
+            }
+        }
+    }
+    if (found == 0)
+        return;
+    int kept = 0;
+    for (int k = 0; k < count; ++k) {
+        f.cardImage0.With(own.HandPicture[std::size_t(k)],
+                          [](platform::ImageControl& c) { c.hide(); });
+        if (gone[std::size_t(k)])
+            continue;
+        own.Hand[std::size_t(kept)] = own.Hand[std::size_t(k)];
+        own.HandPicture[std::size_t(kept)] = own.HandPicture[std::size_t(k)];
+        own.HandSpare[std::size_t(kept)] = own.HandSpare[std::size_t(k)];
+        ++kept;
+    }
+    own.HandCount = std::int16_t(kept);
+    PlaceOwnHand(f, kept, false);
+    for (int k = 0; k < kept; ++k)
+        f.cardImage0.With(own.HandPicture[std::size_t(k)], [&f](platform::ImageControl& c) {
+            c.move(c.x(), f.Table.HandBaseLine);
+            c.show();
+        });
 }
 
 } // namespace
@@ -47,8 +90,10 @@ void ShowReceivedPlay(PlayForm& f, const wire::Turn& m)
         t.LastPlayType = rules::NoCombination;
     PlayEffect(f, SoundFiles::CardsLaid);
     f.lab_fenshu->SetCaption(QString::number(m.trickPoints));
-    if (pos == 0)
-        return; // laid out when it was played
+    if (pos == 0) {
+        TakeCardsPlayedForUs(f, m);
+        return; // the user's own play was laid out when it was played
+    }
 
     SeatRecord& seat = t.Seats[std::size_t(pos)];
     TableCardColumn& current = t.TableCards[std::size_t(pos)];

@@ -9,6 +9,3 @@ void KeepAliveTick(ProtocolForm& f)
     wire::Packet keepAlive = wire::EncodeKeepAlive({f.Table.Seats[0].SeatFlag});
     f.Transport.Queue(keepAlive);
 }
-
-// The reconnect controller is not built yet.
-void StartReconnect(ProtocolForm&) {}

@@ -5,6 +5,7 @@
 #include "platform/MessageBox.h"
 #include "platform/ProgramExit.h"
 #include "protocol/ProtocolForm.h"
+#include "protocol/Reconnect.h"
 #include "table/ButtonRow.h"
 #include "table/WebView.h"
 #include "wire/Commands.h"
@@ -84,11 +85,13 @@ void OnReconnectResult(ProtocolForm& f, const wire::Packet& p)
     if (m->outcome == wire::LoginAccepted) {
         t.SeatedActive = true;
         t.Reconnected = true;
+        t.LoggedIn = false; // the reconnect login is answered: the hall may ask us to leave again
         ClearSystemLines(f, 0);
         ClearSystemLines(f, 1);
         ShowSystemLine(f, 0, QStringLiteral("正在重连服务器，请等待...！"));
         return;
     }
+    StopReconnect(f);
     platform::ShowMessageBox(&f, QStringLiteral("重连服务器失败，退出后请重新入座！"),
                              f.windowTitle());
     RestoreLobby(f);

@@ -8,7 +8,7 @@ build=${1:?build directory}
 seconds=${2:?seconds per target}
 shift 2
 src=$(cd "$(dirname "$0")/.." && pwd)
-targets=${*:-"fuzz_gbk fuzz_launch_line fuzz_ini fuzz_client_dispatch fuzz_server_stream"}
+targets=${*:-"fuzz_gbk fuzz_launch_line fuzz_ini fuzz_client_dispatch fuzz_server_stream fuzz_proxy_reply"}
 
 max_len() {
     case $1 in

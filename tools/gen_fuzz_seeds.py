@@ -135,6 +135,20 @@ def gbk():
     }
 
 
+def proxy_reply():
+    # Byte 0 picks the stage answered first (0 greeting, 1 authentication, 2 connect), byte 1 the
+    # size of each read; the rest is what the proxy sends.
+    connect_v4 = bytes([5, 0, 0, 1, 127, 0, 0, 1, 0x1F, 0x90])
+    return {
+        'password_then_connect': bytes([0, 1, 5, 2, 1, 0]) + connect_v4 + packet(18, [(15, 1)]),
+        'no_auth_name': bytes([0, 3, 5, 0, 5, 0, 0, 3, 3]) + b'pxy' + bytes([0, 80]),
+        'ipv6': bytes([2, 7, 5, 0, 0, 4]) + bytes(16) + bytes([0, 80, 1, 2, 3]),
+        'auth_refused': bytes([1, 1, 1, 1]),
+        'no_method': bytes([0, 2, 5, 255]),
+        'connect_refused': bytes([2, 2, 5, 5, 0, 1]),
+    }
+
+
 COMMANDS = [1, 6, 7, 9, 16, 18, 19, 20, 21, 22, 23, 24, 28, 29]
 
 
@@ -168,6 +182,7 @@ def main():
     write(root, 'fuzz_launch_line', launch_line())
     write(root, 'fuzz_ini', ini())
     write(root, 'fuzz_gbk', gbk())
+    write(root, 'fuzz_proxy_reply', proxy_reply())
     os.makedirs(os.path.join(root, 'dict'), exist_ok=True)
     dicts = {
         'fuzz_client_dispatch': packet_dict(),
@@ -175,6 +190,9 @@ def main():
         'fuzz_launch_line': 'sep="$"\nproxy="$5$"\nip="127.0.0.1"\nport="$6000$"\n',
         'fuzz_ini': 'open="["\nclose="]"\neq="="\ncrlf="\\x0d\\x0a"\nquote="\\x22"\n',
         'fuzz_gbk': 'da="\\xb4\\xf3"\nlead="\\x81"\nzero="\\x00"\n',
+        'fuzz_proxy_reply': 'socks="\\x05\\x00"\nmethod2="\\x05\\x02"\nnone="\\x05\\xff"\n'
+                            'auth_ok="\\x01\\x00"\nv4="\\x05\\x00\\x00\\x01"\n'
+                            'name="\\x05\\x00\\x00\\x03"\nv6="\\x05\\x00\\x00\\x04"\n',
     }
     for name, text in dicts.items():
         with open(os.path.join(root, 'dict', name + '.dict'), 'w') as f:

@@ -44,6 +44,12 @@ LoopbackServer::~LoopbackServer()
             s->disconnect(this);
 }
 
+void LoopbackServer::send(int connection, const QByteArray& bytes)
+{
+    if (QTcpSocket* s = sockets_.at(std::size_t(connection)))
+        s->write(bytes);
+}
+
 void LoopbackServer::dropClient(int connection)
 {
     if (QTcpSocket* s = sockets_.at(std::size_t(connection)))

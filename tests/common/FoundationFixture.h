@@ -60,6 +60,7 @@ public:
         return connection < connections() ? atClose_[std::size_t(connection)] : -1;
     }
     void dropClient(int connection = 0);
+    void send(int connection, const QByteArray& bytes);
 
 private:
     QTcpServer server_;

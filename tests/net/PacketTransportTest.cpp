@@ -1,7 +1,9 @@
+#include "net/PacketTransport.h"
+
 #include "TestWait.h"
 #include "app/MainForm.h"
+#include "app/Pump.h"
 #include "net/PacketLog.h"
-#include "net/PacketTransport.h"
 #include "platform/ExitRecorder.h"
 #include "wire/Commands.h"
 #include "wire/Text.h"
@@ -177,7 +179,7 @@ TEST(PacketLog, LineFormatAndNoCredential)
     EXPECT_TRUE(PacketLogLine(turn, PacketDirection::Received).contains(" 115 "));
 }
 
-TEST(DataArrival, RingOverflowRestoresTheLobbyAndExits)
+TEST(DataArrival, ABurstBeyondTheRingIsDispatchedInOrderOnePacketPerTick)
 {
     QTcpServer server;
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
@@ -191,12 +193,69 @@ TEST(DataArrival, RingOverflowRestoresTheLobbyAndExits)
     ASSERT_TRUE(
         WaitFor([&] { return f.Winsock1->State() == int(platform::Winsock::sckConnected); }));
 
+    // 1,000 numbered packets of a command the dispatcher ignores, in one write.
+    constexpr int Count = 1000;
+    QByteArray burst;
+    for (int i = 0; i < Count; ++i) {
+        wire::Packet p;
+        p.SetCommandCode(250);
+        p.SetU8(100, std::uint8_t(i & 0xFF));
+        p.SetU8(101, std::uint8_t(i >> 8));
+        burst.append(reinterpret_cast<const char*>(p.data()), qsizetype(p.size()));
+    }
     platform::ExitRecorder exits;
-    peer->write(QByteArray(wire::PacketSize, 1));
-    ASSERT_TRUE(WaitFor([&] { return f.Pump.ReceivePending.Flag; }));
-    EXPECT_EQ(f.Transport.UnreadBytes(), wire::PacketSize);
-    EXPECT_FALSE(exits.Exited());
+    peer->write(burst);
 
-    peer->write(QByteArray(RingSize, 2));
-    ASSERT_TRUE(WaitFor([&] { return exits.Exited(); }));
+    std::vector<int> dispatched;
+    wire::Packet last;
+    const auto tick = [&] {
+        PumpTick(f);
+        f.TimerBong->stop(); // ticks are driven here
+        if (f.Transport.ReceivePacket != last) {
+            last = f.Transport.ReceivePacket;
+            dispatched.push_back(last.U8(100) | last.U8(101) << 8);
+        }
+        EXPECT_LT(f.Transport.UnreadBytes(), RingSize);
+        return int(dispatched.size()) == Count || exits.Exited();
+    };
+    ASSERT_TRUE(WaitFor(tick, 120000)) << dispatched.size() << " of " << Count;
+    EXPECT_FALSE(exits.Exited());
+    for (int i = 0; i < Count; ++i)
+        ASSERT_EQ(dispatched[std::size_t(i)], i);
+    EXPECT_EQ(f.Transport.UnreadBytes(), 0u);
+}
+
+TEST_F(Rings, ANewConnectionStartsWithNothingQueuedAndNoPartialPacket)
+{
+    struct Case {
+        const char* what;
+        std::size_t inRing;
+        bool resume;
+        std::uint32_t unreadAfter;
+    };
+    const Case cases[] = {
+        {"a fresh start empties the ring", 2 * wire::PacketSize + 100, false, 0},
+        {"a reconnect keeps whole packets", 2 * wire::PacketSize, true, 2 * wire::PacketSize},
+        {"a reconnect drops the partial tail", 2 * wire::PacketSize + 100, true,
+         2 * wire::PacketSize},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        t = std::make_unique<PacketTransport>();
+        // Wrap around the end of the ring first, so the cut wraps too.
+        for (int i = 0; i < 127; ++i) {
+            wire::Packet out;
+            ASSERT_TRUE(t->AppendReceived(Span(Numbered(6, 1))));
+            ASSERT_TRUE(t->TakeReceived(out));
+        }
+        ASSERT_TRUE(t->AppendReceived(std::vector<std::uint8_t>(c.inRing, 7)));
+        wire::Packet queued = Numbered(24, 1);
+        t->Queue(queued);
+
+        t->Connect(QStringLiteral("127.0.0.1"), 9, c.resume);
+        EXPECT_EQ(t->UnreadBytes(), c.unreadAfter);
+        EXPECT_EQ(t->QueuedBytes(), 0u) << "nothing queued before goes ahead of the login";
+        EXPECT_TRUE(t->LoginPending());
+        t->Close();
+    }
 }

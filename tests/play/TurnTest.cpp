@@ -117,6 +117,16 @@ TEST_F(Turns, ReceivedPlaysAreLaidOutAndRemembered)
     EXPECT_EQ(f.Table.LastPlayType, before.LastPlayType);
 }
 
+TEST_F(Turns, ACardTheServerPlayedForTheUserLeavesTheHand)
+{
+    // After a reconnect the echo of a play the server made for us names a card still in hand.
+    const std::vector<CardWord> hand = HandWords();
+    Send(TurnPacket(1, 2, 0, {hand.back()}, Single));
+    EXPECT_EQ(f.Table.Seats[0].HandCount, 12);
+    EXPECT_EQ(HandWords(), std::vector<CardWord>(hand.begin(), hand.end() - 1));
+    EXPECT_FALSE(Visible(f.cardImage0(f.Table.Seats[0].HandPicture[12])));
+}
+
 TEST_F(Turns, SeatsRunningOutGetTheFinishingOrderUpToThree)
 {
     f.Table.Seats[1].HandCount = 1;

@@ -1,0 +1,14 @@
+// The reconnect after a connection lost during a game: the attempts made and the hidden
+// controller window that carries the two timers while a reconnect runs.
+#pragma once
+
+#include <cstdint>
+
+class ReconnectWindow;
+
+inline constexpr int ReconnectMaxAttempts = 21;
+
+struct ReconnectState {
+    std::uint16_t ReconnectAttempts = 0;
+    ReconnectWindow* frmReconnect = nullptr; // loaded (hidden) while a reconnect runs
+};

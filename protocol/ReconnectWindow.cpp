@@ -1,0 +1,12 @@
+#include "protocol/ReconnectWindow.h"
+
+ReconnectWindow::ReconnectWindow(QWidget* parent)
+    : QWidget(parent, Qt::Window), TimerReconnect(new QTimer(this)), TimerCount(new QTimer(this))
+{
+    setObjectName(QStringLiteral("frmReconnect"));
+    TimerReconnect->setObjectName(QStringLiteral("TimerReconnect"));
+    TimerReconnect->setInterval(1);
+    TimerCount->setObjectName(QStringLiteral("TimerCount"));
+    TimerCount->setInterval(3000);
+    setAttribute(Qt::WA_DontShowOnScreen);
+}

@@ -1,0 +1,16 @@
+// frmReconnect: a window that is never shown and only carries the reconnect timers.
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+
+class ReconnectWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ReconnectWindow(QWidget* parent = nullptr);
+
+    QTimer* TimerReconnect; // 1 ms: hands over to TimerCount
+    QTimer* TimerCount;     // 3000 ms: one check or attempt per tick
+    int ReconnectCountdown = 0;
+};
