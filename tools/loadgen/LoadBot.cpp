@@ -6,6 +6,7 @@
 
 #include <QTcpSocket>
 #include <algorithm>
+#include <sys/socket.h>
 
 namespace
 {
@@ -60,7 +61,19 @@ int LoadBot::takeChats()
 
 void LoadBot::send(const wire::Packet& p)
 {
-    socket_->write(reinterpret_cast<const char*>(p.bytes.data()), qint64(p.bytes.size()));
+    // As the server does: straight to the kernel while Qt's buffer is empty, so that thousands
+    // of sockets do not arm and disarm write notifiers on every packet.
+    const char* bytes = reinterpret_cast<const char*>(p.bytes.data());
+    const qint64 size = qint64(p.bytes.size());
+    qint64 sent = 0;
+    if (socket_->bytesToWrite() == 0 && socket_->state() == QAbstractSocket::ConnectedState) {
+        const ssize_t n = ::send(int(socket_->socketDescriptor()), bytes, std::size_t(size),
+                                 MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n > 0)
+            sent = n;
+    }
+    if (sent < size)
+        socket_->write(bytes + sent, size - sent);
 }
 
 void LoadBot::onReadyRead()

@@ -24,6 +24,16 @@ double CpuSeconds(qint64 pid)
     return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(::sysconf(_SC_CLK_TCK));
 }
 
+// Nanoseconds the process's main thread has spent waiting for a processor (schedstat's second
+// field): on a shared machine, what the latencies owe to others' work.
+double RunQueueWaitSeconds(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/schedstat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    return f.readAll().split(' ').value(1).toDouble() / 1e9;
+}
+
 double StatusKb(qint64 pid, const char* key)
 {
     QFile f(QStringLiteral("/proc/%1/status").arg(pid));
@@ -185,6 +195,7 @@ void LoadRun::beginMeasuring()
     }
     measureStartNs_ = clock_.nsecsElapsed();
     serverCpu0_ = serverPid_ > 0 ? CpuSeconds(serverPid_) : 0;
+    serverWait0_ = serverPid_ > 0 ? RunQueueWaitSeconds(serverPid_) : 0;
     ownCpu0_ = CpuSeconds(0);
     QTimer::singleShot(options_.seconds * 1000, this, &LoadRun::report);
 }
@@ -210,7 +221,10 @@ void LoadRun::report()
     if (serverPid_ > 0) {
         const double serverCpu = (CpuSeconds(serverPid_) - serverCpu0_) / wall * 100.0;
         const double rss = StatusKb(serverPid_, "VmRSS");
-        std::printf("server CPU: %.1f %% of one core\n", serverCpu);
+        const double wait = (RunQueueWaitSeconds(serverPid_) - serverWait0_) / wall * 100.0;
+        std::printf("server CPU: %.1f %% of one core (and %.1f %% of the time ready but waiting "
+                    "for a processor)\n",
+                    serverCpu, wait);
         std::printf("server resident memory: %.1f MB (%.1f MB before the load, %.1f KB per "
                     "connection)\n",
                     rss / 1024.0, rssBeforeKb_ / 1024.0,

@@ -49,6 +49,7 @@ private:
     // At the start of the measured interval.
     qint64 measureStartNs_ = 0;
     double serverCpu0_ = 0;
+    double serverWait0_ = 0;
     double ownCpu0_ = 0;
     int loggedInAtStart_ = 0;
 };
