@@ -143,21 +143,27 @@ class XTree:
         self.x.XCloseDisplay(self.dpy)
 
 
-def start_xvfb():
-    if not shutil.which("Xvfb"):
-        sys.exit("bench_client: Xvfb is missing (make deps installs it)")
+def start_xvfb(log):
     read_end, write_end = os.pipe()
     xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
                              "-nolisten", "tcp", "-noreset"], pass_fds=(write_end,),
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                            stdout=subprocess.DEVNULL, stderr=log)
     os.close(write_end)
+    # Read up to the line's end: Xvfb writes the number and its newline apart, and dies when the
+    # pipe is closed between the two.
     number = b""
-    if select.select([read_end], [], [], 30)[0]:
-        number = os.read(read_end, 16)
+    end = time.monotonic() + 30
+    while not number.endswith(b"\n") and time.monotonic() < end:
+        if not select.select([read_end], [], [], max(0.0, end - time.monotonic()))[0]:
+            break
+        chunk = os.read(read_end, 16)
+        if not chunk:
+            break
+        number += chunk
     os.close(read_end)
     if not number.strip():
-        xvfb.kill()
-        sys.exit("bench_client: Xvfb did not start")
+        kill(xvfb)
+        raise RuntimeError("Xvfb did not start")
     return xvfb, ":" + number.decode().strip()
 
 
@@ -256,13 +262,16 @@ def kill(proc_or_pid):
         proc_or_pid.wait()
 
 
-def one_run(args, display, page_url, with_hand):
+def one_run(args, page_url, with_hand):
     build = args.build
     work = tempfile.mkdtemp(prefix="tolvane-bench-")
     procs = []
     client_pid = None
     result = {}
     try:
+        # A display of its own for every run, so that one lost display costs one run only.
+        xvfb, display = start_xvfb(open(os.path.join(work, "xvfb.log"), "w"))
+        procs.append(xvfb)
         env = dict(os.environ, DISPLAY=display, TOLVANE_NO_SOUND="1",
                    TOLVANE_IPC_DIR=os.path.join(work, "ipc"),
                    TOLVANE_HOME=os.path.join(work, "home"))
@@ -319,6 +328,8 @@ def one_run(args, display, page_url, with_hand):
         if not fields:
             with open(os.path.join(work, "hall.out")) as f:
                 tail = f.read()[-400:]
+            with open(os.path.join(work, "xvfb.log")) as f:
+                tail += f.read()[-400:]
             raise RuntimeError("the hall did not launch the client: " + tail)
         client_pid, t0 = int(fields[0]), float(fields[1])
         xtree = XTree(display)
@@ -402,10 +413,11 @@ def main():
     args = parser.parse_args()
     if args.settle + args.idle > 13:
         sys.exit("bench_client: settle + idle must stay under 13 s (the first deal comes at 15 s)")
-    xvfb, display = start_xvfb()
+    if not shutil.which("Xvfb"):
+        sys.exit("bench_client: Xvfb is missing (make deps installs it)")
+    page = None
     try:
         modes = [("no page", None)]
-        page = None
         if args.web:
             page = PageServer()
             modes.append(("page shown", page.url))
@@ -414,15 +426,14 @@ def main():
             failures = 0
             while len(runs) < args.runs and failures < args.runs:
                 try:
-                    runs.append(one_run(args, display, url, not args.no_hand and url is None))
+                    runs.append(one_run(args, url, not args.no_hand and url is None))
                 except RuntimeError as e:
                     failures += 1
                     print(f"bench_client: run failed: {e}", file=sys.stderr)
             report(f"client, {title}", runs)
+    finally:
         if page:
             page.close()
-    finally:
-        kill(xvfb)
 
 
 if __name__ == "__main__":
