@@ -2,68 +2,28 @@
 
 #include "app/EventWiring.h"
 #include "app/Startup.h"
+#include "audio/AudioEvents.h"
 #include "audio/SettingsWindow.h"
+#include "chat/ChatEvents.h"
 #include "chat/PhraseWindow.h"
 #include "chat/TalkWindow.h"
 #include "lobby/ExitWindow.h"
+#include "lobby/LobbyEvents.h"
 #include "lobby/LobbyLink.h"
 #include "lobby/OtherExitWindow.h"
 #include "net/PacketLog.h"
+#include "play/PlayEvents.h"
 #include "results/HeroWindow.h"
 #include "results/InformationWindow.h"
+#include "results/ResultsEvents.h"
 #include "results/ScoreWindow.h"
+#include "table/TableEvents.h"
 
 #include <QCloseEvent>
-#include <QMouseEvent>
-#include <QPainter>
 
-namespace
+MainForm::MainForm(QWidget* parent) : ProtocolForm(parent)
 {
-
-template <typename T> T* Make(QWidget* parent, const char* name)
-{
-    T* control = new T(parent);
-    control->setObjectName(QLatin1String(name));
-    return control;
-}
-
-void ShowAll(platform::ControlArray<platform::ImageControl>& array)
-{
-    array.ForEach([](platform::ImageControl& c) { c.show(); });
-}
-
-void ShowAll(platform::ControlArray<platform::LabelControl>& array)
-{
-    array.ForEach([](platform::LabelControl& c) { c.show(); });
-}
-
-} // namespace
-
-MainForm::MainForm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
-{
-    setObjectName(QStringLiteral("MainForm"));
-    setWindowTitle(QStringLiteral("Tolvane"));
-    resize(1024, 768);
-    setMouseTracking(true);
-
     Transport.PacketLogEnabled = PacketLogRequested();
-
-    CreateControls();
-
-    TimerBong = new QTimer(this);
-    TimerBong->setObjectName(QStringLiteral("TimerBong"));
-    TimerBong->setInterval(50);
-    TimerKeepAlive = new QTimer(this);
-    TimerKeepAlive->setObjectName(QStringLiteral("TimerKeepAlive"));
-    TimerKeepAlive->setInterval(5000);
-    TimerChat = new QTimer(this);
-    TimerChat->setObjectName(QStringLiteral("TimerChat"));
-    TimerChat->setInterval(800);
-    Timerformer = new QTimer(this);
-    Timerformer->setObjectName(QStringLiteral("Timerformer"));
-    Timerformer->setInterval(3000);
-    Winsock1 = new platform::Winsock(this);
-    Winsock1->setObjectName(QStringLiteral("Winsock1"));
 
     frmExit = new ExitWindow(this);
     frmOtherExit = new OtherExitWindow(this);
@@ -75,7 +35,6 @@ MainForm::MainForm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Frameless
     VosSet = new SettingsWindow(this);
 
     ConnectAppEvents(*this);
-    ConnectNetEvents(*this);
     ConnectLobbyEvents(*this);
     ConnectPlayEvents(*this);
     ConnectTableEvents(*this);
@@ -92,217 +51,12 @@ MainForm::~MainForm()
     TimerChat->stop();
     Timerformer->stop();
     Winsock1->disconnect();
-    ClosePacketLog(Transport);
-}
-
-void MainForm::CreateControls()
-{
-    using platform::ImageControl;
-    using platform::LabelControl;
-
-    // Title bar and frame, on the form itself.
-    ImgIcon = Make<ImageControl>(this, "ImgIcon");
-    ImgIcon->SetStretch(true);
-    ImgIcon->hide();
-    ImgClose.Create(this, QStringLiteral("ImgClose"), 4);
-    ImgMin.Create(this, QStringLiteral("ImgMin"), 4);
-    ImgClose(0)->show();
-    ImgMin(0)->show();
-    LbMove = Make<LabelControl>(this, "LbMove");
-    lcaption = Make<LabelControl>(this, "lcaption");
-    lcaption->SetCaption(QStringLiteral("Tolvane"));
-    lcaption->SetForeColor(Qt::white);
-    Skin = Make<ImageControl>(this, "Skin");
-    Skin->hide();
-
-    Pic2 = Make<platform::PictureBox>(this, "Pic2");
-    Pic2->setGeometry(0, 0, 800, 600);
-    Pic2->hide();
-    Pic1 = Make<platform::PictureBox>(this, "Pic1");
-    Pic1->setGeometry(0, 0, 1024, 768);
-
-    QWidget* t = Pic1;
-    imgDilan = Make<ImageControl>(t, "imgDilan");
-    imgDilan->SetStretch(true);
-    imgDilan->setGeometry(0, 651, 1024, 117);
-    imgDinglan = Make<ImageControl>(t, "imgDinglan");
-    imgDinglan->SetStretch(true);
-    imgDinglan->setGeometry(0, 0, 1024, 96);
-
-    Sysmsg.Create(t, QStringLiteral("Sysmsg"), 2);
-    Sysmsg(0)->setGeometry(312, 696, 281, 13);
-    Sysmsg(1)->setGeometry(312, 709, 281, 13);
-    Sysmsg(1)->show();
-
-    imgLocation = Make<ImageControl>(t, "imgLocation");
-    imgLocation->SetStretch(true);
-    imgLocation->setGeometry(632, 654, 394, 39);
-    Location = Make<LabelControl>(t, "Location");
-    Location->setGeometry(760, 668, 250, 20);
-
-    LabelControl** captions[] = {&ImgDefen0, &ImgDefen1, &ImgDefen2, &ImgDefen3};
-    LabelControl** values[] = {&LblDefen0, &LblDefen1, &LblDefen2, &LblDefen3};
-    for (int p = 0; p < 4; ++p) {
-        *captions[p] = Make<LabelControl>(t, qPrintable(QStringLiteral("ImgDefen%1").arg(p)));
-        (*captions[p])->SetCaption(QStringLiteral("当前得分"));
-        (*captions[p])->resize(65, 20);
-        (*captions[p])->hide();
-        *values[p] = Make<LabelControl>(t, qPrintable(QStringLiteral("LblDefen%1").arg(p)));
-        (*values[p])->SetCaption(QStringLiteral("0"));
-        (*values[p])->resize(97, 20);
-        (*values[p])->hide();
-    }
-    Lab_benlun = Make<LabelControl>(t, "Lab_benlun");
-    Lab_benlun->SetCaption(QStringLiteral("本轮分数"));
-    Lab_benlun->setGeometry(38, 500, 65, 20);
-    lab_fenshu = Make<LabelControl>(t, "lab_fenshu");
-    lab_fenshu->SetCaption(QStringLiteral("0"));
-    lab_fenshu->setGeometry(105, 500, 97, 20);
-
-    ImageArray* hands[] = {&cardImage0, &cardImage1, &cardImage2, &cardImage3};
-    for (int p = 0; p < 4; ++p) {
-        ImageArray& a = *hands[p];
-        a.Create(t, QStringLiteral("cardImage%1").arg(p), CardImageCount);
-        a(0)->SetStretch(true);
-        a(0)->resize(p == 0 ? QSize(90, 120) : QSize(80, 108));
-        a(0)->hide();
-        a.ForEach([&a](ImageControl& c) {
-            c.SetStretch(true);
-            c.resize(a(0)->size());
-        });
-    }
-
-    shanImage.Create(t, QStringLiteral("shanImage"), 3);
-    shanImage(0)->hide();
-    Speak.Create(t, QStringLiteral("Speak"), 4);
-    Speak(0)->hide();
-    OK.Create(t, QStringLiteral("OK"), 4);
-    OK(0)->hide();
-    Tou.Create(t, QStringLiteral("Tou"), 4);
-    Tou(0)->SetStretch(true);
-    Tou(0)->setGeometry(10, 668, 85, 90);
-    Tou.ForEach([](ImageControl& c) { c.SetStretch(true); });
-    ShowAll(Tou);
-    Nid.Create(t, QStringLiteral("Nid"), 4);
-    Cash.Create(t, QStringLiteral("Cash"), 4);
-    Level.Create(t, QStringLiteral("Level"), 4);
-    for (LabelArray* a : {&Nid, &Cash, &Level}) {
-        (*a)(0)->resize(160, 20);
-        a->ForEach([](LabelControl& c) { c.resize(160, 20); });
-        ShowAll(*a);
-    }
-    first.Create(t, QStringLiteral("first"), 4);
-    first(0)->hide();
-    Operation.Create(t, QStringLiteral("Operation"), 6);
-    Operation.ForEach([](ImageControl& c) {
-        c.SetStretch(true);
-        c.resize(c.Index() < 3 ? QSize(60, 40) : QSize(62, 25));
-        c.setEnabled(false);
-        c.hide();
-    });
-    AnNiu.Create(t, QStringLiteral("AnNiu"), 9);
-    AnNiu.ForEach([](ImageControl& c) {
-        c.SetStretch(true);
-        c.resize(c.Index() == 0 ? QSize(50, 30) : QSize(60, 30));
-    });
-    ShowAll(AnNiu);
-
-    Time_Img = Make<ImageControl>(t, "Time_Img");
-    Time_Img->SetStretch(true);
-    Time_Img->setGeometry(920, 778, 81, 38);
-    Time_Img->hide();
-    Number = Make<LabelControl>(t, "Number");
-    Number->setGeometry(968, 783, 24, 24);
-    Number->hide();
-
-    Chat = Make<platform::TextBoxControl>(t, "Chat");
-    Chat->setGeometry(312, 732, 250, 33);
-    Lbchat = Make<LabelControl>(t, "Lbchat");
-    Lbchat->setGeometry(594, 695, 25, 33);
-    imgword1 = Make<ImageControl>(t, "imgword1");
-    imgword1->SetStretch(true);
-    imgword1->setGeometry(640, 659, 57, 13);
-    imgword2 = Make<ImageControl>(t, "imgword2");
-    imgword2->SetStretch(true);
-    imgword2->setGeometry(640, 675, 57, 13);
-    Bird = Make<ImageControl>(t, "Bird");
-    Bird->SetStretch(true);
-    Bird->setGeometry(936, 680, 82, 80);
+    Transport.CloseLog();
 }
 
 void MainForm::Form_Load()
 {
     RunStartup(*this);
-}
-
-MainForm::ImageArray* MainForm::cardImage(int p)
-{
-    switch (p) {
-    case 0:
-        return &cardImage0;
-    case 1:
-        return &cardImage1;
-    case 2:
-        return &cardImage2;
-    case 3:
-        return &cardImage3;
-    default:
-        return nullptr;
-    }
-}
-
-platform::LabelControl* MainForm::ImgDefen(int p) const
-{
-    Label* const all[] = {ImgDefen0, ImgDefen1, ImgDefen2, ImgDefen3};
-    return p >= 0 && p < 4 ? all[p] : nullptr;
-}
-
-platform::LabelControl* MainForm::LblDefen(int p) const
-{
-    Label* const all[] = {LblDefen0, LblDefen1, LblDefen2, LblDefen3};
-    return p >= 0 && p < 4 ? all[p] : nullptr;
-}
-
-void MainForm::PaintPicture(const QPixmap& picture, const QRect& destination, const QRect& source)
-{
-    if (picture.isNull() || destination.isEmpty())
-        return;
-    if (frame_.size() != size()) {
-        QPixmap grown(size());
-        grown.fill(Qt::transparent);
-        if (!frame_.isNull()) {
-            QPainter copy(&grown);
-            copy.drawPixmap(0, 0, frame_);
-        }
-        frame_ = grown;
-    }
-    QPainter painter(&frame_);
-    painter.drawPixmap(destination, picture, source.isNull() ? picture.rect() : source);
-    update();
-}
-
-void MainForm::ClearFrame()
-{
-    frame_ = QPixmap();
-    update();
-}
-
-void MainForm::paintEvent(QPaintEvent*)
-{
-    if (frame_.isNull())
-        return;
-    QPainter painter(this);
-    painter.drawPixmap(0, 0, frame_);
-}
-
-void MainForm::mousePressEvent(QMouseEvent* event)
-{
-    emit MouseDown(event->button(), event->modifiers(), event->position().toPoint());
-}
-
-void MainForm::mouseMoveEvent(QMouseEvent* event)
-{
-    emit MouseMove(event->buttons(), event->modifiers(), event->position().toPoint());
 }
 
 void MainForm::changeEvent(QEvent* event)

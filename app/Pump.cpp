@@ -3,14 +3,15 @@
 #include "app/MainForm.h"
 #include "lobby/LobbyLink.h"
 #include "lobby/TableClear.h"
-#include "net/KeepAlive.h"
-#include "net/PacketQueue.h"
 #include "platform/EventWait.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramExit.h"
 #include "platform/WindowOps.h"
 #include "play/PlayActions.h"
+#include "play/TurnButtons.h"
 #include "protocol/Dispatcher.h"
+#include "protocol/KeepAlive.h"
+#include "table/ButtonRow.h"
 #include "table/PictureDisplay.h"
 #include "wire/ClientMessages.h"
 
@@ -25,16 +26,6 @@ constexpr unsigned RedColor = 255;
 constexpr unsigned GreenColor = 65280;
 
 const QString DisconnectedLine = QStringLiteral("已经与服务器断开连接，请重新入座！");
-
-bool Connected(const MainForm& f)
-{
-    return f.Winsock1->State() == platform::Winsock::sckConnected;
-}
-
-void ShowButtonRowPicture(MainForm& f, int button, int entry)
-{
-    ShowResourcePicture(f.AnNiu(button), PictureIdOf(f.Pictures.ButtonRowPics[std::size_t(entry)]));
-}
 
 void Minimize(MainForm& f)
 {
@@ -66,18 +57,11 @@ void ShowCountdown(MainForm& f, bool alert)
     }
 }
 
-// Wire layout (queued): 3 = 7, 6 = own seat flag, 15 = 1 (pass).
-void QueuePass(MainForm& f)
-{
-    wire::Packet pass = wire::EncodePlayOrPass(wire::Pass(f.Table.Seats[0].SeatFlag));
-    QueuePacket(f, pass);
-}
-
 // Wire layout (queued): 3 = 16, 6 = own seat flag, 15 = 1 (ready for the next hand).
 void QueueReady(MainForm& f)
 {
     wire::Packet ready = wire::EncodeContinue(f.Table.Seats[0].SeatFlag);
-    QueuePacket(f, ready);
+    f.Transport.Queue(ready);
 }
 
 // The own turn ran out while leading: the last card of the hand goes out alone.
@@ -107,12 +91,12 @@ bool SendStep(MainForm& f)
     PumpSchedule& s = f.Pump.SendPending;
     if (!s.Due())
         return true;
-    if (QueuedBytes(f.Transport) < wire::PacketSize) {
+    if (f.Transport.QueuedBytes() < wire::PacketSize) {
         s.Flag = false;
     } else {
         wire::Packet out;
-        TakeQueuedPacket(f.Transport, out);
-        if (Connected(f)) {
+        f.Transport.TakeQueued(out);
+        if (f.Transport.Connected()) {
             f.Winsock1->SendData(out.data(), out.size());
             // A table request that is no continue sends the table back to the hall.
             if (const auto request = wire::DecodeTableRequest(out);
@@ -149,12 +133,12 @@ bool ReceiveStep(MainForm& f)
             f.Sysmsg(0)->AddItem(DisconnectedLine);
         }
     }
-    if (TakeReceivedPacket(f.Transport, f.Transport.ReceivePacket)) {
+    if (f.Transport.TakeReceived(f.Transport.ReceivePacket)) {
         DispatchPacket(f, f.Transport.ReceivePacket);
         if (t.InGame)
             t.SilenceTicks = 0;
     }
-    s.Ticks = UnreadBytes(f.Transport) >= wire::PacketSize ? 1 : 0;
+    s.Ticks = f.Transport.UnreadBytes() >= wire::PacketSize ? 1 : 0;
     return true;
 }
 
@@ -165,11 +149,11 @@ bool ConnectStep(MainForm& f)
         return true;
     PostToLobby(f, CodeConnecting);
     // A table reset while waiting (the hall asked us to leave) ends the attempt.
-    const bool up = platform::WaitUntil([&f] { return Connected(f) || !f.Pump.Connecting.Flag; },
-                                        f.Pump.ConnectWaitMs);
+    const bool up = platform::WaitUntil(
+        [&f] { return f.Transport.Connected() || !f.Pump.Connecting.Flag; }, f.Pump.ConnectWaitMs);
     if (!f.Pump.Connecting.Flag)
         return true;
-    if (!up || !Connected(f)) {
+    if (!up || !f.Transport.Connected()) {
         f.Winsock1->Close();
         if (!FindLobby(f)) {
             platform::ShowMessageBox(nullptr, QStringLiteral("没有找到Vexo山庄！"),
@@ -267,7 +251,7 @@ bool ConnectionWatchStep(MainForm& f)
     if (!s.Due())
         return true;
     TableState& t = f.Table;
-    if (!Connected(f)) {
+    if (!f.Transport.Connected()) {
         if (!FindLobby(f)) {
             platform::ShowMessageBox(nullptr, QStringLiteral("没有找到Vexo山庄！"),
                                      ClientWindowTitle);
@@ -291,6 +275,14 @@ bool ConnectionWatchStep(MainForm& f)
 
 void PumpTick(MainForm& f)
 {
+    if (f.Pump.Ticking)
+        return;
+    struct TickScope {
+        bool& ticking;
+        explicit TickScope(bool& t) : ticking(t) { ticking = true; }
+        ~TickScope() { ticking = false; }
+    } scope(f.Pump.Ticking);
+
     f.TimerBong->stop();
     for (PumpSchedule* s : f.Pump.All())
         ++s->Ticks;

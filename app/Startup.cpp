@@ -279,7 +279,7 @@ void RunStartup(MainForm& f)
 
     // 3.
     if (f.Transport.PacketLogEnabled)
-        OpenPacketLog(f.Transport);
+        f.Transport.OpenLog();
 
     // 4.
     f.Table.CountdownLength = StartCountdownLength;
@@ -332,7 +332,7 @@ void RunStartup(MainForm& f)
     f.Sysmsg(0)->Clear();
     f.Sysmsg(0)->AddItem(QStringLiteral("正在连接服务器..."));
     f.TimerBong->stop();
-    f.Transport.PacketMode = true;
+    f.Transport.SetPacketMode(true);
 
     // 14. The credential lives on only inside the login packet.
     const bool built =

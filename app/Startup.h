@@ -1,7 +1,7 @@
 // Start-up of the main window: runs once from Form_Load.
 #pragma once
 
-#include "app/LaunchFields.h"
+#include "lobby/LaunchFields.h"
 
 #include <QSize>
 #include <QString>

@@ -1,11 +1,12 @@
-#include "app/EventWiring.h"
-#include "app/MainForm.h"
+#include "audio/AudioEvents.h"
+
+#include "audio/AudioForm.h"
 #include "audio/SettingsWindow.h"
 #include "audio/SoundSettings.h"
 
-void ConnectAudioEvents(MainForm& f)
+void ConnectAudioEvents(AudioForm& f)
 {
-    MainForm* form = &f;
+    AudioForm* form = &f;
     SettingsWindow* w = f.VosSet;
     for (int i = 0; i < 4; ++i)
         QObject::connect(w->Command2(i), &platform::ImageControl::Click, form,

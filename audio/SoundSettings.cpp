@@ -1,6 +1,6 @@
 #include "audio/SoundSettings.h"
 
-#include "app/MainForm.h"
+#include "audio/AudioForm.h"
 #include "audio/SettingsWindow.h"
 #include "table/PictureDisplay.h"
 #include "table/PictureTables.h"
@@ -16,12 +16,12 @@ constexpr int TurnOnPicture = 5;
 constexpr int BluePicture = 6; // offered while the green cloth shows
 constexpr int GreenPicture = 7;
 
-void ShowDialogPicture(MainForm& f, platform::ImageControl* control, int entry)
+void ShowDialogPicture(AudioForm& f, platform::ImageControl* control, int entry)
 {
     ShowResourcePicture(control, PictureIdOf(f.Pictures.DialogButtonPics[std::size_t(entry)]));
 }
 
-void ShowTogglePicture(MainForm& f, int i)
+void ShowTogglePicture(AudioForm& f, int i)
 {
     const SoundPlayer& s = f.Sound;
     int entry = 0;
@@ -45,7 +45,7 @@ void ShowTogglePicture(MainForm& f, int i)
 }
 
 // One inversion of toggle i, with what it sets off; a click and a cancel both use it.
-void ApplyToggle(MainForm& f, int i)
+void ApplyToggle(AudioForm& f, int i)
 {
     SoundPlayer& s = f.Sound;
     switch (i) {
@@ -76,14 +76,14 @@ void ApplyToggle(MainForm& f, int i)
     ShowTogglePicture(f, i);
 }
 
-void ClearPending(MainForm& f)
+void ClearPending(AudioForm& f)
 {
     f.Settings.PendingToggle.fill(false);
 }
 
 } // namespace
 
-void ToggleSettingsWindow(MainForm& f)
+void ToggleSettingsWindow(AudioForm& f)
 {
     SettingsWindow* w = f.VosSet;
     if (w == nullptr)
@@ -101,7 +101,7 @@ void ToggleSettingsWindow(MainForm& f)
     w->raise();
 }
 
-void LoadSettingsWindow(MainForm& f)
+void LoadSettingsWindow(AudioForm& f)
 {
     SettingsWindow* w = f.VosSet;
     if (w == nullptr)
@@ -119,7 +119,7 @@ void LoadSettingsWindow(MainForm& f)
     ClearPending(f);
 }
 
-void SettingsToggleClick(MainForm& f, int i)
+void SettingsToggleClick(AudioForm& f, int i)
 {
     if (f.VosSet == nullptr || i < 0 || i > 3)
         return;
@@ -128,7 +128,7 @@ void SettingsToggleClick(MainForm& f, int i)
     ApplyToggle(f, i);
 }
 
-void SettingsButtonClick(MainForm& f, int i)
+void SettingsButtonClick(AudioForm& f, int i)
 {
     if (f.VosSet == nullptr || (i != SettingsWindow::Ok && i != SettingsWindow::Cancel))
         return;
@@ -142,7 +142,7 @@ void SettingsButtonClick(MainForm& f, int i)
     ClearPending(f);
 }
 
-void PaintTableBackground(MainForm& f)
+void PaintTableBackground(AudioForm& f)
 {
     const bool large = f.LayoutScaleX == 1.0;
     QString name = QLatin1String(large ? "table_large" : "table_small");

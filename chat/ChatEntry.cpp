@@ -1,8 +1,8 @@
 #include "chat/ChatEntry.h"
 
-#include "app/MainForm.h"
+#include "chat/ChatForm.h"
 #include "chat/TalkWindow.h"
-#include "net/PacketQueue.h"
+#include "net/PacketTransport.h"
 #include "platform/WindowOps.h"
 #include "wire/ClientMessages.h"
 
@@ -32,14 +32,14 @@ void EndWhisper(ChatState& c)
     c.TextBeforeWhisper.clear();
 }
 
-void TrimHistory(MainForm& f)
+void TrimHistory(ChatForm& f)
 {
     if (f.Talk->Text1->ListCount() > ChatHistoryLimit)
         f.Talk->Text1->Clear();
 }
 
 // Talk's load step, once: its first place and its translucency.
-void LoadTalkWindow(MainForm& f)
+void LoadTalkWindow(ChatForm& f)
 {
     if (f.Talk->property("loaded").toBool())
         return;
@@ -64,15 +64,16 @@ ComposedChat ComposeChatLine(const QString& text, const QString& prefix, std::ui
 }
 
 // ChatSend (19): 6 own seat flag; 9 = 1 for a voice phrase; 11 whisper target or 0; 13 voice
-// letter; 15 voice phrase number; 16.. the text (GBK, at most 100 characters, QueuePacket).
-wire::Chat NewChatMessage(const MainForm& f)
+// letter; 15 voice phrase number; 16.. the text (GBK, at most 100 characters, the transport puts it
+// in).
+wire::Chat NewChatMessage(const ChatForm& f)
 {
     wire::Chat chat;
     chat.seatFlag = f.Table.Seats[0].SeatFlag;
     return chat;
 }
 
-void ComposeChat(MainForm& f, wire::Chat& chat, const QString& text)
+void ComposeChat(ChatForm& f, wire::Chat& chat, const QString& text)
 {
     ChatState& c = f.ChatData;
     const ComposedChat line =
@@ -82,10 +83,10 @@ void ComposeChat(MainForm& f, wire::Chat& chat, const QString& text)
     c.WhisperPrefix.clear();
     f.Chat->SetText(QString());
     wire::Packet packet = wire::EncodeChat(chat);
-    QueuePacket(f, packet);
+    f.Transport.Queue(packet);
 }
 
-void OnChatKey(MainForm& f, int key)
+void OnChatKey(ChatForm& f, int key)
 {
     ChatState& c = f.ChatData;
     TrimHistory(f);
@@ -123,7 +124,7 @@ void OnChatKey(MainForm& f, int key)
     }
 }
 
-void OnChatChange(MainForm& f)
+void OnChatChange(ChatForm& f)
 {
     ChatState& c = f.ChatData;
     if (!c.PrefixBroken)
@@ -138,13 +139,13 @@ void OnChatChange(MainForm& f)
     f.Chat->SetSelStart(int(kept.size()));
 }
 
-void OnChatTimer(MainForm& f)
+void OnChatTimer(ChatForm& f)
 {
     f.TimerChat->stop();
     f.ChatData.ChatAllowed = true;
 }
 
-void OnAvatarClick(MainForm& f, int position)
+void OnAvatarClick(ChatForm& f, int position)
 {
     if (!f.Table.SeatedActive || position < 1 || position >= SeatCount)
         return;
@@ -165,7 +166,7 @@ void OnAvatarClick(MainForm& f, int position)
     f.Chat->setFocus();
 }
 
-void SendChatButton(MainForm& f)
+void SendChatButton(ChatForm& f)
 {
     if (f.Table.SpectatorMode)
         return;
@@ -177,7 +178,7 @@ void SendChatButton(MainForm& f)
     ComposeChat(f, chat, text);
 }
 
-void ShowTalkWindow(MainForm& f)
+void ShowTalkWindow(ChatForm& f)
 {
     LoadTalkWindow(f);
     // Over the lower part of the table, wherever the table window stands.
@@ -190,7 +191,7 @@ void ShowTalkWindow(MainForm& f)
     f.Talk->raise();
 }
 
-void ToggleTalkWindow(MainForm& f)
+void ToggleTalkWindow(ChatForm& f)
 {
     if (f.Talk->isVisible())
         f.Talk->hide();
@@ -198,7 +199,7 @@ void ToggleTalkWindow(MainForm& f)
         ShowTalkWindow(f);
 }
 
-void OnTalkKey(MainForm& f, int qtKey)
+void OnTalkKey(ChatForm& f, int qtKey)
 {
     ChatState& c = f.ChatData;
     if (qtKey == Qt::Key_Alt) {
@@ -211,7 +212,7 @@ void OnTalkKey(MainForm& f, int qtKey)
     }
 }
 
-bool OnTableChatKey(MainForm& f, int qtKey)
+bool OnTableChatKey(ChatForm& f, int qtKey)
 {
     ChatState& c = f.ChatData;
     if (qtKey == Qt::Key_Alt) {

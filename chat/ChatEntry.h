@@ -5,7 +5,7 @@
 #include <QString>
 #include <cstdint>
 
-class MainForm;
+class ChatForm;
 namespace wire
 {
 struct Chat;
@@ -29,28 +29,28 @@ ComposedChat ComposeChatLine(const QString& text, const QString& prefix, std::ui
                              const QString& ownNickname);
 
 // A ChatSend message (19) from the own seat.
-wire::Chat NewChatMessage(const MainForm& f);
+wire::Chat NewChatMessage(const ChatForm& f);
 // ComposeChat: composes text into the message, ends the whisper, empties the chat box and queues
-// it (QueuePacket puts the text in).
-void ComposeChat(MainForm& f, wire::Chat& chat, const QString& text);
+// it (the transport puts the text in).
+void ComposeChat(ChatForm& f, wire::Chat& chat, const QString& text);
 
 // A key in the chat box (character codes: Enter 13, Backspace 8). Enter sends at most one line
 // per 800 ms; a second Enter within that time only tells the user "（发送消息太快！）".
-void OnChatKey(MainForm& f, int key);
+void OnChatKey(ChatForm& f, int key);
 // The chat box's text changed: a Backspace into the whisper prefix removes the whole prefix.
-void OnChatChange(MainForm& f);
+void OnChatChange(ChatForm& f);
 // TimerChat: Enter may send again.
-void OnChatTimer(MainForm& f);
+void OnChatTimer(ChatForm& f);
 // A click on avatar Tou(position): whisper to that player.
-void OnAvatarClick(MainForm& f, int position);
+void OnAvatarClick(ChatForm& f, int position);
 // AnNiu(0): sends the box's line, without the throttle.
-void SendChatButton(MainForm& f);
+void SendChatButton(ChatForm& f);
 
 // Lbchat and AnNiu(1): hides the chat window, or shows it over the lower table.
-void ToggleTalkWindow(MainForm& f);
+void ToggleTalkWindow(ChatForm& f);
 // Alt then C on the table: the chat window comes up.
-void ShowTalkWindow(MainForm& f);
+void ShowTalkWindow(ChatForm& f);
 // A key in the chat window's list: Alt then C closes the window.
-void OnTalkKey(MainForm& f, int qtKey);
+void OnTalkKey(ChatForm& f, int qtKey);
 // A key on the table: Alt then C opens the chat window; true when the key was used.
-bool OnTableChatKey(MainForm& f, int qtKey);
+bool OnTableChatKey(ChatForm& f, int qtKey);

@@ -1,6 +1,7 @@
-#include "app/EventWiring.h"
-#include "app/MainForm.h"
+#include "chat/ChatEvents.h"
+
 #include "chat/ChatEntry.h"
+#include "chat/ChatForm.h"
 #include "chat/PhraseWindow.h"
 #include "chat/Phrases.h"
 #include "chat/TalkWindow.h"
@@ -14,7 +15,7 @@ namespace
 class TableChatKeys : public QObject
 {
 public:
-    explicit TableChatKeys(MainForm& form) : QObject(&form), form_(form) {}
+    explicit TableChatKeys(ChatForm& form) : QObject(&form), form_(form) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -26,14 +27,14 @@ protected:
     }
 
 private:
-    MainForm& form_;
+    ChatForm& form_;
 };
 
 } // namespace
 
-void ConnectChatEvents(MainForm& f)
+void ConnectChatEvents(ChatForm& f)
 {
-    MainForm* form = &f;
+    ChatForm* form = &f;
     QObject::connect(f.Chat, &platform::TextBoxControl::KeyDown, form,
                      [form](int key, Qt::KeyboardModifiers modifiers) {
                          if (key == Qt::Key_C && (modifiers & Qt::AltModifier)) {

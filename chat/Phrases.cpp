@@ -1,7 +1,7 @@
 #include "chat/Phrases.h"
 
-#include "app/MainForm.h"
 #include "chat/ChatEntry.h"
+#include "chat/ChatForm.h"
 #include "chat/PhraseWindow.h"
 #include "chat/TalkWindow.h"
 #include "chat/VoicePhrases.h"
@@ -30,7 +30,7 @@ QStringList ReadChatPhrases(const QString& path)
     return phrases;
 }
 
-void LoadPhraseWindow(MainForm& f)
+void LoadPhraseWindow(ChatForm& f)
 {
     if (f.ChatData.PhrasesLoaded)
         return;
@@ -46,7 +46,7 @@ void LoadPhraseWindow(MainForm& f)
     }
 }
 
-void TogglePhraseWindow(MainForm& f, int which)
+void TogglePhraseWindow(ChatForm& f, int which)
 {
     if (which != 1 && which != 2)
         return;
@@ -83,7 +83,7 @@ void TogglePhraseWindow(MainForm& f, int which)
     w.raise();
 }
 
-void SendPhrase(MainForm& f, const QString& text, int voiceNumber)
+void SendPhrase(ChatForm& f, const QString& text, int voiceNumber)
 {
     if (f.Table.SpectatorMode || text.isEmpty())
         return;
@@ -109,7 +109,7 @@ void SendPhrase(MainForm& f, const QString& text, int voiceNumber)
     }
 }
 
-void OnTextPhraseDoubleClick(MainForm& f)
+void OnTextPhraseDoubleClick(ChatForm& f)
 {
     const platform::ListBoxControl* list = f.huifu->List1;
     if (list->ListIndex() < 0)
@@ -118,7 +118,7 @@ void OnTextPhraseDoubleClick(MainForm& f)
     f.huifu->hide();
 }
 
-void OnVoicePhraseDoubleClick(MainForm& f)
+void OnVoicePhraseDoubleClick(ChatForm& f)
 {
     const platform::ListBoxControl* list = f.huifu->List2;
     const QListWidgetItem* item = list->currentItem();

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-class MainForm;
+class ChatForm;
 
 inline constexpr int MaxChatPhrases = 200; // a larger "num" in chat.txt is read as this many
 
@@ -14,14 +14,14 @@ QStringList ReadChatPhrases(const QString& path);
 
 // The window's load step, once: the text phrases from "chat.txt" beside the program and the
 // voice phrases.
-void LoadPhraseWindow(MainForm& f);
+void LoadPhraseWindow(ChatForm& f);
 // imgword1 (which 1, text phrases) and imgword2 (which 2, voice phrases): open the window on
 // that list, switch to it, or close the window when it already shows it.
-void TogglePhraseWindow(MainForm& f, int which);
+void TogglePhraseWindow(ChatForm& f, int which);
 
 // A double click in List1 / List2.
-void OnTextPhraseDoubleClick(MainForm& f);
-void OnVoicePhraseDoubleClick(MainForm& f);
+void OnTextPhraseDoubleClick(ChatForm& f);
+void OnVoicePhraseDoubleClick(ChatForm& f);
 // Sends phrase text as a line (to the whisper target while the chat box holds the prefix); a
 // number below 8 also makes every other client speak it, and it is spoken here at once.
-void SendPhrase(MainForm& f, const QString& text, int voiceNumber = 0);
+void SendPhrase(ChatForm& f, const QString& text, int voiceNumber = 0);

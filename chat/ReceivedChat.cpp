@@ -1,7 +1,7 @@
 #include "chat/ReceivedChat.h"
 
-#include "app/MainForm.h"
 #include "chat/ChatFilter.h"
+#include "chat/ChatForm.h"
 #include "chat/ChatWrap.h"
 #include "chat/TalkWindow.h"
 #include "chat/VoicePhrases.h"
@@ -12,7 +12,7 @@ namespace
 
 const QString You = QStringLiteral("你");
 
-void ShowInTicker(MainForm& f, const QString& line)
+void ShowInTicker(ChatForm& f, const QString& line)
 {
     platform::ListBoxControl* upper = f.Sysmsg(0);
     platform::ListBoxControl* lower = f.Sysmsg(1);
@@ -66,7 +66,7 @@ QString ReceivedChatLine(const TableState& t, std::uint8_t senderFlag, std::uint
 // ChatMessage (19): 6 sender's seat flag (low four bits; 0 = a line of the server); 9 = 1 a voice
 // phrase; 11 whisper target's seat flag or 0; 13 voice letter; 15 voice phrase number;
 // 16..215 the text (double-byte).
-void OnChatMessage(MainForm& f, const wire::Packet& p)
+void OnChatMessage(ChatForm& f, const wire::Packet& p)
 {
     const std::optional<wire::Chat> m = wire::DecodeChat(p);
     if (!m)

@@ -4,7 +4,7 @@
 #include <QString>
 #include <cstdint>
 
-class MainForm;
+class ChatForm;
 namespace wire
 {
 struct Packet;
@@ -20,4 +20,4 @@ inline constexpr int ChatBlinkChanges = 8;
 QString ReceivedChatLine(const TableState& t, std::uint8_t senderFlag, std::uint8_t targetFlag,
                          const QString& text);
 
-void OnChatMessage(MainForm& f, const wire::Packet& p); // command 19
+void OnChatMessage(ChatForm& f, const wire::Packet& p); // command 19

@@ -1,6 +1,6 @@
 #include "chat/VoicePhrases.h"
 
-#include "protocol/TableState.h"
+#include "table/TableState.h"
 
 const std::array<VoicePhrase, 7> VoicePhrases = {{
     {1, u"大家好，很高兴见到各位！"},

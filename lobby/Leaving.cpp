@@ -1,7 +1,7 @@
 #include "lobby/Leaving.h"
 
-#include "app/MainForm.h"
 #include "lobby/ExitWindow.h"
+#include "lobby/LobbyForm.h"
 #include "lobby/LobbyLink.h"
 #include "lobby/OtherExitWindow.h"
 #include "lobby/TableClear.h"
@@ -12,13 +12,13 @@
 namespace
 {
 
-void ShowDialogButton(MainForm& f, platform::ImageControl* button, int entry)
+void ShowDialogButton(LobbyForm& f, platform::ImageControl* button, int entry)
 {
     ShowResourcePicture(button, PictureIdOf(f.Pictures.DialogButtonPics[std::size_t(entry)]));
 }
 
 // Back to the hall, or the end of the client when the hall is gone.
-void StepBackToLobby(MainForm& f)
+void StepBackToLobby(LobbyForm& f)
 {
     if (FindLobby(f)) {
         platform::SetWindowState(&f, platform::WindowState::Minimized);
@@ -28,7 +28,7 @@ void StepBackToLobby(MainForm& f)
     }
 }
 
-void ResetAndClear(MainForm& f)
+void ResetAndClear(LobbyForm& f)
 {
     f.Table.TableCleared = false;
     ResetTable(f);
@@ -38,7 +38,7 @@ void ResetAndClear(MainForm& f)
 
 } // namespace
 
-void LoadExitWindowPictures(MainForm& f)
+void LoadExitWindowPictures(LobbyForm& f)
 {
     ShowDialogButton(f, f.frmExit->pbCloseMe, 0);
     ShowDialogButton(f, f.frmExit->pbCancel, 2);
@@ -46,7 +46,7 @@ void LoadExitWindowPictures(MainForm& f)
     ShowDialogButton(f, f.frmOtherExit->imgCancel, 2);
 }
 
-void LeaveTable(MainForm& f)
+void LeaveTable(LobbyForm& f)
 {
     f.Table.InGame = false;
     if (f.Winsock1->State() == platform::Winsock::sckConnected) {
@@ -62,7 +62,7 @@ void LeaveTable(MainForm& f)
     f.frmExit->close();
 }
 
-void ShowOtherExitNotice(MainForm& f, const QString& text)
+void ShowOtherExitNotice(LobbyForm& f, const QString& text)
 {
     OtherExitWindow* w = f.frmOtherExit;
     w->Label1->SetCaption(text);
@@ -71,24 +71,9 @@ void ShowOtherExitNotice(MainForm& f, const QString& text)
     w->show();
 }
 
-void AcknowledgeOtherExit(MainForm& f)
+void AcknowledgeOtherExit(LobbyForm& f)
 {
     ResetAndClear(f);
     f.frmOtherExit->close();
     StepBackToLobby(f);
-}
-
-void ToggleExitWindow(MainForm& f)
-{
-    ExitWindow* exit = f.frmExit;
-    if (exit == nullptr)
-        return;
-    if (exit->isVisible()) {
-        exit->hide();
-        return;
-    }
-    platform::CenterOver(exit, &f);
-    exit->Label2->setVisible(f.Table.InGame && !f.Table.SpectatorMode);
-    exit->show();
-    exit->raise();
 }

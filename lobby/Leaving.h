@@ -4,16 +4,14 @@
 
 #include <QString>
 
-class MainForm;
+class LobbyForm;
 
 // The dialog-button pictures of frmExit and frmOtherExit, once the picture tables are built.
-void LoadExitWindowPictures(MainForm& f);
-// The exit button, ImgClose and Escape: hides frmExit, or shows it centred over the table with
-// its warning line only during a game one plays in.
-void ToggleExitWindow(MainForm& f);
+// (frmExit is shown and hidden by ToggleExitWindow, lobby/ButtonRowClicks.h.)
+void LoadExitWindowPictures(LobbyForm& f);
 // frmExit's leave button: the leave notice when connected, the table reset, back to the hall.
-void LeaveTable(MainForm& f);
+void LeaveTable(LobbyForm& f);
 // Shows frmOtherExit with text, centred over the table and on top.
-void ShowOtherExitNotice(MainForm& f, const QString& text);
+void ShowOtherExitNotice(LobbyForm& f, const QString& text);
 // Either button of frmOtherExit.
-void AcknowledgeOtherExit(MainForm& f);
+void AcknowledgeOtherExit(LobbyForm& f);

@@ -1,13 +1,14 @@
-#include "app/EventWiring.h"
-#include "app/MainForm.h"
+#include "lobby/LobbyEvents.h"
+
 #include "chat/PhraseWindow.h"
 #include "chat/TalkWindow.h"
+#include "lobby/ButtonRowClicks.h"
 #include "lobby/ExitWindow.h"
 #include "lobby/Leaving.h"
+#include "lobby/LobbyForm.h"
 #include "lobby/OtherExitWindow.h"
 #include "lobby/TableUseWatch.h"
 #include "platform/WindowOps.h"
-#include "table/ButtonRow.h"
 
 #include <QWindow>
 
@@ -18,13 +19,13 @@ using platform::ImageControl;
 
 enum TitleBarPicture { Normal = 1, Hover = 2, Pressed = 3 };
 
-void ShowTitlePicture(MainForm::ImageArray& button, int element)
+void ShowTitlePicture(LobbyForm::ImageArray& button, int element)
 {
     if (ImageControl* source = button(element))
         button(0)->SetPicture(source->Picture());
 }
 
-void HoverOver(MainForm& f, MainForm::ImageArray& button)
+void HoverOver(LobbyForm& f, LobbyForm::ImageArray& button)
 {
     if (!f.TitleBarNormal)
         return;
@@ -32,7 +33,7 @@ void HoverOver(MainForm& f, MainForm::ImageArray& button)
     f.TitleBarNormal = false;
 }
 
-void LeaveTitleButtons(MainForm& f)
+void LeaveTitleButtons(LobbyForm& f)
 {
     if (f.TitleBarNormal)
         return;
@@ -41,7 +42,7 @@ void LeaveTitleButtons(MainForm& f)
     f.TitleBarNormal = true;
 }
 
-void ConnectTitleButton(MainForm& f, MainForm::ImageArray& button)
+void ConnectTitleButton(LobbyForm& f, LobbyForm::ImageArray& button)
 {
     ImageControl* b = button(0);
     QObject::connect(b, &ImageControl::MouseDown, &f,
@@ -51,7 +52,7 @@ void ConnectTitleButton(MainForm& f, MainForm::ImageArray& button)
 }
 
 // The borderless window is dragged by its caption strip.
-void StartDrag(MainForm& f, Qt::MouseButton button)
+void StartDrag(LobbyForm& f, Qt::MouseButton button)
 {
     if (button != Qt::LeftButton)
         return;
@@ -64,7 +65,7 @@ void StartDrag(MainForm& f, Qt::MouseButton button)
 
 } // namespace
 
-void ConnectLobbyEvents(MainForm& f)
+void ConnectLobbyEvents(LobbyForm& f)
 {
     new TableUseWatch(f);
     QObject::connect(f.frmExit->pbCloseMe, &ImageControl::Click, &f, [&f] { LeaveTable(f); });
@@ -76,10 +77,12 @@ void ConnectLobbyEvents(MainForm& f)
 
     ConnectTitleButton(f, f.ImgClose);
     ConnectTitleButton(f, f.ImgMin);
+    for (int k = 0; k <= 8; ++k)
+        QObject::connect(f.AnNiu(k), &ImageControl::Click, &f, [&f, k] { AnNiuClick(f, k); });
     QObject::connect(f.ImgClose(0), &ImageControl::Click, &f, [&f] { ToggleExitWindow(f); });
     QObject::connect(f.ImgMin(0), &ImageControl::Click, &f,
                      [&f] { platform::SetWindowState(&f, platform::WindowState::Minimized); });
-    QObject::connect(&f, &MainForm::MouseMove, &f, [&f] { LeaveTitleButtons(f); });
+    QObject::connect(&f, &LobbyForm::MouseMove, &f, [&f] { LeaveTitleButtons(f); });
     QObject::connect(f.LbMove, &platform::LabelControl::MouseMove, &f,
                      [&f] { LeaveTitleButtons(f); });
     QObject::connect(f.LbMove, &platform::LabelControl::MouseDown, &f,

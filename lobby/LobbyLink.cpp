@@ -1,12 +1,11 @@
 #include "lobby/LobbyLink.h"
 
-#include "app/MainForm.h"
 #include "chat/TalkWindow.h"
 #include "lobby/ExitWindow.h"
+#include "lobby/LobbyForm.h"
 #include "lobby/OtherExitWindow.h"
 #include "net/ModProxy.h"
 #include "net/PacketLog.h"
-#include "net/PacketQueue.h"
 #include "platform/EventWait.h"
 #include "platform/ProgramDir.h"
 #include "platform/ProgramExit.h"
@@ -15,6 +14,7 @@
 #include "results/HandResult.h"
 #include "results/HeroWindow.h"
 #include "results/ScoreWindow.h"
+#include "table/ButtonRow.h"
 #include "table/PictureDisplay.h"
 #include "wire/ClientMessages.h"
 
@@ -33,28 +33,18 @@ constexpr quint32 CodeLoginPending = 1126;
 // A closed socket reports it at once; this only bounds a socket that does not.
 constexpr int CloseWaitMs = 5000;
 
-bool Connected(const MainForm& f)
-{
-    return f.Winsock1->State() == platform::Winsock::sckConnected;
-}
-
-void ShowButtonRowPicture(MainForm& f, int button, int entry)
-{
-    ShowResourcePicture(f.AnNiu(button), PictureIdOf(f.Pictures.ButtonRowPics[std::size_t(entry)]));
-}
-
 // The leave notice goes out before the table is reset whenever the connection is up.
-void LeaveIfConnected(MainForm& f)
+void LeaveIfConnected(LobbyForm& f)
 {
-    if (Connected(f)) {
+    if (f.Transport.Connected()) {
         f.Pump.ConnectionWatch.Clear();
         SendLeaveNow(f);
     }
 }
 
-void ConnectAgain(MainForm& f)
+void ConnectAgain(LobbyForm& f)
 {
-    f.Transport.PacketMode = true;
+    f.Transport.SetPacketMode(true);
     ConnectToServer(f);
     f.Table.ButtonLocked[2] = false;
     ShowButtonRowPicture(f, 2, 4);
@@ -82,13 +72,13 @@ void ClearPicture(platform::ImageControl* image)
 
 } // namespace
 
-bool FindLobby(MainForm& f)
+bool FindLobby(LobbyForm& f)
 {
     f.Lobby.LobbyWindow = FindWindowA(LobbyWindowTitle);
     return f.Lobby.LobbyWindow.valid();
 }
 
-void RestoreLobby(MainForm& f)
+void RestoreLobby(LobbyForm& f)
 {
     if (!FindLobby(f)) {
         platform::ExitProgram(0);
@@ -97,7 +87,7 @@ void RestoreLobby(MainForm& f)
     SendMessageA(f.Lobby.LobbyWindow, WM_SYSCOMMAND, SC_RESTORE, 0);
 }
 
-void MinimizeLobby(MainForm& f)
+void MinimizeLobby(LobbyForm& f)
 {
     if (!FindLobby(f)) {
         platform::ExitProgram(0);
@@ -106,13 +96,13 @@ void MinimizeLobby(MainForm& f)
     SendMessageA(f.Lobby.LobbyWindow, WM_SYSCOMMAND, SC_MINIMIZE, 0);
 }
 
-void PostToLobby(MainForm& f, int code)
+void PostToLobby(LobbyForm& f, int code)
 {
     if (FindLobby(f))
         PostMessageA(f.Lobby.LobbyWindow, quint32(code), 0, 0);
 }
 
-void LobbyMessageProc(MainForm& f, quint32 msg, quint32 wParam, quint32 lParam)
+void LobbyMessageProc(LobbyForm& f, quint32 msg, quint32 wParam, quint32 lParam)
 {
     switch (msg) {
     case CodeInGame:
@@ -146,7 +136,7 @@ void LobbyMessageProc(MainForm& f, quint32 msg, quint32 wParam, quint32 lParam)
     }
 }
 
-void ResetTable(MainForm& f)
+void ResetTable(LobbyForm& f)
 {
     TableState& t = f.Table;
     t.InGame = false;
@@ -161,7 +151,7 @@ void ResetTable(MainForm& f)
 
     f.Winsock1->Close();
     t.LoggedIn = false;
-    platform::WaitUntil([&f] { return !Connected(f); }, CloseWaitMs);
+    platform::WaitUntil([&f] { return !f.Transport.Connected(); }, CloseWaitMs);
 
     for (int p = 0; p < SeatCount; ++p) {
         ClearPicture(f.Tou(p));
@@ -190,7 +180,7 @@ void ResetTable(MainForm& f)
 
     f.Talk->Text1->Clear();
 
-    ClearRings(f.Transport);
+    f.Transport.Reset();
     t.HandsPlayed = 0;
     ResetResults(f); // the record board's running totals
 
@@ -210,7 +200,7 @@ void ResetTable(MainForm& f)
 
 // Wire layout (sent, straight to the socket): 3 = 16, 6 = own seat flag, 14 = 1 (leaving the
 // table); everything else 0.
-void SendLeaveNow(MainForm& f)
+void SendLeaveNow(LobbyForm& f)
 {
     const wire::Packet leave = wire::EncodeLeave(f.Table.Seats[0].SeatFlag);
 
@@ -223,7 +213,7 @@ void SendLeaveNow(MainForm& f)
     platform::PumpFor(f.Table.Reconnected ? 800 : 400);
 }
 
-void OnFormResize(MainForm& f)
+void OnFormResize(LobbyForm& f)
 {
     // Before start-up has finished there is no hall to step back for.
     if (!f.Lobby.Installed)
@@ -244,7 +234,7 @@ void OnFormResize(MainForm& f)
     t.TimeoutCount = 0;
 }
 
-void OnTableInUse(MainForm& f)
+void OnTableInUse(LobbyForm& f)
 {
     const TableState& t = f.Table;
     if (!f.Lobby.Installed || !(t.HiddenMode || t.HideKeyFlags[0] || t.HideKeyFlags[1]))
@@ -260,32 +250,28 @@ void OnTableInUse(MainForm& f)
         OnFormResize(f);
 }
 
-void OnFormUnload(MainForm& f)
+void OnFormUnload(LobbyForm& f)
 {
     if (f.Lobby.Window && f.Lobby.PreviousProc)
         f.Lobby.Window->setMessageProc(f.Lobby.PreviousProc);
     if (f.Sound.SoundOn)
         f.Sound.StopSound();
     if (f.Transport.PacketLogEnabled)
-        ClosePacketLog(f.Transport);
+        f.Transport.CloseLog();
     if (!f.Lobby.Installed)
         return;
     f.Lobby.Window->close();
     platform::ExitProgram(0);
 }
 
-void ConnectToServer(MainForm& f)
+void ConnectToServer(LobbyForm& f)
 {
     if (f.Launch.ProxyKind == 0) {
-        f.Winsock1->SetRemoteHost(f.Launch.ServerHost);
-        f.Winsock1->SetRemotePort(f.Launch.ServerPort);
-        if (f.Winsock1->State() != platform::Winsock::sckClosed)
-            f.Winsock1->Close();
-        f.Winsock1->Connect();
+        f.Transport.Connect(f.Launch.ServerHost, f.Launch.ServerPort);
         f.TimerBong->start();
         f.Pump.Connecting.Arm();
     } else if (f.Launch.ProxyKind == 5) {
         f.Pump.Connecting.Clear();
-        StartProxy(f);
+        StartProxy(f.Transport);
     }
 }

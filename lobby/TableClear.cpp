@@ -1,8 +1,7 @@
 #include "lobby/TableClear.h"
 
-#include "app/MainForm.h"
 #include "chat/TalkWindow.h"
-#include "net/PacketQueue.h"
+#include "lobby/LobbyForm.h"
 #include "results/HandResult.h"
 
 #include <QtMath>
@@ -20,7 +19,7 @@ void Hide(platform::ImageControl& c)
     c.hide();
 }
 
-void ClearHandRecords(MainForm& f)
+void ClearHandRecords(LobbyForm& f)
 {
     TableState& t = f.Table;
     for (SeatRecord& seat : t.Seats) {
@@ -40,24 +39,9 @@ void ClearHandRecords(MainForm& f)
     ClearHandResults(f);
 }
 
-// Drops every whole unread packet but keeps the bytes of one still arriving, moved to the
-// start of the ring, so the stream stays cut at packet boundaries.
-void DropWholeReceivedPackets(PacketTransport& t)
-{
-    const std::uint32_t unread = UnreadBytes(t);
-    const std::uint32_t partial = unread % wire::PacketSize;
-    const std::uint32_t from = (t.ReceiveRead + unread - partial) % RingSize;
-    std::array<std::uint8_t, wire::PacketSize> kept{};
-    for (std::uint32_t i = 0; i < partial; ++i)
-        kept[i] = t.ReceiveRing[(from + i) % RingSize];
-    std::copy(kept.begin(), kept.begin() + partial, t.ReceiveRing.begin());
-    t.ReceiveRead = 0;
-    t.ReceiveWrite = partial;
-}
-
 } // namespace
 
-void ClearTableView(MainForm& f)
+void ClearTableView(LobbyForm& f)
 {
     const double x = f.LayoutScaleX;
     const double y = f.LayoutScaleY;
@@ -87,7 +71,7 @@ void ClearTableView(MainForm& f)
         c.setEnabled(true);
         c.move(qRound(90 * x), qRound(120 * y));
     });
-    for (MainForm::ImageArray* a : {&f.cardImage1, &f.cardImage2, &f.cardImage3})
+    for (LobbyForm::ImageArray* a : {&f.cardImage1, &f.cardImage2, &f.cardImage3})
         a->ForEach(Hide);
 
     f.shanImage.ForEach(Hide);
@@ -125,16 +109,13 @@ void ClearTableView(MainForm& f)
     }
 }
 
-void ClearHands(MainForm& f)
+void ClearHands(LobbyForm& f)
 {
     ClearHandRecords(f);
 }
 
-void ClearHandsAndQueues(MainForm& f)
+void ClearHandsAndQueues(LobbyForm& f)
 {
     ClearHandRecords(f);
-    DropWholeReceivedPackets(f.Transport);
-    // The send ring only ever holds whole packets.
-    f.Transport.SendRead = 0;
-    f.Transport.SendWrite = 0;
+    f.Transport.DropWholePackets();
 }

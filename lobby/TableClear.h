@@ -1,9 +1,9 @@
 // The three table-clear procedures every way out of a hand runs after the reset.
 #pragma once
 
-class MainForm;
+class LobbyForm;
 
-void ClearTableView(MainForm& f);
-void ClearHands(MainForm& f);
+void ClearTableView(LobbyForm& f);
+void ClearHands(LobbyForm& f);
 // ClearHands, and the rings are emptied (a packet still arriving is kept whole).
-void ClearHandsAndQueues(MainForm& f);
+void ClearHandsAndQueues(LobbyForm& f);

@@ -1,12 +1,12 @@
 #include "lobby/TableUseWatch.h"
 
-#include "app/MainForm.h"
+#include "lobby/LobbyForm.h"
 #include "lobby/LobbyLink.h"
 
 #include <QApplication>
 #include <QEvent>
 
-TableUseWatch::TableUseWatch(MainForm& form) : QObject(&form), form_(form)
+TableUseWatch::TableUseWatch(LobbyForm& form) : QObject(&form), form_(form)
 {
     qApp->installEventFilter(this);
 }

@@ -4,18 +4,18 @@
 
 #include <QObject>
 
-class MainForm;
+class LobbyForm;
 
 class TableUseWatch : public QObject
 {
     Q_OBJECT
 public:
     // Watches every event of the application, as presses go to the control under the mouse.
-    explicit TableUseWatch(MainForm& form);
+    explicit TableUseWatch(LobbyForm& form);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    MainForm& form_;
+    LobbyForm& form_;
 };

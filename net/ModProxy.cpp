@@ -1,5 +1,5 @@
 #include "net/ModProxy.h"
 
 // Filled in by the proxy module.
-void StartProxy(MainForm&) {}
-void OnProxyReply(MainForm&) {}
+void StartProxy(PacketTransport&) {}
+void OnProxyReply(PacketTransport&) {}

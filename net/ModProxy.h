@@ -1,9 +1,9 @@
 // The proxy handshake (SOCKS 5 with user name and password).
 #pragma once
 
-class MainForm;
+class PacketTransport;
 
-// Starts the handshake on Winsock1 (to be filled by the proxy module).
-void StartProxy(MainForm& f);
-// Called by the data-arrival handler after bytes were added to ProxyReplyBuffer.
-void OnProxyReply(MainForm& f);
+// Starts the handshake on the transport's socket (to be filled by the proxy module).
+void StartProxy(PacketTransport& t);
+// Called by the transport after bytes were added to its proxy reply buffer.
+void OnProxyReply(PacketTransport& t);

@@ -1,6 +1,5 @@
 #include "net/PacketLog.h"
 
-#include "platform/ProgramDir.h"
 #include "wire/ClientMessages.h"
 #include "wire/Commands.h"
 #include "wire/Text.h"
@@ -8,15 +7,6 @@
 bool PacketLogRequested()
 {
     return qEnvironmentVariable("TOLVANE_PACKET_LOG") == QLatin1String("1");
-}
-
-bool OpenPacketLog(PacketTransport& t)
-{
-    auto file = std::make_unique<QFile>(platform::ProgramPath(QStringLiteral("\\log.txt")));
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    t.PacketLog = std::move(file);
-    return true;
 }
 
 QByteArray PacketLogLine(const wire::Packet& packet, PacketDirection direction)
@@ -35,19 +25,4 @@ QByteArray PacketLogLine(const wire::Packet& packet, PacketDirection direction)
         line += ' ';
     }
     return line;
-}
-
-void WritePacketLog(PacketTransport& t, const wire::Packet& packet, PacketDirection direction)
-{
-    if (!t.PacketLog || !t.PacketLog->isOpen())
-        return;
-    t.PacketLog->write(PacketLogLine(packet, direction) + "\r\n");
-    t.PacketLog->flush();
-}
-
-void ClosePacketLog(PacketTransport& t)
-{
-    if (t.PacketLog)
-        t.PacketLog->close();
-    t.PacketLog.reset();
 }

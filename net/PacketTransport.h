@@ -1,37 +1,106 @@
-// The byte side of the game connection: the receive and send rings, the proxy reply buffer, the
-// chat text waiting for its packet, the session token and the packet log.
+// The game connection: the socket, the receive and send rings, the proxy reply buffer and the
+// packet log behind one small interface. The pump moves packets through it; handlers only queue
+// packets and read what the pump hands them. Everything it finds on the stream (a packet came
+// in, the peer closed, a ring overflowed) it reports as a signal; the layer above decides.
 #pragma once
 
+#include "platform/Winsock.h"
 #include "wire/Packet.h"
 
 #include <QFile>
+#include <QObject>
 #include <QString>
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 inline constexpr std::uint32_t RingSize = 34816; // 128 packets
 inline constexpr std::uint32_t ProxyReplySize = 1024;
 static_assert(RingSize % wire::PacketSize == 0, "a packet must never straddle the end of a ring");
 
-struct PacketTransport {
-    std::array<std::uint8_t, RingSize> ReceiveRing{};
-    std::uint32_t ReceiveWrite = 0;
-    std::uint32_t ReceiveRead = 0; // always a multiple of wire::PacketSize
-    std::array<std::uint8_t, RingSize> SendRing{};
-    std::uint32_t SendWrite = 0;
-    std::uint32_t SendRead = 0;
+enum class PacketDirection { Sent, Received };
+
+class PacketTransport : public QObject
+{
+    Q_OBJECT
+public:
+    explicit PacketTransport(QObject* parent = nullptr);
+    ~PacketTransport() override;
+
+    // Winsock1. Whoever opens it (Connect, or a test directly) feeds the rings.
+    platform::Winsock* Socket() const { return socket_; }
+    bool Connected() const;
+
+    // A direct connection to host:port: the rings and the proxy buffer start empty and received
+    // bytes are game packets. A connection still open is closed first.
+    void Connect(const QString& host, std::uint16_t port);
+    // Empties both rings and the proxy buffer. Every new connection starts here.
+    void Reset();
+    // Closes the socket (the rings keep what they hold).
+    void Close();
 
     // True: received bytes are game packets. False: a proxy handshake owns them.
-    bool PacketMode = false;
-    std::array<std::uint8_t, ProxyReplySize> ProxyReplyBuffer{};
-    std::uint32_t ProxyReplyWrite = 0;
-    std::uint32_t ProxyReplyRead = 0;
+    bool PacketMode() const { return packetMode_; }
+    void SetPacketMode(bool on) { packetMode_ = on; }
+
+    // Queues packet for the pump. A chat packet (command 19) takes its text from
+    // PendingChatText: empty text queues nothing; the first 100 characters go from offset 16 in
+    // GBK and the rest of the packet after them is zeroed. Logs it when the log is on.
+    void Queue(wire::Packet& packet);
+    // Writes packet straight to the socket (the login, the leave notice); false when it could
+    // not be written.
+    bool SendNow(const wire::Packet& packet);
+
+    std::uint32_t UnreadBytes() const; // in the receive ring
+    std::uint32_t QueuedBytes() const; // in the send ring
+    // One complete received packet into out; false (out untouched) with fewer than 272 unread
+    // bytes.
+    bool TakeReceived(wire::Packet& out);
+    // One queued packet into out; false (out untouched) with fewer than 272 queued bytes.
+    bool TakeQueued(wire::Packet& out);
+    // Appends received bytes; false as soon as the ring becomes full (the byte that filled it is
+    // stored and the rest is not).
+    bool AppendReceived(std::span<const std::uint8_t> bytes);
+    bool AppendProxyReply(std::span<const std::uint8_t> bytes);
+    // Drops every whole unread packet but keeps the bytes of one still arriving, and empties the
+    // send ring, so the stream stays cut at packet boundaries.
+    void DropWholePackets();
+
+    // The diagnostic packet log "\log.txt" (TOLVANE_PACKET_LOG=1): one line per packet queued or
+    // received.
+    bool PacketLogEnabled = false;
+    // Opens (truncating) the log in the program's directory; false when it cannot be opened.
+    bool OpenLog();
+    void CloseLog();
+    // Writes one line when the log is open.
+    void Log(const wire::Packet& packet, PacketDirection direction);
 
     QString PendingChatText; // consumed by the next chat packet queued
     std::array<std::uint8_t, 2> SessionToken{};
     wire::Packet ReceivePacket; // the packet being dispatched
 
-    bool PacketLogEnabled = false; // TOLVANE_PACKET_LOG=1
-    std::unique_ptr<QFile> PacketLog;
+signals:
+    void PacketQueued();     // a packet waits in the send ring
+    void BytesReceived();    // game bytes were added to the receive ring
+    void ConnectionClosed(); // the peer closed the connection (the socket is closed already)
+    void Overflow();         // a ring or the proxy buffer overflowed; the stream is lost
+
+private:
+    void OnDataArrival();
+
+    friend void OnProxyReply(PacketTransport& t);
+
+    platform::Winsock* socket_;
+    bool packetMode_ = false;
+    std::array<std::uint8_t, RingSize> receiveRing_{};
+    std::uint32_t receiveWrite_ = 0;
+    std::uint32_t receiveRead_ = 0; // always a multiple of wire::PacketSize
+    std::array<std::uint8_t, RingSize> sendRing_{};
+    std::uint32_t sendWrite_ = 0;
+    std::uint32_t sendRead_ = 0;
+    std::array<std::uint8_t, ProxyReplySize> proxyReply_{};
+    std::uint32_t proxyReplyWrite_ = 0;
+    std::uint32_t proxyReplyRead_ = 0;
+    std::unique_ptr<QFile> log_;
 };

@@ -26,6 +26,8 @@ MessageBoxRecorder* MessageBoxRecorder::Active()
 void MessageBoxRecorder::Record(const QString& text, const QString& caption, MessageButtons buttons)
 {
     entries_.push_back({text, caption, buttons});
+    if (whileShown_)
+        whileShown_();
 }
 
 } // namespace platform

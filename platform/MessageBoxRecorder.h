@@ -5,6 +5,7 @@
 #include "platform/MessageBox.h"
 
 #include <QString>
+#include <functional>
 #include <vector>
 
 namespace platform
@@ -28,6 +29,9 @@ public:
     int Count() const { return int(entries_.size()); }
     void SetAnswer(int answer) { answer_ = answer; }
     int Answer() const { return answer_; }
+    // Runs while each box would be on screen, as the box's own event loop would (a test pumps
+    // events there to see what the application does under a modal box).
+    void SetWhileShown(std::function<void()> whileShown) { whileShown_ = std::move(whileShown); }
 
     // The innermost live recorder, or nullptr.
     static MessageBoxRecorder* Active();
@@ -36,6 +40,7 @@ public:
 private:
     std::vector<Entry> entries_;
     int answer_ = MsgOk;
+    std::function<void()> whileShown_;
     MessageBoxRecorder* outer_ = nullptr;
 };
 

@@ -1,11 +1,11 @@
 #include "play/HandSelection.h"
 
-#include "app/MainForm.h"
 #include "audio/SoundFiles.h"
 #include "play/PlayActions.h"
+#include "play/PlayForm.h"
 #include "play/PlaySound.h"
 
-platform::ImageControl* HandCard(MainForm& f, int slot)
+platform::ImageControl* HandCard(PlayForm& f, int slot)
 {
     const SeatRecord& own = f.Table.Seats[0];
     if (slot < 0 || slot >= own.HandCount || slot >= HandSlots)
@@ -13,7 +13,7 @@ platform::ImageControl* HandCard(MainForm& f, int slot)
     return f.cardImage0(own.HandPicture[std::size_t(slot)]);
 }
 
-bool IsHandPicture(const MainForm& f, int index)
+bool IsHandPicture(const PlayForm& f, int index)
 {
     const SeatRecord& own = f.Table.Seats[0];
     for (int k = 0; k < own.HandCount && k < HandSlots; ++k)
@@ -22,31 +22,31 @@ bool IsHandPicture(const MainForm& f, int index)
     return false;
 }
 
-bool IsRaised(const MainForm& f, const platform::ImageControl& card)
+bool IsRaised(const PlayForm& f, const platform::ImageControl& card)
 {
     return card.y() < f.Table.HandBaseLine;
 }
 
-void RaiseCard(MainForm& f, platform::ImageControl& card)
+void RaiseCard(PlayForm& f, platform::ImageControl& card)
 {
     card.move(card.x(), f.Table.HandBaseLine - card.height() / 5);
 }
 
-void LowerAllCards(MainForm& f)
+void LowerAllCards(PlayForm& f)
 {
     for (int k = 0; k < f.Table.Seats[0].HandCount; ++k)
         if (platform::ImageControl* c = HandCard(f, k); c && IsRaised(f, *c))
             c->move(c->x(), f.Table.HandBaseLine);
 }
 
-void RaiseSlots(MainForm& f, const std::vector<int>& chosen)
+void RaiseSlots(PlayForm& f, const std::vector<int>& chosen)
 {
     for (int slot : chosen)
         if (platform::ImageControl* c = HandCard(f, slot))
             RaiseCard(f, *c);
 }
 
-void OnCardMouseDown(MainForm& f, int index, int button)
+void OnCardMouseDown(PlayForm& f, int index, int button)
 {
     TableState& t = f.Table;
     if (button == 2) {

@@ -4,21 +4,21 @@
 
 #include <vector>
 
-class MainForm;
+class PlayForm;
 namespace platform
 {
 class ImageControl;
 }
 
 // The image showing slot of the own hand; nullptr for a slot outside the hand or a bad picture.
-platform::ImageControl* HandCard(MainForm& f, int slot);
-bool IsHandPicture(const MainForm& f, int index);
-bool IsRaised(const MainForm& f, const platform::ImageControl& card);
+platform::ImageControl* HandCard(PlayForm& f, int slot);
+bool IsHandPicture(const PlayForm& f, int index);
+bool IsRaised(const PlayForm& f, const platform::ImageControl& card);
 // Top = base line − Height / 5.
-void RaiseCard(MainForm& f, platform::ImageControl& card);
-void LowerAllCards(MainForm& f);
+void RaiseCard(PlayForm& f, platform::ImageControl& card);
+void LowerAllCards(PlayForm& f);
 // Raises the given slots of the own hand; slots outside it are skipped.
-void RaiseSlots(MainForm& f, const std::vector<int>& chosen);
+void RaiseSlots(PlayForm& f, const std::vector<int>& chosen);
 
 // cardImage0 mouse down: button 1 left (raise or lower, with its sound), 2 right (play).
-void OnCardMouseDown(MainForm& f, int index, int button);
+void OnCardMouseDown(PlayForm& f, int index, int button);

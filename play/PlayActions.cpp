@@ -1,14 +1,14 @@
 #include "play/PlayActions.h"
 
-#include "app/MainForm.h"
 #include "chat/SideWindows.h"
+#include "lobby/ButtonRowClicks.h"
 #include "lobby/ExitWindow.h"
 #include "lobby/Leaving.h"
 #include "lobby/LobbyLink.h"
-#include "net/PacketQueue.h"
 #include "platform/WindowOps.h"
 #include "play/HandSelection.h"
 #include "play/IllegalPlayWindow.h"
+#include "play/PlayForm.h"
 #include "play/TableCards.h"
 #include "table/PictureDisplay.h"
 #include "table/TableLayout.h"
@@ -27,13 +27,13 @@ struct SelectedCard {
     int slot;
 };
 
-void ShowNotice(MainForm& f)
+void ShowNotice(PlayForm& f)
 {
     if (f.ChuPai)
         f.ChuPai->ShowNotice();
 }
 
-void HideNotice(MainForm& f)
+void HideNotice(PlayForm& f)
 {
     if (f.ChuPai)
         f.ChuPai->hide();
@@ -43,7 +43,7 @@ void HideNotice(MainForm& f)
 
 // PlayOrPass (7) for a play: 6 own flag; 15 = 2; 16 = 0; 17 n; 18 combination type; 19 = 0;
 // 20 + i the card id of the i-th card of the classified play.
-void SubmitPlay(MainForm& f)
+void SubmitPlay(PlayForm& f)
 {
     TableState& t = f.Table;
     SeatRecord& own = t.Seats[0];
@@ -109,7 +109,7 @@ void SubmitPlay(MainForm& f)
         return;
     t.PlayPending = false;
     wire::Packet packet = wire::EncodePlayOrPass(play);
-    QueuePacket(f, packet);
+    f.Transport.Queue(packet);
 
     t.LastPlayType = type;
     t.LastPlayCount = std::int16_t(n);
@@ -152,25 +152,18 @@ void SubmitPlay(MainForm& f)
             c->show();
         }
 
-    if (kept == 0 && t.FinishCount >= 0 && t.FinishCount < 3) {
-        if (platform::ImageControl* mark = f.first(0)) {
-            ShowResourcePicture(
-                mark, PictureIdOf(f.Pictures.FinishOrderPics[std::size_t(t.FinishCount)]));
-            mark->show();
-            platform::BringToFront(mark);
-        }
-        ++t.FinishCount;
-    }
+    if (kept == 0)
+        MarkFinished(f, 0);
     HideNotice(f);
 }
 
-void RunLeadHint(MainForm& f)
+void RunLeadHint(PlayForm& f)
 {
     const SeatRecord& own = f.Table.Seats[0];
     RaiseSlots(f, rules::LeadHint(own.Hand.data(), std::min<int>(own.HandCount, HandSlots)));
 }
 
-void OnTableKeyDown(MainForm& f, int keyCode, int /*shift*/)
+void OnTableKeyDown(PlayForm& f, int keyCode, int /*shift*/)
 {
     if (keyCode == KeyEscape) {
         ToggleExitWindow(f);

@@ -1,10 +1,11 @@
-#include "app/EventWiring.h"
-#include "app/MainForm.h"
+#include "play/PlayEvents.h"
+
 #include "chat/PhraseWindow.h"
 #include "chat/TalkWindow.h"
 #include "play/HandSelection.h"
 #include "play/IllegalPlayWindow.h"
 #include "play/PlayActions.h"
+#include "play/PlayForm.h"
 #include "play/TableKeyFilter.h"
 #include "play/TurnButtons.h"
 #include "results/HeroWindow.h"
@@ -20,7 +21,7 @@ int ButtonNumber(Qt::MouseButton button)
 
 } // namespace
 
-void ConnectPlayEvents(MainForm& f)
+void ConnectPlayEvents(PlayForm& f)
 {
     f.ChuPai = new IllegalPlayWindow(f.Pic1);
     f.installEventFilter(new TableKeyFilter(f));

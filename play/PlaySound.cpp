@@ -1,9 +1,9 @@
 #include "play/PlaySound.h"
 
-#include "app/MainForm.h"
 #include "platform/ProgramDir.h"
+#include "play/PlayForm.h"
 
-void PlayEffect(MainForm& f, const char* file)
+void PlayEffect(PlayForm& f, const char* file)
 {
     if (!f.Sound.EffectsOn)
         return;

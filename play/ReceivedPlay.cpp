@@ -1,11 +1,10 @@
 #include "play/ReceivedPlay.h"
 
-#include "app/MainForm.h"
 #include "audio/SoundFiles.h"
 #include "platform/WindowOps.h"
+#include "play/PlayForm.h"
 #include "play/PlaySound.h"
 #include "play/TableCards.h"
-#include "protocol/TurnMessage.h"
 #include "table/PictureDisplay.h"
 #include "table/TableLayout.h"
 #include "wire/ServerMessages.h"
@@ -27,7 +26,7 @@ void ShowPicture(platform::ImageControl* c, const QString& entry)
 // Fields of the Turn message read here: 6 the seat that played; 15 sub-type (1 and 10: nothing
 // to beat any more); 17 n cards; 18 combination type; 20 + 4i suit flag and 21 + 4i rank of card
 // i; 152 points lying in the trick.
-void ShowReceivedPlay(MainForm& f, const wire::Turn& m)
+void ShowReceivedPlay(PlayForm& f, const wire::Turn& m)
 {
     TableState& t = f.Table;
     for (int i = 1; i < SeatCount; ++i)
@@ -64,7 +63,7 @@ void ShowReceivedPlay(MainForm& f, const wire::Turn& m)
         f.Speak.With(t.SpeakingPosition, [](platform::ImageControl& c) { c.hide(); });
     t.SpeakingPosition = pos;
 
-    MainForm::ImageArray& images = *f.cardImage(pos);
+    PlayForm::ImageArray& images = *f.cardImage(pos);
     const int first = seat.NextImage;
     int laid = 0;
     for (int i = 0; i < n; ++i) {
@@ -103,12 +102,5 @@ void ShowReceivedPlay(MainForm& f, const wire::Turn& m)
     }
     if (fan)
         fan->hide();
-    if (t.FinishCount >= 0 && t.FinishCount < 3) {
-        if (platform::ImageControl* mark = f.first(pos)) {
-            ShowPicture(mark, f.Pictures.FinishOrderPics[std::size_t(t.FinishCount)]);
-            mark->show();
-            platform::BringToFront(mark);
-        }
-        ++t.FinishCount;
-    }
+    MarkFinished(f, pos);
 }

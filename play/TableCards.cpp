@@ -1,15 +1,16 @@
 #include "play/TableCards.h"
 
-#include "app/MainForm.h"
 #include "platform/WindowOps.h"
+#include "play/PlayForm.h"
+#include "table/PictureDisplay.h"
 
 namespace
 {
 
 template <typename Action>
-void ForListed(MainForm& f, int position, const TableCardColumn& column, Action action)
+void ForListed(PlayForm& f, int position, const TableCardColumn& column, Action action)
 {
-    MainForm::ImageArray* images = f.cardImage(position);
+    PlayForm::ImageArray* images = f.cardImage(position);
     if (!images)
         return;
     const int n = ListedCount(column);
@@ -30,15 +31,29 @@ int ListedCount(const TableCardColumn& column)
     return n < 0 ? 0 : n > TableCardCountRow ? TableCardCountRow : n;
 }
 
-void HideListedCards(MainForm& f, int position, const TableCardColumn& column)
+void HideListedCards(PlayForm& f, int position, const TableCardColumn& column)
 {
     ForListed(f, position, column, [](platform::ImageControl& c) { c.hide(); });
 }
 
-void ShowListedCards(MainForm& f, int position, const TableCardColumn& column)
+void ShowListedCards(PlayForm& f, int position, const TableCardColumn& column)
 {
     ForListed(f, position, column, [](platform::ImageControl& c) {
         c.show();
         platform::BringToFront(&c);
     });
+}
+
+void MarkFinished(PlayForm& f, int position)
+{
+    TableState& t = f.Table;
+    if (t.FinishCount < 0 || t.FinishCount >= 3)
+        return;
+    if (platform::ImageControl* mark = f.first(position)) {
+        ShowResourcePicture(mark,
+                            PictureIdOf(f.Pictures.FinishOrderPics[std::size_t(t.FinishCount)]));
+        mark->show();
+        platform::BringToFront(mark);
+    }
+    ++t.FinishCount;
 }

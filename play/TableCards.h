@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-class MainForm;
+class PlayForm;
 
 using TableCardColumn = std::array<std::int16_t, 34>; // 0..32 image indices, 33 the count
 
@@ -14,5 +14,8 @@ inline constexpr int TableCardCountRow = 33;
 int ListedCount(const TableCardColumn& column);
 // Hides (or shows and raises) the images of position's array listed in column; entries outside
 // 0..32 are skipped.
-void HideListedCards(MainForm& f, int position, const TableCardColumn& column);
-void ShowListedCards(MainForm& f, int position, const TableCardColumn& column);
+void HideListedCards(PlayForm& f, int position, const TableCardColumn& column);
+void ShowListedCards(PlayForm& f, int position, const TableCardColumn& column);
+// The position has played its last card: its finishing-order mark (first, second, third) shows
+// and the count moves on; from the fourth on nothing shows.
+void MarkFinished(PlayForm& f, int position);

@@ -1,11 +1,11 @@
 #include "play/TableKeyFilter.h"
 
-#include "app/MainForm.h"
 #include "play/PlayActions.h"
+#include "play/PlayForm.h"
 
 #include <QKeyEvent>
 
-TableKeyFilter::TableKeyFilter(MainForm& form) : QObject(&form), form_(form) {}
+TableKeyFilter::TableKeyFilter(PlayForm& form) : QObject(&form), form_(form) {}
 
 bool TableKeyFilter::eventFilter(QObject* watched, QEvent* event)
 {

@@ -3,17 +3,17 @@
 
 #include <QObject>
 
-class MainForm;
+class PlayForm;
 
 class TableKeyFilter : public QObject
 {
     Q_OBJECT
 public:
-    explicit TableKeyFilter(MainForm& form);
+    explicit TableKeyFilter(PlayForm& form);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    MainForm& form_;
+    PlayForm& form_;
 };

@@ -1,12 +1,11 @@
 #include "play/TurnButtons.h"
 
-#include "app/MainForm.h"
 #include "audio/SoundFiles.h"
-#include "net/PacketQueue.h"
 #include "platform/WindowOps.h"
 #include "play/HandSelection.h"
 #include "play/IllegalPlayWindow.h"
 #include "play/PlayActions.h"
+#include "play/PlayForm.h"
 #include "play/PlaySound.h"
 #include "play/TableCards.h"
 #include "table/PictureDisplay.h"
@@ -15,14 +14,14 @@
 namespace
 {
 
-void StopCountdown(MainForm& f)
+void StopCountdown(PlayForm& f)
 {
     f.Pump.PlayCountdown.Clear();
     f.Number->hide();
     f.Time_Img->hide();
 }
 
-void HideTurnButtons(MainForm& f, bool disable)
+void HideTurnButtons(PlayForm& f, bool disable)
 {
     for (int i = 0; i < 3; ++i)
         f.Operation.With(i, [disable](platform::ImageControl& c) {
@@ -32,15 +31,8 @@ void HideTurnButtons(MainForm& f, bool disable)
         });
 }
 
-// PlayOrPass (7) for a pass: 6 own flag; 15 = 1.
-void QueuePass(MainForm& f)
-{
-    wire::Packet packet = wire::EncodePlayOrPass(wire::Pass(f.Table.Seats[0].SeatFlag));
-    QueuePacket(f, packet);
-}
-
 // No candidate beats the last play: the client passes for the user.
-void AutoPass(MainForm& f)
+void AutoPass(PlayForm& f)
 {
     StopCountdown(f);
     f.Table.PlayEnabled = false;
@@ -51,7 +43,7 @@ void AutoPass(MainForm& f)
         f.ChuPai->hide();
 }
 
-void Pass(MainForm& f)
+void Pass(PlayForm& f)
 {
     PlayEffect(f, SoundFiles::PassButton);
     if (f.Table.PlayPending)
@@ -67,7 +59,7 @@ void Pass(MainForm& f)
         }
 }
 
-void ShowPreviousTrick(MainForm& f)
+void ShowPreviousTrick(PlayForm& f)
 {
     TableState& t = f.Table;
     if (!t.InGame || !t.LastTrickViewReady)
@@ -82,7 +74,14 @@ void ShowPreviousTrick(MainForm& f)
 
 } // namespace
 
-void EndPreviousTrickView(MainForm& f)
+// PlayOrPass (7) for a pass: 6 own flag; 15 = 1.
+void QueuePass(PlayForm& f)
+{
+    wire::Packet packet = wire::EncodePlayOrPass(wire::Pass(f.Table.Seats[0].SeatFlag));
+    f.Transport.Queue(packet);
+}
+
+void EndPreviousTrickView(PlayForm& f)
 {
     TableState& t = f.Table;
     f.Timerformer->stop();
@@ -93,7 +92,7 @@ void EndPreviousTrickView(MainForm& f)
     t.LastTrickViewReady = true;
 }
 
-void OnHint(MainForm& f)
+void OnHint(PlayForm& f)
 {
     TableState& t = f.Table;
     PlayState& hint = f.Play;
@@ -118,7 +117,7 @@ void OnHint(MainForm& f)
     hint.HintIndex = (hint.HintIndex + 1) % hint.HintCount;
 }
 
-void OnOperationClick(MainForm& f, int index)
+void OnOperationClick(PlayForm& f, int index)
 {
     TableState& t = f.Table;
     if (!t.SeatedActive)

@@ -1,12 +1,12 @@
 #include "protocol/Departures.h"
 
-#include "app/MainForm.h"
 #include "lobby/LobbyLink.h"
 #include "lobby/OtherExitWindow.h"
 #include "lobby/TableClear.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramExit.h"
 #include "platform/WindowOps.h"
+#include "protocol/ProtocolForm.h"
 #include "protocol/SeatView.h"
 #include "results/RecordWindows.h"
 #include "results/ScoreWindow.h"
@@ -29,7 +29,7 @@ QString TimeStamp()
     return QStringLiteral("%1:%2:%3").arg(now.hour()).arg(now.minute()).arg(now.second());
 }
 
-void SetSystemLine(MainForm& f, const QString& line)
+void SetSystemLine(ProtocolForm& f, const QString& line)
 {
     f.Sysmsg.With(0, [&](platform::ListBoxControl& l) {
         l.Clear();
@@ -39,7 +39,7 @@ void SetSystemLine(MainForm& f, const QString& line)
 
 // The table holds still before the notice: no packet is dispatched (the pump is stopped and
 // socket reads wait) and no input is taken. Unlike a plain sleep, the windows still repaint.
-void HoldTable(MainForm& f)
+void HoldTable(ProtocolForm& f)
 {
     const bool pumping = f.TimerBong->isActive();
     f.TimerBong->stop();
@@ -54,7 +54,7 @@ void HoldTable(MainForm& f)
         f.TimerBong->start();
 }
 
-void EndSpectating(MainForm& f)
+void EndSpectating(ProtocolForm& f)
 {
     platform::ShowMessageBox(&f, QStringLiteral("有用户退出，旁观结束！"), QString(),
                              platform::MessageButtons::Ok);
@@ -62,7 +62,7 @@ void EndSpectating(MainForm& f)
 }
 
 // Sub-type 1: byte 6 holds the seats still present; the one missing bit is the runaway.
-void OnRunAway(MainForm& f, int present)
+void OnRunAway(ProtocolForm& f, int present)
 {
     if (present == 15)
         return;
@@ -88,7 +88,7 @@ void OnRunAway(MainForm& f, int present)
 }
 
 // Other sub-types: byte 6 holds the seats with enough coins; the others must go.
-void OnCoinShortage(MainForm& f, int enough)
+void OnCoinShortage(ProtocolForm& f, int enough)
 {
     f.Table.InGame = false;
     const int lacking = 15 - enough;
@@ -142,7 +142,7 @@ void OnCoinShortage(MainForm& f, int enough)
 
 } // namespace
 
-void ShowGameOver(MainForm& f, const QString& text)
+void ShowGameOver(ProtocolForm& f, const QString& text)
 {
     OtherExitWindow* w = f.frmOtherExit;
     w->Label1->SetCaption(text);
@@ -154,7 +154,7 @@ void ShowGameOver(MainForm& f, const QString& text)
 // Departure (16): 15 sub-type (1 a player ran away; 0 and 2 nothing; any other value a coin
 // shortage) | 6 low four bits: a mask of seat flags — sub-type 1 the seats still present,
 // coin shortage the seats with enough coins.
-void OnDeparture(MainForm& f, const wire::Packet& p)
+void OnDeparture(ProtocolForm& f, const wire::Packet& p)
 {
     const std::optional<wire::Departure> m = wire::DecodeDeparture(p);
     if (!m)
@@ -169,7 +169,7 @@ void OnDeparture(MainForm& f, const wire::Packet& p)
 }
 
 // PlayerQuit (21): 16..31 the account of the player who left (single-byte text).
-void OnPlayerQuit(MainForm& f, const wire::Packet& p)
+void OnPlayerQuit(ProtocolForm& f, const wire::Packet& p)
 {
     const std::optional<wire::PlayerQuit> m = wire::DecodePlayerQuit(p);
     if (!m)
@@ -195,7 +195,7 @@ void OnPlayerQuit(MainForm& f, const wire::Packet& p)
 }
 
 // GameOverNotice (22): 16..215 the text to show (double-byte text).
-void OnGameOverNotice(MainForm& f, const wire::Packet& p)
+void OnGameOverNotice(ProtocolForm& f, const wire::Packet& p)
 {
     const std::optional<wire::GameOverNotice> m = wire::DecodeGameOverNotice(p);
     if (!m)

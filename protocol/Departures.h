@@ -3,18 +3,18 @@
 
 #include <QString>
 
-class MainForm;
+class ProtocolForm;
 namespace wire
 {
 struct Packet;
 }
 
-void OnDeparture(MainForm& f, const wire::Packet& p);      // command 16
-void OnPlayerQuit(MainForm& f, const wire::Packet& p);     // command 21
-void OnGameOverNotice(MainForm& f, const wire::Packet& p); // command 22
+void OnDeparture(ProtocolForm& f, const wire::Packet& p);      // command 16
+void OnPlayerQuit(ProtocolForm& f, const wire::Packet& p);     // command 21
+void OnGameOverNotice(ProtocolForm& f, const wire::Packet& p); // command 22
 
 // The game-over notice frmOtherExit with text, centred over the table and kept on top.
-void ShowGameOver(MainForm& f, const QString& text);
+void ShowGameOver(ProtocolForm& f, const QString& text);
 
 // How long the departure handlers hold the table before the notice; tests shorten it.
 inline int DeparturePauseMs = 2000;

@@ -1,12 +1,12 @@
 #include "protocol/Dispatcher.h"
 
-#include "app/MainForm.h"
 #include "chat/ReceivedChat.h"
 #include "net/PacketLog.h"
 #include "protocol/Departures.h"
 #include "protocol/HandStart.h"
 #include "protocol/LoginResults.h"
 #include "protocol/PlayerArrival.h"
+#include "protocol/ProtocolForm.h"
 #include "protocol/TurnMessage.h"
 #include "results/HandResult.h"
 #include "results/ScoreWindow.h"
@@ -16,7 +16,7 @@ namespace
 {
 
 // HandResult (9): the countdown and the record board's lists go before the result is drawn.
-void BeginHandResult(MainForm& f, const wire::Packet& p)
+void BeginHandResult(ProtocolForm& f, const wire::Packet& p)
 {
     f.Time_Img->hide();
     f.Number->hide();
@@ -28,14 +28,14 @@ void BeginHandResult(MainForm& f, const wire::Packet& p)
 
 } // namespace
 
-void DispatchPacket(MainForm& f, const wire::Packet& p)
+void DispatchPacket(ProtocolForm& f, const wire::Packet& p)
 {
     const std::uint8_t code = p.CommandCode();
     // A reconnect result belongs to the new connection's handshake; the old token stays.
     if (code != wire::CmdReconnectResult)
         f.Transport.SessionToken = wire::ReadToken(p);
     if (f.Transport.PacketLogEnabled)
-        WritePacketLog(f.Transport, p, PacketDirection::Received);
+        f.Transport.Log(p, PacketDirection::Received);
     switch (code) {
     case wire::CmdHandStart:
         return OnHandStart(f, p);

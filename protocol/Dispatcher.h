@@ -1,11 +1,11 @@
 // The one entry point for every packet the server sends.
 #pragma once
 
-class MainForm;
+class ProtocolForm;
 namespace wire
 {
 struct Packet;
 }
 
 // Keeps the session token, logs the packet when the log is on, and runs its handler.
-void DispatchPacket(MainForm& f, const wire::Packet& p);
+void DispatchPacket(ProtocolForm& f, const wire::Packet& p);

@@ -1,6 +1,5 @@
 #include "protocol/HandStart.h"
 
-#include "app/MainForm.h"
 #include "audio/SoundFiles.h"
 #include "lobby/ExitWindow.h"
 #include "lobby/LobbyLink.h"
@@ -8,6 +7,7 @@
 #include "platform/WindowOps.h"
 #include "play/PlaySound.h"
 #include "protocol/HandlerFault.h"
+#include "protocol/ProtocolForm.h"
 #include "table/PictureDisplay.h"
 #include "table/TableLayout.h"
 #include "wire/ServerMessages.h"
@@ -19,7 +19,7 @@ constexpr int LobbyHandStarted = 1127;
 
 // The own hand in the order of the hand sort. Only the words move; each slot keeps its image,
 // and a raised image hands its height to the slot its card moved to.
-void SortOwnHand(MainForm& f)
+void SortOwnHand(ProtocolForm& f)
 {
     SeatRecord& own = f.Table.Seats[0];
     const int n = own.HandCount;
@@ -62,7 +62,7 @@ void SortOwnHand(MainForm& f)
 // 116..118 and their counts at 119..121. False where the deal breaks the protocol.
 static_assert(MaxDealtCards <= int(wire::HandStartCardSlots));
 
-bool DealHand(MainForm& f, const wire::HandStart& m)
+bool DealHand(ProtocolForm& f, const wire::HandStart& m)
 {
     TableState& t = f.Table;
     PlayEffect(f, SoundFiles::Deal);
@@ -121,7 +121,7 @@ bool DealHand(MainForm& f, const wire::HandStart& m)
 
 // HandStart (1): 6 own flag (not needed); 8 number of own cards (at most 14); 16 + 4i card i as
 // a CardWord, id byte below 128; 116..118 the other seats' flags; 119..121 their card counts.
-void OnHandStart(MainForm& f, const wire::Packet& p)
+void OnHandStart(ProtocolForm& f, const wire::Packet& p)
 {
     const std::optional<wire::HandStart> m = wire::DecodeHandStart(p);
     if (!m)

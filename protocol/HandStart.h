@@ -2,13 +2,13 @@
 // as fans of backs.
 #pragma once
 
-class MainForm;
+class ProtocolForm;
 namespace wire
 {
 struct Packet;
 }
 
-void OnHandStart(MainForm& f, const wire::Packet& p); // command 1
+void OnHandStart(ProtocolForm& f, const wire::Packet& p); // command 1
 
 inline constexpr int MaxDealtCards = 14; // what the hand sort holds
 inline constexpr int MaxCardId = 127;

@@ -4,8 +4,9 @@
 #pragma once
 
 #include "lobby/LobbyLink.h"
+#include "protocol/ProtocolForm.h"
 
-inline void FaultStop(MainForm& f)
+inline void FaultStop(ProtocolForm& f)
 {
     RestoreLobby(f);
 }

@@ -1,10 +1,10 @@
 #include "protocol/LoginResults.h"
 
-#include "app/MainForm.h"
 #include "chat/TalkWindow.h"
 #include "lobby/LobbyLink.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramExit.h"
+#include "protocol/ProtocolForm.h"
 #include "table/ButtonRow.h"
 #include "table/WebView.h"
 #include "wire/Commands.h"
@@ -16,17 +16,17 @@ namespace
 constexpr int LobbyLoginAccepted = 0x303;
 constexpr int LobbyLoginFailed = 22;
 
-void ShowSystemLine(MainForm& f, int list, const QString& line)
+void ShowSystemLine(ProtocolForm& f, int list, const QString& line)
 {
     f.Sysmsg.With(list, [&](platform::ListBoxControl& l) { l.AddItem(line); });
 }
 
-void ClearSystemLines(MainForm& f, int list)
+void ClearSystemLines(ProtocolForm& f, int list)
 {
     f.Sysmsg.With(list, [](platform::ListBoxControl& l) { l.Clear(); });
 }
 
-void Refuse(MainForm& f, const QString& line)
+void Refuse(ProtocolForm& f, const QString& line)
 {
     PostToLobby(f, LobbyLoginFailed);
     ClearSystemLines(f, 0);
@@ -39,7 +39,7 @@ void Refuse(MainForm& f, const QString& line)
 
 // LoginResult (18): 9 timeout limit; 11 turn seconds; 15 result (1 accepted, 2 start failed,
 // other: verification failed); 16..115 web page address, single-byte text.
-void OnLoginResult(MainForm& f, const wire::Packet& p)
+void OnLoginResult(ProtocolForm& f, const wire::Packet& p)
 {
     const std::optional<wire::LoginResult> m = wire::DecodeLoginResult(p);
     if (!m)
@@ -75,7 +75,7 @@ void OnLoginResult(MainForm& f, const wire::Packet& p)
 }
 
 // ReconnectResult (29): 15 = 1 accepted, anything else failed. Its token is not taken.
-void OnReconnectResult(MainForm& f, const wire::Packet& p)
+void OnReconnectResult(ProtocolForm& f, const wire::Packet& p)
 {
     const std::optional<wire::ReconnectResult> m = wire::DecodeReconnectResult(p);
     if (!m)

@@ -3,11 +3,11 @@
 
 #include <QString>
 
-class MainForm;
+class ProtocolForm;
 namespace wire
 {
 struct Packet;
 }
 
-void OnLoginResult(MainForm& f, const wire::Packet& p);     // command 18
-void OnReconnectResult(MainForm& f, const wire::Packet& p); // command 29
+void OnLoginResult(ProtocolForm& f, const wire::Packet& p);     // command 18
+void OnReconnectResult(ProtocolForm& f, const wire::Packet& p); // command 29

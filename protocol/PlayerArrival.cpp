@@ -1,11 +1,11 @@
 #include "protocol/PlayerArrival.h"
 
-#include "app/MainForm.h"
 #include "lobby/LobbyLink.h"
 #include "lobby/TableClear.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowOps.h"
 #include "protocol/HandlerFault.h"
+#include "protocol/ProtocolForm.h"
 #include "results/HeroWindow.h"
 #include "results/ScoreWindow.h"
 #include "table/PictureDisplay.h"
@@ -121,7 +121,7 @@ void DrawVoices(TableState& t, const PlayState& play)
 // wins, losses (32-bit, below 2^31); 168..183 account; 184..207 title (pair); 208 ready (1);
 // 210..217 voice group; 218..225 voice set; 226 the player's flag (low four bits), 226..233
 // also a 64-bit extra value.
-void OnPlayerInfo(MainForm& f, const wire::Packet& p)
+void OnPlayerInfo(ProtocolForm& f, const wire::Packet& p)
 {
     const std::optional<wire::PlayerInfo> m = wire::DecodePlayerInfo(p);
     if (!m)
@@ -209,7 +209,7 @@ void OnPlayerInfo(MainForm& f, const wire::Packet& p)
 }
 
 // Ready (23): 15 = 1 the player is ready; 16..31 the player's account.
-void OnReady(MainForm& f, const wire::Packet& p)
+void OnReady(ProtocolForm& f, const wire::Packet& p)
 {
     const std::optional<wire::Ready> m = wire::DecodeReady(p);
     if (!m || m->ready != 1)

@@ -1,7 +1,7 @@
 // Players announced at the table, their profiles, the voice draw and the ready marks.
 #pragma once
 
-class MainForm;
+class ProtocolForm;
 namespace wire
 {
 struct Packet;
@@ -11,8 +11,8 @@ struct PlayerProfile;
 struct TableState;
 struct PlayState;
 
-void OnPlayerInfo(MainForm& f, const wire::Packet& p); // command 20
-void OnReady(MainForm& f, const wire::Packet& p);      // command 23
+void OnPlayerInfo(ProtocolForm& f, const wire::Packet& p); // command 20
+void OnReady(ProtocolForm& f, const wire::Packet& p);      // command 23
 
 // Fills profile from a player-information message, field by field; false at a 32-bit field of
 // 2^31 or more (the fields before it are filled, the rest untouched).

@@ -1,14 +1,14 @@
 #include "protocol/SeatView.h"
 
-#include "app/MainForm.h"
+#include "protocol/ProtocolForm.h"
 
-void ClearSeat(MainForm& f, int position)
+void ClearSeat(ProtocolForm& f, int position)
 {
     if (position < 0 || position >= SeatCount)
         return;
     ClearSeatRecord(f.Table, position);
     f.OK.With(position, [](platform::ImageControl& c) { c.hide(); });
     f.Tou.With(position, [](platform::ImageControl& c) { c.ClearPicture(); });
-    for (MainForm::LabelArray* a : {&f.Nid, &f.Cash, &f.Level})
+    for (ProtocolForm::LabelArray* a : {&f.Nid, &f.Cash, &f.Level})
         a->With(position, [](platform::LabelControl& c) { c.SetCaption(QString()); });
 }

@@ -1,9 +1,9 @@
 #include "protocol/TurnMessage.h"
 
-#include "app/MainForm.h"
 #include "platform/WindowOps.h"
 #include "play/ReceivedPlay.h"
 #include "play/TableCards.h"
+#include "protocol/ProtocolForm.h"
 #include "table/PictureDisplay.h"
 #include "table/TableLayout.h"
 #include "wire/ServerMessages.h"
@@ -31,19 +31,24 @@ void EnableAndShow(platform::ImageControl* c)
     Show(c);
 }
 
-// The turn buttons in one row: pass, hint, play from the left.
-void LayOutTurnButtons(MainForm& f)
+// The turn buttons in one row from the left, 1.3 button widths apart: pass, hint, play; or hint,
+// play when the seat must lead and the pass button stays away.
+void LayOutTurnButtons(ProtocolForm& f, bool withPass)
 {
     platform::ImageControl* play = f.Operation(0);
     platform::ImageControl* hint = f.Operation(1);
     platform::ImageControl* pass = f.Operation(2);
-    if (!play || !hint || !pass)
+    if (!play || !hint || (withPass && !pass))
         return;
     const int top = qRound(470 * f.LayoutScaleY);
     const double step = 1.3 * play->width();
-    pass->move(qRound(400 * f.LayoutScaleX), top);
-    hint->move(qRound(pass->x() + step), top);
-    play->move(qRound(hint->x() + step), top);
+    int left = qRound(400 * f.LayoutScaleX);
+    for (platform::ImageControl* c : {withPass ? pass : nullptr, hint, play}) {
+        if (!c)
+            continue;
+        c->move(left, top);
+        left = qRound(c->x() + step);
+    }
 }
 
 } // namespace
@@ -52,7 +57,7 @@ void LayOutTurnButtons(MainForm& f)
 // 15 sub-type (1 new trick, 9 table cleared only, 10 as 1 without turn buttons, other ordinary);
 // 17 cards played (0 pass); 18 type, 20 + 4i suit and 21 + 4i rank of card i, 152 trick points
 // (read by ShowReceivedPlay); 153 points total of the seat at 154 (sub-types 1 and 10).
-void OnTurn(MainForm& f, const wire::Packet& p)
+void OnTurn(ProtocolForm& f, const wire::Packet& p)
 {
     const std::optional<wire::Turn> m = wire::DecodeTurn(p);
     if (!m)
@@ -69,7 +74,7 @@ void OnTurn(MainForm& f, const wire::Packet& p)
     t.PlayEnabled = false;
     f.Operation.With(
         0, [](platform::ImageControl& c) { c.setToolTip(QStringLiteral("可点击右键出牌")); });
-    LayOutTurnButtons(f);
+    LayOutTurnButtons(f, true);
     if (sub == TurnOpensTrick)
         t.MustLead = true;
     if (opensTrick) {
@@ -112,15 +117,9 @@ void OnTurn(MainForm& f, const wire::Packet& p)
             t.LastPlayType = rules::NoCombination;
         if (sub <= 9) {
             if (sub == TurnOpensTrick) {
-                platform::ImageControl* play = f.Operation(0);
-                platform::ImageControl* hint = f.Operation(1);
-                if (play && hint) {
-                    const int top = qRound(470 * f.LayoutScaleY);
-                    hint->move(qRound(400 * f.LayoutScaleX), top);
-                    play->move(qRound(hint->x() + 1.3 * play->width()), top);
-                }
-                EnableAndShow(play);
-                EnableAndShow(hint);
+                LayOutTurnButtons(f, false);
+                EnableAndShow(f.Operation(0));
+                EnableAndShow(f.Operation(1));
                 f.Operation.With(2, [](platform::ImageControl& c) {
                     c.setEnabled(false);
                     c.hide();

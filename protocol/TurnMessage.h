@@ -1,15 +1,12 @@
 // One seat has played or passed; the next seat is to act.
 #pragma once
 
-class MainForm;
+#include "play/ReceivedPlay.h" // the turn sub-types
+
+class ProtocolForm;
 namespace wire
 {
 struct Packet;
 }
 
-void OnTurn(MainForm& f, const wire::Packet& p); // command 6
-
-// Turn sub-types.
-inline constexpr int TurnOpensTrick = 1;  // trick over; the next seat leads and may not pass
-inline constexpr int TurnClearsTable = 9; // the table is cleared only
-inline constexpr int TurnEndsHand = 10;   // as 1, but no turn buttons
+void OnTurn(ProtocolForm& f, const wire::Packet& p); // command 6

@@ -1,7 +1,7 @@
 #include "results/HandRecordFile.h"
 
-#include "app/MainForm.h"
 #include "platform/ProgramDir.h"
+#include "results/ResultsForm.h"
 #include "results/ScoreWindow.h"
 #include "util/classIniFile.h"
 
@@ -37,7 +37,7 @@ QString HandRecordLineKey(int list, int line)
            QStringLiteral(" )");
 }
 
-void SaveHandRecord(MainForm& f, int n)
+void SaveHandRecord(ResultsForm& f, int n)
 {
     classIniFile ini;
     ini.INIFileName(HandRecordPath());
@@ -52,7 +52,7 @@ void SaveHandRecord(MainForm& f, int n)
     }
 }
 
-void LoadHandRecord(MainForm& f, int n)
+void LoadHandRecord(ResultsForm& f, int n)
 {
     if (n == 0)
         return;

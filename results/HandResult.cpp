@@ -1,6 +1,5 @@
 #include "results/HandResult.h"
 
-#include "app/MainForm.h"
 #include "audio/SoundFiles.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramDir.h"
@@ -9,6 +8,7 @@
 #include "results/HeroWindow.h"
 #include "results/LevelNames.h"
 #include "results/RecordWindows.h"
+#include "results/ResultsForm.h"
 #include "results/ScoreWindow.h"
 #include "rules/rules.h"
 #include "table/PictureDisplay.h"
@@ -43,19 +43,19 @@ QString Byte(std::uint8_t value)
     return QString::number(value);
 }
 
-void AddLine(MainForm& f, int list, const QString& line)
+void AddLine(ResultsForm& f, int list, const QString& line)
 {
     f.Score->State.With(list, [&](platform::ListBoxControl& l) { l.AddItem(line); });
 }
 
-void HideTableMarks(MainForm& f)
+void HideTableMarks(ResultsForm& f)
 {
     f.shanImage.ForEach([](platform::ImageControl& c) { c.hide(); });
     for (int p = 0; p < 4; ++p)
         f.first.With(p, [](platform::ImageControl& c) { c.hide(); });
 }
 
-void ReadRoomStake(MainForm& f, const wire::HandResult& last)
+void ReadRoomStake(ResultsForm& f, const wire::HandResult& last)
 {
     const std::uint32_t stake = last.stake;
     f.Results.RoomStake = stake;
@@ -64,10 +64,10 @@ void ReadRoomStake(MainForm& f, const wire::HandResult& last)
                 QStringLiteral("房间条数：") + QString::number(stake) + QStringLiteral("金币"));
 }
 
-void HidePlayedCards(MainForm& f)
+void HidePlayedCards(ResultsForm& f)
 {
     for (int p = 1; p <= 3; ++p)
-        if (MainForm::ImageArray* cards = f.cardImage(p))
+        if (ResultsForm::ImageArray* cards = f.cardImage(p))
             for (int i = 0; i < CardImageCount; ++i)
                 cards->With(i, [](platform::ImageControl& c) { c.hide(); });
 }
@@ -75,7 +75,7 @@ void HidePlayedCards(MainForm& f)
 static_assert(HandSlots <= int(wire::ResultCardSlots));
 
 // The cards another seat still held, face up at its place on the table.
-void RevealHand(MainForm& f, int p, const wire::HandResult& k)
+void RevealHand(ResultsForm& f, int p, const wire::HandResult& k)
 {
     if (p < 1 || p > 3)
         return; // the own hand is never replaced
@@ -95,7 +95,7 @@ void RevealHand(MainForm& f, int p, const wire::HandResult& k)
     }
     rules::SortRevealedHand(seat.Hand.data(), count);
 
-    MainForm::ImageArray* cards = f.cardImage(p);
+    ResultsForm::ImageArray* cards = f.cardImage(p);
     const platform::ImageControl* first = cards ? (*cards)(0) : nullptr;
     if (!first)
         return;
@@ -118,7 +118,7 @@ void RevealHand(MainForm& f, int p, const wire::HandResult& k)
     f.imgword2->raise();
 }
 
-void AddPlaceLines(MainForm& f, int p, const wire::HandResult& k)
+void AddPlaceLines(ResultsForm& f, int p, const wire::HandResult& k)
 {
     AddLine(f, p, QString());
     AddLine(f, p, QStringLiteral("第") + Byte(k.finishOrder) + QStringLiteral("游"));
@@ -130,7 +130,7 @@ void AddPlaceLines(MainForm& f, int p, const wire::HandResult& k)
 }
 
 // A sign byte other than 1 or 2 is a server fault: reported, and the page goes on without it.
-void AddFinalScoreLine(MainForm& f, int p, const wire::HandResult& k)
+void AddFinalScoreLine(ResultsForm& f, int p, const wire::HandResult& k)
 {
     switch (k.sign) {
     case 1:
@@ -148,7 +148,7 @@ void AddFinalScoreLine(MainForm& f, int p, const wire::HandResult& k)
     }
 }
 
-void AddOutcomeLines(MainForm& f, int p, const wire::HandResult& k)
+void AddOutcomeLines(ResultsForm& f, int p, const wire::HandResult& k)
 {
     const std::uint8_t outcome = k.outcome;
     if (outcome == Win)
@@ -171,7 +171,7 @@ void AddOutcomeLines(MainForm& f, int p, const wire::HandResult& k)
     }
 }
 
-void AddFinalAmount(MainForm& f, int p, const wire::HandResult& k)
+void AddFinalAmount(ResultsForm& f, int p, const wire::HandResult& k)
 {
     const double amount = wire::CountValue(k.finalAmount);
     const QString text = CountText(amount);
@@ -206,7 +206,7 @@ void AddFinalAmount(MainForm& f, int p, const wire::HandResult& k)
     f.Hero->sunScore.With(p, [&](platform::LabelControl& l) { l.SetCaption(CountText(total)); });
 }
 
-void UpdateProfile(MainForm& f, int p, const wire::HandResult& k)
+void UpdateProfile(ResultsForm& f, int p, const wire::HandResult& k)
 {
     PlayerProfile& who = f.Table.Profiles[std::size_t(p)];
     const double amount = wire::CountValue(k.finalAmount);
@@ -232,7 +232,7 @@ void UpdateProfile(MainForm& f, int p, const wire::HandResult& k)
     });
 }
 
-void ShowOneResult(MainForm& f, const wire::HandResult& k)
+void ShowOneResult(ResultsForm& f, const wire::HandResult& k)
 {
     const int p = PositionOf(f.Table, k.seatFlag & 15);
     RevealHand(f, p, k);
@@ -243,13 +243,13 @@ void ShowOneResult(MainForm& f, const wire::HandResult& k)
     UpdateProfile(f, p, k);
 }
 
-void CountHand(MainForm& f)
+void CountHand(ResultsForm& f)
 {
     ++f.Table.HandsPlayed;
     f.Hero->Num->AddItem(QString::number(f.Table.HandsPlayed).leftJustified(12, QLatin1Char(' ')));
 }
 
-void PrepareNextHand(MainForm& f)
+void PrepareNextHand(ResultsForm& f)
 {
     for (int p = 0; p < 4; ++p) {
         if (platform::LabelControl* l = f.ImgDefen(p))
@@ -284,7 +284,7 @@ void PrepareNextHand(MainForm& f)
 }
 
 // The won tune when the user's own seat won the hand, the lost one otherwise.
-void PlayResultSound(MainForm& f)
+void PlayResultSound(ResultsForm& f)
 {
     if (!f.Sound.EffectsOn)
         return;
@@ -302,7 +302,7 @@ void PlayResultSound(MainForm& f)
 
 } // namespace
 
-void OnHandResult(MainForm& f, const wire::Packet& p)
+void OnHandResult(ResultsForm& f, const wire::Packet& p)
 {
     if (!wire::DecodeHandResult(p))
         return; // only results are kept: each is read again once the fourth is in
@@ -329,13 +329,13 @@ void OnHandResult(MainForm& f, const wire::Packet& p)
     SaveHandRecord(f, f.Table.HandsPlayed);
 }
 
-void ClearHandResults(MainForm& f)
+void ClearHandResults(ResultsForm& f)
 {
     f.Results.ResultCount = 0;
     f.Results.ResultPackets = {};
 }
 
-void ResetResults(MainForm& f)
+void ResetResults(ResultsForm& f)
 {
     ClearHandResults(f);
     f.Results.RoomStake = 0;

@@ -1,11 +1,11 @@
 #include "results/RecordWindows.h"
 
-#include "app/MainForm.h"
 #include "platform/WindowOps.h"
 #include "results/HandRecordFile.h"
 #include "results/HeroWindow.h"
 #include "results/InformationWindow.h"
 #include "results/LevelNames.h"
+#include "results/ResultsForm.h"
 #include "results/ScoreWindow.h"
 #include "table/PictureDisplay.h"
 
@@ -23,13 +23,13 @@ void MakeTranslucentOnNt5(QWidget* window)
         platform::SetOpacity(window, 200);
 }
 
-void CentreOverTable(MainForm& f, QWidget* window)
+void CentreOverTable(ResultsForm& f, QWidget* window)
 {
     window->move(f.x() + (f.width() - window->width()) / 2,
                  f.y() + (f.height() - window->height()) / 2);
 }
 
-void LoadRecordBoard(MainForm& f)
+void LoadRecordBoard(ResultsForm& f)
 {
     if (f.Results.ScoreLoaded)
         return;
@@ -39,7 +39,7 @@ void LoadRecordBoard(MainForm& f)
     ShowResourcePicture(f.Score->Image1(1), 174); // 关闭
 }
 
-void LoadHeroBoard(MainForm& f)
+void LoadHeroBoard(ResultsForm& f)
 {
     if (f.Results.HeroLoaded)
         return;
@@ -53,7 +53,7 @@ void LoadHeroBoard(MainForm& f)
             g->SetTopIndex(g->ListCount() - 1);
 }
 
-void LoadInformation(MainForm& f)
+void LoadInformation(ResultsForm& f)
 {
     if (f.Results.InformationLoaded)
         return;
@@ -68,19 +68,19 @@ void LoadInformation(MainForm& f)
 
 } // namespace
 
-void ShowRecordBoard(MainForm& f)
+void ShowRecordBoard(ResultsForm& f)
 {
     LoadRecordBoard(f);
     f.Score->show();
 }
 
-void ShowHeroBoard(MainForm& f)
+void ShowHeroBoard(ResultsForm& f)
 {
     LoadHeroBoard(f);
     f.Hero->show();
 }
 
-void OpenRecordBoard(MainForm& f)
+void OpenRecordBoard(ResultsForm& f)
 {
     if (f.Score->isVisible()) {
         f.Score->hide();
@@ -90,7 +90,7 @@ void OpenRecordBoard(MainForm& f)
     ShowRecordBoard(f);
 }
 
-void OpenHeroBoard(MainForm& f)
+void OpenHeroBoard(ResultsForm& f)
 {
     if (f.Hero->isVisible())
         f.Hero->hide();
@@ -98,13 +98,13 @@ void OpenHeroBoard(MainForm& f)
         ShowHeroBoard(f);
 }
 
-void OnHeroHandChosen(MainForm& f, int index)
+void OnHeroHandChosen(ResultsForm& f, int index)
 {
     LoadHandRecord(f, index + 1);
     ShowRecordBoard(f);
 }
 
-void ShowPlayerInformation(MainForm& f, int position)
+void ShowPlayerInformation(ResultsForm& f, int position)
 {
     if (position < 0 || position >= SeatCount || f.Information->isVisible())
         return;
@@ -140,4 +140,10 @@ void ShowPlayerInformation(MainForm& f, int position)
     }
     f.Information->move(left, top);
     f.Information->show();
+}
+
+void HideInformationWindow(ResultsForm& f)
+{
+    if (f.Information != nullptr && f.Information->isVisible())
+        f.Information->hide();
 }

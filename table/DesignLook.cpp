@@ -1,9 +1,9 @@
 #include "table/DesignLook.h"
 
-#include "app/MainForm.h"
 #include "platform/ListBoxControl.h"
 #include "table/PictureDisplay.h"
 #include "table/PictureTables.h"
+#include "table/TableForm.h"
 
 namespace
 {
@@ -25,7 +25,7 @@ void SetTextColour(platform::LabelControl* label, const QColor& colour, bool bol
 
 } // namespace
 
-void ApplyDesignLook(MainForm& f)
+void ApplyDesignLook(TableForm& f)
 {
     const QPixmap large = LoadDesignPicture(QStringLiteral("table_large"));
     if (!large.isNull())

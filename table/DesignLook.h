@@ -2,7 +2,7 @@
 // start-up step runs (cloth, bars, frame, clock, title-bar buttons, phrase labels).
 #pragma once
 
-class MainForm;
+class TableForm;
 
 // Runs once while the window is built; calling it again changes nothing.
-void ApplyDesignLook(MainForm& f);
+void ApplyDesignLook(TableForm& f);

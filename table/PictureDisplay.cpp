@@ -1,10 +1,9 @@
 #include "table/PictureDisplay.h"
 
-#include "app/MainForm.h"
-#include "lobby/LobbyLink.h"
 #include "platform/ImageControl.h"
 #include "platform/WindowOps.h"
 #include "table/PictureTables.h"
+#include "table/TableForm.h"
 
 #include <cmath>
 
@@ -31,19 +30,19 @@ bool SetButtonPicture(int id, platform::ImageControl* control, std::optional<dou
     return shown;
 }
 
-void ShowCardFace(MainForm& f, int view, int slot, int code)
+void ShowCardFace(TableForm& f, int view, int slot, int code)
 {
     if (!IsShowableCardCode(code)) {
         // A code naming no card means the table state no longer matches the server's.
         platform::SetWindowState(&f, platform::WindowState::Minimized);
-        RestoreLobby(f);
+        emit f.PictureFault();
         return;
     }
     // 64..127 pass the check but name no picture: nothing to show.
     if (code >= int(f.Pictures.CardFacePics.size()))
         return;
     const int id = PictureIdOf(f.Pictures.CardFacePics[std::size_t(code)]);
-    MainForm::ImageArray* images = f.cardImage(view);
+    TableForm::ImageArray* images = f.cardImage(view);
     if (id < 0 || images == nullptr)
         return;
     ShowResourcePicture((*images)(slot), id);

@@ -3,7 +3,7 @@
 
 #include <optional>
 
-class MainForm;
+class TableForm;
 namespace platform
 {
 class ImageControl;
@@ -15,4 +15,4 @@ bool ShowResourcePicture(platform::ImageControl* control, int id);
 bool SetButtonPicture(int id, platform::ImageControl* control, std::optional<double> left = {});
 // Card face of code on element slot of cardImage<view>; a code that names no card minimises the
 // table and restores the hall.
-void ShowCardFace(MainForm& f, int view, int slot, int code);
+void ShowCardFace(TableForm& f, int view, int slot, int code);

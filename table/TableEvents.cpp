@@ -1,23 +1,22 @@
-#include "app/EventWiring.h"
-#include "app/MainForm.h"
+#include "table/TableEvents.h"
+
 #include "table/ButtonRow.h"
 #include "table/DesignLook.h"
+#include "table/TableForm.h"
 
-void ConnectTableEvents(MainForm& f)
+void ConnectTableEvents(TableForm& f)
 {
     // The design pictures belong to the window from its construction: start-up sizes and
     // paints with them before the table is built.
     ApplyDesignLook(f);
 
-    MainForm* form = &f;
+    TableForm* form = &f;
     for (int k = 0; k <= 8; ++k) {
         platform::ImageControl* button = f.AnNiu(k);
         QObject::connect(button, &platform::ImageControl::MouseMove, &f,
                          [form, k] { AnNiuMouseMove(*form, k); });
         QObject::connect(button, &platform::ImageControl::MouseLeave, &f,
                          [form, k] { RestoreRowButton(*form, k); });
-        QObject::connect(button, &platform::ImageControl::Click, &f,
-                         [form, k] { AnNiuClick(*form, k); });
     }
     for (int j = 0; j <= 5; ++j) {
         QObject::connect(f.Operation(j), &platform::ImageControl::MouseMove, &f,
@@ -29,8 +28,6 @@ void ConnectTableEvents(MainForm& f)
                      [form] { RestoreButtons(*form); });
     QObject::connect(f.imgDilan, &platform::ImageControl::MouseMove, &f,
                      [form] { RestoreButtons(*form); });
-    QObject::connect(f.imgDinglan, &platform::ImageControl::MouseMove, &f,
-                     [form] { HideInformationWindow(*form); });
     QObject::connect(f.imgword1, &platform::ImageControl::MouseMove, &f,
                      [form] { PhraseLabelMouseMove(*form, 1); });
     QObject::connect(f.imgword2, &platform::ImageControl::MouseMove, &f,

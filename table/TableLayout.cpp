@@ -1,8 +1,8 @@
 #include "table/TableLayout.h"
 
-#include "app/MainForm.h"
 #include "platform/Twips.h"
 #include "table/PictureDisplay.h"
+#include "table/TableForm.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,13 +15,13 @@ int Px(double value)
     return int(std::lround(value));
 }
 
-bool LargeScale(const MainForm& f)
+bool LargeScale(const TableForm& f)
 {
     return f.LayoutScaleX == 1.0;
 }
 
 // A rectangle of the 1024 x 768 design, scaled and rounded to pixels.
-void PlaceDesign(const MainForm& f, QWidget* w, double left, double top, double width,
+void PlaceDesign(const TableForm& f, QWidget* w, double left, double top, double width,
                  double height)
 {
     if (w != nullptr)
@@ -29,7 +29,7 @@ void PlaceDesign(const MainForm& f, QWidget* w, double left, double top, double 
                        Px(width * f.LayoutScaleX), Px(height * f.LayoutScaleY));
 }
 
-void MoveDesign(const MainForm& f, QWidget* w, double left, double top)
+void MoveDesign(const TableForm& f, QWidget* w, double left, double top)
 {
     if (w != nullptr)
         w->move(Px(left * f.LayoutScaleX), Px(top * f.LayoutScaleY));
@@ -43,7 +43,7 @@ void ShowInFront(QWidget* w)
     }
 }
 
-int ButtonRowPictureId(const MainForm& f, int index)
+int ButtonRowPictureId(const TableForm& f, int index)
 {
     return PictureIdOf(f.Pictures.ButtonRowPics[std::size_t(index)]);
 }
@@ -55,12 +55,12 @@ constexpr double TableCardHeight = 108;
 constexpr double CardStep = 0.22;
 
 // The first card's offset from the anchor that centres a play of n cards.
-double PlayCentring(const MainForm& f, int n)
+double PlayCentring(const TableForm& f, int n)
 {
     return 90 * f.LayoutScaleX * (0.11 * n + 0.39);
 }
 
-void PlaceTableCard(const MainForm& f, platform::ImageControl* card, double left, double top)
+void PlaceTableCard(const TableForm& f, platform::ImageControl* card, double left, double top)
 {
     card->setGeometry(Px(left), Px(top), Px(TableCardWidth * f.LayoutScaleX),
                       Px(TableCardHeight * f.LayoutScaleY));
@@ -70,7 +70,7 @@ void PlaceTableCard(const MainForm& f, platform::ImageControl* card, double left
 
 } // namespace
 
-void PaintWindowFrame(MainForm& f)
+void PaintWindowFrame(TableForm& f)
 {
     using platform::PixelsToTwips;
     using platform::TwipsToPixels;
@@ -124,7 +124,7 @@ void PaintWindowFrame(MainForm& f)
     ShowInFront(f.lcaption);
 }
 
-void BuildPlayerPanels(MainForm& f)
+void BuildPlayerPanels(TableForm& f)
 {
     const bool large = LargeScale(f);
 
@@ -157,7 +157,7 @@ void BuildPlayerPanels(MainForm& f)
 
     // Name, coins and level: beside the own avatar, and right of each avatar of the top bar.
     for (int s = 0; s <= 3; ++s) {
-        for (MainForm::LabelArray* a : {&f.Nid, &f.Cash, &f.Level}) {
+        for (TableForm::LabelArray* a : {&f.Nid, &f.Cash, &f.Level}) {
             platform::LabelControl* label = a->Load(s);
             label->resize(Px(130 * f.LayoutScaleX), Px(20 * f.LayoutScaleY));
             label->show();
@@ -220,7 +220,7 @@ void BuildPlayerPanels(MainForm& f)
     MoveDesign(f, f.first(2), 460, 114);
 }
 
-void BuildPlayArea(MainForm& f)
+void BuildPlayArea(TableForm& f)
 {
     const double x = f.LayoutScaleX;
     const double y = f.LayoutScaleY;
@@ -265,7 +265,7 @@ void BuildPlayArea(MainForm& f)
 
     // Card images: the own hand and own plays, and the played cards of the other positions.
     for (int p = 0; p <= 3; ++p) {
-        MainForm::ImageArray* images = f.cardImage(p);
+        TableForm::ImageArray* images = f.cardImage(p);
         for (int e = 0; e < CardImageCount; ++e) {
             platform::ImageControl* card = images->Load(e);
             card->SetStretch(true);
@@ -332,7 +332,7 @@ void BuildPlayArea(MainForm& f)
     f.Table.HandLeft = std::int16_t(Px(250 * x));
 }
 
-void PlaceOwnHand(MainForm& f, int n, bool afterDeal)
+void PlaceOwnHand(TableForm& f, int n, bool afterDeal)
 {
     const bool large = LargeScale(f);
     double base = 300;
@@ -366,7 +366,7 @@ void PlaceOwnHand(MainForm& f, int n, bool afterDeal)
     }
 }
 
-void PlaceOwnPlayedCards(MainForm& f, const int* elements, int n)
+void PlaceOwnPlayedCards(TableForm& f, const int* elements, int n)
 {
     const SeatRecord& own = f.Table.Seats[0];
     const double left = own.PlayAnchorX - PlayCentring(f, n);
@@ -379,9 +379,9 @@ void PlaceOwnPlayedCards(MainForm& f, const int* elements, int n)
     }
 }
 
-void PlacePlayedCards(MainForm& f, int position, int first, int n)
+void PlacePlayedCards(TableForm& f, int position, int first, int n)
 {
-    MainForm::ImageArray* images = f.cardImage(position);
+    TableForm::ImageArray* images = f.cardImage(position);
     if (position < 1 || images == nullptr || n < 1)
         return;
     static const double anchorByCount[3][3] = {{165, 155, 100}, {380, 320, 275}, {625, 525, 325}};
@@ -400,7 +400,7 @@ void PlacePlayedCards(MainForm& f, int position, int first, int n)
     }
 }
 
-void PlaceFan(MainForm& f, int position, int count)
+void PlaceFan(TableForm& f, int position, int count)
 {
     if (position < 1 || position > 3)
         return;
@@ -426,7 +426,7 @@ void PlaceFan(MainForm& f, int position, int count)
     fan->show();
 }
 
-void PlaceCountdownClock(MainForm& f, int position)
+void PlaceCountdownClock(TableForm& f, int position)
 {
     const double x = f.LayoutScaleX;
     const double y = f.LayoutScaleY;

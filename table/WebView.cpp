@@ -1,6 +1,6 @@
 #include "table/WebView.h"
 
-#include "app/MainForm.h"
+#include "table/TableForm.h"
 
 #include <QUrl>
 #include <cmath>
@@ -13,14 +13,7 @@
 namespace
 {
 
-bool WebAddress(const QUrl& url)
-{
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() &&
-           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
-}
-
-void PlaceOverBird(MainForm& f)
+void PlaceOverBird(TableForm& f)
 {
     f.WebBrowser1->setGeometry(f.Bird->x() + 2, f.Bird->y() + 2,
                                int(std::lround(82 * f.LayoutScaleX)),
@@ -29,12 +22,19 @@ void PlaceOverBird(MainForm& f)
 
 } // namespace
 
-void NavigateWebView(MainForm& f, const QString& url)
+bool IsWebAddress(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty() &&
+           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+void NavigateWebView(TableForm& f, const QString& url)
 {
     if (f.ButtonRow.WebViewFailed)
         return; // it would never be shown
     const QUrl address(url.trimmed(), QUrl::StrictMode);
-    if (!WebAddress(address)) {
+    if (!IsWebAddress(address)) {
         qWarning("web view: not an http or https address");
         OnWebViewLoaded(f, false);
         return;
@@ -55,7 +55,7 @@ void NavigateWebView(MainForm& f, const QString& url)
         view->hide();
         f.WebBrowser1 = view;
         PlaceOverBird(f);
-        MainForm* form = &f;
+        TableForm* form = &f;
         QObject::connect(view, &QWebEngineView::loadFinished, view,
                          [form](bool ok) { OnWebViewLoaded(*form, ok); });
     }
@@ -67,7 +67,7 @@ void NavigateWebView(MainForm& f, const QString& url)
 #endif
 }
 
-void OnWebViewLoaded(MainForm& f, bool ok)
+void OnWebViewLoaded(TableForm& f, bool ok)
 {
     if (!ok)
         f.ButtonRow.WebViewFailed = true;

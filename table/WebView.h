@@ -5,11 +5,15 @@
 
 #include <QString>
 
-class MainForm;
+class QUrl;
+class TableForm;
+
+// An address the client may open: valid, http or https, with a host.
+bool IsWebAddress(const QUrl& url);
 
 // Loads url (http or https only) into the web view. Any other address, or a build without a
 // web engine, counts as a failed navigation.
-void NavigateWebView(MainForm& f, const QString& url);
+void NavigateWebView(TableForm& f, const QString& url);
 // The view finished a navigation: shows it over the Bird frame when ok and nothing failed
 // before; hides it for good when not ok.
-void OnWebViewLoaded(MainForm& f, bool ok);
+void OnWebViewLoaded(TableForm& f, bool ok);

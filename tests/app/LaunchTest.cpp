@@ -88,7 +88,7 @@ TEST_F(Startup, ConnectsLogsInAndRefusesASecondInstance)
     EXPECT_EQ(f.Table.Seats[0].Account, QStringLiteral("alice"));
     EXPECT_TRUE(f.Launch.LoginCredential.isEmpty());
     EXPECT_TRUE(f.CommandLine.isEmpty()) << "the credential does not stay in memory";
-    EXPECT_TRUE(f.Transport.PacketMode);
+    EXPECT_TRUE(f.Transport.PacketMode());
     EXPECT_TRUE(f.TimerBong->isActive());
 
     // The pump finishes the connection and sends the login straight to the socket.

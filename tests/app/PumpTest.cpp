@@ -2,10 +2,11 @@
 
 #include "FoundationFixture.h"
 #include "TestWait.h"
-#include "net/KeepAlive.h"
-#include "net/PacketQueue.h"
+#include "net/PacketTransport.h"
+#include "platform/EventWait.h"
 #include "platform/WindowMessages.h"
 #include "platform/WindowOps.h"
+#include "protocol/KeepAlive.h"
 
 namespace
 {
@@ -24,7 +25,7 @@ wire::Packet Numbered(std::uint8_t command, std::uint8_t mark)
 
 void Receive(MainForm& f, const wire::Packet& p, std::size_t bytes = wire::PacketSize)
 {
-    ASSERT_TRUE(AppendReceived(f.Transport, p.Field(0, bytes)));
+    ASSERT_TRUE(f.Transport.AppendReceived(p.Field(0, bytes)));
     f.Pump.ReceivePending.Arm();
 }
 
@@ -36,40 +37,40 @@ TEST_F(Pump, MovesOnePacketEachWayPerTick)
 
     for (std::uint8_t i = 1; i <= 2; ++i) {
         wire::Packet p = Numbered(24, i);
-        QueuePacket(f, p);
+        f.Transport.Queue(p);
     }
     for (std::uint8_t i = 1; i <= 3; ++i)
         Receive(f, Numbered(250, i));
 
     Ticks(f, 1);
-    EXPECT_EQ(UnreadBytes(f.Transport), 3 * wire::PacketSize) << "a packet waits two ticks";
+    EXPECT_EQ(f.Transport.UnreadBytes(), 3 * wire::PacketSize) << "a packet waits two ticks";
     ASSERT_TRUE(WaitFor([&] { return server.received().size() == 272; }));
     Ticks(f, 1);
-    EXPECT_EQ(UnreadBytes(f.Transport), 2 * wire::PacketSize);
+    EXPECT_EQ(f.Transport.UnreadBytes(), 2 * wire::PacketSize);
     EXPECT_EQ(f.Transport.ReceivePacket[100], 1);
     EXPECT_EQ(f.Pump.ReceivePending.Ticks, 1) << "more waiting: the next tick goes on";
     ASSERT_TRUE(WaitFor([&] { return server.received().size() == 544; }));
     EXPECT_EQ(PacketOf(server.received(), 0)[100], 1);
     EXPECT_EQ(PacketOf(server.received(), 1)[100], 2);
     Ticks(f, 1);
-    EXPECT_EQ(UnreadBytes(f.Transport), wire::PacketSize);
+    EXPECT_EQ(f.Transport.UnreadBytes(), wire::PacketSize);
     EXPECT_FALSE(f.Pump.SendPending.Flag) << "nothing left to send";
     Ticks(f, 1);
-    EXPECT_EQ(UnreadBytes(f.Transport), 0u);
+    EXPECT_EQ(f.Transport.UnreadBytes(), 0u);
     EXPECT_EQ(f.Transport.ReceivePacket[100], 3);
     EXPECT_EQ(f.Pump.ReceivePending.Ticks, 0);
 
     // 271 bytes are not a packet.
     Receive(f, Numbered(250, 4), 271);
     Ticks(f, 4);
-    EXPECT_EQ(UnreadBytes(f.Transport), 271u);
+    EXPECT_EQ(f.Transport.UnreadBytes(), 271u);
 
     // Sent while the socket is down: dropped.
     f.Winsock1->Close();
     wire::Packet lost = Numbered(24, 9);
-    QueuePacket(f, lost);
+    f.Transport.Queue(lost);
     Ticks(f, 1);
-    EXPECT_EQ(QueuedBytes(f.Transport), 0u);
+    EXPECT_EQ(f.Transport.QueuedBytes(), 0u);
 }
 
 TEST_F(Pump, OwnTurnCountdownPassesAfterElevenSeconds)
@@ -92,11 +93,11 @@ TEST_F(Pump, OwnTurnCountdownPassesAfterElevenSeconds)
     EXPECT_EQ(f.Number->palette().color(QPalette::WindowText), QColor(255, 0, 0));
     Ticks(f, 100 + 19);
     EXPECT_EQ(f.Number->Caption(), QStringLiteral("0"));
-    EXPECT_EQ(QueuedBytes(f.Transport), 0u) << "still 1 tick before eleven seconds";
+    EXPECT_EQ(f.Transport.QueuedBytes(), 0u) << "still 1 tick before eleven seconds";
     Ticks(f, 1);
-    ASSERT_EQ(QueuedBytes(f.Transport), wire::PacketSize);
+    ASSERT_EQ(f.Transport.QueuedBytes(), wire::PacketSize);
     wire::Packet pass;
-    TakeQueuedPacket(f.Transport, pass);
+    f.Transport.TakeQueued(pass);
     wire::Packet expected;
     expected[3] = 7;
     expected[6] = 4;
@@ -136,7 +137,7 @@ TEST_F(Pump, TimeoutsCountTowardTheLimitAndStillPlay)
             f.Pump.PlayCountdown.Arm();
             Ticks(f, 20);
             EXPECT_FALSE(f.Pump.PlayCountdown.Flag) << "hidden mode answers after one second";
-            EXPECT_EQ(QueuedBytes(f.Transport), wire::PacketSize) << "every timeout still passes";
+            EXPECT_EQ(f.Transport.QueuedBytes(), wire::PacketSize) << "every timeout still passes";
             Ticks(f, 1); // the pass leaves (dropped: not connected)
         }
         EXPECT_EQ(t.TimeoutCount, c.expectedCount) << c.limit << c.hidden;
@@ -158,11 +159,11 @@ TEST_F(Pump, ContinueCountdownClearsTheTableAndSendsReady)
     f.Pump.ContinueCountdown.Arm();
 
     Ticks(f, 16 * 20 - 1);
-    EXPECT_EQ(QueuedBytes(f.Transport), 0u);
+    EXPECT_EQ(f.Transport.QueuedBytes(), 0u);
     Ticks(f, 1);
-    ASSERT_EQ(QueuedBytes(f.Transport), wire::PacketSize);
+    ASSERT_EQ(f.Transport.QueuedBytes(), wire::PacketSize);
     wire::Packet ready;
-    TakeQueuedPacket(f.Transport, ready);
+    f.Transport.TakeQueued(ready);
     EXPECT_EQ(ready[3], 16);
     EXPECT_EQ(ready[6], 2);
     EXPECT_EQ(ready[15], 1);
@@ -170,14 +171,14 @@ TEST_F(Pump, ContinueCountdownClearsTheTableAndSendsReady)
     EXPECT_TRUE(t.ButtonLocked[2]);
     EXPECT_EQ(t.Seats[1].HandCount, 0);
     EXPECT_FALSE(f.cardImage1(3)->isVisibleTo(&f));
-    EXPECT_EQ(UnreadBytes(f.Transport), 100u);
+    EXPECT_EQ(f.Transport.UnreadBytes(), 100u);
 
     // Already cleared by the continue button: only the ready message.
     t.Countdown = 0;
     t.Seats[1].HandCount = 4;
     f.Pump.ContinueCountdown.Arm();
     Ticks(f, 20);
-    EXPECT_EQ(QueuedBytes(f.Transport), wire::PacketSize);
+    EXPECT_EQ(f.Transport.QueuedBytes(), wire::PacketSize);
     EXPECT_EQ(t.Seats[1].HandCount, 4);
 }
 
@@ -190,11 +191,11 @@ TEST_F(Pump, LeaveNoticeFromTheQueueSendsTheTableBackToTheHall)
     ASSERT_TRUE(ConnectTo(f, server));
     wire::Packet ready = Numbered(16, 1);
     ready[15] = 1;
-    QueuePacket(f, ready);
+    f.Transport.Queue(ready);
     Ticks(f, 1);
     EXPECT_NE(platform::GetWindowState(&f), platform::WindowState::Minimized);
     wire::Packet leave = Numbered(16, 2);
-    QueuePacket(f, leave);
+    f.Transport.Queue(leave);
     Ticks(f, 1);
     ASSERT_TRUE(
         WaitFor([&] { return server.received().size() == 544 && !hall.commands().empty(); }));
@@ -304,14 +305,62 @@ TEST_F(Pump, KeepAliveQueuesCommand24WithTheOwnSeat)
     MainForm f;
     f.Table.Seats[0].SeatFlag = 8;
     KeepAliveTick(f);
-    ASSERT_EQ(QueuedBytes(f.Transport), wire::PacketSize);
+    ASSERT_EQ(f.Transport.QueuedBytes(), wire::PacketSize);
     wire::Packet p;
-    TakeQueuedPacket(f.Transport, p);
+    f.Transport.TakeQueued(p);
     wire::Packet expected;
     expected[3] = 24;
     expected[6] = 8;
     EXPECT_EQ(p, expected);
     EXPECT_TRUE(f.Pump.SendPending.Flag);
+}
+
+TEST_F(Pump, HallRequestUnderAMessageBoxWaitsForTheTickToEnd)
+{
+    HallStandIn hall;
+    LoopbackServer server;
+    MainForm f;
+    f.CommandLine = PlayerLine(server.port());
+    f.Form_Load();
+    ASSERT_TRUE(
+        WaitFor([&] { return server.received().size() == 272 && hall.codes().size() == 2; }));
+    f.TimerBong->stop();
+    hall.clear();
+
+    // A player-info packet naming an account already at the table opens a message box.
+    f.Nid(1)->SetCaption(QStringLiteral("bob"));
+    f.Table.Seats[1].Account = QStringLiteral("bob");
+    wire::Packet info;
+    info.SetCommandCode(20);
+    for (std::size_t i = 0; i < 3; ++i)
+        info[168 + i] = std::uint8_t("bob"[i]);
+    info[226] = 2;
+    Receive(f, info);
+
+    std::vector<quint32> codesUnderBox;
+    int connectTicksUnderBox = -1;
+    boxes_.SetWhileShown([&] {
+        // The hall asks for a new connection while the box is up; the pump's timer restarts.
+        PostMessageA(FindWindowA(QStringLiteral("Tolvane")), 22, 0, 0);
+        ASSERT_TRUE(WaitFor([&] { return f.Pump.Connecting.Flag; }));
+        platform::PumpFor(400); // eight timer periods: a connect step would have run twice
+        codesUnderBox = hall.codes();
+        connectTicksUnderBox = f.Pump.Connecting.Ticks;
+    });
+    Ticks(f, 2);
+    ASSERT_EQ(boxes_.Count(), 1);
+    EXPECT_EQ(boxes_.Entries()[0].text, QStringLiteral("出现相同的seatid"));
+    EXPECT_TRUE(codesUnderBox.empty()) << "no tick ran inside the tick that showed the box";
+    EXPECT_EQ(connectTicksUnderBox, 0);
+    EXPECT_EQ(f.Transport.ReceivePacket, info);
+
+    // Once the tick is over the request is carried out.
+    Ticks(f, 4);
+    ASSERT_TRUE(WaitFor([&] {
+        return server.connections() == 2 && server.received(1).size() == 272 &&
+               hall.codes().size() == 2;
+    }));
+    EXPECT_EQ(hall.codes(), (std::vector<quint32>{22, 771}));
 }
 
 } // namespace

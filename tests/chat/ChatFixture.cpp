@@ -1,7 +1,7 @@
 #include "ChatFixture.h"
 
 #include "chat/TalkWindow.h"
-#include "net/PacketQueue.h"
+#include "net/PacketTransport.h"
 #include "protocol/Dispatcher.h"
 #include "wire/ClientMessages.h"
 #include "wire/Text.h"
@@ -58,7 +58,7 @@ std::vector<wire::Packet> ChatTable::Queued()
 {
     std::vector<wire::Packet> out;
     wire::Packet p;
-    while (TakeQueuedPacket(f.Transport, p))
+    while (f.Transport.TakeQueued(p))
         out.push_back(p);
     return out;
 }

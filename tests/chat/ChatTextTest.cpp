@@ -4,7 +4,7 @@
 #include "chat/ChatWrap.h"
 #include "chat/Phrases.h"
 #include "chat/VoicePhrases.h"
-#include "protocol/TableState.h"
+#include "table/TableState.h"
 #include "wire/Text.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "PlayFixture.h"
 
-#include "net/PacketQueue.h"
+#include "net/PacketTransport.h"
 #include "play/HandSelection.h"
 #include "protocol/Dispatcher.h"
 #include "wire/Commands.h"
@@ -156,7 +156,7 @@ std::vector<wire::Packet> PlayTable::Queued()
 {
     std::vector<wire::Packet> out;
     wire::Packet p;
-    while (TakeQueuedPacket(f.Transport, p))
+    while (f.Transport.TakeQueued(p))
         out.push_back(p);
     return out;
 }

@@ -81,7 +81,7 @@ protected:
         f->Sound.VoiceFolder = qEnvironmentVariable("TOLVANE_SOURCE_DIR") + "/common/tianjin/";
         f->Table.Seats[0].Account = QString::fromLatin1(account);
         f->LoginPacket = *wire::EncodeLogin({account, "x", false, {}});
-        f->Transport.PacketMode = true;
+        f->Transport.SetPacketMode(true);
         f->Winsock1->SetRemoteHost(QStringLiteral("127.0.0.1"));
         f->Winsock1->SetRemotePort(port_);
         EXPECT_TRUE(f->Winsock1->Connect());

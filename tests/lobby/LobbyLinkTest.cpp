@@ -3,11 +3,12 @@
 #include "FoundationFixture.h"
 #include "TestWait.h"
 #include "chat/TalkWindow.h"
+#include "lobby/ButtonRowClicks.h"
 #include "lobby/ExitWindow.h"
 #include "lobby/Leaving.h"
 #include "lobby/OtherExitWindow.h"
 #include "lobby/TableClear.h"
-#include "net/PacketQueue.h"
+#include "net/PacketTransport.h"
 #include "platform/WindowMessages.h"
 #include "platform/WindowOps.h"
 #include "results/HeroWindow.h"
@@ -92,7 +93,7 @@ TEST_F(LobbyLink, AnswersTheHallsFourCodes)
     EXPECT_EQ(PacketOf(server.received(1), 0), login);
     ASSERT_TRUE(WaitFor([&] { return hall.codes().size() == 2; }));
     EXPECT_EQ(hall.codes(), (std::vector<quint32>{22, 771}));
-    EXPECT_TRUE(f.Transport.PacketMode);
+    EXPECT_TRUE(f.Transport.PacketMode());
     EXPECT_FALSE(f.Table.ButtonLocked[2]);
 
     // Leave unconditionally; not acknowledged.
@@ -147,8 +148,8 @@ TEST_F(LobbyLink, ResetTableEmptiesTheTable)
     ASSERT_TRUE(record.open(QIODevice::WriteOnly));
     record.close();
     wire::Packet p;
-    QueuePacket(f, p);
-    ASSERT_TRUE(AppendReceived(f.Transport, p.Field(0, 300 % 272)));
+    f.Transport.Queue(p);
+    ASSERT_TRUE(f.Transport.AppendReceived(p.Field(0, 300 % 272)));
     t.InGame = true;
     t.LoggedIn = true;
     t.HiddenMode = true;
@@ -193,7 +194,7 @@ TEST_F(LobbyLink, ResetTableEmptiesTheTable)
     EXPECT_FALSE(f.Score->isVisible());
     EXPECT_EQ(f.Talk->Text1->ListCount(), 0);
     EXPECT_FALSE(QFile::exists(record.fileName()));
-    EXPECT_EQ(UnreadBytes(f.Transport) + QueuedBytes(f.Transport), 0u);
+    EXPECT_EQ(f.Transport.UnreadBytes() + f.Transport.QueuedBytes(), 0u);
     EXPECT_EQ(t.HandsPlayed, 0);
     EXPECT_EQ(platform::GetWindowState(&f), platform::WindowState::Minimized);
     EXPECT_EQ(t.TimeoutCount, 0);
@@ -217,27 +218,27 @@ TEST_F(LobbyLink, ClearHandsAndQueuesKeepsAPacketStillArriving)
         arriving[i] = std::uint8_t(i * 7 + 1);
     // Put the read position away from the ring's start first.
     for (int i = 0; i < 127; ++i) {
-        ASSERT_TRUE(AppendReceived(f.Transport, whole.Field(0, wire::PacketSize)));
+        ASSERT_TRUE(f.Transport.AppendReceived(whole.Field(0, wire::PacketSize)));
         wire::Packet out;
-        ASSERT_TRUE(TakeReceivedPacket(f.Transport, out));
+        ASSERT_TRUE(f.Transport.TakeReceived(out));
     }
-    ASSERT_TRUE(AppendReceived(f.Transport, whole.Field(0, wire::PacketSize)));
-    ASSERT_TRUE(AppendReceived(f.Transport, whole.Field(0, wire::PacketSize)));
-    ASSERT_TRUE(AppendReceived(f.Transport, arriving.Field(0, 100)));
-    QueuePacket(f, whole);
+    ASSERT_TRUE(f.Transport.AppendReceived(whole.Field(0, wire::PacketSize)));
+    ASSERT_TRUE(f.Transport.AppendReceived(whole.Field(0, wire::PacketSize)));
+    ASSERT_TRUE(f.Transport.AppendReceived(arriving.Field(0, 100)));
+    f.Transport.Queue(whole);
 
     ClearHandsAndQueues(f);
     EXPECT_FALSE(f.Table.InGame);
     EXPECT_EQ(f.Table.Seats[2].HandCount, 0);
     EXPECT_EQ(f.Table.Seats[2].HandPicture[3], -1);
-    EXPECT_EQ(QueuedBytes(f.Transport), 0u);
-    EXPECT_EQ(UnreadBytes(f.Transport), 100u);
+    EXPECT_EQ(f.Transport.QueuedBytes(), 0u);
+    EXPECT_EQ(f.Transport.UnreadBytes(), 100u);
 
-    ASSERT_TRUE(AppendReceived(f.Transport, arriving.Field(100, wire::PacketSize - 100)));
+    ASSERT_TRUE(f.Transport.AppendReceived(arriving.Field(100, wire::PacketSize - 100)));
     wire::Packet out;
-    ASSERT_TRUE(TakeReceivedPacket(f.Transport, out));
+    ASSERT_TRUE(f.Transport.TakeReceived(out));
     EXPECT_EQ(out, arriving) << "the stream stays cut at packet boundaries";
-    EXPECT_EQ(UnreadBytes(f.Transport), 0u);
+    EXPECT_EQ(f.Transport.UnreadBytes(), 0u);
 }
 
 TEST_F(LobbyLink, ExitWindowAndTitleBar)

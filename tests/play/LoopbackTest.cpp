@@ -2,7 +2,7 @@
 // the table window through its socket and pump, and checks every packet the client sends.
 #include "PlayFixture.h"
 #include "TestWait.h"
-#include "net/PacketQueue.h"
+#include "net/PacketTransport.h"
 #include "platform/MessageWindow.h"
 #include "play/TurnButtons.h"
 
@@ -76,7 +76,7 @@ TEST_F(PlayTable, AHandOverALoopbackConnection)
     f.LoginPacket[16] = 'a';
     f.LoginPacket[17] = 'l';
     f.LoginPacket[32] = 'x';
-    f.Transport.PacketMode = true;
+    f.Transport.SetPacketMode(true);
     f.Winsock1->SetRemoteHost(QStringLiteral("127.0.0.1"));
     f.Winsock1->SetRemotePort(server.Port());
     ASSERT_TRUE(f.Winsock1->Connect());
@@ -138,7 +138,7 @@ TEST_F(PlayTable, AHandOverALoopbackConnection)
     ASSERT_TRUE(WaitFor([&] { return !f.Table.OwnTurn; }));
     // The send step drops its flag a tick after the last packet left.
     ASSERT_TRUE(WaitFor([&] {
-        return QueuedBytes(f.Transport) == 0 && !f.Pump.SendPending.Flag && server.Silent();
+        return f.Transport.QueuedBytes() == 0 && !f.Pump.SendPending.Flag && server.Silent();
     }));
     EXPECT_TRUE(server.Silent());
     EXPECT_NE(std::find(hallMessages.begin(), hallMessages.end(), 1127u), hallMessages.end());

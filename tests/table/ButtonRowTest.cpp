@@ -2,7 +2,7 @@
 
 #include "TableTestSupport.h"
 #include "lobby/ExitWindow.h"
-#include "net/PacketQueue.h"
+#include "net/PacketTransport.h"
 #include "platform/WindowOps.h"
 #include "results/HeroWindow.h"
 #include "results/InformationWindow.h"
@@ -155,9 +155,9 @@ TEST(ButtonRow, ContinueClickedTwiceQueuesOneReadyMessage)
     Click(f->AnNiu(2));
     Click(f->AnNiu(2));
 
-    EXPECT_EQ(QueuedBytes(f->Transport), wire::PacketSize);
+    EXPECT_EQ(f->Transport.QueuedBytes(), wire::PacketSize);
     wire::Packet sent;
-    ASSERT_TRUE(TakeQueuedPacket(f->Transport, sent));
+    ASSERT_TRUE(f->Transport.TakeQueued(sent));
     wire::Packet expected;
     expected.SetCommandCode(16);
     expected.SetU8(6, 4);
@@ -175,7 +175,7 @@ TEST(ButtonRow, ContinueClickedTwiceQueuesOneReadyMessage)
     playing->Table.InGame = true;
     playing->Table.TableCleared = true;
     Click(playing->AnNiu(2));
-    EXPECT_EQ(QueuedBytes(playing->Transport), 0u);
+    EXPECT_EQ(playing->Transport.QueuedBytes(), 0u);
     EXPECT_TRUE(playing->Table.ButtonLocked[2]);
 }
 

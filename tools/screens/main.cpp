@@ -8,6 +8,7 @@
 #include "chat/PhraseWindow.h"
 #include "chat/TalkWindow.h"
 #include "hall/HallWindow.h"
+#include "lobby/ButtonRowClicks.h"
 #include "lobby/ExitWindow.h"
 #include "lobby/Leaving.h"
 #include "platform/ListBoxControl.h"

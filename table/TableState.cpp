@@ -1,4 +1,4 @@
-#include "protocol/TableState.h"
+#include "table/TableState.h"
 
 int PositionOf(const TableState& state, int flag)
 {

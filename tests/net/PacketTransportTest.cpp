@@ -1,8 +1,7 @@
-#include "net/PacketQueue.h"
-
 #include "TestWait.h"
 #include "app/MainForm.h"
 #include "net/PacketLog.h"
+#include "net/PacketTransport.h"
 #include "platform/ExitRecorder.h"
 #include "wire/Commands.h"
 #include "wire/Text.h"
@@ -32,6 +31,10 @@ std::span<const std::uint8_t> Span(const wire::Packet& p, std::size_t from = 0,
 }
 
 struct Rings : ::testing::Test {
+    Rings()
+    {
+        QObject::connect(t.get(), &PacketTransport::PacketQueued, [this] { send.Arm(); });
+    }
     std::unique_ptr<PacketTransport> t = std::make_unique<PacketTransport>();
     PumpSchedule send{false, 0, 1};
 };
@@ -42,13 +45,13 @@ TEST_F(Rings, PacketSplitOverArrivalsIsTakenWhenComplete)
 {
     const wire::Packet in = Numbered(6, 1);
     wire::Packet out;
-    ASSERT_TRUE(AppendReceived(*t, Span(in, 0, 100)));
-    ASSERT_TRUE(AppendReceived(*t, Span(in, 100, 271)));
-    EXPECT_FALSE(TakeReceivedPacket(*t, out)) << "271 bytes are not a packet";
-    ASSERT_TRUE(AppendReceived(*t, Span(in, 271)));
-    ASSERT_TRUE(TakeReceivedPacket(*t, out));
+    ASSERT_TRUE(t->AppendReceived(Span(in, 0, 100)));
+    ASSERT_TRUE(t->AppendReceived(Span(in, 100, 271)));
+    EXPECT_FALSE(t->TakeReceived(out)) << "271 bytes are not a packet";
+    ASSERT_TRUE(t->AppendReceived(Span(in, 271)));
+    ASSERT_TRUE(t->TakeReceived(out));
     EXPECT_EQ(out, in);
-    EXPECT_EQ(UnreadBytes(*t), 0u);
+    EXPECT_EQ(t->UnreadBytes(), 0u);
 }
 
 TEST_F(Rings, ThreePacketsInOneArrivalAreReadAsThree)
@@ -58,14 +61,14 @@ TEST_F(Rings, ThreePacketsInOneArrivalAreReadAsThree)
         const wire::Packet p = Numbered(6, m);
         burst.insert(burst.end(), p.bytes.begin(), p.bytes.end());
     }
-    ASSERT_TRUE(AppendReceived(*t, burst));
+    ASSERT_TRUE(t->AppendReceived(burst));
     for (std::uint8_t m = 1; m <= 3; ++m) {
         wire::Packet out;
-        ASSERT_TRUE(TakeReceivedPacket(*t, out));
+        ASSERT_TRUE(t->TakeReceived(out));
         EXPECT_EQ(out, Numbered(6, m));
     }
     wire::Packet out;
-    EXPECT_FALSE(TakeReceivedPacket(*t, out));
+    EXPECT_FALSE(t->TakeReceived(out));
 }
 
 TEST_F(Rings, PacketsWrapAroundBothRings)
@@ -73,27 +76,27 @@ TEST_F(Rings, PacketsWrapAroundBothRings)
     // Run 127 packets through, then a packet that ends exactly at the wrap and two after it.
     for (int round = 0; round < 130; ++round) {
         wire::Packet p = Numbered(6, std::uint8_t(round));
-        ASSERT_TRUE(AppendReceived(*t, Span(p, 0, 5)));
-        ASSERT_TRUE(AppendReceived(*t, Span(p, 5)));
+        ASSERT_TRUE(t->AppendReceived(Span(p, 0, 5)));
+        ASSERT_TRUE(t->AppendReceived(Span(p, 5)));
         wire::Packet got;
-        ASSERT_TRUE(TakeReceivedPacket(*t, got));
+        ASSERT_TRUE(t->TakeReceived(got));
         EXPECT_EQ(got, p) << round;
-        QueuePacket(*t, send, p);
+        t->Queue(p);
         wire::Packet sent;
-        ASSERT_TRUE(TakeQueuedPacket(*t, sent));
+        ASSERT_TRUE(t->TakeQueued(sent));
         EXPECT_EQ(sent, p) << round;
     }
-    EXPECT_EQ(t->ReceiveRead, (130 * wire::PacketSize) % RingSize);
-    EXPECT_EQ(t->SendRead, t->SendWrite);
+    EXPECT_EQ(t->UnreadBytes(), 0u);
+    EXPECT_EQ(t->QueuedBytes(), 0u);
 }
 
 TEST_F(Rings, ReceiveRingFullIsReported)
 {
     const std::vector<std::uint8_t> almost(RingSize - 1, 0xAB);
-    ASSERT_TRUE(AppendReceived(*t, almost));
-    EXPECT_EQ(UnreadBytes(*t), RingSize - 1);
+    ASSERT_TRUE(t->AppendReceived(almost));
+    EXPECT_EQ(t->UnreadBytes(), RingSize - 1);
     const std::uint8_t one = 1;
-    EXPECT_FALSE(AppendReceived(*t, {&one, 1}));
+    EXPECT_FALSE(t->AppendReceived({&one, 1}));
 }
 
 TEST_F(Rings, ChatTextIsCutPlacedAndConsumed)
@@ -119,11 +122,11 @@ TEST_F(Rings, ChatTextIsCutPlacedAndConsumed)
         chat.SetCommandCode(wire::CmdChat);
         chat.SetU8(6, 4);
         t->PendingChatText = c.text;
-        QueuePacket(*t, send, chat);
+        t->Queue(chat);
         EXPECT_TRUE(t->PendingChatText.isEmpty());
         EXPECT_TRUE(send.Flag);
         wire::Packet sent;
-        ASSERT_TRUE(TakeQueuedPacket(*t, sent));
+        ASSERT_TRUE(t->TakeQueued(sent));
         EXPECT_EQ(sent, chat) << "the caller's packet is what was queued";
         const auto text = sent.Field(wire::TextOffset, std::size_t(c.expected.size()));
         EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(text.data()), qsizetype(text.size())),
@@ -142,17 +145,17 @@ TEST_F(Rings, EmptyChatQueuesNothing)
     wire::Packet chat;
     chat.SetCommandCode(wire::CmdChat);
     send.Ticks = 5;
-    QueuePacket(*t, send, chat);
+    t->Queue(chat);
     EXPECT_FALSE(send.Flag);
     EXPECT_EQ(send.Ticks, 5);
-    EXPECT_EQ(QueuedBytes(*t), 0u);
+    EXPECT_EQ(t->QueuedBytes(), 0u);
 
     wire::Packet ready;
     ready.SetCommandCode(16);
-    QueuePacket(*t, send, ready);
+    t->Queue(ready);
     EXPECT_TRUE(send.Flag);
     EXPECT_EQ(send.Ticks, 0);
-    EXPECT_EQ(QueuedBytes(*t), wire::PacketSize);
+    EXPECT_EQ(t->QueuedBytes(), wire::PacketSize);
 }
 
 TEST(PacketLog, LineFormatAndNoCredential)
@@ -179,7 +182,7 @@ TEST(DataArrival, RingOverflowRestoresTheLobbyAndExits)
     QTcpServer server;
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
     MainForm f;
-    f.Transport.PacketMode = true;
+    f.Transport.SetPacketMode(true);
     f.Winsock1->SetRemoteHost(QStringLiteral("127.0.0.1"));
     f.Winsock1->SetRemotePort(server.serverPort());
     ASSERT_TRUE(f.Winsock1->Connect());
@@ -191,7 +194,7 @@ TEST(DataArrival, RingOverflowRestoresTheLobbyAndExits)
     platform::ExitRecorder exits;
     peer->write(QByteArray(wire::PacketSize, 1));
     ASSERT_TRUE(WaitFor([&] { return f.Pump.ReceivePending.Flag; }));
-    EXPECT_EQ(UnreadBytes(f.Transport), wire::PacketSize);
+    EXPECT_EQ(f.Transport.UnreadBytes(), wire::PacketSize);
     EXPECT_FALSE(exits.Exited());
 
     peer->write(QByteArray(RingSize, 2));

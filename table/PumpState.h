@@ -31,6 +31,10 @@ struct PumpState {
     PumpSchedule ContinueCountdown{false, 0, 20};
     PumpSchedule ConnectionWatch{false, 0, 2};
     int ChatBlinkCount = 0;
+    // A tick is running. Its steps may wait and pump events (the connect wait, a message box a
+    // handler opens), and the timer may be restarted there (the hall's 22); a tick that starts
+    // then must not run, or it would take the next packet over the one being handled.
+    bool Ticking = false;
     // How long the connect step waits for the connection before giving up.
     int ConnectWaitMs = 15000;
 

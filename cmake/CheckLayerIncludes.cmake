@@ -1,0 +1,24 @@
+# Fails when a source file of one layer includes a header of a layer above it.
+# cmake -DLAYER=<folder> -DALLOWED=<folders;...> -DLAYERS=<all folders;...> -DSOURCE_DIR=<dir>
+#       -DSTAMP=<file> -P CheckLayerIncludes.cmake
+cmake_minimum_required(VERSION 3.25)
+file(GLOB files ${SOURCE_DIR}/${LAYER}/*.cpp ${SOURCE_DIR}/${LAYER}/*.h)
+set(faults "")
+foreach(file ${files})
+    file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"/]+/")
+    foreach(line ${lines})
+        string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"/]+)/([^\"]*)\".*" "\\1;\\2" parts
+                             "${line}")
+        list(GET parts 0 folder)
+        list(GET parts 1 header)
+        if(folder IN_LIST LAYERS AND NOT folder IN_LIST ALLOWED)
+            file(RELATIVE_PATH shown ${SOURCE_DIR} ${file})
+            string(APPEND faults "  ${shown} includes ${folder}/${header}: ${folder} is above ${LAYER}\n")
+        endif()
+    endforeach()
+endforeach()
+if(faults)
+    message(FATAL_ERROR "Upward includes (a layer may include only itself and the layers below; "
+                        "see docs/architecture.md):\n${faults}")
+endif()
+file(TOUCH ${STAMP})

@@ -1,0 +1,131 @@
+// The table window as the screen sees it: every control (public, under the names of the window
+// design), the timers, the socket and the records the whole table shares. The layers above add
+// their own records by deriving from it (audio, chat, results, lobby, play) up to app's MainForm; a
+// handler takes the form of its own layer. See docs/architecture.md.
+#pragma once
+
+#include "net/PacketTransport.h"
+#include "platform/ControlArray.h"
+#include "platform/ImageControl.h"
+#include "platform/LabelControl.h"
+#include "platform/ListBoxControl.h"
+#include "platform/PictureBox.h"
+#include "platform/TextBoxControl.h"
+#include "platform/Winsock.h"
+#include "table/ButtonRowState.h"
+#include "table/PictureTables.h"
+#include "table/PumpState.h"
+#include "table/TableState.h"
+
+#include <QPixmap>
+#include <QTimer>
+#include <QWidget>
+
+inline constexpr int CardImageCount = 33;
+
+class TableForm : public QWidget
+{
+    Q_OBJECT
+public:
+    using Image = platform::ImageControl;
+    using Label = platform::LabelControl;
+    using ImageArray = platform::ControlArray<platform::ImageControl>;
+    using LabelArray = platform::ControlArray<platform::LabelControl>;
+    using ListArray = platform::ControlArray<platform::ListBoxControl>;
+
+    // Creates the controls, the timers (stopped) and the socket.
+    explicit TableForm(QWidget* parent = nullptr);
+
+    // ---- State ----
+    TableState Table;
+    PumpState Pump;
+    PacketTransport Transport;
+    double LayoutScaleX = 1.0;
+    double LayoutScaleY = 1.0;
+    PictureTables Pictures;
+    ButtonRowState ButtonRow;
+    bool TitleBarNormal = true; // the title-bar buttons show their normal pictures
+
+    // ---- Controls on the form (title bar and frame) ----
+    Image* ImgIcon;
+    ImageArray ImgClose; // 0 the button; 1, 2, 3 its normal, hover and pressed pictures
+    ImageArray ImgMin;
+    Label* LbMove;              // drag bar
+    Label* lcaption;            // caption text
+    Image* Skin;                // hidden: the frame's picture
+    platform::PictureBox* Pic1; // the table area; the controls below live on it
+    platform::PictureBox* Pic2; // hidden: the small-screen table picture
+
+    // ---- Controls on the table area ----
+    Image* imgDilan;   // bottom bar
+    Image* imgDinglan; // top bar
+    ListArray Sysmsg;  // two one-line message lists
+    Label* Location;   // room name
+    Image* imgLocation;
+    Label* ImgDefen0;
+    Label* ImgDefen1;
+    Label* ImgDefen2;
+    Label* ImgDefen3;
+    Label* LblDefen0;
+    Label* LblDefen1;
+    Label* LblDefen2;
+    Label* LblDefen3;
+    Label* Lab_benlun;     // "本轮分数"
+    Label* lab_fenshu;     // points of the current trick
+    ImageArray cardImage0; // own hand and own played cards, 33
+    ImageArray cardImage1; // cards played by positions 1..3, 33 each
+    ImageArray cardImage2;
+    ImageArray cardImage3;
+    ImageArray shanImage; // fans of backs for positions 1..3
+    ImageArray Speak;     // bubbles per position
+    ImageArray OK;        // ready marks per position
+    ImageArray Tou;       // avatars per position
+    LabelArray Nid;       // names per position
+    LabelArray Cash;      // coins per position
+    LabelArray Level;     // level names per position
+    ImageArray first;     // finishing order per position
+    ImageArray Operation; // play, hint, pass, sort, previous trick, restore
+    ImageArray AnNiu;     // button row
+    Image* Time_Img;      // countdown clock
+    Label* Number;        // countdown number
+    platform::TextBoxControl* Chat;
+    Label* Lbchat; // opens and closes Talk
+    Image* imgword1;
+    Image* imgword2;
+    Image* Bird;                    // frame of the web view
+    QWidget* WebBrowser1 = nullptr; // created on first use by the web view module
+
+    // Per position p 0..3; nullptr outside.
+    ImageArray* cardImage(int p);
+    Label* ImgDefen(int p) const;
+    Label* LblDefen(int p) const;
+
+    // ---- Timers (stopped until started) and the socket ----
+    QTimer* TimerBong;           // the pump, 50 ms
+    QTimer* TimerKeepAlive;      // 5000 ms
+    QTimer* TimerChat;           // 800 ms
+    QTimer* Timerformer;         // 3000 ms
+    platform::Winsock* Winsock1; // the transport's socket
+
+    // The window frame painted behind everything (window coordinates, pixels).
+    void PaintPicture(const QPixmap& picture, const QRect& destination,
+                      const QRect& source = QRect());
+    void ClearFrame();
+    const QPixmap& FrameImage() const { return frame_; }
+
+signals:
+    void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint pos);
+    void MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, QPoint pos);
+    // A picture routine met a card code it cannot show; app decides what follows.
+    void PictureFault();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    void CreateControls();
+
+    QPixmap frame_;
+};
