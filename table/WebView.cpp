@@ -27,8 +27,8 @@ const WebEngineModule* LoadWebEngineModule()
     if (tried)
         return module;
     tried = true;
-    const QString dir = ModuleDirectory().isEmpty() ? QCoreApplication::applicationDirPath()
-                                                    : ModuleDirectory();
+    const QString dir =
+        ModuleDirectory().isEmpty() ? QCoreApplication::applicationDirPath() : ModuleDirectory();
     // Never unloaded: the engine keeps threads and the page view for the rest of the run.
     auto* library = new QLibrary(QDir(dir).filePath(QLatin1String(WebEngineModuleFile)));
     using Entry = const WebEngineModule* (*)();

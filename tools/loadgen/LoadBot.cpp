@@ -160,9 +160,8 @@ void LoadBot::act()
     if (mustLead_) {
         picked = rules::LeadHint(hand_.data(), int(hand_.size()));
     } else {
-        const rules::Hints hints =
-            rules::FindHints(lastType_, int(lastCards_.size()), lastCards_.data(), hand_.data(),
-                             int(hand_.size()));
+        const rules::Hints hints = rules::FindHints(
+            lastType_, int(lastCards_.size()), lastCards_.data(), hand_.data(), int(hand_.size()));
         if (hints.count > 0)
             picked = rules::HintCandidate(hints.text, 0);
     }

@@ -5,8 +5,8 @@
 namespace
 {
 
-bool Bounded(const QCommandLineParser& parser, const QCommandLineOption& option, int low,
-             int high, int* value, QString* error)
+bool Bounded(const QCommandLineParser& parser, const QCommandLineOption& option, int low, int high,
+             int* value, QString* error)
 {
     if (!parser.isSet(option))
         return true;

@@ -21,7 +21,8 @@ double CpuSeconds(qint64 pid)
     const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
     if (fields.size() < 13)
         return 0;
-    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(::sysconf(_SC_CLK_TCK));
+    return double(fields[11].toLongLong() + fields[12].toLongLong()) /
+           double(::sysconf(_SC_CLK_TCK));
 }
 
 // Nanoseconds the process's main thread has spent waiting for a processor (schedstat's second
@@ -179,8 +180,8 @@ void LoadRun::watchLogins()
     if (in + closed < options_.connections && clock_.elapsed() - rampDoneMs_ < 30000)
         return;
     watch_.stop();
-    std::printf("loadgen: %d logged in, %d closed, %.1f s after the first connection\n", in,
-                closed, double(clock_.elapsed()) / 1000.0);
+    std::printf("loadgen: %d logged in, %d closed, %.1f s after the first connection\n", in, closed,
+                double(clock_.elapsed()) / 1000.0);
     std::fflush(stdout);
     loggedInAtStart_ = in;
     QTimer::singleShot(options_.warmupSeconds * 1000, this, &LoadRun::beginMeasuring);
@@ -233,13 +234,14 @@ void LoadRun::report()
     const std::size_t samples = latencies.size();
     const float median = Percentile(latencies, 0.5);
     const float p99 = Percentile(latencies, 0.99);
-    const float worst = latencies.empty() ? 0 : *std::max_element(latencies.begin(), latencies.end());
+    const float worst =
+        latencies.empty() ? 0 : *std::max_element(latencies.begin(), latencies.end());
     std::printf("play sent -> its turn received: median %.2f ms, p99 %.2f ms, max %.1f ms "
                 "(%zu plays and passes)\n",
                 double(median), double(p99), double(worst), samples);
     // Every one of the four players at a table counts its own result of a hand.
-    std::printf("hands finished: %.1f (%.2f per second), chat lines sent: %d\n",
-                handsOver / 4.0, handsOver / 4.0 / wall, chats);
+    std::printf("hands finished: %.1f (%.2f per second), chat lines sent: %d\n", handsOver / 4.0,
+                handsOver / 4.0 / wall, chats);
     std::printf("load generator CPU: %.1f %% of one core\n", ownCpu);
     std::fflush(stdout);
     emit finished(open == options_.connections ? 0 : 1);

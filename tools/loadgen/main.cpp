@@ -22,8 +22,7 @@ int main(int argc, char** argv)
         return 2;
     }
     LoadRun run(*options);
-    QObject::connect(&run, &LoadRun::finished, &app, &QCoreApplication::exit,
-                     Qt::QueuedConnection);
+    QObject::connect(&run, &LoadRun::finished, &app, &QCoreApplication::exit, Qt::QueuedConnection);
     if (!run.start(&error)) {
         std::fprintf(stderr, "tolvane-loadgen: %s\n", error.toLocal8Bit().constData());
         return 1;
