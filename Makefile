@@ -44,9 +44,10 @@ build-fuzz: deps
 fuzz: build-fuzz
 	tools/fuzz.sh build/fuzz $(FUZZ_SECONDS)
 
-test: build-asan
+test: build-asan build-fuzz
 	$(MAKE) --no-print-directory screens BUILD=build/asan
 	ctest --test-dir build/asan --output-on-failure -j $(JOBS)
+	FUZZ_SEED=1 tools/fuzz.sh build/fuzz $(FUZZ_CHECK_SECONDS)
 
 play: build
 	tools/play.sh build/release

@@ -3,12 +3,17 @@
 #pragma once
 
 #include <QApplication>
+#include <QDir>
 #include <QTemporaryDir>
 #include <cstdlib>
 
 inline void PrepareFuzzEnvironment()
 {
-    static QTemporaryDir dir;
+    // In memory where there is /dev/shm: a hand record is synced to disk, and a busy disk turns
+    // that into a timeout that says nothing about the code.
+    static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists()
+                                 ? QStringLiteral("/dev/shm/tolvane-fuzz-XXXXXX")
+                                 : QDir::tempPath() + QStringLiteral("/tolvane-fuzz-XXXXXX"));
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     setenv("TOLVANE_NO_SOUND", "1", 1);
     setenv("TOLVANE_SCREEN", "1024x768", 1);

@@ -112,7 +112,7 @@ QByteArray CutAnsi(const QByteArray& bytes, int maxBytes)
         return bytes;
     qsizetype i = 0;
     while (i < maxBytes) {
-        const qsizetype step = (static_cast<unsigned char>(bytes[i]) >= 0x80) ? 2 : 1;
+        const qsizetype step = wire::IsLeadByte(static_cast<unsigned char>(bytes[i])) ? 2 : 1;
         if (i + step > maxBytes)
             break;
         i += step;

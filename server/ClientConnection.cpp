@@ -85,8 +85,14 @@ void ClientConnection::send(const wire::Packet& packet)
 
 void ClientConnection::dropForOverflow()
 {
+    abort();
+}
+
+void ClientConnection::abort()
+{
     if (!open_)
         return;
+    reading_ = false;
     socket_->abort();
     onDisconnected();
 }

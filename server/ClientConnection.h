@@ -27,8 +27,12 @@ public:
     void send(const wire::Packet& packet);
     // Sends what is queued, then closes; closed() follows.
     void closeAfterFlush();
+    // Closes at once, dropping what waits to be sent; closed() follows before it returns.
+    void abort();
     bool isOpen() const { return open_; }
     quint16 token() const { return token_; }
+    // A reconnect carries on the session of the connection it replaces, token included.
+    void adoptToken(quint16 token) { token_ = token; }
     QString peer() const { return peer_; }
     QHostAddress address() const { return address_; }
     // A peer that stops reading is dropped once this many packets wait to be sent to it.

@@ -151,11 +151,8 @@ void GameServer::onPacket(ClientConnection* connection, const wire::Packet& pack
     case wire::CmdLogin:
         login(connection, packet);
         break;
-    case wire::CmdReconnectLogin:
-        // Resuming a hand is not offered yet: the client is told and goes back to the hall.
-        ServerLog::Write(QStringLiteral("%1: reconnect refused").arg(connection->peer()));
-        connection->send(wire::EncodeReconnectResult({2}));
-        connection->closeAfterFlush();
+    case wire::CmdReconnectLogin: // throttled like a login: the token is only 16 bits
+        login(connection, packet);
         break;
     case wire::CmdKeepAlive:
         break;
@@ -197,6 +194,8 @@ void GameServer::loginNow(ClientConnection* connection, const wire::Packet& pack
     const std::optional<wire::Login> request = wire::DecodeLogin(packet);
     if (!request)
         return;
+    if (request->reconnect)
+        return resume(connection, *request);
     const QByteArray& account = request->account;
     const QByteArray& credential = request->credential;
     if (!IsAcceptableAccount(account))
@@ -207,6 +206,9 @@ void GameServer::loginNow(ClientConnection* connection, const wire::Packet& pack
     QString why;
     if (!checkCredential(account, credential, &why))
         return refuse(connection, wire::LoginRefused, QStringLiteral("%1: %2").arg(name, why));
+    // A fresh login gives up the seat its lost connection still holds.
+    if (GameTable* held = dropped_.value(account))
+        held->releaseDropped(account);
     if (online_.contains(account))
         return refuse(connection, wire::LoginRefused,
                       QStringLiteral("%1 is already seated").arg(name));
@@ -252,6 +254,48 @@ void GameServer::loginNow(ClientConnection* connection, const wire::Packet& pack
     seated_.insert(connection, table);
     ServerLog::Write(QStringLiteral("%1: %2 logged in, table %3 seat %4")
                          .arg(connection->peer(), name)
+                         .arg(table->id())
+                         .arg(seat));
+}
+
+// A reconnect login must bring the account (and credential) and the session token of the lost
+// connection whose seat is held.
+void GameServer::resume(ClientConnection* connection, const wire::Login& request)
+{
+    const QByteArray& account = request.account;
+    const auto token = static_cast<quint16>(request.token[0] | request.token[1] << 8);
+    QString why;
+    int seat = -1;
+    GameTable* table = nullptr;
+    if (IsAcceptableAccount(account) && checkCredential(account, request.credential, &why)) {
+        // The old connection may not have noticed its loss yet: the token proves the session.
+        ClientConnection* old = online_.value(account);
+        if (old && old != connection && old->token() == token && seated_.contains(old)) {
+            ServerLog::Write(
+                QStringLiteral("%1: %2 reconnects, closing its old connection %3")
+                    .arg(connection->peer(), QString::fromLatin1(account), old->peer()));
+            old->abort();
+        }
+        table = dropped_.value(account);
+        if (table)
+            seat = table->resumeHuman(connection, account, token);
+    }
+    if (seat < 0) {
+        // Unknown account, wrong credential or token, or nothing held: the client gives up.
+        throttle_.failed(connection->address(), MonotonicNowMs());
+        connection->logIgnored(QStringLiteral("reconnect refused"));
+        connection->send(wire::EncodeReconnectResult({2}));
+        connection->closeAfterFlush();
+        return;
+    }
+    throttle_.succeeded(connection->address());
+    dropped_.remove(account);
+    connection->markLoggedIn();
+    online_.insert(account, connection);
+    accountOf_.insert(connection, account);
+    seated_.insert(connection, table);
+    ServerLog::Write(QStringLiteral("%1: %2 reconnected, table %3 seat %4")
+                         .arg(connection->peer(), QString::fromLatin1(account))
                          .arg(table->id())
                          .arg(seat));
 }
@@ -346,9 +390,15 @@ GameTable* GameServer::tableForNewcomer()
     s.gameOverText = options_.gameOverText;
     s.chatBurst = options_.chatBurst;
     s.readyWaitMs = options_.readyWaitSeconds * 1000;
+    s.reconnectGraceMs = options_.reconnectGraceSeconds * 1000;
+    s.maxMissedPackets = options_.sendBufferPackets;
     auto* table = new GameTable(nextTableId_++, s, random_.generate64(), this);
     connect(table, &GameTable::humanLeft, this, &GameServer::onHumanLeft);
     connect(table, &GameTable::becameEmpty, this, &GameServer::onTableEmpty);
+    connect(table, &GameTable::droppedSeatReleased, this, [this, table](const QByteArray& a) {
+        if (dropped_.value(a) == table)
+            dropped_.remove(a);
+    });
     table->setResultKeeper([this](std::array<PlayerProfile, 4>& profiles,
                                   const std::array<HandScoring::SeatOutcome, 4>& outcomes) {
         return keepHand(profiles, outcomes);
@@ -385,12 +435,18 @@ void GameServer::onTableEmpty(GameTable* table)
 void GameServer::onClosed(ClientConnection* connection)
 {
     ServerLog::Write(QStringLiteral("%1 disconnected").arg(connection->peer()));
-    if (GameTable* table = seated_.value(connection))
-        table->removeHuman(connection);
-    seated_.remove(connection);
+    GameTable* table = seated_.take(connection);
     const QByteArray account = accountOf_.take(connection);
     if (!account.isEmpty() && online_.value(account) == connection)
         online_.remove(account);
+    if (table) {
+        // A connection lost without a leave notice keeps its seat for a while; one dropped for
+        // not reading has lost packets a catch-up could not replace, so it counts as leaving.
+        if (!connection->overflowed() && table->dropHuman(connection))
+            dropped_.insert(account, table);
+        else
+            table->removeHuman(connection);
+    }
     loginHeld_.remove(connection);
     limits_.release(connection->address());
     connection->deleteLater();

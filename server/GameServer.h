@@ -39,6 +39,8 @@ public:
     int tableCount() const { return static_cast<int>(tables_.size()); }
     int connectionCount() const { return limits_.total(); }
     int acceptedCount() const { return accepted_; } // since start
+    // The seat of account's lost connection waits for its reconnect login.
+    bool awaitsReconnect(const QByteArray& account) const { return dropped_.contains(account); }
 
     static constexpr int LoginDeadlineMs = 30000;
 
@@ -52,6 +54,7 @@ private:
     void onClosed(ClientConnection* connection);
     void login(ClientConnection* connection, const wire::Packet& packet);
     void loginNow(ClientConnection* connection, const wire::Packet& packet);
+    void resume(ClientConnection* connection, const wire::Login& request);
     void refuse(ClientConnection* connection, int outcome, const QString& why);
     GameTable* tableForNewcomer();
     void onHumanLeft(ClientConnection* connection);
@@ -70,6 +73,7 @@ private:
     QHash<ClientConnection*, GameTable*> seated_; // logged-in connections
     QHash<QByteArray, ClientConnection*> online_; // account -> its connection
     QHash<ClientConnection*, QByteArray> accountOf_;
+    QHash<QByteArray, GameTable*> dropped_; // account -> table holding its lost connection's seat
     ConnectionLimits limits_;
     LoginThrottle throttle_;
     QSet<ClientConnection*> loginHeld_; // logins waiting for the throttle

@@ -66,6 +66,10 @@ GameTable::GameTable(int id, const Settings& settings, quint64 seed, QObject* pa
     connect(&readyTimer_, &QTimer::timeout, this, &GameTable::letGoThoseNotReady);
     connect(&firstHandTimer_, &QTimer::timeout, this, &GameTable::startFirstHandAnyway);
     connect(&actTimer_, &QTimer::timeout, this, &GameTable::onActTimer);
+    for (int i = 0; i < 4; ++i) {
+        dropTimers_[i].setSingleShot(true);
+        connect(&dropTimers_[i], &QTimer::timeout, this, [this, i] { onDropExpired(i); });
+    }
     connect(&fillTimer_, &QTimer::timeout, this, &GameTable::fillEmptySeatsWithBots);
     connect(&startTimer_, &QTimer::timeout, this, &GameTable::startHand);
 }
@@ -109,7 +113,8 @@ bool GameTable::canSeatHuman() const
 int GameTable::seatOf(const ClientConnection* connection) const
 {
     for (int i = 0; i < 4; ++i) {
-        if (seats_[i].occupied && !seats_[i].bot && seats_[i].connection == connection)
+        const Seat& s = seats_[i];
+        if (s.occupied && !s.bot && !s.dropped && s.connection == connection)
             return i;
     }
     return -1;
@@ -129,6 +134,16 @@ void GameTable::sendTo(int seat, const wire::Packet& packet)
 {
     emit packetToSeat(seat, packet);
     Seat& s = seats_[seat];
+    if (s.occupied && !s.bot && s.dropped) {
+        if (s.missed.size() < std::size_t(settings_.maxMissedPackets)) {
+            s.missed.push_back(packet);
+        } else if (dropTimers_[seat].remainingTime() != 0) {
+            // Too much to catch up on: give the seat up, but not in the middle of this send.
+            log(QStringLiteral("seat %1 missed too much to resume").arg(seat));
+            dropTimers_[seat].start(0);
+        }
+        return;
+    }
     if (s.occupied && !s.bot && s.connection)
         s.connection->send(packet);
 }
@@ -211,6 +226,7 @@ void GameTable::seatBot(int seat)
 void GameTable::vacate(int seat)
 {
     seats_[seat] = Seat{};
+    dropTimers_[seat].stop();
 }
 
 void GameTable::scheduleFill()
@@ -242,11 +258,87 @@ void GameTable::fillEmptySeatsWithBots()
 void GameTable::removeHuman(ClientConnection* connection)
 {
     const int seat = seatOf(connection);
-    if (seat < 0)
+    if (seat >= 0)
+        removeSeat(seat, connection);
+}
+
+bool GameTable::dropHuman(ClientConnection* connection)
+{
+    const int seat = seatOf(connection);
+    if (seat < 0 || settings_.reconnectGraceMs <= 0 || over_)
+        return false;
+    Seat& s = seats_[seat];
+    s.dropped = true;
+    s.token = connection->token();
+    s.connection = nullptr;
+    s.missed.clear();
+    dropTimers_[seat].start(settings_.reconnectGraceMs);
+    log(QStringLiteral("%1 lost its connection at seat %2, waiting %3 s")
+            .arg(QString::fromLatin1(s.profile.account))
+            .arg(seat)
+            .arg(settings_.reconnectGraceMs / 1000));
+    return true;
+}
+
+int GameTable::resumeHuman(ClientConnection* connection, const QByteArray& account, quint16 token)
+{
+    for (int seat = 0; seat < 4; ++seat) {
+        Seat& s = seats_[seat];
+        if (!s.occupied || s.bot || !s.dropped || s.profile.account != account || s.token != token)
+            continue;
+        if (!dropTimers_[seat].isActive() || dropTimers_[seat].remainingTime() == 0)
+            return -1; // being given up
+        dropTimers_[seat].stop();
+        s.dropped = false;
+        s.connection = connection;
+        connection->adoptToken(s.token);
+        std::vector<wire::Packet> missed;
+        missed.swap(s.missed);
+        // Back between hands after the others' deadline: a deadline of its own to continue.
+        if (!inHand_ && s.sawResult && !s.ready && !readyTimer_.isActive())
+            readyTimer_.start(settings_.readyWaitMs);
+        sendTo(seat, wire::EncodeReconnectResult({wire::LoginAccepted}));
+        for (const wire::Packet& p : missed)
+            connection->send(p); // the table saw them when they were sent
+        log(QStringLiteral("%1 back at seat %2, %3 packets caught up")
+                .arg(QString::fromLatin1(account))
+                .arg(seat)
+                .arg(missed.size()));
+        return seat;
+    }
+    return -1;
+}
+
+void GameTable::releaseDropped(const QByteArray& account)
+{
+    for (int seat = 0; seat < 4; ++seat) {
+        const Seat& s = seats_[seat];
+        if (s.occupied && !s.bot && s.dropped && s.profile.account == account) {
+            onDropExpired(seat);
+            return;
+        }
+    }
+}
+
+void GameTable::onDropExpired(int seat)
+{
+    Seat& s = seats_[seat];
+    dropTimers_[seat].stop();
+    if (!s.occupied || s.bot || !s.dropped)
         return;
+    const QByteArray account = s.profile.account;
+    removeSeat(seat, nullptr);
+    emit droppedSeatReleased(account);
+}
+
+void GameTable::removeSeat(int seat, ClientConnection* connection)
+{
     PlayerProfile profile = seats_[seat].profile;
     // Forget the connection first: nothing below may send to it again.
     seats_[seat].connection = nullptr;
+    seats_[seat].dropped = false;
+    seats_[seat].missed.clear();
+    dropTimers_[seat].stop();
     if (inHand_) {
         ++profile.drops;
         abortHand(seat);
@@ -417,7 +509,8 @@ void GameTable::letGoThoseNotReady()
         return;
     for (int seat = 0; seat < 4; ++seat) {
         Seat& s = seats_[seat];
-        if (!s.occupied || s.bot || s.ready || !s.sawResult)
+        // A lost connection's seat waits out its own grace period.
+        if (!s.occupied || s.bot || s.ready || !s.sawResult || s.dropped)
             continue;
         ClientConnection* c = s.connection;
         const PlayerProfile profile = s.profile;
@@ -771,10 +864,13 @@ void GameTable::afterHand()
         for (const int i : shortHumans) {
             ClientConnection* c = seats_[i].connection;
             const PlayerProfile profile = seats_[i].profile;
+            const bool dropped = seats_[i].dropped;
             seats_[i].connection = nullptr;
             vacate(i);
             log(QStringLiteral("%1 lacks coins").arg(QString::fromLatin1(profile.account)));
             emit humanLeft(c);
+            if (dropped)
+                emit droppedSeatReleased(profile.account);
         }
         if (humanCount() == 0) {
             emit becameEmpty(this);

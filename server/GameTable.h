@@ -35,9 +35,13 @@ public:
         std::uint32_t stake = 10;
         int gameOverAfterHands = 0; // 0 = never
         QString gameOverText;
-        int chatBurst = 5;       // lines a seat may send at once, then one per ChatIntervalMs
-        int readyWaitMs = 20000; // after a hand result, before a person who has not
-                                 // continued is let go
+        int chatBurst = 5;            // lines a seat may send at once, then one per ChatIntervalMs
+        int readyWaitMs = 20000;      // after a hand result, before a person who has not
+                                      // continued is let go
+        int reconnectGraceMs = 70000; // how long a lost connection's seat waits for it
+        // What a seat may miss while its connection is down; beyond it the seat is given up.
+        // The catch-up is sent at once, so it must fit the connection's send buffer.
+        int maxMissedPackets = 256;
     };
     static constexpr int ChatIntervalMs = 800; // the client's own pace
 
@@ -77,6 +81,16 @@ public:
     int seatHuman(ClientConnection* connection, const PlayerProfile& profile);
     // Removes a human who left (command 16 with offset 14 = 1) or whose connection closed.
     void removeHuman(ClientConnection* connection);
+    // The connection of a seated human was lost: the seat keeps playing (its turns answered by
+    // the turn timeout) and keeps what is sent to it until a reconnect or the grace period
+    // ends. False when the table does not wait (no grace): the caller removes the human.
+    bool dropHuman(ClientConnection* connection);
+    // A reconnect login of `account` with the session token of the lost connection: the seat is
+    // bound to `connection`, told ReconnectResult 1 and sent what it missed. -1 when no held
+    // seat matches.
+    int resumeHuman(ClientConnection* connection, const QByteArray& account, quint16 token);
+    // Gives up the held seat of `account` now, as if its grace period had ended.
+    void releaseDropped(const QByteArray& account);
     void handlePacket(ClientConnection* connection, const wire::Packet& packet);
     // Bots into every empty seat now (a table of bots only needs this to start).
     void fillEmptySeatsWithBots();
@@ -96,6 +110,8 @@ signals:
     void humanDropped(const QByteArray& account);
     // The server closes the connection (after what was sent to it has left).
     void humanLeft(ClientConnection* connection);
+    // A held seat was given up: its account may log in afresh.
+    void droppedSeatReleased(const QByteArray& account);
     void becameEmpty(GameTable* table);
 
 private:
@@ -110,6 +126,10 @@ private:
         int finishOrder = 0;
         bool sawResult = false; // a person who has had a hand result here (else a newcomer)
         std::optional<TokenBucket> chat;
+        // A lost connection waiting for its reconnect: the token it must bring, what it missed.
+        bool dropped = false;
+        quint16 token = 0;
+        std::vector<wire::Packet> missed;
     };
 
     void sendTo(int seat, const wire::Packet& packet);
@@ -119,6 +139,8 @@ private:
     QSet<QByteArray> accounts() const;
     void seatBot(int seat);
     void vacate(int seat);
+    void removeSeat(int seat, ClientConnection* connection);
+    void onDropExpired(int seat);
     void scheduleFill();
     void maybeStartHand();
     void startHand();
@@ -162,6 +184,7 @@ private:
     QTimer actTimer_;
     QTimer fillTimer_;
     QTimer startTimer_;
-    QTimer firstHandTimer_; // a full table waits this long for newcomers to press 开始
-    QTimer readyTimer_;     // after a hand result, for those who were there to continue
+    QTimer firstHandTimer_;            // a full table waits this long for newcomers to press 开始
+    QTimer readyTimer_;                // after a hand result, for those who were there to continue
+    std::array<QTimer, 4> dropTimers_; // per seat: the end of a lost connection's grace
 };

@@ -105,6 +105,11 @@ std::optional<ServerOptions> ServerOptions::Parse(const QStringList& arguments, 
         QStringLiteral("After a hand result, a person who has not pressed continue within this "
                        "time is let go and a bot takes the seat, 1..3600 (default 20)."),
         QStringLiteral("SECONDS"));
+    const QCommandLineOption reconnectGrace(
+        QStringLiteral("reconnect-grace"),
+        QStringLiteral("How long the seat of a lost connection waits for the client to reconnect "
+                       "before it counts as leaving, 0..3600; 0 = at once (default 70)."),
+        QStringLiteral("SECONDS"));
     const QCommandLineOption maxConnections(
         QStringLiteral("max-connections"),
         QStringLiteral("Connections held at once, 1..100000 (default 512)."), QStringLiteral("N"));
@@ -132,7 +137,7 @@ std::optional<ServerOptions> ServerOptions::Parse(const QStringList& arguments, 
                        botDelay,       botFill,   accounts,   log,           stake,
                        startCoins,     seed,      webUrl,     gameOverAfter, gameOverText,
                        hashCredential, chatBurst, sendBuffer, readyWait,     maxConnections,
-                       maxPerAddress,  open,      db,         addAccount});
+                       maxPerAddress,  open,      db,         addAccount,    reconnectGrace});
 
     error->clear();
     helpText->clear();
@@ -183,7 +188,9 @@ std::optional<ServerOptions> ServerOptions::Parse(const QStringList& arguments, 
         !number(maxConnections, 1, 100000,
                 [&](long long x) { o.maxConnections = static_cast<int>(x); }) ||
         !number(maxPerAddress, 1, 100000,
-                [&](long long x) { o.maxPerAddress = static_cast<int>(x); }))
+                [&](long long x) { o.maxPerAddress = static_cast<int>(x); }) ||
+        !number(reconnectGrace, 0, 3600,
+                [&](long long x) { o.reconnectGraceSeconds = static_cast<int>(x); }))
         return std::nullopt;
     o.open = parser.isSet(open);
     if (parser.isSet(seed)) {

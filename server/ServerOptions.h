@@ -22,7 +22,10 @@ struct ServerOptions {
     QByteArray webUrl;
     int gameOverAfterHands = 0; // 0 = never
     QString gameOverText = QStringLiteral("服务器维护，游戏结束！");
-    int graceMs = 5000;        // on top of the turn length before the server answers for a seat
+    int graceMs = 5000; // on top of the turn length before the server answers for a seat
+    // How long the seat of a lost connection waits for its reconnect login; 0: a lost
+    // connection counts as leaving at once.
+    int reconnectGraceSeconds = 70;
     QString hashCredentialFor; // --hash-credential ACCOUNT: print an accounts line and exit
     // SQLite file or postgresql:// address; empty keeps players in memory only (the program
     // passes its default file).

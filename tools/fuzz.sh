@@ -2,7 +2,8 @@
 # Runs the fuzz targets: tools/fuzz.sh BUILD SECONDS [TARGET...]
 # Each target runs SECONDS over its committed corpus (fuzz/corpus/TARGET, read only) with its
 # dictionary; inputs it finds go to BUILD/fuzz-work/TARGET (kept between runs), crashes to
-# BUILD/fuzz-artifacts/. Stops at the first target that fails.
+# BUILD/fuzz-artifacts/. Stops at the first target that fails. FUZZ_SEED fixes libFuzzer's seed
+# (the short runs of `make test`, so that they do the same work every time).
 set -eu
 build=${1:?build directory}
 seconds=${2:?seconds per target}
@@ -37,6 +38,7 @@ for t in $targets; do
     if ! "$build/fuzz/$t" "$work" "$src/fuzz/corpus/$t" \
         -dict="$src/fuzz/dict/$t.dict" -max_len="$(max_len "$t")" \
         -max_total_time="$seconds" -timeout=20 -rss_limit_mb=3072 -print_final_stats=1 \
+        ${FUZZ_SEED:+-seed="$FUZZ_SEED"} \
         -artifact_prefix="$build/fuzz-artifacts/$t-" >"$log" 2>&1; then
         tail -n 60 "$log"
         echo "fuzz: $t FAILED (log $log)"

@@ -1,5 +1,6 @@
 #include "wire/ClientMessages.h"
 
+#include "wire/FieldLayout.h"
 #include "wire/Text.h"
 
 namespace wire
@@ -7,13 +8,6 @@ namespace wire
 
 namespace
 {
-
-Packet Start(std::uint8_t command)
-{
-    Packet p;
-    p.SetCommandCode(command);
-    return p;
-}
 
 std::span<const std::uint8_t> Bytes(const QByteArray& b)
 {
@@ -33,30 +27,22 @@ QByteArray RawText(const Packet& p, std::size_t offset, std::size_t width)
 
 } // namespace
 
+constexpr auto PlayOrPassLayout = [](auto& io, auto& m) {
+    io.U8(6, m.seatFlag);
+    io.U8(15, m.action);
+    io.U8(17, m.count);
+    io.U8(18, m.playType);
+    io.Bytes(20, m.ids);
+};
+
 Packet EncodePlayOrPass(const PlayOrPass& m)
 {
-    Packet p = Start(CmdPlayOrPass);
-    p.SetU8(6, m.seatFlag);
-    p.SetU8(15, m.action);
-    p.SetU8(17, m.count);
-    p.SetU8(18, m.playType);
-    for (std::size_t i = 0; i < PlayIdSlots; ++i)
-        p.SetU8(20 + i, m.ids[i]);
-    return p;
+    return EncodeWith(CmdPlayOrPass, m, PlayOrPassLayout);
 }
 
 std::optional<PlayOrPass> DecodePlayOrPass(const Packet& p)
 {
-    if (p.CommandCode() != CmdPlayOrPass)
-        return std::nullopt;
-    PlayOrPass m;
-    m.seatFlag = p.U8(6);
-    m.action = p.U8(15);
-    m.count = p.U8(17);
-    m.playType = p.U8(18);
-    for (std::size_t i = 0; i < PlayIdSlots; ++i)
-        m.ids[i] = p.U8(20 + i);
-    return m;
+    return DecodeWith<PlayOrPass>(CmdPlayOrPass, p, PlayOrPassLayout);
 }
 
 PlayOrPass Pass(std::uint8_t seatFlag)
@@ -67,20 +53,20 @@ PlayOrPass Pass(std::uint8_t seatFlag)
     return m;
 }
 
+constexpr auto TableRequestLayout = [](auto& io, auto& m) {
+    io.U8(6, m.seatFlag);
+    io.U8(14, m.leave);
+    io.U8(15, m.ready);
+};
+
 Packet EncodeTableRequest(const TableRequest& m)
 {
-    Packet p = Start(CmdTableRequest);
-    p.SetU8(6, m.seatFlag);
-    p.SetU8(14, m.leave);
-    p.SetU8(15, m.ready);
-    return p;
+    return EncodeWith(CmdTableRequest, m, TableRequestLayout);
 }
 
 std::optional<TableRequest> DecodeTableRequest(const Packet& p)
 {
-    if (p.CommandCode() != CmdTableRequest)
-        return std::nullopt;
-    return TableRequest{p.U8(6), p.U8(14), p.U8(15)};
+    return DecodeWith<TableRequest>(CmdTableRequest, p, TableRequestLayout);
 }
 
 Packet EncodeContinue(std::uint8_t seatFlag)
@@ -98,8 +84,8 @@ std::optional<Packet> EncodeLogin(const Login& m)
     if (std::size_t(m.account.size()) > PacketSize - AccountOffset ||
         std::size_t(m.credential.size()) > PacketSize - CredentialOffset)
         return std::nullopt;
-    Packet p = Start(CmdLogin);
-    p.SetU8(2, 0);
+    Packet p;
+    p.SetCommandCode(CmdLogin);
     p.WriteBytes(AccountOffset, Bytes(m.account));
     p.WriteBytes(CredentialOffset, Bytes(m.credential));
     if (m.reconnect)
@@ -127,44 +113,35 @@ void MakeReconnectLogin(Packet& login, const SessionToken& token)
     WriteToken(login, token);
 }
 
+constexpr auto KeepAliveLayout = [](auto& io, auto& m) { io.U8(6, m.seatFlag); };
+
 Packet EncodeKeepAlive(const KeepAlive& m)
 {
-    Packet p = Start(CmdKeepAlive);
-    p.SetU8(6, m.seatFlag);
-    return p;
+    return EncodeWith(CmdKeepAlive, m, KeepAliveLayout);
 }
 
 std::optional<KeepAlive> DecodeKeepAlive(const Packet& p)
 {
-    if (p.CommandCode() != CmdKeepAlive)
-        return std::nullopt;
-    return KeepAlive{p.U8(6)};
+    return DecodeWith<KeepAlive>(CmdKeepAlive, p, KeepAliveLayout);
 }
+
+constexpr auto ChatLayout = [](auto& io, auto& m) {
+    io.U8(6, m.seatFlag);
+    io.U8(9, m.voice);
+    io.U8(11, m.target);
+    io.U8(13, m.voiceLetter);
+    io.U8(15, m.voiceNumber);
+    io.DoubleByte(TextOffset, ChatTextWidth, m.text);
+};
 
 Packet EncodeChat(const Chat& m)
 {
-    Packet p = Start(CmdChat);
-    p.SetU8(6, m.seatFlag);
-    p.SetU8(9, m.voice);
-    p.SetU8(11, m.target);
-    p.SetU8(13, m.voiceLetter);
-    p.SetU8(15, m.voiceNumber);
-    WriteDoubleByteText(p, TextOffset, ChatTextWidth, m.text);
-    return p;
+    return EncodeWith(CmdChat, m, ChatLayout);
 }
 
 std::optional<Chat> DecodeChat(const Packet& p)
 {
-    if (p.CommandCode() != CmdChat)
-        return std::nullopt;
-    Chat m;
-    m.seatFlag = p.U8(6);
-    m.voice = p.U8(9);
-    m.target = p.U8(11);
-    m.voiceLetter = p.U8(13);
-    m.voiceNumber = p.U8(15);
-    m.text = DecodeDoubleByteText(p.Field(TextOffset, ChatTextWidth));
-    return m;
+    return DecodeWith<Chat>(CmdChat, p, ChatLayout);
 }
 
 } // namespace wire

@@ -26,7 +26,7 @@ QString DecodeDoubleByteText(ByteField field)
     std::size_t end = 0;
     bool loneLead = false;
     while (end < field.size() && field[end] != 0) {
-        if (field[end] < 0x80) {
+        if (!IsLeadByte(field[end])) {
             ++end;
         } else if (end + 1 < field.size() && field[end + 1] != 0) {
             end += 2;
@@ -68,8 +68,8 @@ QString DecodeAnsi(const QByteArray& bytes)
     // The converter silently drops a lead byte cut off at the end; show it instead.
     qsizetype i = 0;
     while (i < bytes.size() &&
-           (static_cast<unsigned char>(bytes[i]) < 0x80 || i + 1 < bytes.size()))
-        i += static_cast<unsigned char>(bytes[i]) < 0x80 ? 1 : 2;
+           (!IsLeadByte(static_cast<unsigned char>(bytes[i])) || i + 1 < bytes.size()))
+        i += IsLeadByte(static_cast<unsigned char>(bytes[i])) ? 2 : 1;
     QString text = DecodeBytes(bytes.constData(), qMin(i, bytes.size()));
     if (i < bytes.size())
         text.append(QChar(QChar::ReplacementCharacter));
@@ -133,7 +133,7 @@ void WriteDoubleByteText(Packet& p, std::size_t offset, std::size_t width, const
     const QByteArray gbk = EncodeAnsi(text);
     qsizetype used = 0;
     while (used < gbk.size()) {
-        const qsizetype len = static_cast<unsigned char>(gbk[used]) >= 0x80 ? 2 : 1;
+        const qsizetype len = IsLeadByte(static_cast<unsigned char>(gbk[used])) ? 2 : 1;
         if (std::size_t(used + len) > width || used + len > gbk.size())
             break;
         used += len;
@@ -151,7 +151,7 @@ void WritePairText(Packet& p, std::size_t offset, std::size_t width, const QStri
                                                                                              : 1;
         const QByteArray one = EncodeAnsi(text.mid(i, len));
         i += len;
-        if (one.size() != 2 || static_cast<unsigned char>(one[0]) < 0x80)
+        if (one.size() != 2 || !IsLeadByte(static_cast<unsigned char>(one[0])))
             continue;
         if (std::size_t(out.size()) + 2 > width)
             break;

@@ -18,7 +18,13 @@ namespace wire
 
 using ByteField = std::span<const std::uint8_t>;
 
-// Double-byte text: a byte below 0x80 is one character, a byte of 0x80 or more leads a two-byte
+// GBK leads a two-byte character with 0x81..0xFE; 0x80 (the euro sign) and 0xFF stand alone.
+inline bool IsLeadByte(unsigned char b)
+{
+    return b >= 0x81 && b <= 0xFE;
+}
+
+// Double-byte text: a lead byte (IsLeadByte) starts a two-byte character, any other byte is one
 // character. Ends at the first zero byte or the end of the field. A lead byte with no trail byte
 // left in the field (or followed by zero) becomes U+FFFD.
 QString DecodeDoubleByteText(ByteField field);

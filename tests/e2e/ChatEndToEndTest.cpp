@@ -1,5 +1,6 @@
 // Chat between two people at one table of the real server (the other two seats are its bots):
 // two table windows in this process, each with its own connection, as the hall would start them.
+#include "ServerRun.h"
 #include "TestWait.h"
 #include "app/MainForm.h"
 #include "audio/WavHeader.h"
@@ -21,14 +22,6 @@
 
 namespace
 {
-
-QString BuildDir()
-{
-    const QString fromEnv = qEnvironmentVariable("TOLVANE_BUILD_DIR");
-    return fromEnv.isEmpty()
-               ? QDir(QCoreApplication::applicationDirPath() + "/../..").absolutePath()
-               : fromEnv;
-}
 
 QStringList History(const MainForm& f)
 {
@@ -57,21 +50,12 @@ protected:
         qputenv("TOLVANE_HOME", dir_.path().toUtf8());
         ASSERT_TRUE(hall_.listen(QStringLiteral("Vexo山庄"), &hallWindow_));
 
-        server_.start(BuildDir() + "/server/tolvane-server",
-                      {"--port", "0", "--bot-delay", "0", "--seed", "5", "--log",
-                       dir_.filePath("server.log"), "--db", dir_.filePath("players.db")});
-        ASSERT_TRUE(server_.waitForStarted(10000));
-        ASSERT_TRUE(WaitFor([&] { return server_.canReadLine(); }, 10000));
-        const auto match = QRegularExpression("^listening on [^:]+:(\\d+)$")
-                               .match(QString::fromUtf8(server_.readLine()).trimmed());
-        ASSERT_TRUE(match.hasMatch());
-        port_ = std::uint16_t(match.captured(1).toInt());
-    }
-
-    void TearDown() override
-    {
-        server_.kill();
-        server_.waitForFinished(5000);
+        QString why;
+        ASSERT_TRUE(server_.start({"--seed", "5", "--log", dir_.filePath("server.log"), "--db",
+                                   dir_.filePath("players.db")},
+                                  &why))
+            << why.toStdString();
+        port_ = server_.port();
     }
 
     // A table window logged in as account, its nickname on the server.
@@ -96,7 +80,7 @@ protected:
     platform::MessageBoxRecorder boxes_;
     QWidget hallWindow_;
     MessageWindow hall_;
-    QProcess server_;
+    ServerRun server_;
     std::uint16_t port_ = 0;
 };
 

@@ -3,6 +3,7 @@
 // real hall seats the real client at another table and the client plays a whole hand with bots.
 // The hand must end normally, the server's memory must stay bounded, and the floods must be
 // cut to a trickle. Everything stays on 127.x addresses and stops by itself.
+#include "ServerRun.h"
 #include "TestWait.h"
 #include "server/Accounts.h"
 #include "wire/ClientMessages.h"
@@ -24,20 +25,6 @@
 
 namespace
 {
-
-QString BuildDir()
-{
-    const QString fromEnv = qEnvironmentVariable("TOLVANE_BUILD_DIR");
-    return fromEnv.isEmpty()
-               ? QDir(QCoreApplication::applicationDirPath() + "/../..").absolutePath()
-               : fromEnv;
-}
-
-QString ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
 
 // Peak resident memory of a process, in KiB (0 when it cannot be read).
 long PeakRssKb(qint64 pid)
@@ -74,15 +61,7 @@ class Soak : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir_.isValid());
-        QDir(dir_.path()).mkpath("ipc");
-        QDir(dir_.path()).mkpath("home");
-        env_ = QProcessEnvironment::systemEnvironment();
-        env_.insert("QT_QPA_PLATFORM", "offscreen");
-        env_.insert("TOLVANE_IPC_DIR", dir_.path() + "/ipc");
-        env_.insert("TOLVANE_HOME", dir_.path() + "/home");
-        env_.insert("TOLVANE_NO_SOUND", "1");
-        env_.remove("TOLVANE_SCREEN");
+        ASSERT_TRUE(hall_.valid());
         wire::Chat chat;
         chat.text = QString::fromLatin1("flood-line " + QByteArray(160, 'z'));
         floodLine_ = Bytes(wire::EncodeChat(chat));
@@ -91,20 +70,7 @@ protected:
             c = static_cast<char>(QRandomGenerator::global()->bounded(256));
     }
 
-    void TearDown() override
-    {
-        const auto match = QRegularExpression("client started \\(pid (\\d+)\\)").match(hallOutput_);
-        if (match.hasMatch())
-            ::kill(match.captured(1).toInt(), SIGTERM);
-        for (QProcess* p : {&hall_, &server_}) {
-            if (p->state() != QProcess::NotRunning) {
-                p->kill();
-                p->waitForFinished(5000);
-            }
-        }
-    }
-
-    QString serverLog() const { return dir_.path() + "/server.log"; }
+    QString serverLog() const { return hall_.path("server.log"); }
 
     void Connect(Attacker& a)
     {
@@ -171,18 +137,15 @@ protected:
 
     QByteArray floodLine_;
     QByteArray junk_;
-    QTemporaryDir dir_;
-    QProcessEnvironment env_;
-    QProcess server_;
-    QProcess hall_;
-    QString hallOutput_;
+    HallRun hall_;
+    ServerRun server_;
     quint16 port_ = 0;
 };
 
 TEST_F(Soak, TablesPlayOnWhileSixtyFourConnectionsAttack)
 {
     // Accounts for the real client and the flooders; the guessers aim at the client's.
-    QFile accounts(dir_.path() + "/accounts");
+    QFile accounts(hall_.path("accounts"));
     ASSERT_TRUE(accounts.open(QIODevice::WriteOnly));
     accounts.write(Accounts::MakeLine("tester", "secret", 2000) + "\n");
     for (int i = 0; i < 64; ++i)
@@ -191,30 +154,19 @@ TEST_F(Soak, TablesPlayOnWhileSixtyFourConnectionsAttack)
 
     // A small quarantine, so that the peak says what the server holds rather than what the
     // sanitizer keeps of freed memory.
-    QProcessEnvironment serverEnv = env_;
+    QProcessEnvironment serverEnv = hall_.environment();
     serverEnv.insert("ASAN_OPTIONS", "detect_leaks=0:quarantine_size_mb=16");
-    server_.setProcessEnvironment(serverEnv);
-    server_.start(BuildDir() + "/server/tolvane-server",
-                  {"--port", "0", "--bot-delay", "0", "--turn", "1", "--seed", "11", "--accounts",
-                   accounts.fileName(), "--log", serverLog(), "--db", dir_.path() + "/players.db"});
-    ASSERT_TRUE(server_.waitForStarted(10000));
-    ASSERT_TRUE(WaitFor([&] { return server_.canReadLine(); }, 20000));
-    const auto listening = QRegularExpression("^listening on [^:]+:(\\d+)$")
-                               .match(QString::fromUtf8(server_.readLine()).trimmed());
-    ASSERT_TRUE(listening.hasMatch());
-    port_ = static_cast<quint16>(listening.captured(1).toUInt());
-
-    hall_.setProcessEnvironment(env_);
-    hall_.setProcessChannelMode(QProcess::MergedChannels);
-    QObject::connect(&hall_, &QProcess::readyRead,
-                     [this] { hallOutput_ += QString::fromUtf8(hall_.readAll()); });
-    hall_.start(BuildDir() + "/vexo-hall",
-                {"--auto-seat", "--server", QString("127.0.0.1:%1").arg(port_), "--account",
-                 "tester", "--credential", "secret"});
-    ASSERT_TRUE(hall_.waitForStarted(10000));
+    server_.process().setProcessEnvironment(serverEnv);
+    QString why;
+    ASSERT_TRUE(server_.start({"--turn", "1", "--seed", "11", "--accounts", accounts.fileName(),
+                               "--log", serverLog(), "--db", hall_.path("players.db")},
+                              &why))
+        << why.toStdString();
+    port_ = server_.port();
+    ASSERT_TRUE(hall_.start(port_));
     // The client's hand is on: its table takes no newcomer until the hand is over.
-    ASSERT_TRUE(WaitFor([&] { return hallOutput_.contains("received 1127 "); }, 60000))
-        << hallOutput_.toStdString();
+    ASSERT_TRUE(WaitFor([&] { return hall_.count("received 1127 ") > 0; }, 60000))
+        << hall_.output().toStdString();
     const auto seated =
         QRegularExpression("tester logged in, table (\\d+)").match(ReadAll(serverLog()));
     ASSERT_TRUE(seated.hasMatch());
@@ -247,7 +199,7 @@ TEST_F(Soak, TablesPlayOnWhileSixtyFourConnectionsAttack)
     long peakKb = 0;
     QTimer sampler;
     QObject::connect(&sampler, &QTimer::timeout,
-                     [&] { peakKb = std::max(peakKb, PeakRssKb(server_.processId())); });
+                     [&] { peakKb = std::max(peakKb, PeakRssKb(server_.process().processId())); });
     sampler.start(500);
 
     // The client's hand ends normally, whatever happens around it.
@@ -257,11 +209,11 @@ TEST_F(Soak, TablesPlayOnWhileSixtyFourConnectionsAttack)
     const qint64 attackMs = clock.elapsed();
     ticker.stop();
     sampler.stop();
-    peakKb = std::max(peakKb, PeakRssKb(server_.processId()));
+    peakKb = std::max(peakKb, PeakRssKb(server_.process().processId()));
     const QString log = ReadAll(serverLog());
     ASSERT_TRUE(ended) << log.right(4000).toStdString();
     EXPECT_FALSE(log.contains("table " + table + ": hand abandoned"));
-    EXPECT_EQ(server_.state(), QProcess::Running);
+    EXPECT_EQ(server_.process().state(), QProcess::Running);
 
     // The floods were cut to a trickle: a reader at a flooding table saw each seat's burst and
     // then one line per 800 ms at most.

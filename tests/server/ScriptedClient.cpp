@@ -47,6 +47,14 @@ void ScriptedClient::login(const QByteArray& account, const QByteArray& credenti
     send(*wire::EncodeLogin({account, credential, false, {}}));
 }
 
+void ScriptedClient::reconnectLogin(const QByteArray& account, quint16 token,
+                                    const QByteArray& credential)
+{
+    Packet p = *wire::EncodeLogin({account, credential, false, {}});
+    wire::MakeReconnectLogin(p, {std::uint8_t(token & 0xFF), std::uint8_t(token >> 8)});
+    send(p);
+}
+
 void ScriptedClient::pump(int ms)
 {
     QEventLoop loop;

@@ -23,6 +23,11 @@ public:
     void sendRaw(const QByteArray& bytes);
     // Login (18) with account at 16 and credential at 32.
     void login(const QByteArray& account, const QByteArray& credential = "secret");
+    // Reconnect login (28): the login with the session token at 260..261, low byte first.
+    void reconnectLogin(const QByteArray& account, quint16 token,
+                        const QByteArray& credential = "secret");
+    // Cuts the connection at once, without a leave notice.
+    void drop() { socket_.abort(); }
 
     // Waits for the next packet that matches (earlier ones stay queued) and removes it.
     // Returns a zero packet (command 0) on timeout.

@@ -1,5 +1,6 @@
 // The server as a client sees it: a scripted client over loopback, server on a free port.
 #include "ScriptedClient.h"
+#include "TestWait.h"
 #include "server/Accounts.h"
 #include "server/GameServer.h"
 #include "server/ServerLog.h"
@@ -434,4 +435,131 @@ TEST_F(ServerProtocol, APlayerOutOfCoinsIsSentAwayAndCannotSitAgain)
     ASSERT_TRUE(again.connectTo(server_->port()));
     again.login("fay");
     EXPECT_EQ(again.waitForCommand(18).U8(15), 2);
+}
+
+namespace
+{
+quint16 TokenOf(const Packet& p)
+{
+    return static_cast<quint16>(p.U8(260) | p.U8(261) << 8);
+}
+} // namespace
+
+TEST_F(ServerProtocol, ALostConnectionResumesItsSeatAndCatchesUp)
+{
+    ServerOptions o = Options(20, 0);
+    o.graceMs = 0; // the hand runs on without the absent player
+    Start(o);
+    bool handOver = false;
+    QObject::connect(server_.get(), &GameServer::tableCreated, [&](GameTable* t) {
+        QObject::connect(t, &GameTable::handFinished, [&] { handOver = true; });
+    });
+    ScriptedClient c;
+    Join(c, "alice");
+    const int own = c.ownFlag();
+    c.send(Continue(own));
+    const Packet deal = c.waitForCommand(1);
+    ASSERT_EQ(deal.CommandCode(), 1);
+    const quint16 token = TokenOf(deal);
+    c.drop();
+    ASSERT_TRUE(WaitFor([&] { return server_->awaitsReconnect("alice"); }));
+
+    struct Refused {
+        QByteArray account;
+        quint16 token;
+    };
+    for (const Refused& r : {Refused{"alice", quint16(token ^ 1)}, Refused{"bob", token}}) {
+        ScriptedClient wrong;
+        ASSERT_TRUE(wrong.connectTo(server_->port()));
+        wrong.reconnectLogin(r.account, r.token);
+        EXPECT_EQ(wrong.waitForCommand(29).U8(15), 2) << r.account.constData();
+        EXPECT_TRUE(wrong.waitForDisconnect());
+    }
+    ASSERT_TRUE(WaitFor([&] { return handOver; }, 20000)) << "the hand stopped without alice";
+
+    ScriptedClient back;
+    ASSERT_TRUE(back.connectTo(server_->port()));
+    back.reconnectLogin("alice", token);
+    EXPECT_EQ(back.waitForCommand(29, 15000).U8(15), 1);
+    for (int i = 0; i < 4; ++i)
+        ASSERT_EQ(back.waitForCommand(9).CommandCode(), 9) << "result " << i << " not caught up";
+    EXPECT_FALSE(HasCommand(back.history(), 16)) << "the hand was voided";
+    EXPECT_TRUE(HasCommand(back.history(), 6));
+    for (const Packet& p : back.history())
+        EXPECT_EQ(TokenOf(p), token) << "the session keeps its token";
+    // The seat is alice's again: her continue starts the next hand.
+    back.send(Continue(own));
+    EXPECT_EQ(back.waitForCommand(1).U8(6), own);
+}
+
+TEST_F(ServerProtocol, AHeldSeatIsGivenUpByAFreshLoginOrWhenTheGraceEnds)
+{
+    ServerOptions o = Options(Never);
+    o.reconnectGraceSeconds = 1;
+    Start(o);
+    ScriptedClient a;
+    ScriptedClient b;
+    Join(a, "anna");
+    Join(b, "bert");
+    a.waitForCommand(21);
+    a.waitForCommand(20);
+
+    // Between hands the seat waits for its player, then a bot takes it.
+    b.drop();
+    ASSERT_TRUE(WaitFor([&] { return server_->awaitsReconnect("bert"); }));
+    EXPECT_FALSE(HasCommand(a.barrier(), 21)) << "the seat was given up at once";
+    EXPECT_EQ(RawText(a.waitForCommand(21, 5000), 16, 16), QByteArray("bert"));
+    EXPECT_TRUE(RawText(a.waitForCommand(20), 168, 16).startsWith("robot"));
+    EXPECT_FALSE(server_->awaitsReconnect("bert"));
+    ScriptedClient late;
+    ASSERT_TRUE(late.connectTo(server_->port()));
+    late.reconnectLogin("bert", 1);
+    EXPECT_EQ(late.waitForCommand(29, 15000).U8(15), 2);
+
+    // During a hand a fresh login of the same account gives the held seat up at once.
+    ScriptedClient c;
+    Join(c, "cleo");
+    a.send(Continue(a.ownFlag()));
+    c.send(Continue(c.ownFlag()));
+    ASSERT_EQ(a.waitForCommand(1).CommandCode(), 1);
+    ASSERT_EQ(c.waitForCommand(1).CommandCode(), 1);
+    const int cleoFlag = c.ownFlag();
+    c.drop();
+    ASSERT_TRUE(WaitFor([&] { return server_->awaitsReconnect("cleo"); }));
+    ScriptedClient again;
+    ASSERT_TRUE(again.connectTo(server_->port()));
+    again.login("cleo");
+    EXPECT_EQ(again.waitForCommand(18, 15000).U8(15), 1);
+    const Packet departure = a.waitForCommand(16);
+    EXPECT_EQ(departure.U8(15), 1);
+    EXPECT_EQ(departure.U8(6), 15 & ~cleoFlag);
+}
+
+// The server may not have noticed the loss yet; the token proves the session, and a connection
+// dropped for not reading has no seat to resume.
+TEST_F(ServerProtocol, AReconnectTakesOverAConnectionTheServerStillHolds)
+{
+    Start(Options(Never));
+    ScriptedClient stale;
+    Join(stale, "dora");
+    const quint16 token = TokenOf(stale.history().front());
+    ScriptedClient back;
+    ASSERT_TRUE(back.connectTo(server_->port()));
+    back.reconnectLogin("dora", token);
+    EXPECT_EQ(back.waitForCommand(29).U8(15), 1);
+    EXPECT_TRUE(stale.waitForDisconnect());
+    back.send(Continue(stale.ownFlag()));
+    EXPECT_EQ(back.waitForCommand(1).U8(6), stale.ownFlag()) << "the seat is not back's";
+
+    ServerOptions grace0 = Options(Never);
+    grace0.reconnectGraceSeconds = 0;
+    Start(grace0);
+    ScriptedClient gone;
+    Join(gone, "emil");
+    const quint16 t = TokenOf(gone.history().front());
+    gone.drop();
+    ScriptedClient late;
+    ASSERT_TRUE(late.connectTo(server_->port()));
+    late.reconnectLogin("emil", t);
+    EXPECT_EQ(late.waitForCommand(29).U8(15), 2);
 }

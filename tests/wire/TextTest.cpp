@@ -38,6 +38,9 @@ TEST(WireText, DoubleByteTextFields)
          QStringLiteral("x") + Replacement},
         {"empty field", Bytes({}), QString()},
         {"starts with zero", Bytes({0, 'a'}), QString()},
+        // 0x80 and 0xFF never lead: a byte after them is a character of its own.
+        {"euro sign stands alone", Bytes({0x80, 0xD6, 0xD0}), QStringLiteral("\u20AC中")},
+        {"0xFF at the end is no cut lead byte", Bytes({'a', 0xFF}), QStringLiteral("a\uF8F5")},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DecodeDoubleByteText(ByteField(c.field)), c.expected) << c.what;
@@ -71,6 +74,11 @@ TEST(WireText, EncodingAndItsLimits)
     EXPECT_EQ(EncodeAnsi(QStringLiteral("a\U0001F600b")), QByteArray("a?b"));
     EXPECT_EQ(EncodeAnsi(QStringLiteral("\u0E01")), QByteArray("?"));
     EXPECT_EQ(DecodeAnsi(EncodeAnsi(QStringLiteral("金币不够"))), QStringLiteral("金币不够"));
+    // A second round changes nothing, whatever the bytes (found by fuzzing: 0x80 is one byte).
+    const QByteArray odd("\x80\xBA(\xD6\xD0\xFF\x80", 7);
+    const QByteArray once = EncodeAnsi(DecodeAnsi(odd));
+    EXPECT_EQ(EncodeAnsi(DecodeAnsi(once)), once);
+    EXPECT_EQ(DecodeAnsi(QByteArray("a\x80")), QStringLiteral("a\u20AC"));
 
     const QString hundredOne = QString(100, QLatin1Char('a')) + QLatin1Char('b');
     EXPECT_EQ(EncodeAnsiLimited(hundredOne, 100), QByteArray(100, 'a'));

@@ -1,4 +1,5 @@
 // Two servers on one PostgreSQL database, started by the test in a temporary directory.
+#include "HandPlayer.h"
 #include "ServerRun.h"
 
 #include <QDeadlineTimer>

@@ -1,4 +1,5 @@
 // The real server with its database: crashes, accounts, and databases it cannot use.
+#include "HandPlayer.h"
 #include "ServerRun.h"
 #include "server/Accounts.h"
 

@@ -1,70 +1,13 @@
-#include "ServerRun.h"
+#include "HandPlayer.h"
 
 #include "wire/ClientMessages.h"
 #include "wire/ServerMessages.h"
 
-#include <QCoreApplication>
-#include <QRegularExpression>
 #include <algorithm>
-
-QString ServerProgram()
-{
-    QString build = qEnvironmentVariable("TOLVANE_BUILD_DIR");
-    if (build.isEmpty()) // the test program lives in <build>/tests/server/storage
-        build = QCoreApplication::applicationDirPath() + QStringLiteral("/../../..");
-    return build + QStringLiteral("/server/tolvane-server");
-}
 
 std::int64_t CoinsOf(const Packet& playerInfo)
 {
     return std::int64_t(playerInfo.U64(96));
-}
-
-ServerRun::~ServerRun()
-{
-    kill();
-}
-
-void ServerRun::kill()
-{
-    if (process_.state() != QProcess::NotRunning) {
-        process_.kill();
-        process_.waitForFinished(10000);
-    }
-}
-
-bool ServerRun::start(const QStringList& arguments, QString* why)
-{
-    launch(arguments);
-    return waitUntilListening(why);
-}
-
-void ServerRun::launch(const QStringList& arguments)
-{
-    process_.start(ServerProgram(), QStringList{QStringLiteral("--port"), QStringLiteral("0"),
-                                                QStringLiteral("--bot-delay"), QStringLiteral("0")}
-                                        << arguments);
-}
-
-bool ServerRun::waitUntilListening(QString* why)
-{
-    if (!process_.waitForStarted(10000)) {
-        *why = process_.errorString();
-        return false;
-    }
-    QByteArray line;
-    while (!line.contains('\n') && process_.waitForReadyRead(30000))
-        line += process_.readAllStandardOutput();
-    const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("^listening on [^:]+:(\\d+)\n"))
-            .match(QString::fromLatin1(line));
-    if (!m.hasMatch()) {
-        process_.waitForFinished(5000);
-        *why = QString::fromLocal8Bit(line + process_.readAllStandardError());
-        return false;
-    }
-    port_ = static_cast<quint16>(m.captured(1).toUInt());
-    return true;
 }
 
 int HandPlayer::join(quint16 port, const QByteArray& account, const QByteArray& credential)

@@ -1,33 +1,11 @@
-// The real tolvane-server in a child process, and a scripted player that plays a hand through.
+// A scripted player that plays a hand through at the real server.
 #pragma once
 
 #include "ScriptedClient.h"
 #include "rules/rules.h"
 
-#include <QProcess>
-#include <QStringList>
 #include <cstdint>
 #include <vector>
-
-QString ServerProgram();
-
-class ServerRun
-{
-public:
-    ~ServerRun();
-    // Starts the server and reads its address line; false (and why) when it does not come.
-    bool start(const QStringList& arguments, QString* why);
-    // The same in two halves, to have several servers starting at once.
-    void launch(const QStringList& arguments);
-    bool waitUntilListening(QString* why);
-    quint16 port() const { return port_; }
-    QProcess& process() { return process_; }
-    void kill();
-
-private:
-    QProcess process_;
-    quint16 port_ = 0;
-};
 
 // Logs in, presses 开始, then leads its lowest card whenever it must and passes otherwise.
 class HandPlayer
