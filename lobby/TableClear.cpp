@@ -69,7 +69,8 @@ void ClearTableView(LobbyForm& f)
     f.cardImage0.ForEach([x, y](platform::ImageControl& c) {
         c.hide();
         c.setEnabled(true);
-        c.move(qRound(90 * x), qRound(120 * y));
+        // Back to the hand's card size: an own play shrank some to the felt's size.
+        c.resize(qRound(90 * x), qRound(120 * y));
     });
     for (LobbyForm::ImageArray* a : {&f.cardImage1, &f.cardImage2, &f.cardImage3})
         a->ForEach(Hide);

@@ -50,6 +50,9 @@ void ConnectPlayEvents(PlayForm& f)
                          f.Talk->hide();
                          f.Score->hide();
                          f.Hero->hide();
+                         // A click on the felt takes the keyboard from the chat box, so that the
+                         // table's keys (Alt then C, F1, Esc) reach the table and type nothing.
+                         f.Pic1->setFocus(Qt::MouseFocusReason);
                      });
     QObject::connect(f.Pic2, &platform::PictureBox::MouseDown, &f,
                      [&f](Qt::MouseButton button, Qt::KeyboardModifiers, QPoint) {

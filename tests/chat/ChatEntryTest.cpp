@@ -10,6 +10,7 @@
 #include "results/InformationWindow.h"
 #include "results/ScoreWindow.h"
 
+#include <QApplication>
 #include <QTest>
 #include <functional>
 
@@ -223,6 +224,21 @@ TEST_F(Composing, ChatWindowOpensAndClosesFromTheLabelTheButtonAndAltC)
     // The chord in the chat box opens it too and types nothing.
     Key(Qt::Key_C, Qt::AltModifier);
     EXPECT_TRUE(talk->isVisible());
+    EXPECT_EQ(f.Chat->Text(), QString());
+}
+
+TEST_F(Composing, AfterAClickOnTheFeltAltThenCOpensTheChatWindow)
+{
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    f.Chat->setFocus();
+    QTest::mouseClick(f.Pic1, Qt::LeftButton, {}, QPoint(500, 400));
+    // Keys go where the keyboard focus is, as a person's keys do.
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClick(focus, Qt::Key_Alt);
+    QTest::keyClick(focus, Qt::Key_C);
+    EXPECT_TRUE(f.Talk->isVisible());
     EXPECT_EQ(f.Chat->Text(), QString());
 }
 

@@ -6,6 +6,7 @@
 #include "play/TurnButtons.h"
 #include "protocol/PlayerArrival.h"
 #include "results/ScoreWindow.h"
+#include "table/TableLayout.h"
 #include "wire/Commands.h"
 #include "wire/ServerMessages.h"
 
@@ -261,6 +262,24 @@ TEST_F(PlayTable, TheDealSortsTheOwnHandAndShowsTheOthers)
         EXPECT_FALSE(Visible(f.OK(p)));
         EXPECT_TRUE(Visible(f.LblDefen(p)));
     }
+}
+
+TEST_F(PlayTable, CardsPlayedInOneHandAreFullSizeInTheNext)
+{
+    using namespace rules;
+    std::vector<CardWord> dealt;
+    for (int i = 0; i < 13; ++i)
+        dealt.push_back(MakeCard(Spades, 4 + i % 13, i));
+    Deal(dealt);
+    const QSize handCard = Card(0)->size();
+    // The own play of two cards lays them on the felt at the smaller table size.
+    const int played[] = {f.Table.Seats[0].HandPicture[0], f.Table.Seats[0].HandPicture[1]};
+    PlaceOwnPlayedCards(f, played, 2);
+    ASSERT_NE(f.cardImage0(played[0])->size(), handCard);
+
+    Deal(dealt);
+    for (int k = 0; k < 13; ++k)
+        EXPECT_EQ(Card(k)->size(), handCard) << k;
 }
 
 TEST_F(PlayTable, ABrokenDealStopsAtTheFault)

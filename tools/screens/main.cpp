@@ -1,10 +1,13 @@
 // tolvane-screens OUTDIR: builds the table window offscreen for the screen TOLVANE_SCREEN names
 // and writes pictures of it: the empty table after start-up, a scene in the middle of a hand
 // laid out by the table's own placement functions, the illegal-play notice, the record board
-// after a hand, the side windows, and the hall. At a device pixel ratio other than 1 (e.g.
+// after a hand, the side windows (the settings window also with two toggles clicked, over the
+// second cloth), and the hall. At a device pixel ratio other than 1 (e.g.
 // QT_SCALE_FACTOR=2) the file names carry "@Nx".
 #include "app/MainForm.h"
 #include "app/Startup.h"
+#include "audio/SettingsWindow.h"
+#include "audio/SoundSettings.h"
 #include "chat/PhraseWindow.h"
 #include "chat/TalkWindow.h"
 #include "hall/HallWindow.h"
@@ -260,6 +263,20 @@ int main(int argc, char** argv)
         ok = Save(*f.frmExit, QStringLiteral("%1/exit-%2.png").arg(out, tag)) && ok;
         ok = Save(*f.Talk, QStringLiteral("%1/chat-%2.png").arg(out, tag)) && ok;
         ok = Save(*f.huifu, QStringLiteral("%1/phrases-%2.png").arg(out, tag)) && ok;
+        LoadSettingsWindow(f);
+        ok = Save(*f.VosSet, QStringLiteral("%1/settings-%2.png").arg(out, tag)) && ok;
+    }
+    {
+        // Effects off and the second cloth chosen: the toggles show the other pictures and the
+        // table repaints at once.
+        MainForm f;
+        Construct(f);
+        PlayScene(f);
+        ToggleSettingsWindow(f);
+        SettingsToggleClick(f, SettingsWindow::Effects);
+        SettingsToggleClick(f, SettingsWindow::Background);
+        ok = Save(*f.VosSet, QStringLiteral("%1/settings-toggled-%2.png").arg(out, tag)) && ok;
+        ok = Save(f, QStringLiteral("%1/table-blue-%2.png").arg(out, tag)) && ok;
     }
     if (screen == QSize(1024, 768)) {
         HallOptions options;
