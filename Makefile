@@ -65,8 +65,17 @@ BUILD ?= build/release
 screens:
 	@if [ -x tools/screens.sh ]; then tools/screens.sh $(BUILD); else echo "no screens yet"; fi
 
+# The rules benchmarks, the client under Xvfb (tools/bench_client.py: start-up, idle cost,
+# memory, one hand; with and without a page) and the server under 100, 1,000 and 4,000 bots.
+LOAD_CONNECTIONS ?= 100 1000 4000
+LOAD_SECONDS ?= 30
 bench: build
 	@if [ -d build/release/bench ]; then for b in build/release/bench/bench_*; do $$b; done; fi
+	/usr/bin/python3 tools/bench_client.py build/release --web
+	@for n in $(LOAD_CONNECTIONS); do \
+	  build/release/tools/loadgen/tolvane-loadgen --server-program build/release/server/tolvane-server \
+	    --connections $$n --seconds $(LOAD_SECONDS) --think 500 || exit 1; \
+	done
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

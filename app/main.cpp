@@ -6,9 +6,8 @@
 
 int main(int argc, char** argv)
 {
-    // The embedded web view shares OpenGL contexts; this must be said before the application
-    // exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // No shared OpenGL contexts asked for here: that would load the GL driver at every start.
+    // The web engine module sets them up itself when a page is first shown.
     QApplication app(argc, argv);
     MainForm form;
     {

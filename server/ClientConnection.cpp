@@ -6,6 +6,7 @@
 
 #include <QRandomGenerator>
 #include <QTcpSocket>
+#include <sys/socket.h>
 
 ClientConnection::ClientConnection(QTcpSocket* socket, QObject* parent)
     : QObject(parent), socket_(socket)
@@ -67,7 +68,19 @@ void ClientConnection::send(const wire::Packet& packet)
     }
     wire::Packet stamped = packet;
     wire::WriteToken(stamped, {std::uint8_t(token_ & 0xFF), std::uint8_t(token_ >> 8)});
-    socket_->write(reinterpret_cast<const char*>(stamped.data()), PacketBytes);
+    const char* bytes = reinterpret_cast<const char*>(stamped.data());
+    qint64 sent = 0;
+    // Straight to the kernel while nothing waits in Qt's buffer: a write through the buffer arms
+    // and disarms the socket's write notifier each time, which costs a walk over every socket
+    // the event loop watches.
+    if (socket_->bytesToWrite() == 0 && socket_->state() == QAbstractSocket::ConnectedState) {
+        const ssize_t n = ::send(int(socket_->socketDescriptor()), bytes, std::size_t(PacketBytes),
+                                 MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n > 0)
+            sent = n;
+    }
+    if (sent < PacketBytes)
+        socket_->write(bytes + sent, PacketBytes - sent);
 }
 
 void ClientConnection::dropForOverflow()

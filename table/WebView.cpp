@@ -1,17 +1,43 @@
 #include "table/WebView.h"
 
 #include "table/TableForm.h"
+#include "table/WebEngineModule.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QLibrary>
 #include <QUrl>
 #include <cmath>
 #include <unistd.h>
 
-#ifdef TOLVANE_HAVE_WEBENGINE
-#include <QWebEngineView>
-#endif
-
 namespace
 {
+
+QString& ModuleDirectory()
+{
+    static QString dir;
+    return dir;
+}
+
+// The engine's module, loaded at most once; nothing when it is missing or broken.
+const WebEngineModule* LoadWebEngineModule()
+{
+    static const WebEngineModule* module = nullptr;
+    static bool tried = false;
+    if (tried)
+        return module;
+    tried = true;
+    const QString dir =
+        ModuleDirectory().isEmpty() ? QCoreApplication::applicationDirPath() : ModuleDirectory();
+    // Never unloaded: the engine keeps threads and the page view for the rest of the run.
+    auto* library = new QLibrary(QDir(dir).filePath(QLatin1String(WebEngineModuleFile)));
+    using Entry = const WebEngineModule* (*)();
+    if (const auto entry = reinterpret_cast<Entry>(library->resolve(WebEngineModuleEntry)))
+        module = entry();
+    if (module == nullptr)
+        qWarning("web view: no web engine module (%s)", qPrintable(library->errorString()));
+    return module;
+}
 
 void PlaceOverBird(TableForm& f)
 {
@@ -39,7 +65,6 @@ void NavigateWebView(TableForm& f, const QString& url)
         OnWebViewLoaded(f, false);
         return;
     }
-#ifdef TOLVANE_HAVE_WEBENGINE
     // The engine ends the whole process when it runs as root with its sandbox on; we never turn
     // the sandbox off ourselves, so as root without the installer's say-so there is no page.
     if (f.WebBrowser1 == nullptr && ::geteuid() == 0 &&
@@ -48,23 +73,25 @@ void NavigateWebView(TableForm& f, const QString& url)
         OnWebViewLoaded(f, false);
         return;
     }
-    auto* view = qobject_cast<QWebEngineView*>(f.WebBrowser1);
+    const WebEngineModule* module = LoadWebEngineModule();
+    if (module == nullptr) {
+        OnWebViewLoaded(f, false);
+        return;
+    }
     if (f.WebBrowser1 == nullptr) {
-        view = new QWebEngineView(f.Pic1);
+        TableForm* form = &f;
+        QWidget* view = module->create(f.Pic1, [form](bool ok) { OnWebViewLoaded(*form, ok); });
         view->setObjectName(QStringLiteral("WebBrowser1"));
         view->hide();
         f.WebBrowser1 = view;
         PlaceOverBird(f);
-        TableForm* form = &f;
-        QObject::connect(view, &QWebEngineView::loadFinished, view,
-                         [form](bool ok) { OnWebViewLoaded(*form, ok); });
     }
-    if (view != nullptr)
-        view->setUrl(address);
-#else
-    qWarning("web view: this build has no web engine");
-    OnWebViewLoaded(f, false);
-#endif
+    module->navigate(f.WebBrowser1, address);
+}
+
+void SetWebEngineModuleDirectory(const QString& dir)
+{
+    ModuleDirectory() = dir;
 }
 
 void OnWebViewLoaded(TableForm& f, bool ok)

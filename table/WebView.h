@@ -11,9 +11,11 @@ class TableForm;
 // An address the client may open: valid, http or https, with a host.
 bool IsWebAddress(const QUrl& url);
 
-// Loads url (http or https only) into the web view. Any other address, or a build without a
-// web engine, counts as a failed navigation.
+// Loads url (http or https only) into the web view. Any other address, or no web engine module
+// beside the program, counts as a failed navigation. The module is loaded on the first page.
 void NavigateWebView(TableForm& f, const QString& url);
+// Where the web engine module is looked for instead of the program's directory (tests).
+void SetWebEngineModuleDirectory(const QString& dir);
 // The view finished a navigation: shows it over the Bird frame when ok and nothing failed
 // before; hides it for good when not ok.
 void OnWebViewLoaded(TableForm& f, bool ok);

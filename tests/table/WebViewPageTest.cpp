@@ -44,6 +44,9 @@ public:
 TEST(WebViewPage, IsCreatedOnFirstNavigationAndShownOverTheFrameOnceLoaded)
 {
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // The program asked for no shared OpenGL contexts at its start, as the client does not.
+    ASSERT_FALSE(QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts));
+    SetWebEngineModuleDirectory(qEnvironmentVariable("TOLVANE_BUILD_DIR"));
     PageServer server;
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
 

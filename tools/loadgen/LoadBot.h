@@ -1,0 +1,65 @@
+// One load connection playing as a simple bot: logs in, continues, leads with the lead hint,
+// follows with the first hint candidate or passes, and now and then says a chat line.
+#pragma once
+
+#include "rules/rules.h"
+#include "wire/Packet.h"
+
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QObject>
+#include <QTimer>
+#include <cstdint>
+#include <vector>
+
+class QTcpSocket;
+
+class LoadBot : public QObject
+{
+    Q_OBJECT
+public:
+    struct Settings {
+        QHostAddress server;
+        quint16 port = 0;
+        QHostAddress source; // the local address to connect from
+        int thinkMs = 1000;  // mean pause before a play; each is drawn from 0.5..1.5 of it
+        int chatEvery = 20;  // one chat line in about this many own turns; 0 never
+    };
+    // clock: the run's clock, shared so that latencies of all bots line up.
+    LoadBot(int index, const Settings& settings, const QElapsedTimer& clock,
+            QObject* parent = nullptr);
+
+    void start();
+    bool loggedIn() const { return loggedIn_; }
+    bool closed() const { return closed_; }
+    // Milliseconds from each own play or pass leaving until its echo arrived, since the last take.
+    std::vector<float> takeLatencies();
+    int takeHandsOver();
+    int takeChats();
+
+private:
+    void onReadyRead();
+    void onPacket(const wire::Packet& p);
+    void onTurn(const wire::Packet& p);
+    void act();
+    void send(const wire::Packet& p);
+
+    int index_;
+    Settings settings_;
+    const QElapsedTimer& clock_;
+    QTcpSocket* socket_;
+    QTimer think_;
+    QByteArray pending_;
+    bool loggedIn_ = false;
+    bool closed_ = false;
+    std::uint8_t flag_ = 0;
+    std::vector<rules::CardWord> hand_;
+    std::vector<rules::CardWord> lastCards_;
+    int lastType_ = 0;
+    bool mustLead_ = false;
+    qint64 sentAtNs_ = -1;
+    std::vector<float> latencies_;
+    int handsOver_ = 0;
+    int chats_ = 0;
+    std::uint32_t random_;
+};

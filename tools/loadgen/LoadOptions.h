@@ -1,0 +1,27 @@
+// Command line of tolvane-loadgen. Every count and time is bounded, and the server must be on a
+// loopback address.
+#pragma once
+
+#include <QHostAddress>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+struct LoadOptions {
+    QString serverProgram; // --server-program: started on a free loopback port for the run
+    QHostAddress address;  // --connect HOST:PORT: a server already running
+    quint16 port = 0;
+    qint64 serverPid = 0;  // --server-pid: whose CPU and memory to report with --connect
+    int connections = 100; // 1..MaxConnections
+    int seconds = 30;      // the measured interval, 1..MaxSeconds
+    int warmupSeconds = 5; // after every connection has logged in
+    int rampPerSecond = 1000;
+    int thinkMs = 1000;
+    int chatEvery = 20;
+
+    static constexpr int MaxConnections = 10000;
+    static constexpr int MaxSeconds = 600;
+
+    static std::optional<LoadOptions> Parse(const QStringList& arguments, QString* error);
+    static QString Help();
+};

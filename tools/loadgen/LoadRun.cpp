@@ -1,0 +1,254 @@
+#include "tools/loadgen/LoadRun.h"
+
+#include "tools/loadgen/LoadBot.h"
+
+#include <QFile>
+#include <QProcess>
+#include <algorithm>
+#include <cstdio>
+#include <unistd.h>
+
+namespace
+{
+
+// utime + stime of a process, in seconds.
+double CpuSeconds(qint64 pid)
+{
+    QFile f(pid > 0 ? QStringLiteral("/proc/%1/stat").arg(pid) : QStringLiteral("/proc/self/stat"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = f.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return 0;
+    return double(fields[11].toLongLong() + fields[12].toLongLong()) /
+           double(::sysconf(_SC_CLK_TCK));
+}
+
+// Nanoseconds the process's main thread has spent waiting for a processor (schedstat's second
+// field): on a shared machine, what the latencies owe to others' work.
+double RunQueueWaitSeconds(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/schedstat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    return f.readAll().split(' ').value(1).toDouble() / 1e9;
+}
+
+double StatusKb(qint64 pid, const char* key)
+{
+    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray prefix = QByteArray(key) + ':';
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toDouble();
+    }
+    return 0;
+}
+
+// At most 16 bots share a source address, the server's default per-address cap.
+QHostAddress SourceAddress(int index)
+{
+    const int a = index / 16;
+    return QHostAddress(QStringLiteral("127.1.%1.%2").arg(a / 250).arg(a % 250 + 1));
+}
+
+float Percentile(std::vector<float>& v, double q)
+{
+    if (v.empty())
+        return 0;
+    const std::size_t k = std::min(v.size() - 1, std::size_t(q * double(v.size() - 1) + 0.5));
+    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(k), v.end());
+    return v[k];
+}
+
+} // namespace
+
+LoadRun::LoadRun(const LoadOptions& options, QObject* parent) : QObject(parent), options_(options)
+{
+    ramp_.setInterval(10);
+    connect(&ramp_, &QTimer::timeout, this, &LoadRun::openSome);
+    watch_.setInterval(200);
+    connect(&watch_, &QTimer::timeout, this, &LoadRun::watchLogins);
+    deadline_.setSingleShot(true);
+    connect(&deadline_, &QTimer::timeout, this, [this] { giveUp(QStringLiteral("time is up")); });
+}
+
+LoadRun::~LoadRun()
+{
+    if (server_ != nullptr && server_->state() != QProcess::NotRunning) {
+        server_->disconnect(this);
+        server_->kill();
+        server_->waitForFinished(5000);
+    }
+}
+
+bool LoadRun::startServer(QString* error)
+{
+    server_ = new QProcess(this);
+    server_->setProcessChannelMode(QProcess::SeparateChannels);
+    server_->setStandardErrorFile(QProcess::nullDevice());
+    // Tables fill with the load's own players before any bot would sit down.
+    server_->start(options_.serverProgram,
+                   {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--db"),
+                    QStringLiteral(":memory:"), QStringLiteral("--log"),
+                    work_.filePath(QStringLiteral("server.log")), QStringLiteral("--bot-fill-wait"),
+                    QStringLiteral("120"), QStringLiteral("--max-connections"),
+                    QString::number(options_.connections + 64), QStringLiteral("--seed"),
+                    QStringLiteral("1")});
+    if (!server_->waitForStarted(10000)) {
+        *error = QStringLiteral("cannot start %1").arg(options_.serverProgram);
+        return false;
+    }
+    while (!server_->canReadLine() && server_->waitForReadyRead(10000)) {
+    }
+    const QByteArray first = server_->readLine().trimmed();
+    const qsizetype colon = first.lastIndexOf(':');
+    bool ok = false;
+    port_ = first.startsWith("listening on ") && colon > 0 ? first.mid(colon + 1).toUShort(&ok) : 0;
+    if (!ok || port_ == 0) {
+        *error = QStringLiteral("the server did not start (%1)").arg(QString::fromUtf8(first));
+        return false;
+    }
+    connect(server_, &QProcess::readyReadStandardOutput, server_, [this] { server_->readAll(); });
+    connect(server_, &QProcess::finished, this,
+            [this] { giveUp(QStringLiteral("the server ended")); });
+    serverPid_ = server_->processId();
+    return true;
+}
+
+bool LoadRun::start(QString* error)
+{
+    clock_.start();
+    if (!options_.serverProgram.isEmpty()) {
+        if (!work_.isValid()) {
+            *error = QStringLiteral("no temporary directory");
+            return false;
+        }
+        if (!startServer(error))
+            return false;
+    } else {
+        port_ = options_.port;
+        serverPid_ = options_.serverPid;
+    }
+    if (serverPid_ > 0)
+        rssBeforeKb_ = StatusKb(serverPid_, "VmRSS");
+    const qint64 rampMs = 1000LL * options_.connections / options_.rampPerSecond;
+    deadline_.start(int(rampMs + 60000 + 1000LL * (options_.warmupSeconds + options_.seconds)));
+    bots_.reserve(std::size_t(options_.connections));
+    ramp_.start();
+    watch_.start();
+    std::printf("loadgen: %d connections to 127.0.0.1:%u, %d per second\n", options_.connections,
+                unsigned(port_), options_.rampPerSecond);
+    std::fflush(stdout);
+    return true;
+}
+
+void LoadRun::openSome()
+{
+    const int perTick = std::max(1, options_.rampPerSecond / 100);
+    for (int i = 0; i < perTick && int(bots_.size()) < options_.connections; ++i) {
+        LoadBot::Settings s;
+        s.server = options_.address;
+        s.port = port_;
+        s.source = SourceAddress(int(bots_.size()));
+        s.thinkMs = options_.thinkMs;
+        s.chatEvery = options_.chatEvery;
+        auto* bot = new LoadBot(int(bots_.size()), s, clock_, this);
+        bots_.push_back(bot);
+        bot->start();
+    }
+    if (int(bots_.size()) >= options_.connections) {
+        ramp_.stop();
+        rampDoneMs_ = clock_.elapsed();
+    }
+}
+
+void LoadRun::watchLogins()
+{
+    if (rampDoneMs_ < 0)
+        return;
+    int in = 0;
+    int closed = 0;
+    for (const LoadBot* b : bots_) {
+        in += b->loggedIn() && !b->closed() ? 1 : 0;
+        closed += b->closed() ? 1 : 0;
+    }
+    // Wait for every login, or 30 s after the last connection was opened.
+    if (in + closed < options_.connections && clock_.elapsed() - rampDoneMs_ < 30000)
+        return;
+    watch_.stop();
+    std::printf("loadgen: %d logged in, %d closed, %.1f s after the first connection\n", in, closed,
+                double(clock_.elapsed()) / 1000.0);
+    std::fflush(stdout);
+    loggedInAtStart_ = in;
+    QTimer::singleShot(options_.warmupSeconds * 1000, this, &LoadRun::beginMeasuring);
+}
+
+void LoadRun::beginMeasuring()
+{
+    for (LoadBot* b : bots_) {
+        b->takeLatencies();
+        b->takeHandsOver();
+        b->takeChats();
+    }
+    measureStartNs_ = clock_.nsecsElapsed();
+    serverCpu0_ = serverPid_ > 0 ? CpuSeconds(serverPid_) : 0;
+    serverWait0_ = serverPid_ > 0 ? RunQueueWaitSeconds(serverPid_) : 0;
+    ownCpu0_ = CpuSeconds(0);
+    QTimer::singleShot(options_.seconds * 1000, this, &LoadRun::report);
+}
+
+void LoadRun::report()
+{
+    deadline_.stop();
+    const double wall = double(clock_.nsecsElapsed() - measureStartNs_) / 1e9;
+    std::vector<float> latencies;
+    int handsOver = 0;
+    int chats = 0;
+    int open = 0;
+    for (LoadBot* b : bots_) {
+        const std::vector<float> l = b->takeLatencies();
+        latencies.insert(latencies.end(), l.begin(), l.end());
+        handsOver += b->takeHandsOver();
+        chats += b->takeChats();
+        open += b->loggedIn() && !b->closed() ? 1 : 0;
+    }
+    const double ownCpu = (CpuSeconds(0) - ownCpu0_) / wall * 100.0;
+    std::printf("loadgen: measured %.1f s with %d of %d connections playing (%d at the start)\n",
+                wall, open, options_.connections, loggedInAtStart_);
+    if (serverPid_ > 0) {
+        const double serverCpu = (CpuSeconds(serverPid_) - serverCpu0_) / wall * 100.0;
+        const double rss = StatusKb(serverPid_, "VmRSS");
+        const double wait = (RunQueueWaitSeconds(serverPid_) - serverWait0_) / wall * 100.0;
+        std::printf("server CPU: %.1f %% of one core (and %.1f %% of the time ready but waiting "
+                    "for a processor)\n",
+                    serverCpu, wait);
+        std::printf("server resident memory: %.1f MB (%.1f MB before the load, %.1f KB per "
+                    "connection)\n",
+                    rss / 1024.0, rssBeforeKb_ / 1024.0,
+                    open > 0 ? (rss - rssBeforeKb_) / double(open) : 0.0);
+    }
+    const std::size_t samples = latencies.size();
+    const float median = Percentile(latencies, 0.5);
+    const float p99 = Percentile(latencies, 0.99);
+    const float worst =
+        latencies.empty() ? 0 : *std::max_element(latencies.begin(), latencies.end());
+    std::printf("play sent -> its turn received: median %.2f ms, p99 %.2f ms, max %.1f ms "
+                "(%zu plays and passes)\n",
+                double(median), double(p99), double(worst), samples);
+    // Every one of the four players at a table counts its own result of a hand.
+    std::printf("hands finished: %.1f (%.2f per second), chat lines sent: %d\n", handsOver / 4.0,
+                handsOver / 4.0 / wall, chats);
+    std::printf("load generator CPU: %.1f %% of one core\n", ownCpu);
+    std::fflush(stdout);
+    emit finished(open == options_.connections ? 0 : 1);
+}
+
+void LoadRun::giveUp(const QString& why)
+{
+    std::fprintf(stderr, "loadgen: %s\n", why.toLocal8Bit().constData());
+    emit finished(1);
+}

@@ -1,0 +1,55 @@
+// A whole load run: the server (started or given), the bots opened at the ramp's pace, a warm-up
+// once they have logged in, then the measured interval and its report on standard output.
+#pragma once
+
+#include "tools/loadgen/LoadOptions.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <vector>
+
+class LoadBot;
+class QProcess;
+
+class LoadRun : public QObject
+{
+    Q_OBJECT
+public:
+    explicit LoadRun(const LoadOptions& options, QObject* parent = nullptr);
+    ~LoadRun() override;
+
+    // False (with the reason) when the server cannot be started.
+    bool start(QString* error);
+
+signals:
+    void finished(int exitCode);
+
+private:
+    bool startServer(QString* error);
+    void openSome();
+    void watchLogins();
+    void beginMeasuring();
+    void report();
+    void giveUp(const QString& why);
+
+    LoadOptions options_;
+    QTemporaryDir work_;
+    QProcess* server_ = nullptr;
+    qint64 serverPid_ = 0;
+    quint16 port_ = 0;
+    QElapsedTimer clock_;
+    std::vector<LoadBot*> bots_;
+    QTimer ramp_;
+    QTimer watch_;
+    QTimer deadline_;
+    qint64 rampDoneMs_ = -1;
+    double rssBeforeKb_ = 0;
+    // At the start of the measured interval.
+    qint64 measureStartNs_ = 0;
+    double serverCpu0_ = 0;
+    double serverWait0_ = 0;
+    double ownCpu0_ = 0;
+    int loggedInAtStart_ = 0;
+};
