@@ -57,12 +57,7 @@ void ConnectAppEvents(MainForm& f)
             platform::ExitProgram(0);
             return;
         }
-        platform::SetWindowState(&f, platform::WindowState::Minimized);
-        RestoreLobby(f);
-        f.Table.TableCleared = false;
-        ResetTable(f);
-        ClearHands(f);
-        ClearTableView(f);
+        ReturnToLobby(f);
         f.Sysmsg(0)->AddItem(QStringLiteral("无法连接代理服务器，请重新入座！"));
     });
 

@@ -33,17 +33,6 @@ void Minimize(MainForm& f)
     platform::SetWindowState(&f, platform::WindowState::Minimized);
 }
 
-// Back to the hall with an empty table, as after a lost connection outside a game.
-void ReturnToLobby(MainForm& f)
-{
-    Minimize(f);
-    RestoreLobby(f);
-    f.Table.TableCleared = false;
-    ResetTable(f);
-    ClearHands(f);
-    ClearTableView(f);
-}
-
 void ShowCountdown(MainForm& f, bool alert)
 {
     f.Number->SetCaption(QString::number(f.Table.Countdown));

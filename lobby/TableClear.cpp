@@ -2,6 +2,8 @@
 
 #include "chat/TalkWindow.h"
 #include "lobby/LobbyForm.h"
+#include "lobby/LobbyLink.h"
+#include "platform/WindowOps.h"
 #include "results/HandResult.h"
 
 #include <QtMath>
@@ -119,4 +121,14 @@ void ClearHandsAndQueues(LobbyForm& f)
 {
     ClearHandRecords(f);
     f.Transport.DropWholePackets();
+}
+
+void ReturnToLobby(LobbyForm& f)
+{
+    platform::SetWindowState(&f, platform::WindowState::Minimized);
+    RestoreLobby(f);
+    f.Table.TableCleared = false;
+    ResetTable(f);
+    ClearHands(f);
+    ClearTableView(f);
 }

@@ -128,12 +128,7 @@ void OnCoinShortage(ProtocolForm& f, int enough)
     else
         text = joined + QStringLiteral("的金币不够，退出游戏！游戏结束！");
 
-    platform::SetWindowState(&f, platform::WindowState::Minimized);
-    RestoreLobby(f);
-    f.Table.TableCleared = false;
-    ResetTable(f);
-    ClearHands(f);
-    ClearTableView(f);
+    ReturnToLobby(f);
     // Shown after the reset, which closes the exit windows: the notice must outlive it.
     ShowGameOver(f, text);
     if (f.Table.SpectatorMode)

@@ -26,12 +26,7 @@ void GiveUp(ProtocolForm& f)
         platform::ExitProgram(0);
         return;
     }
-    platform::SetWindowState(&f, platform::WindowState::Minimized);
-    RestoreLobby(f);
-    f.Table.TableCleared = false;
-    ResetTable(f);
-    ClearHands(f);
-    ClearTableView(f);
+    ReturnToLobby(f);
     ShowOtherExitNotice(f, QStringLiteral("网络已断开,请退出大厅重新登陆游戏"));
 }
 
