@@ -191,16 +191,21 @@ TEST_F(ServerLimits, APeerThatStopsReadingIsDropped)
               20);
 
     const QByteArray line(190, 'x');
+    const auto slothQuit = [&] {
+        return std::any_of(a.history().begin(), a.history().end(), [](const Packet& p) {
+            return p.CommandCode() == 21 && RawText(p, 16, 16) == "sloth";
+        });
+    };
+    // Ten lines at a time, their echoes read before the next ten: only sloth stops reading, so
+    // only sloth may fill its send buffer, however slowly this machine runs the loop.
     bool dropped = false;
-    for (int round = 0; round < 10 && !dropped; ++round) {
-        for (int i = 0; i < 100; ++i)
+    for (int batch = 0; batch < 400 && !dropped; ++batch) {
+        const int echoes = Count(a.history(), 19) + 10;
+        for (int i = 0; i < 10; ++i)
             a.send(Chat(a.ownFlag(), line));
-        dropped = a.waitFor(
-                       [](const Packet& p) {
-                           return p.CommandCode() == 21 && RawText(p, 16, 16) == "sloth";
-                       },
-                       2000)
-                      .CommandCode() == 21;
+        a.waitFor([&](const Packet&) { return Count(a.history(), 19) >= echoes || slothQuit(); },
+                  2000);
+        dropped = slothQuit();
     }
     ::close(raw);
     EXPECT_TRUE(dropped);
