@@ -5,7 +5,6 @@
 #include "lobby/TableClear.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramExit.h"
-#include "platform/WindowOps.h"
 #include "protocol/KeepAlive.h"
 #include "protocol/Reconnect.h"
 

@@ -5,7 +5,6 @@
 #include "lobby/TableClear.h"
 #include "net/ModProxy.h"
 #include "platform/ProgramExit.h"
-#include "platform/WindowOps.h"
 #include "protocol/ProtocolForm.h"
 #include "protocol/ReconnectWindow.h"
 #include "wire/ClientMessages.h"

@@ -12,8 +12,6 @@
 #include "platform/MessageWindow.h"
 #include "wire/ClientMessages.h"
 
-#include <QDir>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
