@@ -374,6 +374,7 @@ TEST_F(Pump, SleepsWithNothingToDoAndWakesForWork)
     LoopbackServer server;
     MainForm f;
     f.show();
+    f.Transport.SetPacketMode(true);
     ASSERT_TRUE(ConnectTo(f, server));
     f.Table.LoggedIn = true;
     f.Pump.ConnectionWatch.Arm();
