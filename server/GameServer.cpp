@@ -390,6 +390,7 @@ GameTable* GameServer::tableForNewcomer()
     s.gameOverText = options_.gameOverText;
     s.chatBurst = options_.chatBurst;
     s.readyWaitMs = options_.readyWaitSeconds * 1000;
+    s.firstHandWaitMs = options_.firstHandWaitSeconds * 1000;
     s.reconnectGraceMs = options_.reconnectGraceSeconds * 1000;
     s.maxMissedPackets = options_.sendBufferPackets;
     auto* table = new GameTable(nextTableId_++, s, random_.generate64(), this);

@@ -105,6 +105,11 @@ std::optional<ServerOptions> ServerOptions::Parse(const QStringList& arguments, 
         QStringLiteral("After a hand result, a person who has not pressed continue within this "
                        "time is let go and a bot takes the seat, 1..3600 (default 20)."),
         QStringLiteral("SECONDS"));
+    const QCommandLineOption firstHandWait(
+        QStringLiteral("first-hand-wait"),
+        QStringLiteral("A full table deals its first hand once everyone pressed 开始, or after "
+                       "this long, 1..3600 (default 15)."),
+        QStringLiteral("SECONDS"));
     const QCommandLineOption reconnectGrace(
         QStringLiteral("reconnect-grace"),
         QStringLiteral("How long the seat of a lost connection waits for the client to reconnect "
@@ -137,7 +142,8 @@ std::optional<ServerOptions> ServerOptions::Parse(const QStringList& arguments, 
                        botDelay,       botFill,   accounts,   log,           stake,
                        startCoins,     seed,      webUrl,     gameOverAfter, gameOverText,
                        hashCredential, chatBurst, sendBuffer, readyWait,     maxConnections,
-                       maxPerAddress,  open,      db,         addAccount,    reconnectGrace});
+                       maxPerAddress,  open,      db,         addAccount,    reconnectGrace,
+                       firstHandWait});
 
     error->clear();
     helpText->clear();
@@ -185,6 +191,8 @@ std::optional<ServerOptions> ServerOptions::Parse(const QStringList& arguments, 
                 [&](long long x) { o.sendBufferPackets = static_cast<int>(x); }) ||
         !number(readyWait, 1, 3600,
                 [&](long long x) { o.readyWaitSeconds = static_cast<int>(x); }) ||
+        !number(firstHandWait, 1, 3600,
+                [&](long long x) { o.firstHandWaitSeconds = static_cast<int>(x); }) ||
         !number(maxConnections, 1, 100000,
                 [&](long long x) { o.maxConnections = static_cast<int>(x); }) ||
         !number(maxPerAddress, 1, 100000,

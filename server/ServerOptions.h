@@ -33,12 +33,13 @@ struct ServerOptions {
     QString addAccount; // --add-account NAME: store a credential read from standard input, exit
 
     // Limits that keep one connection from holding up the others.
-    int chatBurst = 5;           // chat lines a seat may send at once; then one per 800 ms
-    int sendBufferPackets = 256; // unsent packets a connection may have before it is dropped
-    int readyWaitSeconds = 20;   // after a hand result; then a bot takes the seat
-    int maxConnections = 512;    // in total
-    int maxPerAddress = 16;      // from one remote address
-    bool open = false;           // allows a non-loopback --bind while no account is stored
+    int chatBurst = 5;             // chat lines a seat may send at once; then one per 800 ms
+    int sendBufferPackets = 256;   // unsent packets a connection may have before it is dropped
+    int readyWaitSeconds = 20;     // after a hand result; then a bot takes the seat
+    int firstHandWaitSeconds = 15; // a full table's first deal without every 开始
+    int maxConnections = 512;      // in total
+    int maxPerAddress = 16;        // from one remote address
+    bool open = false;             // allows a non-loopback --bind while no account is stored
 
     // Parses arguments (argv[0] first). On failure returns nothing and sets error; --help sets
     // helpText and returns nothing with an empty error.

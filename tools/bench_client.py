@@ -7,10 +7,12 @@ of its exec) under its own Xvfb 1280x1024. It measures
   - start to window: exec until a viewable top-level window of the client's process exists
     (the X tree polled every 2 ms);
   - start to login: exec until the server logs the login (its log has millisecond times);
-  - idle CPU: the client's CPU time over IDLE seconds while seated before the first deal, summed
-    over all its threads from /proc/PID/task/*/schedstat (nanoseconds; /proc/PID/stat counts in
+  - idle CPU: the client's CPU time over two intervals of IDLE seconds while seated before the
+    first deal (the server holds it back 35 s): the first while the chat box's caret still
+    blinks (it rests 10 s after the last key, click or focus change), the second at rest. Summed
+    over all threads from /proc/PID/task/*/schedstat (nanoseconds; /proc/PID/stat counts in
     10 ms ticks, too coarse for a tenth of a percent);
-  - resident memory (VmRSS) at the end of the idle interval;
+  - resident memory (VmRSS) at the end of the second interval;
   - one whole hand (turn 1 s, the user's turns answered by the countdown): CPU seconds from the
     deal to the result, and the peak resident memory (VmHWM) when it is over.
 With --web, the login result also names a page served on loopback, so the web view is built and
@@ -36,6 +38,8 @@ import threading
 import time
 
 CLK_TCK = os.sysconf("SC_CLK_TCK")
+# The first deal waits this long after the table filled, so both idle intervals fit before it.
+FIRST_DEAL_S = 35
 
 
 class XTree:
@@ -289,7 +293,7 @@ def one_run(args, page_url, with_hand):
             server_program = os.path.join(build, "tolvane-server")
         server_args = [server_program, "--port", "0",
                        "--db", ":memory:", "--log", log, "--turn", "1", "--bot-delay", "300",
-                       "--seed", "7"]
+                       "--seed", "7", "--first-hand-wait", str(FIRST_DEAL_S)]
         if page_url:
             server_args += ["--web-url", page_url]
         server = subprocess.Popen(server_args, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
@@ -346,17 +350,22 @@ def one_run(args, page_url, with_hand):
             raise RuntimeError("no login")
         result["login"] = log_time(line) - t0
 
-        # Seated, bots at the table, the first deal 15 s after the table filled.
+        # Seated, bots at the table, the first deal FIRST_DEAL_S after the table filled. The
+        # first interval has the chat box's caret blinking (it rests 10 s after the window got
+        # the focus), the second is the client at rest.
         time.sleep(args.settle)
         cpu0, wall0 = task_cpu_ns(client_pid), time.monotonic()
-        tick0 = stat_cpu_seconds(client_pid)
         time.sleep(args.idle)
         cpu1, wall1 = task_cpu_ns(client_pid), time.monotonic()
         tick1 = stat_cpu_seconds(client_pid)
+        time.sleep(args.idle)
+        cpu2, wall2 = task_cpu_ns(client_pid), time.monotonic()
+        tick2 = stat_cpu_seconds(client_pid)
         if find_in_log(log, r"hand 1 dealt"):
             raise RuntimeError("the first deal came during the idle interval")
-        result["idle"] = 100.0 * (cpu1 - cpu0) / 1e9 / (wall1 - wall0)
-        result["idle_ticks"] = 100.0 * (tick1 - tick0) / (wall1 - wall0)
+        result["idle_first"] = 100.0 * (cpu1 - cpu0) / 1e9 / (wall1 - wall0)
+        result["idle"] = 100.0 * (cpu2 - cpu1) / 1e9 / (wall2 - wall1)
+        result["idle_ticks"] = 100.0 * (tick2 - tick1) / (wall2 - wall1)
         result["rss"] = status_kb(client_pid, "VmRSS") / 1024.0
 
         if with_hand:
@@ -380,8 +389,9 @@ def one_run(args, page_url, with_hand):
 FIGURES = [
     ("window", "start to visible window", "s", 3),
     ("login", "start to login received by the server", "s", 3),
-    ("idle", "idle CPU, % of one core (schedstat)", "%", 3),
-    ("idle_ticks", "idle CPU, % of one core (/proc stat ticks)", "%", 2),
+    ("idle_first", "idle CPU, first interval seated (caret blinks)", "%", 3),
+    ("idle", "idle CPU at rest, % of one core (schedstat)", "%", 3),
+    ("idle_ticks", "idle CPU at rest (/proc stat ticks)", "%", 2),
     ("rss", "resident memory while idle (VmRSS)", "MB", 1),
     ("hand_cpu", "CPU for one whole hand", "s", 3),
     ("hand_hwm", "peak resident memory after the hand (VmHWM)", "MB", 1),
@@ -411,8 +421,9 @@ def main():
     parser.add_argument("--web", action="store_true",
                         help="also runs whose login result names a page (web view shown)")
     args = parser.parse_args()
-    if args.settle + args.idle > 13:
-        sys.exit("bench_client: settle + idle must stay under 13 s (the first deal comes at 15 s)")
+    if args.settle + 2 * args.idle > FIRST_DEAL_S - 3:
+        sys.exit(f"bench_client: settle + 2 idle intervals must stay under {FIRST_DEAL_S - 3} s "
+                 f"(the first deal comes at {FIRST_DEAL_S} s)")
     if not shutil.which("Xvfb"):
         sys.exit("bench_client: Xvfb is missing (make deps installs it)")
     page = None
