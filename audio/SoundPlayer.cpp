@@ -1,19 +1,44 @@
 #include "audio/SoundPlayer.h"
 
 #include "audio/SoundFiles.h"
+#include "audio/SoundOutputModule.h"
 #include "audio/WavHeader.h"
 
-#include <QAudio>
-#include <QMediaDevices>
-#include <QSoundEffect>
-#include <QUrl>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLibrary>
+#include <cmath>
+
+namespace
+{
+
+// The output module, loaded at most once and never unloaded (its sound threads live on);
+// nothing when it is missing or broken.
+const SoundOutputModule* LoadSoundOutputModule()
+{
+    static const SoundOutputModule* module = nullptr;
+    static bool tried = false;
+    if (tried)
+        return module;
+    tried = true;
+    auto* library = new QLibrary(
+        QDir(QCoreApplication::applicationDirPath()).filePath(QLatin1String(SoundOutputModuleFile)));
+    using Entry = const SoundOutputModule* (*)();
+    if (const auto entry = reinterpret_cast<Entry>(library->resolve(SoundOutputModuleEntry)))
+        module = entry();
+    if (module == nullptr)
+        qWarning("sound: no output module (%s)", qPrintable(library->errorString()));
+    return module;
+}
+
+} // namespace
 
 SoundPlayer::SoundPlayer(QObject* parent) : QObject(parent) {}
 
 SoundPlayer::~SoundPlayer()
 {
     if (output_)
-        output_->stop();
+        LoadSoundOutputModule()->stop(output_);
 }
 
 QString SoundPlayer::SoundPath(const QString& programDir, const QString& file)
@@ -36,14 +61,10 @@ void SoundPlayer::OpenSound()
         SoundOn = false;
         return;
     }
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull()) {
+    const SoundOutputModule* module = LoadSoundOutputModule();
+    device_ = module ? module->open(this, [this] { deviceFailed(); }) : nullptr;
+    if (device_ == nullptr)
         SoundOn = false;
-        return;
-    }
-    device_ = device;
-    devices_ = new QMediaDevices(this);
-    connect(devices_, &QMediaDevices::audioOutputsChanged, this, &SoundPlayer::outputsChanged);
 }
 
 void SoundPlayer::PlaySound(const QString& path, bool loop)
@@ -55,20 +76,15 @@ void SoundPlayer::PlaySound(const QString& path, bool loop)
         return;
     current_ = CurrentSound{path, loop, false, 0};
     if (isDeviceOpen()) {
-        output_ = new QSoundEffect(device_, this);
-        connect(output_, &QSoundEffect::statusChanged, this, [this, effect = output_] {
-            // A file the header check let through but the decoder refused: still only a file
-            // that cannot be loaded, so the device stays in use.
-            if (effect == output_ && effect->status() == QSoundEffect::Error) {
+        // A file the header check let through but the decoder refused: still only a file that
+        // cannot be loaded, so the device stays in use.
+        output_ = LoadSoundOutputModule()->play(device_, path, loop, [this](QObject* sound) {
+            if (sound == output_) {
                 output_ = nullptr;
-                effect->deleteLater();
+                sound->deleteLater();
                 current_ = {};
             }
         });
-        output_->setSource(QUrl::fromLocalFile(path));
-        output_->setLoopCount(loop ? int(QSoundEffect::Infinite) : 1);
-        output_->setVolume(1.0f);
-        output_->play(); // waits for the sample to load without blocking
     }
     emit started(path, loop);
 }
@@ -78,9 +94,9 @@ void SoundPlayer::StopSound()
     if (!hasSound() || current_.stopped)
         return;
     current_.stopped = true;
-    // QSoundEffect starts from the beginning on its next play, which is the rewind.
+    // The output starts from the beginning on its next play, which is the rewind.
     if (output_)
-        output_->stop();
+        LoadSoundOutputModule()->stop(output_);
     emit stopped(current_.path);
 }
 
@@ -90,9 +106,8 @@ void SoundPlayer::SetSoundVolume(int v)
         return;
     current_.volume = v - 3000;
     if (output_) {
-        const float decibels = float(current_.volume) / 100.0f;
-        output_->setVolume(
-            QAudio::convertVolume(decibels, QAudio::DecibelVolumeScale, QAudio::LinearVolumeScale));
+        const double decibels = current_.volume / 100.0;
+        LoadSoundOutputModule()->setVolume(output_, float(std::pow(10.0, decibels / 20.0)));
     }
 }
 
@@ -100,8 +115,7 @@ void SoundPlayer::dropCurrent()
 {
     StopSound();
     if (output_) {
-        // Deleted later: the effect may be inside one of its own signals right now.
-        output_->disconnect(this);
+        // Deleted later: the output may be inside one of its own signals right now.
         output_->deleteLater();
         output_ = nullptr;
     }
@@ -112,20 +126,11 @@ void SoundPlayer::deviceFailed()
 {
     SoundOn = false;
     if (output_) {
-        output_->stop();
-        output_->disconnect(this);
-        output_->deleteLater();
+        LoadSoundOutputModule()->stop(output_);
         output_ = nullptr;
     }
-    device_ = QAudioDevice();
-    if (devices_) {
-        devices_->deleteLater();
-        devices_ = nullptr;
+    if (device_) {
+        device_->deleteLater(); // takes its outputs along; it may be inside its own signal
+        device_ = nullptr;
     }
-}
-
-void SoundPlayer::outputsChanged()
-{
-    if (!QMediaDevices::audioOutputs().contains(device_))
-        deviceFailed();
 }

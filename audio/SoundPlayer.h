@@ -1,12 +1,8 @@
 #pragma once
 
-#include <QAudioDevice>
 #include <QObject>
 #include <QString>
 #include <array>
-
-class QMediaDevices;
-class QSoundEffect;
 
 // Mod_Sound: the client's one sound player. It holds exactly one current sound; starting a sound
 // stops and drops the previous one, so sounds never overlap and any effect ends the background
@@ -18,8 +14,10 @@ class QSoundEffect;
 // sounds on the switches; the player itself never reads them.
 //
 // Output: QSoundEffect on the default audio output (PulseAudio in Debian's Qt 6.4, so a PulseAudio
-// or PipeWire server must run to hear anything). An output that leaves the system's list counts as
-// a device failure and clears SoundOn; a sound server that dies mid-run is not reported by Qt, and
+// or PipeWire server must run to hear anything), in the module tolvane_soundoutput.so beside the
+// program (audio/SoundOutputModule.h), loaded when the device is first opened; without the module
+// the player behaves as without a device. An output that leaves the system's list counts as a
+// device failure and clears SoundOn; a sound server that dies mid-run is not reported by Qt, and
 // the player then just stays silent.
 //
 // Environment: TOLVANE_NO_SOUND=1 makes OpenSound fail as on a machine without a sound card
@@ -76,7 +74,7 @@ public:
     bool isLooping() const { return current_.loop; }
     bool isStopped() const { return current_.stopped; }
     int volume() const { return current_.volume; } // hundredths of a dB, 0 = full volume
-    bool isDeviceOpen() const { return !device_.isNull(); }
+    bool isDeviceOpen() const { return device_ != nullptr; }
 
 signals:
     // A sound became current (emitted after the file was found playable).
@@ -94,10 +92,8 @@ private:
 
     void dropCurrent();
     void deviceFailed();
-    void outputsChanged();
 
-    QMediaDevices* devices_ = nullptr; // watches for the output going away
-    QAudioDevice device_;
-    QSoundEffect* output_ = nullptr; // the audible side of current_, only while a device is open
+    QObject* device_ = nullptr; // the module's open output; it watches for the output going away
+    QObject* output_ = nullptr; // the audible side of current_, only while a device is open
     CurrentSound current_;
 };
