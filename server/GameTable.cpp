@@ -5,6 +5,7 @@
 #include "server/ClientConnection.h"
 #include "server/MonotonicClock.h"
 #include "server/ServerLog.h"
+#include "server/TurnLatency.h"
 #include "wire/ClientMessages.h"
 #include "wire/ServerMessages.h"
 
@@ -603,6 +604,7 @@ void GameTable::sendTurn(int subType, int actorSeat, int nextSeat,
     m.totalPoints = std::uint8_t(seats_[totalSeat].points);
     m.totalFlag = std::uint8_t(FlagOf(totalSeat));
     broadcast(wire::EncodeTurn(m));
+    TurnLatency::TurnSent();
 }
 
 void GameTable::armActor()
