@@ -104,8 +104,10 @@ void DeadlineQueue::expire()
         Slot& s = slots_[std::size_t(e.id)];
         s.active = false;
         --active_;
-        if (s.onExpiry)
-            s.onExpiry(); // may start, stop or release any deadline, this one included
+        // A copy: the call may start, stop or release any deadline, this one included.
+        const std::function<void()> onExpiry = s.onExpiry;
+        if (onExpiry)
+            onExpiry();
     }
     armedFor_ = -1;
     rearm(MonotonicNowMs());
