@@ -7,6 +7,7 @@
 #include "platform/ProgramExit.h"
 #include "protocol/KeepAlive.h"
 #include "protocol/Reconnect.h"
+#include "table/PumpTimer.h"
 
 namespace
 {
@@ -19,10 +20,16 @@ void ConnectAppEvents(MainForm& f)
     QObject::connect(f.TimerKeepAlive, &QTimer::timeout, &f, [&f] { KeepAliveTick(f); });
 
     // The transport reports; the pump moves the packets on its next ticks.
-    QObject::connect(&f.Transport, &PacketTransport::PacketQueued, &f,
-                     [&f] { f.Pump.SendPending.Arm(); });
-    QObject::connect(&f.Transport, &PacketTransport::BytesReceived, &f,
-                     [&f] { f.Pump.ReceivePending.Arm(); });
+    QObject::connect(&f.Transport, &PacketTransport::PacketQueued, &f, [&f] {
+        f.Pump.SendPending.Arm();
+        WakePump(f);
+    });
+    QObject::connect(&f.Transport, &PacketTransport::BytesReceived, &f, [&f] {
+        f.Pump.ReceivePending.Arm();
+        WakePump(f);
+    });
+    // However the connection went down, the connection watch is to see it.
+    QObject::connect(f.Winsock1, &platform::Winsock::Dropped, &f, [&f] { WakePump(f); });
     // The connection watch of the pump notices a closed connection and decides what follows.
     // A lost stream cannot be resumed: back to the hall, and the client ends.
     QObject::connect(&f.Transport, &PacketTransport::Overflow, &f, [&f] {
@@ -34,14 +41,14 @@ void ConnectAppEvents(MainForm& f)
     QObject::connect(&f.Transport, &PacketTransport::ProxyOpened, &f, [&f] {
         f.Table.LoggedIn = true;
         f.Pump.ConnectionWatch.Arm();
-        f.TimerBong->start();
+        StartPump(f);
     });
     QObject::connect(&f.Transport, &PacketTransport::ProxyConnected, &f, [&f] {
         PostToLobby(f, CodeConnected);
         f.Sysmsg(0)->Clear();
         f.Sysmsg(0)->AddItem(QStringLiteral("连接代理服务器成功！"));
         f.Transport.SendLogin(LoginToSend(f, f.LoginPacket));
-        f.TimerBong->start();
+        StartPump(f);
     });
     // The socket is closed already, so the connection watch takes the user back to the hall
     // while the message is up. A reconnect says nothing: its next attempt tries again.

@@ -17,6 +17,7 @@
 #include "results/InformationWindow.h"
 #include "results/ResultsEvents.h"
 #include "results/ScoreWindow.h"
+#include "table/PumpTimer.h"
 #include "table/TableEvents.h"
 
 #include <QCloseEvent>
@@ -46,7 +47,7 @@ MainForm::MainForm(QWidget* parent) : ProtocolForm(parent)
 MainForm::~MainForm()
 {
     // Nothing may reach the handlers while the controls go away.
-    TimerBong->stop();
+    StopPump(*this);
     TimerKeepAlive->stop();
     TimerChat->stop();
     Timerformer->stop();

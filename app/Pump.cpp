@@ -14,6 +14,7 @@
 #include "protocol/Reconnect.h"
 #include "table/ButtonRow.h"
 #include "table/PictureDisplay.h"
+#include "table/PumpTimer.h"
 #include "wire/ClientMessages.h"
 
 namespace
@@ -268,6 +269,18 @@ bool ConnectionWatchStep(MainForm& f)
     return true;
 }
 
+// Nothing for a later tick to do until new work wakes the pump: nothing to send or dispatch, no
+// schedule waiting, no game whose silence is being counted, and no connection that went down
+// unseen. Everything that ends such a state wakes the pump (see ConnectAppEvents).
+bool NothingToDo(MainForm& f)
+{
+    const PumpState& p = f.Pump;
+    return !f.Table.InGame && f.Transport.QueuedBytes() < wire::PacketSize &&
+           f.Transport.UnreadBytes() < wire::PacketSize && !p.Connecting.Flag &&
+           !p.ChatBlink.Flag && !p.PlayCountdown.Flag && !p.ContinueCountdown.Flag &&
+           (!p.ConnectionWatch.Flag || f.Transport.Connected());
+}
+
 } // namespace
 
 void PumpTick(MainForm& f)
@@ -280,6 +293,7 @@ void PumpTick(MainForm& f)
         ~TickScope() { ticking = false; }
     } scope(f.Pump.Ticking);
 
+    f.Pump.Asleep = false;
     f.TimerBong->stop();
     for (PumpSchedule* s : f.Pump.All())
         ++s->Ticks;
@@ -296,5 +310,8 @@ void PumpTick(MainForm& f)
     for (PumpSchedule* s : f.Pump.All())
         if (s->Ticks >= s->Threshold)
             s->Ticks = 0;
-    f.TimerBong->start();
+    if (NothingToDo(f))
+        f.Pump.Asleep = true;
+    else
+        f.TimerBong->start();
 }

@@ -11,6 +11,7 @@
 #include "platform/Screen.h"
 #include "platform/Twips.h"
 #include "platform/WindowOps.h"
+#include "table/PumpTimer.h"
 #include "table/TableLayout.h"
 #include "wire/ClientMessages.h"
 #include "wire/Text.h"
@@ -55,7 +56,6 @@ void LoadDesignPictures(MainForm& f)
             control->SetPicture(LoadDesignPicture(QLatin1String(name)));
     };
     load(f.Pic1, "table_large");
-    load(f.Pic2, "table_small");
     load(f.imgDilan, "bar_bottom");
     load(f.imgDinglan, "bar_top");
     load(f.Skin, "skin");
@@ -102,6 +102,8 @@ void ChooseLayoutScale(MainForm& f, QSize screen)
     if (screen.height() < 768 || screen.width() < 1024) {
         f.LayoutScaleY = 600.0 / 768.0;
         f.LayoutScaleX = 800.0 / 1024.0;
+        if (f.Pic2->Picture().isNull())
+            f.Pic2->SetPicture(LoadDesignPicture(QStringLiteral("table_small")));
         f.Pic1->ClearPicture();
         f.Pic1->PaintPicture(f.Pic2->Picture(), QRect(0, 0, f.Pic2->width(), f.Pic2->height()));
         platform::SendToBack(f.Pic1);
@@ -332,7 +334,7 @@ void RunStartup(MainForm& f)
     // 12.-13.
     f.Sysmsg(0)->Clear();
     f.Sysmsg(0)->AddItem(QStringLiteral("正在连接服务器..."));
-    f.TimerBong->stop();
+    StopPump(f);
     f.Transport.SetPacketMode(true);
 
     // 14. The credential lives on only inside the login packet.

@@ -1,4 +1,5 @@
 #include "app/MainForm.h"
+#include "platform/CaretBlink.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -9,6 +10,7 @@ int main(int argc, char** argv)
     // No shared OpenGL contexts asked for here: that would load the GL driver at every start.
     // The web engine module sets them up itself when a page is first shown.
     QApplication app(argc, argv);
+    const platform::CaretBlink caret;
     MainForm form;
     {
         // The hall passes the launch fields as one line; join whatever the shell split.

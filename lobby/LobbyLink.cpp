@@ -16,6 +16,7 @@
 #include "results/ScoreWindow.h"
 #include "table/ButtonRow.h"
 #include "table/PictureDisplay.h"
+#include "table/PumpTimer.h"
 #include "wire/ClientMessages.h"
 
 #include <QFile>
@@ -143,7 +144,7 @@ void ResetTable(LobbyForm& f)
     t.ButtonLocked[2] = true;
 
     f.Pump.ClearAll();
-    f.TimerBong->stop();
+    StopPump(f);
     f.TimerKeepAlive->stop();
 
     f.Sysmsg(0)->Clear();
@@ -205,7 +206,7 @@ void SendLeaveNow(LobbyForm& f)
     const wire::Packet leave = wire::EncodeLeave(f.Table.Seats[0].SeatFlag);
 
     f.Pump.ClearAll();
-    f.TimerBong->stop();
+    StopPump(f);
     f.TimerKeepAlive->stop();
 
     f.Winsock1->SendData(leave.data(), leave.size());
@@ -268,11 +269,11 @@ void ConnectToServer(LobbyForm& f)
 {
     if (f.Launch.ProxyKind == 0) {
         f.Transport.Connect(f.Launch.ServerHost, f.Launch.ServerPort);
-        f.TimerBong->start();
+        StartPump(f);
         f.Pump.Connecting.Arm();
     } else if (f.Launch.ProxyKind == 5) {
         f.Pump.Connecting.Clear();
         StartProxy(f.Transport);
-        f.TimerBong->start(); // the pump notices a connection that closes
+        StartPump(f); // the pump notices a connection that closes
     }
 }

@@ -35,10 +35,13 @@ void Winsock::Close()
     // Hand what is queued to the system before dropping the connection.
     if (socket_->state() == QAbstractSocket::ConnectedState)
         socket_->flush();
+    const bool wasUp = state_ == sckConnected;
     closing_ = true;
     socket_->abort();
     closing_ = false;
     state_ = sckClosed;
+    if (wasUp)
+        emit Dropped();
 }
 
 bool Winsock::SendData(const QByteArray& bytes)
@@ -109,16 +112,22 @@ void Winsock::OnError()
         PeerClosed();
         return;
     }
+    const bool wasUp = state_ == sckConnected;
     state_ = sckError;
     emit ErrorOccurred(int(socket_->error()), socket_->errorString());
+    if (wasUp)
+        emit Dropped();
 }
 
 void Winsock::PeerClosed()
 {
     if (state_ == sckClosing)
         return;
+    const bool wasUp = state_ == sckConnected;
     state_ = sckClosing;
     emit Closed();
+    if (wasUp)
+        emit Dropped();
 }
 
 } // namespace platform

@@ -58,6 +58,7 @@ signals:
     void DataArrival(qint64 bytesTotal);
     void ConnectDone(); // the connection is up
     void Closed();      // the peer closed the connection
+    void Dropped();     // a connection that was up is no longer: closed by either side or failed
     void ErrorOccurred(int number, const QString& description);
 
 private:

@@ -10,6 +10,7 @@
 #include "protocol/SeatView.h"
 #include "results/RecordWindows.h"
 #include "results/ScoreWindow.h"
+#include "table/PumpTimer.h"
 #include "wire/ServerMessages.h"
 
 #include <QCoreApplication>
@@ -41,8 +42,8 @@ void SetSystemLine(ProtocolForm& f, const QString& line)
 // socket reads wait) and no input is taken. Unlike a plain sleep, the windows still repaint.
 void HoldTable(ProtocolForm& f)
 {
-    const bool pumping = f.TimerBong->isActive();
-    f.TimerBong->stop();
+    const bool pumping = PumpRunning(f);
+    StopPump(f);
     const QDeadlineTimer deadline(qMax(0, DeparturePauseMs));
     QTimer wake;
     wake.start(20);
@@ -51,7 +52,7 @@ void HoldTable(ProtocolForm& f)
                                         QEventLoop::ExcludeSocketNotifiers |
                                         QEventLoop::WaitForMoreEvents);
     if (pumping)
-        f.TimerBong->start();
+        StartPump(f);
 }
 
 void EndSpectating(ProtocolForm& f)

@@ -7,6 +7,7 @@
 #include "platform/ProgramExit.h"
 #include "protocol/ProtocolForm.h"
 #include "protocol/ReconnectWindow.h"
+#include "table/PumpTimer.h"
 #include "wire/ClientMessages.h"
 
 namespace
@@ -112,7 +113,7 @@ void Reconnect(ProtocolForm& f)
         return;
     }
     f.Transport.Connect(f.Launch.ServerHost, f.Launch.ServerPort, true);
-    f.TimerBong->start();
+    StartPump(f);
     f.Pump.Connecting.Arm();
 }
 

@@ -30,9 +30,7 @@ void ApplyDesignLook(TableForm& f)
     const QPixmap large = LoadDesignPicture(QStringLiteral("table_large"));
     if (!large.isNull())
         f.Pic1->SetPicture(large);
-    const QPixmap small = LoadDesignPicture(QStringLiteral("table_small"));
-    if (!small.isNull())
-        f.Pic2->SetPicture(small);
+    // The small-screen table (Pic2) is decoded only when that layout is chosen.
 
     SetDesignPicture(f.Skin, "skin");
     SetDesignPicture(f.imgDilan, "bar_bottom");

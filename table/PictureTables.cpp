@@ -40,10 +40,10 @@ QPixmap DecodePicture(const QString& path)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "gif");
-    const QImage image = reader.read();
+    QImage image = reader.read();
     if (image.isNull())
         return {};
-    return QPixmap::fromImage(image);
+    return QPixmap::fromImage(std::move(image)); // converted in place, no second copy
 }
 
 QPixmap LoadPicture(const QString& path)

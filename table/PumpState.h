@@ -35,6 +35,8 @@ struct PumpState {
     // handler opens), and the timer may be restarted there (the hall's 22); a tick that starts
     // then must not run, or it would take the next packet over the one being handled.
     bool Ticking = false;
+    // The last tick found nothing to do and left the timer off; the next piece of work wakes it.
+    bool Asleep = false;
     // How long the connect step waits for the connection before giving up.
     int ConnectWaitMs = 15000;
 

@@ -216,32 +216,40 @@ void TableForm::PaintPicture(const QPixmap& picture, const QRect& destination, c
 {
     if (picture.isNull() || destination.isEmpty())
         return;
-    if (frame_.size() != size()) {
-        QPixmap grown(size());
-        grown.fill(Qt::transparent);
-        if (!frame_.isNull()) {
-            QPainter copy(&grown);
-            copy.drawPixmap(0, 0, frame_);
-        }
-        frame_ = grown;
-    }
-    QPainter painter(&frame_);
-    painter.drawPixmap(destination, picture, source.isNull() ? picture.rect() : source);
-    update();
+    frame_.push_back({picture, destination, source.isNull() ? picture.rect() : source});
+    update(destination);
 }
 
 void TableForm::ClearFrame()
 {
-    frame_ = QPixmap();
+    frame_.clear();
     update();
 }
 
-void TableForm::paintEvent(QPaintEvent*)
+QPixmap TableForm::FrameImage() const
 {
-    if (frame_.isNull())
+    if (frame_.empty())
+        return {};
+    QPixmap image(size());
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    DrawFrame(painter, image.rect());
+    return image;
+}
+
+void TableForm::DrawFrame(QPainter& painter, const QRect& area) const
+{
+    for (const FramePiece& piece : frame_)
+        if (piece.destination.intersects(area))
+            painter.drawPixmap(piece.destination, piece.picture, piece.source);
+}
+
+void TableForm::paintEvent(QPaintEvent* event)
+{
+    if (frame_.empty())
         return;
     QPainter painter(this);
-    painter.drawPixmap(0, 0, frame_);
+    DrawFrame(painter, event->rect());
 }
 
 void TableForm::mousePressEvent(QMouseEvent* event)

@@ -20,6 +20,7 @@
 #include <QPixmap>
 #include <QTimer>
 #include <QWidget>
+#include <vector>
 
 inline constexpr int CardImageCount = 33;
 
@@ -107,11 +108,14 @@ public:
     QTimer* Timerformer;         // 3000 ms
     platform::Winsock* Winsock1; // the transport's socket
 
-    // The window frame painted behind everything (window coordinates, pixels).
+    // The window frame painted behind everything (window coordinates, pixels). The pieces are
+    // kept and drawn on each paint rather than into a window-sized picture: the frame is a thin
+    // border, and a picture of the whole window cost megabytes and most of the start-up time.
     void PaintPicture(const QPixmap& picture, const QRect& destination,
                       const QRect& source = QRect());
     void ClearFrame();
-    const QPixmap& FrameImage() const { return frame_; }
+    // The frame as painted so far, at the window's size; null when nothing is painted.
+    QPixmap FrameImage() const;
 
 signals:
     void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint pos);
@@ -126,6 +130,12 @@ protected:
 
 private:
     void CreateControls();
+    void DrawFrame(QPainter& painter, const QRect& area) const;
 
-    QPixmap frame_;
+    struct FramePiece {
+        QPixmap picture;
+        QRect destination;
+        QRect source;
+    };
+    std::vector<FramePiece> frame_;
 };

@@ -183,6 +183,8 @@ TEST_F(Startup, SizesTheWindowAndScalesTheTableForTheScreen)
         EXPECT_EQ(f.LayoutScaleY, c.scale) << c.screen;
         EXPECT_EQ(f.Winsock1->State(), platform::Winsock::sckClosed) << c.screen;
         EXPECT_FALSE(f.TimerBong->isActive()) << c.screen;
+        // The small table picture is decoded only for the layout that shows it.
+        EXPECT_EQ(f.Pic2->Picture().isNull(), c.scale == 1.0) << c.screen;
 
         const double s = c.scale;
         EXPECT_EQ(f.ImgDefen0->geometry().topLeft(), QPoint(qRound(38 * s), qRound(615 * s) - 20));

@@ -7,6 +7,7 @@
 #include "platform/WindowMessages.h"
 #include "platform/WindowOps.h"
 #include "protocol/KeepAlive.h"
+#include "table/PumpTimer.h"
 
 namespace
 {
@@ -324,7 +325,7 @@ TEST_F(Pump, HallRequestUnderAMessageBoxWaitsForTheTickToEnd)
     f.Form_Load();
     ASSERT_TRUE(
         WaitFor([&] { return server.received().size() == 272 && hall.codes().size() == 2; }));
-    f.TimerBong->stop();
+    StopPump(f);
     hall.clear();
 
     // A player-info packet naming an account already at the table opens a message box.
@@ -364,3 +365,53 @@ TEST_F(Pump, HallRequestUnderAMessageBoxWaitsForTheTickToEnd)
 }
 
 } // namespace
+
+// With the real timer: a pump with nothing to do sleeps instead of ticking, and whatever gives
+// it work wakes it.
+TEST_F(Pump, SleepsWithNothingToDoAndWakesForWork)
+{
+    HallStandIn hall;
+    LoopbackServer server;
+    MainForm f;
+    f.show();
+    f.Transport.SetPacketMode(true);
+    ASSERT_TRUE(ConnectTo(f, server));
+    f.Table.LoggedIn = true;
+    f.Pump.ConnectionWatch.Arm();
+    StartPump(f);
+    const auto asleep = [&] {
+        return f.Pump.Asleep && !f.TimerBong->isActive() && PumpRunning(f);
+    };
+    ASSERT_TRUE(WaitFor(asleep)) << "connected, nothing queued or received";
+
+    wire::Packet out = Numbered(24, 1);
+    f.Transport.Queue(out);
+    EXPECT_TRUE(f.TimerBong->isActive()) << "a queued packet wakes the pump";
+    ASSERT_TRUE(WaitFor([&] { return server.received().size() == 272; }));
+    ASSERT_TRUE(WaitFor(asleep));
+
+    const wire::Packet in = Numbered(250, 7);
+    server.send(0, QByteArray(reinterpret_cast<const char*>(in.data()), wire::PacketSize));
+    ASSERT_TRUE(WaitFor([&] { return f.Transport.ReceivePacket[100] == 7; }))
+        << "arriving bytes wake it";
+    ASSERT_TRUE(WaitFor(asleep));
+
+    // A game counts its silence, tick by tick.
+    f.Table.InGame = true;
+    f.Transport.Queue(out);
+    ASSERT_TRUE(WaitFor([&] { return f.Table.SilenceTicks >= 3; }));
+    EXPECT_FALSE(f.Pump.Asleep);
+    f.Table.InGame = false;
+    ASSERT_TRUE(WaitFor(asleep));
+
+    // A connection that goes down while it sleeps is still seen: back to the hall.
+    server.dropClient();
+    ASSERT_TRUE(WaitFor([&] { return !hall.commands().empty(); }));
+    EXPECT_EQ(hall.commands().front(), SC_RESTORE);
+    EXPECT_FALSE(f.Table.LoggedIn);
+
+    // A stopped pump stays stopped.
+    StopPump(f);
+    f.Transport.Queue(out);
+    EXPECT_FALSE(PumpRunning(f));
+}

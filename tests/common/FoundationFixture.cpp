@@ -3,6 +3,7 @@
 #include "TestWait.h"
 #include "app/Pump.h"
 #include "platform/WindowMessages.h"
+#include "table/PumpTimer.h"
 
 HallStandIn::HallStandIn()
 {
@@ -90,7 +91,7 @@ void FoundationTest::Ticks(MainForm& f, int n)
     // Ticks are driven here, not by the timer the tick restarts.
     for (int i = 0; i < n; ++i) {
         PumpTick(f);
-        f.TimerBong->stop();
+        StopPump(f);
     }
 }
 

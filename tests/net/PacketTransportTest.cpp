@@ -5,6 +5,7 @@
 #include "app/Pump.h"
 #include "net/PacketLog.h"
 #include "platform/ExitRecorder.h"
+#include "table/PumpTimer.h"
 #include "wire/Commands.h"
 #include "wire/Text.h"
 
@@ -210,7 +211,7 @@ TEST(DataArrival, ABurstBeyondTheRingIsDispatchedInOrderOnePacketPerTick)
     wire::Packet last;
     const auto tick = [&] {
         PumpTick(f);
-        f.TimerBong->stop(); // ticks are driven here
+        StopPump(f); // ticks are driven here
         if (f.Transport.ReceivePacket != last) {
             last = f.Transport.ReceivePacket;
             dispatched.push_back(last.U8(100) | last.U8(101) << 8);

@@ -1,3 +1,4 @@
+#include "platform/CaretBlink.h"
 #include "platform/ControlArray.h"
 #include "platform/ImageControl.h"
 #include "platform/LabelControl.h"
@@ -8,7 +9,10 @@
 #include "platform/Twips.h"
 #include "platform/WindowOps.h"
 
+#include <QGuiApplication>
+#include <QLineEdit>
 #include <QSignalSpy>
+#include <QStyleHints>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -205,4 +209,23 @@ TEST(WindowOps, StateTopmostOpacityAndZOrder)
     EXPECT_EQ(TwipsToPixels(11940), 796);
     EXPECT_EQ(TwipsToPixels(15600 - 240), 1024);
     EXPECT_EQ(PixelsToTwips(800), 12000);
+}
+
+TEST(CaretBlink, RestsWithoutInputAndBlinksAgainOnAKey)
+{
+    const int desktop = QGuiApplication::styleHints()->cursorFlashTime();
+    {
+        QLineEdit box;
+        box.show();
+        CaretBlink caret(50);
+        EXPECT_TRUE(caret.Blinking());
+        QTRY_VERIFY(!caret.Blinking());
+        EXPECT_EQ(QGuiApplication::styleHints()->cursorFlashTime(), 0);
+
+        QTest::keyClick(&box, Qt::Key_A);
+        EXPECT_TRUE(caret.Blinking());
+        EXPECT_EQ(box.text(), QStringLiteral("a")); // the key itself still reaches the box
+        QTRY_VERIFY(!caret.Blinking());
+    }
+    EXPECT_EQ(QGuiApplication::styleHints()->cursorFlashTime(), desktop);
 }

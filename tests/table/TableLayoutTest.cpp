@@ -306,7 +306,6 @@ TEST(TableLayout, NoTitleBarWithoutAFrame)
     EXPECT_TRUE(f->FrameImage().isNull());
     // The design pictures came with the window.
     EXPECT_FALSE(f->Pic1->Picture().isNull());
-    EXPECT_EQ(f->Pic2->Picture().size(), QSize(800, 600));
     EXPECT_TRUE(Shows(f->imgword1, 516));
     EXPECT_TRUE(Shows(f->imgword2, 517));
 }
