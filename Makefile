@@ -69,12 +69,14 @@ screens:
 # memory, one hand; with and without a page) and the server under 100, 1,000 and 4,000 bots.
 LOAD_CONNECTIONS ?= 100 1000 4000
 LOAD_SECONDS ?= 30
+# A hand takes some 40 s at --think 500 and every table starts together: measure after the first.
+LOAD_WARMUP ?= 45
 bench: build
 	@if [ -d build/release/bench ]; then for b in build/release/bench/bench_*; do $$b; done; fi
 	/usr/bin/python3 tools/bench_client.py build/release --web
 	@for n in $(LOAD_CONNECTIONS); do \
 	  build/release/tools/loadgen/tolvane-loadgen --server-program build/release/server/tolvane-server \
-	    --connections $$n --seconds $(LOAD_SECONDS) --think 500 || exit 1; \
+	    --connections $$n --seconds $(LOAD_SECONDS) --warmup $(LOAD_WARMUP) --think 500 || exit 1; \
 	done
 
 format:

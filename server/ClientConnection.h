@@ -1,27 +1,28 @@
 // One client's TCP connection: cuts the stream into 272-byte packets and stamps the
-// per-connection session token into everything it sends.
+// per-connection session token into everything it sends. It reads and writes its descriptor
+// itself when the server's poller says so.
 #pragma once
 
 #include "server/ThrottledLog.h"
+#include "server/loop/Poller.h"
 #include "wire/Packet.h"
 
 #include <QByteArray>
 #include <QHostAddress>
 #include <QObject>
 #include <QTimer>
+#include <array>
 
 inline constexpr qint64 PacketBytes = qint64(wire::PacketSize);
 
-class QTcpSocket;
-
-class ClientConnection : public QObject
+class ClientConnection : public QObject, private Poller::Handler
 {
     Q_OBJECT
 public:
-    ClientConnection(QTcpSocket* socket, QObject* parent = nullptr);
+    // Takes over fd, a connected TCP socket, and watches it with poller (which must outlive it).
+    ClientConnection(int fd, Poller* poller, QObject* parent = nullptr);
 
-    static constexpr int PacketsPerTurn = 16;    // handled before others get their turn
-    static constexpr int ReadBufferPackets = 64; // read from the kernel ahead of handling
+    static constexpr int PacketsPerTurn = 16; // handled before others get their turn
     ~ClientConnection() override;
 
     void send(const wire::Packet& packet);
@@ -49,18 +50,25 @@ signals:
     void closed(ClientConnection* connection);
 
 private:
-    void onReadyRead();
-    void onDisconnected();
+    void onReady(std::uint32_t events) override;
+    void readSome();
+    void flush();
+    void watch();
+    void finish();
     void dropForOverflow();
 
-    QTcpSocket* socket_;
+    int fd_;
+    Poller* poller_;
     QHostAddress address_;
     qint64 sendLimitBytes_ = 256 * PacketBytes;
     bool overflowed_ = false;
-    bool moreScheduled_ = false;
     bool finishing_ = false; // closed() is on its way
+    bool flushing_ = false;  // closing once what waits has been sent
+    bool failed_ = false;    // the kernel refused a send: the connection is gone
     ThrottledLog log_;
-    QByteArray pending_; // fewer than 272 bytes between reads
+    std::array<std::uint8_t, wire::PacketSize> partial_{}; // a packet cut between reads
+    int partialBytes_ = 0;
+    QByteArray unsent_; // what the kernel did not take yet
     quint16 token_;
     QString peer_;
     bool open_ = true;

@@ -2,13 +2,17 @@
 
 #include "server/ClientConnection.h"
 #include "server/HandScoring.h"
+#include "server/Listener.h"
 #include "server/MonotonicClock.h"
 #include "server/ServerLog.h"
+#include "server/loop/Poller.h"
 #include "wire/ClientMessages.h"
 #include "wire/ServerMessages.h"
 
-#include <QTcpServer>
-#include <QTcpSocket>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace
 {
@@ -48,16 +52,20 @@ PlayerProfile ProfileOf(const PlayerRecord& r)
 } // namespace
 
 GameServer::GameServer(const ServerOptions& options, QObject* parent)
-    : QObject(parent), options_(options), listener_(new QTcpServer(this)),
+    : QObject(parent), options_(options), listener_(new Listener(this)), poller_(new Poller(this)),
       random_(options.seed ? static_cast<quint64>(*options.seed)
                            : QRandomGenerator::system()->generate64()),
       limits_(options.maxConnections, options.maxPerAddress)
 {
     listener_->setMaxPendingConnections(64);
-    connect(listener_, &QTcpServer::newConnection, this, &GameServer::onNewConnection);
+    connect(listener_, &Listener::accepted, this, &GameServer::onAccepted);
 }
 
-GameServer::~GameServer() = default;
+GameServer::~GameServer()
+{
+    // The connections unregister from the poller as they go, so they go first.
+    qDeleteAll(findChildren<ClientConnection*>(Qt::FindDirectChildrenOnly));
+}
 
 bool GameServer::start(QString* error)
 {
@@ -90,6 +98,10 @@ bool GameServer::start(QString* error)
                      .arg(options_.bind.toString());
         return false;
     }
+    if (!poller_->isValid()) {
+        *error = QStringLiteral("cannot create an epoll instance");
+        return false;
+    }
     if (!listener_->listen(options_.bind, options_.port)) {
         *error = QStringLiteral("cannot listen on %1:%2: %3")
                      .arg(options_.bind.toString())
@@ -110,28 +122,45 @@ quint16 GameServer::port() const
     return listener_->serverPort();
 }
 
-void GameServer::onNewConnection()
+namespace
 {
-    while (QTcpSocket* socket = listener_->nextPendingConnection()) {
-        if (!limits_.admit(socket->peerAddress())) {
-            refusalLog_.write(QStringLiteral("too many connections (%1 in all, %2 from %3), "
-                                             "refusing one")
-                                  .arg(limits_.total())
-                                  .arg(limits_.from(socket->peerAddress()))
-                                  .arg(socket->peerAddress().toString()),
-                              MonotonicNowMs());
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
-        ++accepted_;
-        auto* connection = new ClientConnection(socket, this);
-        connection->setSendLimit(options_.sendBufferPackets);
-        connect(connection, &ClientConnection::packetReceived, this, &GameServer::onPacket);
-        connect(connection, &ClientConnection::closed, this, &GameServer::onClosed);
-        connection->startLoginDeadline(LoginDeadlineMs);
-        ServerLog::Write(QStringLiteral("%1 connected").arg(connection->peer()));
+
+QHostAddress PeerAddress(int fd)
+{
+    sockaddr_storage a{};
+    socklen_t size = sizeof a;
+    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&a), &size) != 0)
+        return {};
+    return QHostAddress(reinterpret_cast<const sockaddr*>(&a));
+}
+
+} // namespace
+
+void GameServer::onAccepted(int fd)
+{
+    const QHostAddress peer = PeerAddress(fd);
+    if (peer.isNull()) { // already gone
+        ::close(fd);
+        return;
     }
+    if (!limits_.admit(peer)) {
+        refusalLog_.write(QStringLiteral("too many connections (%1 in all, %2 from %3), "
+                                         "refusing one")
+                              .arg(limits_.total())
+                              .arg(limits_.from(peer))
+                              .arg(peer.toString()),
+                          MonotonicNowMs());
+        ::close(fd);
+        return;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    ++accepted_;
+    auto* connection = new ClientConnection(fd, poller_, this);
+    connection->setSendLimit(options_.sendBufferPackets);
+    connect(connection, &ClientConnection::packetReceived, this, &GameServer::onPacket);
+    connect(connection, &ClientConnection::closed, this, &GameServer::onClosed);
+    connection->startLoginDeadline(LoginDeadlineMs);
+    ServerLog::Write(QStringLiteral("%1 connected").arg(connection->peer()));
 }
 
 void GameServer::onPacket(ClientConnection* connection, const wire::Packet& packet)

@@ -20,7 +20,8 @@
 #include <memory>
 
 class ClientConnection;
-class QTcpServer;
+class Listener;
+class Poller;
 
 class GameServer : public QObject
 {
@@ -49,7 +50,7 @@ signals:
     void tableCreated(GameTable* table);
 
 private:
-    void onNewConnection();
+    void onAccepted(int fd);
     void onPacket(ClientConnection* connection, const wire::Packet& packet);
     void onClosed(ClientConnection* connection);
     void login(ClientConnection* connection, const wire::Packet& packet);
@@ -65,7 +66,8 @@ private:
     std::int64_t startCoins() const;
 
     ServerOptions options_;
-    QTcpServer* listener_;
+    Listener* listener_;
+    Poller* poller_; // every connection's reads and writes
     std::unique_ptr<Storage> storage_;
     QRandomGenerator random_;
     int nextTableId_ = 1;

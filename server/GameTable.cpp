@@ -5,6 +5,7 @@
 #include "server/ClientConnection.h"
 #include "server/MonotonicClock.h"
 #include "server/ServerLog.h"
+#include "server/TurnLatency.h"
 #include "wire/ClientMessages.h"
 #include "wire/ServerMessages.h"
 
@@ -61,17 +62,13 @@ wire::Packet Departure(int subType, int seatMask)
 GameTable::GameTable(int id, const Settings& settings, quint64 seed, QObject* parent)
     : QObject(parent), id_(id), settings_(settings), random_(seed)
 {
-    for (QTimer* t : {&actTimer_, &fillTimer_, &startTimer_, &firstHandTimer_, &readyTimer_})
-        t->setSingleShot(true);
-    connect(&readyTimer_, &QTimer::timeout, this, &GameTable::letGoThoseNotReady);
-    connect(&firstHandTimer_, &QTimer::timeout, this, &GameTable::startFirstHandAnyway);
-    connect(&actTimer_, &QTimer::timeout, this, &GameTable::onActTimer);
-    for (int i = 0; i < 4; ++i) {
-        dropTimers_[i].setSingleShot(true);
-        connect(&dropTimers_[i], &QTimer::timeout, this, [this, i] { onDropExpired(i); });
-    }
-    connect(&fillTimer_, &QTimer::timeout, this, &GameTable::fillEmptySeatsWithBots);
-    connect(&startTimer_, &QTimer::timeout, this, &GameTable::startHand);
+    readyTimer_.onExpiry([this] { letGoThoseNotReady(); });
+    firstHandTimer_.onExpiry([this] { startFirstHandAnyway(); });
+    actTimer_.onExpiry([this] { onActTimer(); });
+    for (int i = 0; i < 4; ++i)
+        dropTimers_[i].onExpiry([this, i] { onDropExpired(i); });
+    fillTimer_.onExpiry([this] { fillEmptySeatsWithBots(); });
+    startTimer_.onExpiry([this] { startHand(); });
 }
 
 GameTable::~GameTable() = default;
@@ -603,6 +600,7 @@ void GameTable::sendTurn(int subType, int actorSeat, int nextSeat,
     m.totalPoints = std::uint8_t(seats_[totalSeat].points);
     m.totalFlag = std::uint8_t(FlagOf(totalSeat));
     broadcast(wire::EncodeTurn(m));
+    TurnLatency::TurnSent();
 }
 
 void GameTable::armActor()

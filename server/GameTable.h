@@ -6,6 +6,7 @@
 #include "server/HandScoring.h"
 #include "server/PlayerProfile.h"
 #include "server/TokenBucket.h"
+#include "server/loop/Deadline.h"
 #include "wire/ClientMessages.h"
 #include "wire/Packet.h"
 
@@ -13,7 +14,6 @@
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QSet>
-#include <QTimer>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -181,10 +181,11 @@ private:
     HandSummary summary_;
     ResultKeeper keeper_;
 
-    QTimer actTimer_;
-    QTimer fillTimer_;
-    QTimer startTimer_;
-    QTimer firstHandTimer_;            // a full table waits this long for newcomers to press 开始
-    QTimer readyTimer_;                // after a hand result, for those who were there to continue
-    std::array<QTimer, 4> dropTimers_; // per seat: the end of a lost connection's grace
+    // Re-armed on every play at a thousand tables: deadlines, not timers of their own.
+    Deadline actTimer_;
+    Deadline fillTimer_;
+    Deadline startTimer_;
+    Deadline firstHandTimer_; // a full table waits this long for newcomers to press 开始
+    Deadline readyTimer_;     // after a hand result, for those who were there to continue
+    std::array<Deadline, 4> dropTimers_; // per seat: the end of a lost connection's grace
 };

@@ -3,13 +3,19 @@
 #include "server/GameServer.h"
 #include "server/ServerLog.h"
 #include "server/ServerOptions.h"
+#include "server/TurnLatency.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTextStream>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace
 {
@@ -71,6 +77,40 @@ int AddAccount(Storage& storage, const QString& name)
     return 0;
 }
 
+int StatsPipe[2] = {-1, -1};
+
+void OnStatsSignal(int)
+{
+    const int saved = errno;
+    const char one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(StatsPipe[1], &one, 1);
+    errno = saved;
+}
+
+// SIGUSR1 prints the turn latency since the last report (or the start) to standard output and
+// the log, and starts counting afresh.
+void ReportLatencyOnSignal(QCoreApplication& app)
+{
+    if (::pipe2(StatsPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    struct sigaction action {
+    };
+    action.sa_handler = OnStatsSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGUSR1, &action, nullptr);
+    auto* notifier = new QSocketNotifier(StatsPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
+        char drained[64];
+        while (::read(StatsPipe[0], drained, sizeof drained) > 0) {
+        }
+        const QString line = TurnLatency::Describe(TurnLatency::Take());
+        std::printf("%s\n", line.toUtf8().constData());
+        std::fflush(stdout);
+        ServerLog::Write(line);
+    });
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -120,5 +160,6 @@ int main(int argc, char** argv)
     std::printf("listening on %s:%u\n", server.address().toString().toLatin1().constData(),
                 static_cast<unsigned>(server.port()));
     std::fflush(stdout);
+    ReportLatencyOnSignal(app);
     return app.exec();
 }

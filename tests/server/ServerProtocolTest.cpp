@@ -4,6 +4,7 @@
 #include "server/Accounts.h"
 #include "server/GameServer.h"
 #include "server/ServerLog.h"
+#include "server/TurnLatency.h"
 #include "wire/ClientMessages.h"
 #include "wire/Text.h"
 
@@ -267,6 +268,31 @@ TEST_F(ServerProtocol, ATurnLeftUnansweredIsPlayedForTheSeat)
     EXPECT_EQ(turn.U8(6), c.ownFlag());
     EXPECT_EQ(turn.U8(17), 1);
     EXPECT_EQ(turn.U8(23), CardId(hand.back())) << "the lowest card in hand order is led";
+}
+
+// The server times each play it receives to the turn it sends; the turns of its own bots, and
+// packets that cause no turn, are not counted.
+TEST_F(ServerProtocol, EachPlayReceivedIsTimedToItsTurn)
+{
+    Start(Options(1));
+    ScriptedClient c;
+    Join(c, "tim");
+    c.send(Continue(c.ownFlag()));
+    const std::vector<rules::CardWord> hand = HandOf(c.waitForCommand(1));
+    ASSERT_EQ(c.waitForCommand(6).U8(11), c.ownFlag());
+    TurnLatency::Take();
+    c.send(Chat(c.ownFlag(), 0, "hi"));
+    c.send(Play(c.ownFlag(), {200})); // refused
+    c.send(Play(c.ownFlag(), {CardId(hand.back())}));
+    for (int turns = 0; turns < 4; ++turns)
+        ASSERT_EQ(c.waitForCommand(6).CommandCode(), 6) << "our play and three bots' answers";
+    const TurnLatency::Summary s = TurnLatency::Take();
+    EXPECT_EQ(s.turns, 1u);
+    EXPECT_GE(s.arrivalMedianMs, s.readMedianMs) << "the bytes arrive before they are read";
+    EXPECT_GE(s.arrivalMaxMs, s.readMaxMs);
+    EXPECT_LT(s.arrivalMaxMs, 60000);
+    EXPECT_TRUE(TurnLatency::Describe(s).startsWith(QStringLiteral("turn latency: 1 turns;")));
+    EXPECT_EQ(TurnLatency::Take().turns, 0u) << "a take starts afresh";
 }
 
 TEST_F(ServerProtocol, ChatReachesOnlyItsAudience)

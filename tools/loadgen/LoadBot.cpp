@@ -4,9 +4,13 @@
 #include "wire/Commands.h"
 #include "wire/ServerMessages.h"
 
-#include <QTcpSocket>
 #include <algorithm>
+#include <cerrno>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace
 {
@@ -19,27 +23,101 @@ const QString ChatLines[] = {
 
 } // namespace
 
-LoadBot::LoadBot(int index, const Settings& settings, const QElapsedTimer& clock, QObject* parent)
-    : QObject(parent), index_(index), settings_(settings), clock_(clock),
-      socket_(new QTcpSocket(this)), random_(std::uint32_t(index) * 2654435761u + 1)
+LoadBot::LoadBot(int index, const Settings& settings, const QElapsedTimer& clock, Poller* poller,
+                 QObject* parent)
+    : QObject(parent), index_(index), settings_(settings), clock_(clock), poller_(poller),
+      random_(std::uint32_t(index) * 2654435761u + 1)
 {
-    think_.setSingleShot(true);
-    connect(&think_, &QTimer::timeout, this, &LoadBot::act);
-    connect(socket_, &QTcpSocket::readyRead, this, &LoadBot::onReadyRead);
-    connect(socket_, &QTcpSocket::disconnected, this, [this] { closed_ = true; });
-    connect(socket_, &QTcpSocket::errorOccurred, this, [this] { closed_ = true; });
-    connect(socket_, &QTcpSocket::connected, this, [this] {
-        const QByteArray account = "load" + QByteArray::number(index_);
-        if (const auto login = wire::EncodeLogin({account, "load", false, {}}))
-            send(*login);
-    });
+    think_.onExpiry([this] { act(); });
+}
+
+LoadBot::~LoadBot()
+{
+    if (fd_ >= 0) {
+        poller_->remove(fd_);
+        ::close(fd_);
+    }
 }
 
 void LoadBot::start()
 {
-    if (!settings_.source.isNull())
-        socket_->bind(settings_.source);
-    socket_->connectToHost(settings_.server, settings_.port);
+    sockaddr_storage from{};
+    sockaddr_storage to{};
+    socklen_t fromSize = 0;
+    socklen_t toSize = 0;
+    const auto fill = [](const QHostAddress& a, quint16 port, sockaddr_storage* out,
+                         socklen_t* size) {
+        auto* v4 = reinterpret_cast<sockaddr_in*>(out);
+        v4->sin_family = AF_INET;
+        v4->sin_port = htons(port);
+        v4->sin_addr.s_addr = htonl(a.toIPv4Address());
+        *size = sizeof(sockaddr_in);
+    };
+    fill(settings_.server, settings_.port, &to, &toSize);
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd_ < 0) {
+        closed_ = true;
+        return;
+    }
+    const int on = 1;
+    ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    if (!settings_.source.isNull()) {
+        fill(settings_.source, 0, &from, &fromSize);
+        ::bind(fd_, reinterpret_cast<const sockaddr*>(&from), fromSize);
+    }
+    if (::connect(fd_, reinterpret_cast<const sockaddr*>(&to), toSize) != 0 &&
+        errno != EINPROGRESS) {
+        close();
+        return;
+    }
+    connecting_ = true;
+    if (!poller_->add(fd_, this, false, true))
+        close();
+}
+
+void LoadBot::close()
+{
+    closed_ = true;
+    think_.stop();
+    if (fd_ >= 0) {
+        poller_->remove(fd_);
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+void LoadBot::onReady(std::uint32_t events)
+{
+    if (connecting_) {
+        int error = 0;
+        socklen_t size = sizeof error;
+        ::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &size);
+        if (error != 0 || (events & (EPOLLERR | EPOLLHUP))) {
+            close();
+            return;
+        }
+        connecting_ = false;
+        poller_->modify(fd_, true, false);
+        onConnected();
+        return;
+    }
+    if ((events & EPOLLOUT) && !unsent_.isEmpty()) {
+        const ssize_t n = ::send(fd_, unsent_.constData(), std::size_t(unsent_.size()),
+                                 MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n > 0)
+            unsent_.remove(0, n);
+        if (unsent_.isEmpty())
+            poller_->modify(fd_, true, false);
+    }
+    if (events & (EPOLLIN | EPOLLHUP | EPOLLERR))
+        readAll();
+}
+
+void LoadBot::onConnected()
+{
+    const QByteArray account = "load" + QByteArray::number(index_);
+    if (const auto login = wire::EncodeLogin({account, "load", false, {}}))
+        send(*login);
 }
 
 std::vector<float> LoadBot::takeLatencies()
@@ -59,34 +137,51 @@ int LoadBot::takeChats()
     return std::exchange(chats_, 0);
 }
 
+// Straight to the kernel; only what it does not take waits here.
 void LoadBot::send(const wire::Packet& p)
 {
-    // As the server does: straight to the kernel while Qt's buffer is empty, so that thousands
-    // of sockets do not arm and disarm write notifiers on every packet.
+    if (fd_ < 0 || connecting_)
+        return;
     const char* bytes = reinterpret_cast<const char*>(p.bytes.data());
     const qint64 size = qint64(p.bytes.size());
     qint64 sent = 0;
-    if (socket_->bytesToWrite() == 0 && socket_->state() == QAbstractSocket::ConnectedState) {
-        const ssize_t n = ::send(int(socket_->socketDescriptor()), bytes, std::size_t(size),
-                                 MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (unsent_.isEmpty()) {
+        const ssize_t n = ::send(fd_, bytes, std::size_t(size), MSG_DONTWAIT | MSG_NOSIGNAL);
         if (n > 0)
             sent = n;
     }
-    if (sent < size)
-        socket_->write(bytes + sent, size - sent);
+    if (sent < size) {
+        if (unsent_.isEmpty())
+            poller_->modify(fd_, true, true);
+        unsent_.append(bytes + sent, size - sent);
+    }
 }
 
-void LoadBot::onReadyRead()
+void LoadBot::readAll()
 {
-    pending_.append(socket_->readAll());
-    qsizetype at = 0;
-    while (pending_.size() - at >= qsizetype(wire::PacketSize)) {
-        wire::Packet p;
-        std::copy_n(pending_.constData() + at, wire::PacketSize, p.bytes.begin());
-        at += qsizetype(wire::PacketSize);
-        onPacket(p);
+    const std::span<std::uint8_t> buffer = poller_->scratch();
+    for (;;) {
+        const ssize_t n = ::recv(fd_, buffer.data(), buffer.size(), MSG_DONTWAIT);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+            return;
+        if (n <= 0) {
+            close();
+            return;
+        }
+        pending_.append(reinterpret_cast<const char*>(buffer.data()), n);
+        qsizetype at = 0;
+        while (pending_.size() - at >= qsizetype(wire::PacketSize)) {
+            wire::Packet p;
+            std::copy_n(pending_.constData() + at, wire::PacketSize, p.bytes.begin());
+            at += qsizetype(wire::PacketSize);
+            onPacket(p);
+            if (fd_ < 0)
+                return;
+        }
+        pending_.remove(0, at);
+        if (std::size_t(n) < buffer.size())
+            return;
     }
-    pending_.remove(0, at);
 }
 
 void LoadBot::onPacket(const wire::Packet& p)

@@ -1,20 +1,21 @@
 // One load connection playing as a simple bot: logs in, continues, leads with the lead hint,
-// follows with the first hint candidate or passes, and now and then says a chat line.
+// follows with the first hint candidate or passes, and now and then says a chat line. Its socket
+// is a bare descriptor on the run's poller and its pause a deadline, so that thousands of bots
+// cost the generator what they do, not what they are.
 #pragma once
 
 #include "rules/rules.h"
+#include "server/loop/Deadline.h"
+#include "server/loop/Poller.h"
 #include "wire/Packet.h"
 
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QObject>
-#include <QTimer>
 #include <cstdint>
 #include <vector>
 
-class QTcpSocket;
-
-class LoadBot : public QObject
+class LoadBot : public QObject, private Poller::Handler
 {
     Q_OBJECT
 public:
@@ -26,8 +27,9 @@ public:
         int chatEvery = 20;  // one chat line in about this many own turns; 0 never
     };
     // clock: the run's clock, shared so that latencies of all bots line up.
-    LoadBot(int index, const Settings& settings, const QElapsedTimer& clock,
+    LoadBot(int index, const Settings& settings, const QElapsedTimer& clock, Poller* poller,
             QObject* parent = nullptr);
+    ~LoadBot() override;
 
     void start();
     bool loggedIn() const { return loggedIn_; }
@@ -38,7 +40,10 @@ public:
     int takeChats();
 
 private:
-    void onReadyRead();
+    void onReady(std::uint32_t events) override;
+    void onConnected();
+    void readAll();
+    void close();
     void onPacket(const wire::Packet& p);
     void onTurn(const wire::Packet& p);
     void act();
@@ -47,9 +52,12 @@ private:
     int index_;
     Settings settings_;
     const QElapsedTimer& clock_;
-    QTcpSocket* socket_;
-    QTimer think_;
+    Poller* poller_;
+    int fd_ = -1;
+    bool connecting_ = false;
+    Deadline think_;
     QByteArray pending_;
+    QByteArray unsent_;
     bool loggedIn_ = false;
     bool closed_ = false;
     std::uint8_t flag_ = 0;

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QProcess>
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
@@ -55,6 +56,13 @@ QHostAddress SourceAddress(int index)
     return QHostAddress(QStringLiteral("127.1.%1.%2").arg(a / 250).arg(a % 250 + 1));
 }
 
+template <typename... Args> void Say(QByteArray& out, const char* format, Args... args)
+{
+    char line[512];
+    std::snprintf(line, sizeof line, format, args...);
+    out += line;
+}
+
 float Percentile(std::vector<float>& v, double q)
 {
     if (v.empty())
@@ -74,10 +82,15 @@ LoadRun::LoadRun(const LoadOptions& options, QObject* parent) : QObject(parent),
     connect(&watch_, &QTimer::timeout, this, &LoadRun::watchLogins);
     deadline_.setSingleShot(true);
     connect(&deadline_, &QTimer::timeout, this, [this] { giveUp(QStringLiteral("time is up")); });
+    latencyWait_.setSingleShot(true);
+    connect(&latencyWait_, &QTimer::timeout, this, &LoadRun::finishReport);
 }
 
 LoadRun::~LoadRun()
 {
+    // Before the poller they are registered with.
+    qDeleteAll(bots_);
+    bots_.clear();
     if (server_ != nullptr && server_->state() != QProcess::NotRunning) {
         server_->disconnect(this);
         server_->kill();
@@ -112,7 +125,7 @@ bool LoadRun::startServer(QString* error)
         *error = QStringLiteral("the server did not start (%1)").arg(QString::fromUtf8(first));
         return false;
     }
-    connect(server_, &QProcess::readyReadStandardOutput, server_, [this] { server_->readAll(); });
+    connect(server_, &QProcess::readyReadStandardOutput, this, &LoadRun::onServerOutput);
     connect(server_, &QProcess::finished, this,
             [this] { giveUp(QStringLiteral("the server ended")); });
     serverPid_ = server_->processId();
@@ -156,7 +169,7 @@ void LoadRun::openSome()
         s.source = SourceAddress(int(bots_.size()));
         s.thinkMs = options_.thinkMs;
         s.chatEvery = options_.chatEvery;
-        auto* bot = new LoadBot(int(bots_.size()), s, clock_, this);
+        auto* bot = new LoadBot(int(bots_.size()), s, clock_, &poller_, this);
         bots_.push_back(bot);
         bot->start();
     }
@@ -198,6 +211,8 @@ void LoadRun::beginMeasuring()
     serverCpu0_ = serverPid_ > 0 ? CpuSeconds(serverPid_) : 0;
     serverWait0_ = serverPid_ > 0 ? RunQueueWaitSeconds(serverPid_) : 0;
     ownCpu0_ = CpuSeconds(0);
+    if (serverPid_ > 0)
+        ::kill(pid_t(serverPid_), SIGUSR1); // the server starts counting afresh
     QTimer::singleShot(options_.seconds * 1000, this, &LoadRun::report);
 }
 
@@ -217,34 +232,77 @@ void LoadRun::report()
         open += b->loggedIn() && !b->closed() ? 1 : 0;
     }
     const double ownCpu = (CpuSeconds(0) - ownCpu0_) / wall * 100.0;
-    std::printf("loadgen: measured %.1f s with %d of %d connections playing (%d at the start)\n",
-                wall, open, options_.connections, loggedInAtStart_);
+    Say(reportText_,
+        "loadgen: measured %.1f s with %d of %d connections playing (%d at the start)\n", wall,
+        open, options_.connections, loggedInAtStart_);
     if (serverPid_ > 0) {
         const double serverCpu = (CpuSeconds(serverPid_) - serverCpu0_) / wall * 100.0;
         const double rss = StatusKb(serverPid_, "VmRSS");
         const double wait = (RunQueueWaitSeconds(serverPid_) - serverWait0_) / wall * 100.0;
-        std::printf("server CPU: %.1f %% of one core (and %.1f %% of the time ready but waiting "
-                    "for a processor)\n",
-                    serverCpu, wait);
-        std::printf("server resident memory: %.1f MB (%.1f MB before the load, %.1f KB per "
-                    "connection)\n",
-                    rss / 1024.0, rssBeforeKb_ / 1024.0,
-                    open > 0 ? (rss - rssBeforeKb_) / double(open) : 0.0);
+        Say(reportText_,
+            "server CPU: %.1f %% of one core (and %.1f %% of the time ready but waiting "
+            "for a processor)\n",
+            serverCpu, wait);
+        Say(reportText_,
+            "server resident memory: %.1f MB (%.1f MB before the load, %.1f KB per "
+            "connection)\n",
+            rss / 1024.0, rssBeforeKb_ / 1024.0,
+            open > 0 ? (rss - rssBeforeKb_) / double(open) : 0.0);
     }
     const std::size_t samples = latencies.size();
     const float median = Percentile(latencies, 0.5);
     const float p99 = Percentile(latencies, 0.99);
     const float worst =
         latencies.empty() ? 0 : *std::max_element(latencies.begin(), latencies.end());
-    std::printf("play sent -> its turn received: median %.2f ms, p99 %.2f ms, max %.1f ms "
-                "(%zu plays and passes)\n",
-                double(median), double(p99), double(worst), samples);
+    Say(reportText_,
+        "bot side, play sent -> its turn received: median %.2f ms, p99 %.2f ms, max %.1f ms "
+        "(%zu plays and passes)\n",
+        double(median), double(p99), double(worst), samples);
     // Every one of the four players at a table counts its own result of a hand.
-    std::printf("hands finished: %.1f (%.2f per second), chat lines sent: %d\n", handsOver / 4.0,
-                handsOver / 4.0 / wall, chats);
-    std::printf("load generator CPU: %.1f %% of one core\n", ownCpu);
+    Say(reportText_, "hands finished: %.1f (%.2f per second), chat lines sent: %d\n",
+        handsOver / 4.0, handsOver / 4.0 / wall, chats);
+    Say(reportText_, "load generator CPU: %.1f %% of one core\n", ownCpu);
+    exitCode_ = open == options_.connections ? 0 : 1;
+    if (serverPid_ <= 0) {
+        finishReport();
+        return;
+    }
+    // The server's figure for the same interval; a server of our own answers on its output.
+    serverLatency_.clear();
+    ::kill(pid_t(serverPid_), SIGUSR1);
+    awaitingLatency_ = server_ != nullptr;
+    latencyWait_.start(awaitingLatency_ ? 3000 : 0);
+}
+
+void LoadRun::onServerOutput()
+{
+    while (server_->canReadLine()) {
+        const QByteArray line = server_->readLine().trimmed();
+        if (line.startsWith("turn latency:")) {
+            serverLatency_ = line;
+            if (awaitingLatency_)
+                finishReport();
+        }
+    }
+}
+
+void LoadRun::finishReport()
+{
+    if (reportText_.isEmpty())
+        return;
+    awaitingLatency_ = false;
+    latencyWait_.stop();
+    std::fputs(reportText_.constData(), stdout);
+    if (server_ == nullptr)
+        std::printf("server side: see the server's log (asked with SIGUSR1)\n");
+    else if (serverLatency_.isEmpty())
+        std::printf("server side: no answer from the server\n");
+    else
+        std::printf("server side, packet received -> next turn sent: %s\n",
+                    serverLatency_.mid(int(sizeof "turn latency:")).constData());
     std::fflush(stdout);
-    emit finished(open == options_.connections ? 0 : 1);
+    reportText_.clear();
+    emit finished(exitCode_);
 }
 
 void LoadRun::giveUp(const QString& why)

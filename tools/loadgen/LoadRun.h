@@ -2,6 +2,7 @@
 // once they have logged in, then the measured interval and its report on standard output.
 #pragma once
 
+#include "server/loop/Poller.h"
 #include "tools/loadgen/LoadOptions.h"
 
 #include <QElapsedTimer>
@@ -32,6 +33,8 @@ private:
     void watchLogins();
     void beginMeasuring();
     void report();
+    void onServerOutput();
+    void finishReport();
     void giveUp(const QString& why);
 
     LoadOptions options_;
@@ -40,6 +43,7 @@ private:
     qint64 serverPid_ = 0;
     quint16 port_ = 0;
     QElapsedTimer clock_;
+    Poller poller_; // every bot's socket
     std::vector<LoadBot*> bots_;
     QTimer ramp_;
     QTimer watch_;
@@ -52,4 +56,10 @@ private:
     double serverWait0_ = 0;
     double ownCpu0_ = 0;
     int loggedInAtStart_ = 0;
+    // The server's own figure, asked for with SIGUSR1 at both ends of the interval.
+    QByteArray serverLatency_;
+    bool awaitingLatency_ = false;
+    QByteArray reportText_;
+    int exitCode_ = 0;
+    QTimer latencyWait_;
 };

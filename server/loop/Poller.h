@@ -1,0 +1,54 @@
+// Readiness of many sockets through one epoll instance that the event loop watches as a single
+// socket notifier: a turn of the loop then costs what is ready, not what is open.
+#pragma once
+
+#include <QObject>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+class QSocketNotifier;
+
+class Poller : public QObject
+{
+    Q_OBJECT
+public:
+    class Handler
+    {
+    public:
+        // events: the epoll bits (EPOLLIN, EPOLLOUT, EPOLLHUP, EPOLLERR).
+        virtual void onReady(std::uint32_t events) = 0;
+
+    protected:
+        ~Handler() = default;
+    };
+
+    static constexpr int BatchEvents = 256; // handled before the loop's other sources run
+    static constexpr std::size_t ScratchBytes = 16 * 1024;
+
+    explicit Poller(QObject* parent = nullptr);
+    ~Poller() override;
+
+    bool isValid() const { return epoll_ >= 0; }
+    // Level-triggered interest in fd; the handler stays registered until remove().
+    bool add(int fd, Handler* handler, bool read, bool write);
+    void modify(int fd, bool read, bool write);
+    void remove(int fd);
+    // Space to read into; one thread reads one socket at a time, so one buffer serves all.
+    std::span<std::uint8_t> scratch() { return scratch_; }
+
+private:
+    struct Slot {
+        Handler* handler = nullptr;
+        std::uint32_t generation = 0;
+    };
+
+    void dispatch();
+    std::uint64_t keyOf(int fd) const;
+
+    int epoll_ = -1;
+    QSocketNotifier* notifier_ = nullptr;
+    std::vector<Slot> slots_; // by fd
+    std::uint32_t generation_ = 0;
+    std::vector<std::uint8_t> scratch_;
+};
