@@ -102,6 +102,7 @@ void ClientConnection::send(const wire::Packet& packet)
         // middle of a broadcast.
         overflowed_ = true;
         reading_ = false;
+        watch(); // no more reads: their readiness would wake the loop until the drop
         ServerLog::Write(QStringLiteral("%1: not reading, send buffer full, dropping").arg(peer_));
         QMetaObject::invokeMethod(this, &ClientConnection::dropForOverflow, Qt::QueuedConnection);
         return;

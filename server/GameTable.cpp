@@ -388,8 +388,11 @@ void GameTable::handlePacket(ClientConnection* connection, const wire::Packet& p
         if (m.action == wire::ActionPass) {
             done = pass(seat);
         } else if (m.action == wire::ActionPlay) {
-            if (m.count >= 1 && m.count <= wire::PlayIdSlots)
-                done = play(seat, std::vector<int>(m.ids.begin(), m.ids.begin() + m.count));
+            if (m.count >= 1 && m.count <= wire::PlayIdSlots) {
+                std::array<int, wire::PlayIdSlots> ids{};
+                std::copy_n(m.ids.begin(), m.count, ids.begin());
+                done = play(seat, {ids.data(), std::size_t(m.count)});
+            }
         }
         if (!done)
             ignored(seat, QStringLiteral("refused play/pass (sub-type %1, %2 cards)")
@@ -587,7 +590,7 @@ void GameTable::startHand()
 }
 
 void GameTable::sendTurn(int subType, int actorSeat, int nextSeat,
-                         const std::vector<rules::CardWord>& cards, int playType, int totalSeat)
+                         std::span<const rules::CardWord> cards, int playType, int totalSeat)
 {
     wire::Turn m;
     m.actorFlag = std::uint8_t(FlagOf(actorSeat));
@@ -634,10 +637,12 @@ void GameTable::onActTimer()
     if (mustLead_) {
         std::vector<rules::CardWord> sorted = s.hand;
         rules::SortHand(sorted.data(), static_cast<int>(sorted.size()));
-        if (!sorted.empty() && play(seat, {CardDeck::IdOf(sorted.back())}))
+        const int lowest = sorted.empty() ? -1 : CardDeck::IdOf(sorted.back());
+        if (lowest >= 0 && play(seat, {&lowest, 1}))
             return;
         // Rules that refuse even a single card: play the first card as dealt.
-        if (!s.hand.empty() && play(seat, {CardDeck::IdOf(s.hand.front())}))
+        const int first = s.hand.empty() ? -1 : CardDeck::IdOf(s.hand.front());
+        if (first >= 0 && play(seat, {&first, 1}))
             return;
         log(QStringLiteral("seat %1: no card could be led").arg(seat));
         return;
@@ -655,7 +660,8 @@ int GameTable::nextWithCards(int seat) const
     return -1;
 }
 
-bool GameTable::play(int seat, const std::vector<int>& cardIds)
+// No allocation here: a play is at most five cards.
+bool GameTable::play(int seat, std::span<const int> cardIds)
 {
     if (!inHand_ || seat != actor_)
         return false;
@@ -663,15 +669,17 @@ bool GameTable::play(int seat, const std::vector<int>& cardIds)
     if (n < 1 || n > 5)
         return false;
     Seat& s = seats_[seat];
-    std::vector<rules::CardWord> cards;
-    for (const int id : cardIds) {
+    std::array<rules::CardWord, 5> held{};
+    const std::span<rules::CardWord> cards(held.data(), std::size_t(n));
+    for (int k = 0; k < n; ++k) {
+        const int id = cardIds[std::size_t(k)];
         const auto it = std::find_if(s.hand.begin(), s.hand.end(),
                                      [id](rules::CardWord w) { return CardDeck::IdOf(w) == id; });
         if (it == s.hand.end())
             return false;
-        if (std::find(cards.begin(), cards.end(), *it) != cards.end())
+        if (std::find(held.begin(), held.begin() + k, *it) != held.begin() + k)
             return false;
-        cards.push_back(*it);
+        held[std::size_t(k)] = *it;
     }
     // The rules read a play in hand order, so put it there whatever order it came in.
     rules::SortHand(cards.data(), n);
@@ -686,8 +694,9 @@ bool GameTable::play(int seat, const std::vector<int>& cardIds)
         s.hand.erase(std::find(s.hand.begin(), s.hand.end(), w));
         summary_.playedIds.push_back(CardDeck::IdOf(w));
     }
-    trickPoints_ += CardDeck::PointsOf(cards);
-    lastCards_ = cards;
+    for (const rules::CardWord w : cards)
+        trickPoints_ += CardDeck::PointsOf(w);
+    lastCards_.assign(cards.begin(), cards.end());
     lastType_ = type;
     lastSeat_ = seat;
     passed_.fill(false);

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <vector>
 
 class ClientConnection;
@@ -149,10 +150,10 @@ private:
     void startFirstHandAnyway();
     void letGoThoseNotReady();
     void ignored(int seat, const QString& text);
-    bool play(int seat, const std::vector<int>& cardIds);
+    bool play(int seat, std::span<const int> cardIds);
     bool pass(int seat);
-    void sendTurn(int subType, int actorSeat, int nextSeat,
-                  const std::vector<rules::CardWord>& cards, int playType, int totalSeat);
+    void sendTurn(int subType, int actorSeat, int nextSeat, std::span<const rules::CardWord> cards,
+                  int playType, int totalSeat);
     int nextWithCards(int seat) const;
     void finishHand(int lastPlayer);
     void afterHand();
