@@ -3,32 +3,18 @@
 #include "audio/SoundFiles.h"
 #include "audio/SoundOutputModule.h"
 #include "audio/WavHeader.h"
+#include "platform/ModuleLoader.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QLibrary>
 #include <cmath>
 
 namespace
 {
 
-// The output module, loaded at most once and never unloaded (its sound threads live on);
-// nothing when it is missing or broken.
+// Nothing when the module is missing or broken.
 const SoundOutputModule* LoadSoundOutputModule()
 {
-    static const SoundOutputModule* module = nullptr;
-    static bool tried = false;
-    if (tried)
-        return module;
-    tried = true;
-    auto* library = new QLibrary(
-        QDir(QCoreApplication::applicationDirPath()).filePath(QLatin1String(SoundOutputModuleFile)));
-    using Entry = const SoundOutputModule* (*)();
-    if (const auto entry = reinterpret_cast<Entry>(library->resolve(SoundOutputModuleEntry)))
-        module = entry();
-    if (module == nullptr)
-        qWarning("sound: no output module (%s)", qPrintable(library->errorString()));
-    return module;
+    return static_cast<const SoundOutputModule*>(
+        platform::LoadModule(QString(), SoundOutputModuleFile, SoundOutputModuleEntry));
 }
 
 } // namespace

@@ -1,11 +1,9 @@
 #include "table/WebView.h"
 
+#include "platform/ModuleLoader.h"
 #include "table/TableForm.h"
 #include "table/WebEngineModule.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QLibrary>
 #include <QUrl>
 #include <cmath>
 #include <unistd.h>
@@ -19,24 +17,11 @@ QString& ModuleDirectory()
     return dir;
 }
 
-// The engine's module, loaded at most once; nothing when it is missing or broken.
+// The engine's module; nothing when it is missing or broken.
 const WebEngineModule* LoadWebEngineModule()
 {
-    static const WebEngineModule* module = nullptr;
-    static bool tried = false;
-    if (tried)
-        return module;
-    tried = true;
-    const QString dir =
-        ModuleDirectory().isEmpty() ? QCoreApplication::applicationDirPath() : ModuleDirectory();
-    // Never unloaded: the engine keeps threads and the page view for the rest of the run.
-    auto* library = new QLibrary(QDir(dir).filePath(QLatin1String(WebEngineModuleFile)));
-    using Entry = const WebEngineModule* (*)();
-    if (const auto entry = reinterpret_cast<Entry>(library->resolve(WebEngineModuleEntry)))
-        module = entry();
-    if (module == nullptr)
-        qWarning("web view: no web engine module (%s)", qPrintable(library->errorString()));
-    return module;
+    return static_cast<const WebEngineModule*>(
+        platform::LoadModule(ModuleDirectory(), WebEngineModuleFile, WebEngineModuleEntry));
 }
 
 void PlaceOverBird(TableForm& f)
