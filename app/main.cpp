@@ -1,12 +1,18 @@
+#include "TolvaneVersion.h"
 #include "app/MainForm.h"
 #include "platform/CaretBlink.h"
 
 #include <QApplication>
 #include <QStringList>
+#include <cstdio>
 #include <cstring>
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) { // before any display is needed
+        std::printf("tolvane %s\n", TOLVANE_VERSION);
+        return 0;
+    }
     // No shared OpenGL contexts asked for here: that would load the GL driver at every start.
     // The web engine module sets them up itself when a page is first shown.
     QApplication app(argc, argv);

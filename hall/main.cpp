@@ -1,14 +1,20 @@
+#include "TolvaneVersion.h"
 #include "hall/HallCommandLine.h"
 #include "hall/HallWindow.h"
 
 #include <QApplication>
 #include <QTimer>
 #include <cstdio>
+#include <cstring>
 
 int main(int argc, char** argv)
 {
     // The command line is read before any window system is asked for, so --help and a wrong
     // option answer without a display.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("vexo-hall %s\n", TOLVANE_VERSION);
+        return 0;
+    }
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
