@@ -5,7 +5,7 @@ PACKAGES := cmake g++ make ninja-build pkg-config ccache \
             libgtest-dev libbenchmark-dev \
             fonts-wqy-microhei xvfb xauth x11-utils imagemagick \
             python3 python3-pil microsocks \
-            libqt6sql6-sqlite libqt6sql6-psql postgresql \
+            libqt6sql6-sqlite libqt6sql6-psql postgresql libsystemd-dev prometheus \
             clang-14 libclang-rt-14-dev llvm-14
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
@@ -66,7 +66,8 @@ screens:
 	@if [ -x tools/screens.sh ]; then tools/screens.sh $(BUILD); else echo "no screens yet"; fi
 
 # The rules benchmarks, the client under Xvfb (tools/bench_client.py: start-up, idle cost,
-# memory, one hand; with and without a page) and the server under 100, 1,000 and 4,000 bots.
+# memory, one hand; with and without a page) and the server under 100, 1,000 and 4,000 bots,
+# and 4,000 again with its metrics scraped every second.
 LOAD_CONNECTIONS ?= 100 1000 4000
 LOAD_SECONDS ?= 30
 # A hand takes some 40 s at --think 500 and every table starts together: measure after the first.
@@ -78,6 +79,10 @@ bench: build
 	  build/release/tools/loadgen/tolvane-loadgen --server-program build/release/server/tolvane-server \
 	    --connections $$n --seconds $(LOAD_SECONDS) --warmup $(LOAD_WARMUP) --think 500 || exit 1; \
 	done
+	@echo "4,000 connections again, the server's /metrics fetched every second:"
+	build/release/tools/loadgen/tolvane-loadgen --server-program build/release/server/tolvane-server \
+	  --connections 4000 --seconds $(LOAD_SECONDS) --warmup $(LOAD_WARMUP) --think 500 \
+	  --scrape-every 1
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -40,6 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > MaxBytes)
         return 0;
     ServerOptions o;
+    o.port = 0;
     o.seed = 5;
     o.botDelayMs = 0; // bots answer at once, so a hand moves as far as the input takes it
     o.turnSeconds = 255;

@@ -1,5 +1,6 @@
 #include "server/ClientConnection.h"
 
+#include "server/MetricsRegistry.h"
 #include "server/MonotonicClock.h"
 #include "server/ServerLog.h"
 #include "server/TurnLatency.h"
@@ -54,6 +55,7 @@ ClientConnection::ClientConnection(int fd, Poller* poller, QObject* parent)
     loginDeadline_.setSingleShot(true);
     connect(&loginDeadline_, &QTimer::timeout, this, [this] {
         ServerLog::Write(QStringLiteral("%1: no login in time, closing").arg(peer_));
+        MetricsRegistry::Global().add("tolvane_drops_total", "login_deadline");
         closeAfterFlush();
     });
     if (!poller_->add(fd_, this, true, false)) {

@@ -8,6 +8,12 @@ class ConnectionLimits
 {
 public:
     ConnectionLimits(int total, int perAddress) : total_(total), perAddress_(perAddress) {}
+    // New limits apply to the next admission; nobody held is let go.
+    void setLimits(int total, int perAddress)
+    {
+        total_ = total;
+        perAddress_ = perAddress;
+    }
 
     // Counts the connection in when both limits allow it.
     bool admit(const QHostAddress& address);

@@ -1,14 +1,19 @@
 #include "server/GameServer.h"
 
 #include "server/ClientConnection.h"
+#include "server/HandAudit.h"
 #include "server/HandScoring.h"
 #include "server/Listener.h"
+#include "server/MetricsRegistry.h"
 #include "server/MonotonicClock.h"
 #include "server/ServerLog.h"
 #include "server/loop/Poller.h"
 #include "wire/ClientMessages.h"
 #include "wire/ServerMessages.h"
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSysInfo>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -69,35 +74,7 @@ GameServer::~GameServer()
 
 bool GameServer::start(QString* error)
 {
-    if (!storage_) {
-        const QString target =
-            options_.database.isEmpty() ? QStringLiteral(":memory:") : options_.database;
-        storage_ = Storage::Open(target, error);
-        if (!storage_)
-            return false;
-    }
-    if (!options_.accountsFile.isEmpty()) {
-        Accounts accounts;
-        if (!accounts.Load(options_.accountsFile, error))
-            return false;
-        std::vector<std::pair<QByteArray, CredentialHash>> entries;
-        for (auto it = accounts.entries().cbegin(); it != accounts.entries().cend(); ++it)
-            entries.push_back({it.key(), {it->iterations, it->salt, it->hash}});
-        if (!storage_->storeCredentials(entries, error))
-            return false;
-        ServerLog::Write(QStringLiteral("%1 accounts imported").arg(accounts.size()));
-    }
-    // Without accounts anyone logs in as anyone: only this machine may, unless asked plainly.
-    const std::optional<bool> checked = storage_->hasCredentials(error);
-    if (!checked)
-        return false;
-    if (!options_.bind.isLoopback() && !*checked && !options_.open) {
-        *error = QStringLiteral("refusing to listen on %1 without accounts (anyone could log in "
-                                "as anyone); add some with --accounts or --add-account, or add "
-                                "--open to allow it")
-                     .arg(options_.bind.toString());
-        return false;
-    }
+    // Nothing is created on disk before the port is ours: a failed start leaves no trace.
     if (!poller_->isValid()) {
         *error = QStringLiteral("cannot create an epoll instance");
         return false;
@@ -109,7 +86,97 @@ bool GameServer::start(QString* error)
                      .arg(listener_->errorString());
         return false;
     }
+    if (!openStorage(error)) {
+        listener_->close();
+        return false;
+    }
     return true;
+}
+
+bool GameServer::openStorage(QString* error)
+{
+    if (!options_.dataDirectory.isEmpty() && !QDir().mkpath(options_.dataDirectory)) {
+        *error = QStringLiteral("cannot create the data directory %1 (give --db)")
+                     .arg(options_.dataDirectory);
+        return false;
+    }
+    if (!storage_) {
+        const QString target =
+            options_.database.isEmpty() ? QStringLiteral(":memory:") : options_.database;
+        storage_ = Storage::Open(target, error);
+        storageFailed_ = !storage_;
+        if (!storage_)
+            return false;
+    }
+    if (!importAccounts(error))
+        return false;
+    // Without accounts anyone logs in as anyone: only this machine may, unless asked plainly.
+    const std::optional<bool> checked = storage_->hasCredentials(error);
+    if (!checked)
+        return false;
+    if (!options_.bind.isLoopback() && !*checked && !options_.open) {
+        *error = QStringLiteral("refusing to listen on %1 without accounts (anyone could log in "
+                                "as anyone); add some with --accounts or --add-account, or add "
+                                "--open to allow it")
+                     .arg(options_.bind.toString());
+        return false;
+    }
+    return true;
+}
+
+bool GameServer::importAccounts(QString* error)
+{
+    if (options_.accountsFile.isEmpty())
+        return true;
+    Accounts accounts;
+    if (!accounts.Load(options_.accountsFile, error))
+        return false;
+    std::vector<std::pair<QByteArray, CredentialHash>> entries;
+    for (auto it = accounts.entries().cbegin(); it != accounts.entries().cend(); ++it)
+        entries.push_back({it.key(), {it->iterations, it->salt, it->hash}});
+    if (!storage_->storeCredentials(entries, error))
+        return false;
+    ServerLog::Write(QStringLiteral("%1 accounts imported").arg(accounts.size()));
+    return true;
+}
+
+QString GameServer::serverId() const
+{
+    return options_.serverId.isEmpty()
+               ? QStringLiteral("%1:%2").arg(QSysInfo::machineHostName()).arg(port())
+               : options_.serverId;
+}
+
+bool GameServer::databaseAnswers()
+{
+    QString error;
+    return storage_ && storage_->hasCredentials(&error).has_value();
+}
+
+void GameServer::stopAccepting()
+{
+    if (!accepting_)
+        return;
+    accepting_ = false;
+    listener_->close();
+    for (ClientConnection* c : findChildren<ClientConnection*>(Qt::FindDirectChildrenOnly)) {
+        if (!seated_.contains(c))
+            c->closeAfterFlush();
+    }
+}
+
+bool GameServer::reconfigure(const ServerOptions& options, QString* error)
+{
+    options_.maxConnections = options.maxConnections;
+    options_.maxPerAddress = options.maxPerAddress;
+    options_.sendBufferPackets = options.sendBufferPackets;
+    options_.chatBurst = options.chatBurst;
+    options_.stake = options.stake;
+    options_.accountsFile = options.accountsFile;
+    limits_.setLimits(options_.maxConnections, options_.maxPerAddress);
+    for (GameTable* t : tables_)
+        t->reconfigure(options_.chatBurst, options_.stake);
+    return importAccounts(error);
 }
 
 QHostAddress GameServer::address() const
@@ -143,7 +210,12 @@ void GameServer::onAccepted(int fd)
         ::close(fd);
         return;
     }
+    if (!accepting_) { // accepted before the listener closed
+        ::close(fd);
+        return;
+    }
     if (!limits_.admit(peer)) {
+        MetricsRegistry::Global().add("tolvane_drops_total", "limit");
         refusalLog_.write(QStringLiteral("too many connections (%1 in all, %2 from %3), "
                                          "refusing one")
                               .arg(limits_.total())
@@ -194,6 +266,8 @@ void GameServer::onPacket(ClientConnection* connection, const wire::Packet& pack
 
 void GameServer::refuse(ClientConnection* connection, int outcome, const QString& why)
 {
+    MetricsRegistry::Global().add("tolvane_logins_total",
+                                  outcome == wire::LoginRefused ? "refused" : "no_coins");
     if (outcome == wire::LoginRefused)
         throttle_.failed(connection->address(), MonotonicNowMs());
     connection->logIgnored(QStringLiteral("login refused: %1").arg(why));
@@ -281,6 +355,7 @@ void GameServer::loginNow(ClientConnection* connection, const wire::Packet& pack
     online_.insert(account, connection);
     accountOf_.insert(connection, account);
     seated_.insert(connection, table);
+    MetricsRegistry::Global().add("tolvane_logins_total", "accepted");
     ServerLog::Write(QStringLiteral("%1: %2 logged in, table %3 seat %4")
                          .arg(connection->peer(), name)
                          .arg(table->id())
@@ -312,6 +387,7 @@ void GameServer::resume(ClientConnection* connection, const wire::Login& request
     if (seat < 0) {
         // Unknown account, wrong credential or token, or nothing held: the client gives up.
         throttle_.failed(connection->address(), MonotonicNowMs());
+        MetricsRegistry::Global().add("tolvane_logins_total", "reconnect_refused");
         connection->logIgnored(QStringLiteral("reconnect refused"));
         connection->send(wire::EncodeReconnectResult({2}));
         connection->closeAfterFlush();
@@ -323,6 +399,7 @@ void GameServer::resume(ClientConnection* connection, const wire::Login& request
     online_.insert(account, connection);
     accountOf_.insert(connection, account);
     seated_.insert(connection, table);
+    MetricsRegistry::Global().add("tolvane_logins_total", "reconnected");
     ServerLog::Write(QStringLiteral("%1: %2 reconnected, table %3 seat %4")
                          .arg(connection->peer(), QString::fromLatin1(account))
                          .arg(table->id())
@@ -363,9 +440,11 @@ bool GameServer::checkCredential(const QByteArray& account, const QByteArray& cr
     return true;
 }
 
-bool GameServer::keepHand(std::array<PlayerProfile, 4>& profiles,
+bool GameServer::keepHand(const GameTable* table, std::array<PlayerProfile, 4>& profiles,
                           const std::array<HandScoring::SeatOutcome, 4>& outcomes)
 {
+    const HandRecord record =
+        HandAudit::Finished(serverId(), table->id(), table->handsPlayed(), profiles, outcomes);
     std::vector<SeatChange> changes;
     std::vector<int> seats;
     for (int i = 0; i < 4; ++i) {
@@ -374,14 +453,17 @@ bool GameServer::keepHand(std::array<PlayerProfile, 4>& profiles,
         changes.push_back({profiles[i].account, outcomes[i].coinChange, outcomes[i].delta});
         seats.push_back(i);
     }
-    if (changes.empty())
-        return true;
     std::vector<PlayerRecord> stored;
     QString error;
-    if (!storage_->applyHand(changes, &stored, &error)) {
+    QElapsedTimer storing;
+    storing.start();
+    if (changes.empty() ? !storage_->recordHand(record, &error)
+                        : !storage_->applyHand(changes, &stored, &error, &record)) {
         ServerLog::Write(error);
         return false;
     }
+    MetricsRegistry::Global().observe("tolvane_store_seconds", storing.nsecsElapsed() / 1e9);
+    MetricsRegistry::Global().add("tolvane_hands_finished_total");
     // What is stored also counts hands this player finished on other servers meanwhile.
     for (size_t k = 0; k < seats.size(); ++k) {
         PlayerProfile& p = profiles[seats[k]];
@@ -396,6 +478,18 @@ bool GameServer::keepHand(std::array<PlayerProfile, 4>& profiles,
         p.losses = kept.losses;
     }
     return true;
+}
+
+void GameServer::recordVoid(const GameTable* table, int hand, const QString& reason)
+{
+    MetricsRegistry::Global().add("tolvane_hands_voided_total", reason.toLatin1().constData());
+    std::array<QByteArray, 4> accounts;
+    for (int i = 0; i < 4; ++i)
+        accounts[i] = table->occupied(i) ? table->profileOf(i).account : QByteArray();
+    QString error;
+    if (!storage_->recordHand(HandAudit::Voided(serverId(), table->id(), hand, accounts, reason),
+                              &error))
+        ServerLog::Write(error);
 }
 
 GameTable* GameServer::tableForNewcomer()
@@ -429,10 +523,12 @@ GameTable* GameServer::tableForNewcomer()
         if (dropped_.value(a) == table)
             dropped_.remove(a);
     });
-    table->setResultKeeper([this](std::array<PlayerProfile, 4>& profiles,
-                                  const std::array<HandScoring::SeatOutcome, 4>& outcomes) {
-        return keepHand(profiles, outcomes);
+    table->setResultKeeper([this, table](std::array<PlayerProfile, 4>& profiles,
+                                         const std::array<HandScoring::SeatOutcome, 4>& outcomes) {
+        return keepHand(table, profiles, outcomes);
     });
+    connect(table, &GameTable::handVoided, this,
+            [this, table](int hand, const QString& reason) { recordVoid(table, hand, reason); });
     connect(table, &GameTable::humanDropped, this, [this](const QByteArray& account) {
         QString error;
         if (!storage_->recordDrop(account, &error))
@@ -470,6 +566,8 @@ void GameServer::onClosed(ClientConnection* connection)
     if (!account.isEmpty() && online_.value(account) == connection)
         online_.remove(account);
     if (table) {
+        MetricsRegistry::Global().add("tolvane_drops_total",
+                                      connection->overflowed() ? "overflow" : "lost");
         // A connection lost without a leave notice keeps its seat for a while; one dropped for
         // not reading has lost packets a catch-up could not replace, so it counts as leaving.
         if (!connection->overflowed() && table->dropHuman(connection))

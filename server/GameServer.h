@@ -32,8 +32,8 @@ public:
 
     // Keeps players and accounts there; without it start() opens the options' database.
     void setStorage(std::unique_ptr<Storage> storage) { storage_ = std::move(storage); }
-    // Opens the database if needed, imports the accounts file (if any) and listens. On failure
-    // sets error.
+    // Listens, then opens the database if needed and imports the accounts file (if any). On
+    // failure sets error.
     bool start(QString* error);
     QHostAddress address() const;
     quint16 port() const;
@@ -42,6 +42,20 @@ public:
     int acceptedCount() const { return accepted_; } // since start
     // The seat of account's lost connection waits for its reconnect login.
     bool awaitsReconnect(const QByteArray& account) const { return dropped_.contains(account); }
+    const QList<GameTable*>& tables() const { return tables_; }
+    // Names this server in the audit trail: --server-id, else HOST:PORT.
+    QString serverId() const;
+    // Whether the database answers a query now (for the health check).
+    bool databaseAnswers();
+
+    // A stop begins: the listening socket closes and connections not yet logged in go.
+    void stopAccepting();
+    bool accepting() const { return accepting_; }
+    // After a failed start: whether the database was what failed.
+    bool storageFailed() const { return storageFailed_; }
+    // A reload: takes the keys that may change while running (limits, chat burst, stake for
+    // new hands, accounts file). False, with why, when the accounts file cannot be imported.
+    bool reconfigure(const ServerOptions& options, QString* error);
 
     static constexpr int LoginDeadlineMs = 30000;
 
@@ -50,6 +64,7 @@ signals:
     void tableCreated(GameTable* table);
 
 private:
+    bool openStorage(QString* error);
     void onAccepted(int fd);
     void onPacket(ClientConnection* connection, const wire::Packet& packet);
     void onClosed(ClientConnection* connection);
@@ -61,8 +76,10 @@ private:
     void onHumanLeft(ClientConnection* connection);
     void onTableEmpty(GameTable* table);
     bool checkCredential(const QByteArray& account, const QByteArray& credential, QString* why);
-    bool keepHand(std::array<PlayerProfile, 4>& profiles,
+    bool keepHand(const GameTable* table, std::array<PlayerProfile, 4>& profiles,
                   const std::array<HandScoring::SeatOutcome, 4>& outcomes);
+    void recordVoid(const GameTable* table, int hand, const QString& reason);
+    bool importAccounts(QString* error);
     std::int64_t startCoins() const;
 
     ServerOptions options_;
@@ -81,4 +98,6 @@ private:
     QSet<ClientConnection*> loginHeld_; // logins waiting for the throttle
     ThrottledLog refusalLog_;           // connections refused by the limits
     int accepted_ = 0;
+    bool accepting_ = true;
+    bool storageFailed_ = false;
 };

@@ -3,6 +3,7 @@
 #include "server/Bot.h"
 #include "server/CardDeck.h"
 #include "server/ClientConnection.h"
+#include "server/MetricsRegistry.h"
 #include "server/MonotonicClock.h"
 #include "server/ServerLog.h"
 #include "server/TurnLatency.h"
@@ -55,6 +56,25 @@ wire::Packet PlayerQuit(const QByteArray& account)
 wire::Packet Departure(int subType, int seatMask)
 {
     return wire::EncodeDeparture({std::uint8_t(seatMask & 15), std::uint8_t(subType)});
+}
+
+// "alice -3 points -30 coins, …; tax 1": who won or paid what, for the log.
+QString HandLine(const std::array<QByteArray, 4>& accounts,
+                 const std::array<HandScoring::SeatOutcome, 4>& outcomes)
+{
+    QStringList seats;
+    std::uint64_t tax = 0;
+    for (int i = 0; i < 4; ++i) {
+        seats << QStringLiteral("%1 %2 points %3 coins")
+                     .arg(QString::fromLatin1(accounts[i]))
+                     .arg(outcomes[i].delta > 0 ? QStringLiteral("+%1").arg(outcomes[i].delta)
+                                                : QString::number(outcomes[i].delta))
+                     .arg(outcomes[i].coinChange > 0
+                              ? QStringLiteral("+%1").arg(outcomes[i].coinChange)
+                              : QString::number(outcomes[i].coinChange));
+        tax += outcomes[i].deduction;
+    }
+    return seats.join(QStringLiteral(", ")) + QStringLiteral("; tax %1").arg(tax);
 }
 
 } // namespace
@@ -374,6 +394,7 @@ void GameTable::abortHand(int leaverSeat)
     }
     readyTimer_.start(settings_.readyWaitMs);
     log(QStringLiteral("hand abandoned: seat %1 left").arg(leaverSeat));
+    emit handVoided(summary_.handNumber, QStringLiteral("left"));
 }
 
 void GameTable::handlePacket(ClientConnection* connection, const wire::Packet& packet)
@@ -437,6 +458,7 @@ void GameTable::onChat(int seat, wire::Chat chat)
 {
     Seat& from = seats_[seat];
     if (from.chat && !from.chat->take(MonotonicNowMs())) {
+        MetricsRegistry::Global().add("tolvane_chat_lines_total", "dropped");
         if (from.chat->refusedInARow() == 1)
             log(QStringLiteral("seat %1: chat too fast, dropping lines").arg(seat));
         return;
@@ -445,6 +467,7 @@ void GameTable::onChat(int seat, wire::Chat chat)
     chat.seatFlag = std::uint8_t(FlagOf(seat));
     chat.voice = chat.voice == 1 ? 1 : 0;
     const wire::Packet line = wire::EncodeChat(chat);
+    MetricsRegistry::Global().add("tolvane_chat_lines_total", "relayed");
     if (target == 0) {
         broadcast(line);
         return;
@@ -537,8 +560,10 @@ void GameTable::letGoThoseNotReady()
 
 void GameTable::startHand()
 {
-    if (inHand_ || over_)
+    if (inHand_ || over_ || closing_)
         return;
+    if (nextStake_)
+        settings_.stake = *std::exchange(nextStake_, std::nullopt);
     for (const Seat& s : seats_) {
         if (!s.occupied || !s.ready)
             return;
@@ -817,12 +842,10 @@ void GameTable::finishHand(int lastPlayer)
     }
     for (const wire::Packet& p : results)
         broadcast(p);
-    log(QStringLiteral("hand %1 over: deltas %2 %3 %4 %5")
-            .arg(summary_.handNumber)
-            .arg(outcomes[0].delta)
-            .arg(outcomes[1].delta)
-            .arg(outcomes[2].delta)
-            .arg(outcomes[3].delta));
+    std::array<QByteArray, 4> names;
+    for (int i = 0; i < 4; ++i)
+        names[i] = seats_[i].profile.account;
+    log(QStringLiteral("hand %1 over: %2").arg(summary_.handNumber).arg(HandLine(names, outcomes)));
     for (Seat& s : seats_) {
         s.hand.clear();
         s.sawResult = s.occupied && !s.bot;
@@ -844,6 +867,43 @@ void GameTable::voidHand()
     log(QStringLiteral("hand %1 void: its results could not be kept").arg(summary_.handNumber));
     broadcast(wire::EncodeGameOverNotice(
         {QStringLiteral("服务器无法保存本局成绩，本局作废，游戏结束！")}));
+    emit handVoided(summary_.handNumber, QStringLiteral("store"));
+}
+
+void GameTable::stopHand(const QString& reason)
+{
+    closing_ = true;
+    if (!inHand_)
+        return;
+    inHand_ = false;
+    over_ = true;
+    actTimer_.stop();
+    actor_ = -1;
+    log(QStringLiteral("hand %1 void: %2").arg(summary_.handNumber).arg(reason));
+    emit handVoided(summary_.handNumber, reason);
+    for (Seat& s : seats_)
+        s.hand.clear();
+}
+
+void GameTable::endWith(const QString& text)
+{
+    closing_ = true;
+    over_ = true;
+    broadcast(wire::EncodeGameOverNotice({text}));
+}
+
+void GameTable::sendSystemLine(const QString& text)
+{
+    wire::Chat line;
+    line.text = text;
+    broadcast(wire::EncodeChat(line));
+}
+
+void GameTable::reconfigure(int chatBurst, std::uint32_t stake)
+{
+    settings_.chatBurst = chatBurst;
+    if (stake != settings_.stake)
+        nextStake_ = stake;
 }
 
 void GameTable::afterHand()

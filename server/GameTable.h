@@ -96,12 +96,24 @@ public:
     // Bots into every empty seat now (a table of bots only needs this to start).
     void fillEmptySeatsWithBots();
 
+    // A stop: the running hand (if any) may finish, no other starts.
+    void closeAfterHand() { closing_ = true; }
+    // Voids the running hand now (nobody's standing changes) and ends the table.
+    void stopHand(const QString& reason);
+    // Ends the table between hands with a game-over notice.
+    void endWith(const QString& text);
+    // A line from the server (no sender) to every seat.
+    void sendSystemLine(const QString& text);
+    // A reload: the chat burst of seats taken from now on, the stake from the next hand on.
+    void reconfigure(int chatBurst, std::uint32_t stake);
+
     // Read access for the server and for tests.
     int actor() const { return actor_; }
     bool mustLead() const { return mustLead_; }
     const std::vector<rules::CardWord>& handOf(int seat) const { return seats_[seat].hand; }
     const PlayerProfile& profileOf(int seat) const { return seats_[seat].profile; }
     bool occupied(int seat) const { return seats_[seat].occupied; }
+    bool held(int seat) const { return seats_[seat].dropped; } // for a lost connection
 
 signals:
     void packetToSeat(int seat, const wire::Packet& packet);
@@ -114,6 +126,9 @@ signals:
     // A held seat was given up: its account may log in afresh.
     void droppedSeatReleased(const QByteArray& account);
     void becameEmpty(GameTable* table);
+    // A hand ended without results: "left" (a player ran away), "store" (the results could not
+    // be kept) or "stop" (the server stopped). Emitted while the seats still hold their players.
+    void handVoided(int hand, const QString& reason);
 
 private:
     struct Seat {
@@ -170,6 +185,8 @@ private:
 
     bool inHand_ = false;
     bool over_ = false;
+    bool closing_ = false;
+    std::optional<std::uint32_t> nextStake_;
     int handsPlayed_ = 0;
     int actor_ = -1;
     bool mustLead_ = false;

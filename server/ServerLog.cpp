@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTextStream>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace
@@ -11,6 +12,7 @@ namespace
 
 struct LogState {
     std::unique_ptr<QFile> file;
+    QString path;
     bool enabled = true;
 };
 
@@ -34,7 +36,27 @@ bool ServerLog::Open(const QString& path, QString* error)
         return false;
     }
     s.file = std::move(file);
+    s.path = path;
     return true;
+}
+
+bool ServerLog::Reopen(QString* error)
+{
+    const QString path = State().path;
+    return path.isEmpty() || Open(path, error);
+}
+
+QString ServerLog::Now()
+{
+    // Qt writes "Z" for UTC; every line carries the same "+HH:MM" form instead.
+    const QDateTime now = QDateTime::currentDateTime();
+    const int offset = now.offsetFromUtc();
+    const int minutes = std::abs(offset) / 60;
+    return now.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) +
+           QStringLiteral("%1%2:%3")
+               .arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+               .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+               .arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
 void ServerLog::SetEnabled(bool enabled)
@@ -47,9 +69,7 @@ void ServerLog::Write(const QString& line)
     LogState& s = State();
     if (!s.enabled)
         return;
-    const QByteArray text = (QDateTime::currentDateTime().toString(Qt::ISODateWithMs) +
-                             QLatin1Char(' ') + line + QLatin1Char('\n'))
-                                .toUtf8();
+    const QByteArray text = (Now() + QLatin1Char(' ') + line + QLatin1Char('\n')).toUtf8();
     if (s.file) {
         s.file->write(text);
         s.file->flush();

@@ -1,6 +1,11 @@
 #include "server/ServerOptions.h"
 
+#include "TolvaneVersion.h"
+#include "server/ServerConfig.h"
+
 #include <QCommandLineParser>
+#include <QFile>
+#include <unistd.h>
 
 namespace
 {
@@ -15,10 +20,43 @@ bool ParseInt(const QString& text, long long low, long long high, long long* out
     return true;
 }
 
+// systemd sets INVOCATION_ID for every unit it starts, but its processes' children inherit it:
+// only a process whose parent is systemd itself (the system or a user manager) is the service.
+bool StartedBySystemd()
+{
+    if (qEnvironmentVariableIsEmpty("INVOCATION_ID"))
+        return false;
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(::getppid()));
+    return comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "systemd";
+}
+
 } // namespace
 
 std::optional<ServerOptions> ServerOptions::Parse(const QStringList& arguments, QString* error,
                                                   QString* helpText)
+{
+    std::optional<ServerOptions> plain = ParseArguments(arguments, error, helpText);
+    if (!plain)
+        return plain;
+    QString file = plain->configFile;
+    if (file.isEmpty() && StartedBySystemd() && QFile::exists(QString::fromLatin1(ServiceConfigFile)))
+        file = QString::fromLatin1(ServiceConfigFile);
+    if (file.isEmpty())
+        return plain;
+    ServerConfig config;
+    if (!config.load(file, error))
+        return std::nullopt;
+    QStringList merged{arguments.value(0)};
+    merged << config.arguments() << arguments.mid(1);
+    std::optional<ServerOptions> o = ParseArguments(merged, error, helpText);
+    if (o)
+        o->configFile = file;
+    return o;
+}
+
+std::optional<ServerOptions> ServerOptions::ParseArguments(const QStringList& arguments,
+                                                           QString* error, QString* helpText,
+                                                           QStringList* flags, bool* unknown)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(
@@ -27,9 +65,9 @@ std::optional<ServerOptions> ServerOptions::Parse(const QStringList& arguments, 
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Show this help and exit."));
     const QCommandLineOption port(QStringLiteral("port"),
-                                  QStringLiteral("TCP port, 0 = a free port (default 0). The first "
-                                                 "line on standard output is 'listening on "
-                                                 "ADDRESS:PORT'."),
+                                  QStringLiteral("TCP port, 0 = a free port (default 6000, where "
+                                                 "the hall looks). The first line on standard "
+                                                 "output is 'listening on ADDRESS:PORT'."),
                                   QStringLiteral("N"));
     const QCommandLineOption bind(QStringLiteral("bind"),
                                   QStringLiteral("Address to listen on (default 127.0.0.1)."),
@@ -138,17 +176,48 @@ std::optional<ServerOptions> ServerOptions::Parse(const QStringList& arguments, 
         QStringLiteral("open"),
         QStringLiteral("Listen on a non-loopback --bind address while the database holds no "
                        "account, letting anyone log in under any name."));
+    const QCommandLineOption version(QStringLiteral("version"),
+                                     QStringLiteral("Show the version and exit."));
+    const QCommandLineOption config(
+        QStringLiteral("config"),
+        QStringLiteral("Read options from FILE: lines 'key = value' (a key is a long option name "
+                       "without its dashes), '#' starts a comment; the command line wins. "
+                       "Under systemd the default is /etc/tolvane/server.conf if it exists."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption drainSeconds(
+        QStringLiteral("drain-seconds"),
+        QStringLiteral("On SIGTERM or SIGINT, how long running hands may take to finish before "
+                       "they are voided, 0..86400 (default 120)."),
+        QStringLiteral("SECONDS"));
+    const QCommandLineOption metrics(
+        QStringLiteral("metrics"),
+        QStringLiteral("Serve GET /metrics (Prometheus text) and GET /healthz on ADDRESS:PORT, "
+                       "or on 127.0.0.1 when only PORT is given (default off)."),
+        QStringLiteral("ADDRESS:PORT"));
+    const QCommandLineOption serverId(
+        QStringLiteral("server-id"),
+        QStringLiteral("Name of this server in the audit trail, 1..64 characters (default "
+                       "HOST:PORT)."),
+        QStringLiteral("ID"));
     parser.addOptions({help,           port,      bind,       turn,          timeoutLimit,
                        botDelay,       botFill,   accounts,   log,           stake,
                        startCoins,     seed,      webUrl,     gameOverAfter, gameOverText,
                        hashCredential, chatBurst, sendBuffer, readyWait,     maxConnections,
                        maxPerAddress,  open,      db,         addAccount,    reconnectGrace,
-                       firstHandWait});
+                       firstHandWait,  version,   config,     drainSeconds,  metrics,
+                       serverId});
+    if (flags) {
+        flags->clear();
+        for (const QCommandLineOption& o : {help, open, version})
+            *flags << o.names();
+    }
 
     error->clear();
     helpText->clear();
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
+        if (unknown)
+            *unknown = !parser.unknownOptionNames().isEmpty();
         return std::nullopt;
     }
     if (!parser.positionalArguments().isEmpty()) {
@@ -157,6 +226,10 @@ std::optional<ServerOptions> ServerOptions::Parse(const QStringList& arguments, 
     }
     if (parser.isSet(help)) {
         *helpText = parser.helpText();
+        return std::nullopt;
+    }
+    if (parser.isSet(version)) {
+        *helpText = QStringLiteral("tolvane-server " TOLVANE_VERSION "\n");
         return std::nullopt;
     }
 
@@ -198,7 +271,8 @@ std::optional<ServerOptions> ServerOptions::Parse(const QStringList& arguments, 
         !number(maxPerAddress, 1, 100000,
                 [&](long long x) { o.maxPerAddress = static_cast<int>(x); }) ||
         !number(reconnectGrace, 0, 3600,
-                [&](long long x) { o.reconnectGraceSeconds = static_cast<int>(x); }))
+                [&](long long x) { o.reconnectGraceSeconds = static_cast<int>(x); }) ||
+        !number(drainSeconds, 0, 86400, [&](long long x) { o.drainSeconds = static_cast<int>(x); }))
         return std::nullopt;
     o.open = parser.isSet(open);
     if (parser.isSet(seed)) {
@@ -236,6 +310,30 @@ std::optional<ServerOptions> ServerOptions::Parse(const QStringList& arguments, 
     o.addAccount = parser.value(addAccount);
     if (parser.isSet(db) && o.database.isEmpty()) {
         *error = QStringLiteral("--db needs a file or a postgresql:// address");
+        return std::nullopt;
+    }
+    o.configFile = parser.value(config);
+    if (parser.isSet(config) && o.configFile.isEmpty()) {
+        *error = QStringLiteral("--config needs a file");
+        return std::nullopt;
+    }
+    if (parser.isSet(metrics)) {
+        // PORT, ADDRESS:PORT or [IPv6]:PORT.
+        const QString value = parser.value(metrics);
+        const qsizetype colon = value.lastIndexOf(QLatin1Char(':'));
+        QString host = colon < 0 ? QStringLiteral("127.0.0.1") : value.left(colon);
+        if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']')))
+            host = host.mid(1, host.size() - 2);
+        long long p = 0;
+        if (!ParseInt(value.mid(colon + 1), 0, 65535, &p) || !o.metricsAddress.setAddress(host)) {
+            *error = QStringLiteral("--metrics needs ADDRESS:PORT or PORT, not ") + value;
+            return std::nullopt;
+        }
+        o.metricsPort = static_cast<int>(p);
+    }
+    o.serverId = parser.value(serverId);
+    if (parser.isSet(serverId) && (o.serverId.isEmpty() || o.serverId.size() > 64)) {
+        *error = QStringLiteral("--server-id needs 1..64 characters");
         return std::nullopt;
     }
     return o;

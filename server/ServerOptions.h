@@ -8,7 +8,8 @@
 #include <optional>
 
 struct ServerOptions {
-    quint16 port = 0;
+    static constexpr quint16 DefaultPort = 6000; // where the hall looks for its server
+    quint16 port = DefaultPort;
     QHostAddress bind = QHostAddress(QHostAddress::LocalHost);
     int turnSeconds = 15;
     int timeoutLimit = 0;
@@ -41,8 +42,25 @@ struct ServerOptions {
     int maxPerAddress = 16;        // from one remote address
     bool open = false;             // allows a non-loopback --bind while no account is stored
 
-    // Parses arguments (argv[0] first). On failure returns nothing and sets error; --help sets
-    // helpText and returns nothing with an empty error.
+    // Running as a service.
+    QString configFile;     // the file the options were read from, if any
+    QString dataDirectory;  // made (after listening) to hold the default database
+    int drainSeconds = 120; // a stop lets running hands finish for at most this long
+    QHostAddress metricsAddress;
+    int metricsPort = -1; // -1: no metrics endpoint
+    QString serverId;     // names this server in the audit trail; empty: host:port
+
+    // Read when the server runs under systemd and no --config is given.
+    static constexpr const char* ServiceConfigFile = "/etc/tolvane/server.conf";
+
+    // Parses arguments (argv[0] first), with the lines of --config FILE (or, under systemd, the
+    // service's file) before them, so the command line wins. On failure returns nothing and sets
+    // error; --help and --version set helpText and return nothing with an empty error.
     static std::optional<ServerOptions> Parse(const QStringList& arguments, QString* error,
                                               QString* helpText);
+    // The same without any config file: for one file line or the command line alone.
+    static std::optional<ServerOptions> ParseArguments(const QStringList& arguments, QString* error,
+                                                       QString* helpText,
+                                                       QStringList* flags = nullptr,
+                                                       bool* unknown = nullptr);
 };

@@ -1,6 +1,7 @@
 #include "server/TurnLatency.h"
 
 #include "server/LatencyHistogram.h"
+#include "server/MetricsRegistry.h"
 
 #include <ctime>
 
@@ -54,6 +55,7 @@ void TurnSent()
     s.handling = false;
     const std::int64_t now = NowNs();
     s.fromArrival.record((now - s.arrivalNs) / 1000);
+    MetricsRegistry::Global().observe("tolvane_turn_latency_seconds", (now - s.arrivalNs) / 1e9);
     s.fromRead.record((now - s.readNs) / 1000);
 }
 

@@ -1,21 +1,25 @@
 // tolvane-server: the reference game server with bots.
+#include "TolvaneVersion.h"
 #include "server/Accounts.h"
+#include "server/DataDirectory.h"
 #include "server/GameServer.h"
+#include "server/HttpResponder.h"
+#include "server/MetricsRegistry.h"
+#include "server/ServerConfig.h"
+#include "server/ServerDrain.h"
 #include "server/ServerLog.h"
 #include "server/ServerOptions.h"
+#include "server/ServerSignals.h"
+#include "server/ServiceNotify.h"
 #include "server/TurnLatency.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QSocketNotifier>
-#include <QStandardPaths>
+#include <QProcessEnvironment>
 #include <QTextStream>
-#include <cerrno>
-#include <csignal>
+#include <QTimer>
 #include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace
 {
@@ -35,16 +39,6 @@ int HashCredential(const QString& account)
 
 // A database that cannot be opened, migrated or written.
 constexpr int DatabaseFailure = 3;
-
-QString DefaultDatabase(QString* error)
-{
-    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
-    if (dir.isEmpty() || !QDir().mkpath(dir)) {
-        *error = QStringLiteral("cannot create the data directory %1 (give --db)").arg(dir);
-        return {};
-    }
-    return QDir(dir).filePath(QStringLiteral("players.db"));
-}
 
 int AddAccount(Storage& storage, const QString& name)
 {
@@ -77,38 +71,97 @@ int AddAccount(Storage& storage, const QString& name)
     return 0;
 }
 
-int StatsPipe[2] = {-1, -1};
-
-void OnStatsSignal(int)
+// SIGHUP: the log file anew (after a rotation renamed it) and the config file's keys that may
+// change while running; the others are reported and wait for a restart.
+void Reload(GameServer& server, const QStringList& arguments, const QString& file,
+            ServerConfig& config)
 {
-    const int saved = errno;
-    const char one = 1;
-    [[maybe_unused]] const ssize_t n = ::write(StatsPipe[1], &one, 1);
-    errno = saved;
+    ServiceNotify::Reloading();
+    QString error;
+    if (!ServerLog::Reopen(&error)) // the log went to standard error: say so there
+        std::fprintf(stderr, "tolvane-server: %s\n", error.toLocal8Bit().constData());
+    ServerLog::Write(QStringLiteral("reload: log reopened"));
+    if (!file.isEmpty()) {
+        ServerConfig fresh;
+        QString help;
+        std::optional<ServerOptions> options;
+        if (fresh.load(file, &error))
+            options = ServerOptions::Parse(arguments, &error, &help);
+        if (!options) {
+            ServerLog::Write(QStringLiteral("reload: %1; nothing changed").arg(error));
+        } else {
+            QStringList keys = config.values().keys() + fresh.values().keys();
+            keys.removeDuplicates();
+            for (const QString& key : keys) {
+                if (config.values().value(key) != fresh.values().value(key) &&
+                    !ServerConfig::Changeable().contains(key))
+                    ServerLog::Write(QStringLiteral("reload: %1 changed in %2; it takes effect "
+                                                    "at the next start")
+                                         .arg(key, file));
+            }
+            if (!server.reconfigure(*options, &error))
+                ServerLog::Write(QStringLiteral("reload: %1").arg(error));
+            else
+                ServerLog::Write(QStringLiteral("reload: %1 read").arg(file));
+            config = fresh;
+        }
+    }
+    ServiceNotify::ReloadDone();
 }
 
 // SIGUSR1 prints the turn latency since the last report (or the start) to standard output and
 // the log, and starts counting afresh.
-void ReportLatencyOnSignal(QCoreApplication& app)
+void ReportLatency()
 {
-    if (::pipe2(StatsPipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        return;
-    struct sigaction action {
-    };
-    action.sa_handler = OnStatsSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(SIGUSR1, &action, nullptr);
-    auto* notifier = new QSocketNotifier(StatsPipe[0], QSocketNotifier::Read, &app);
-    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
-        char drained[64];
-        while (::read(StatsPipe[0], drained, sizeof drained) > 0) {
+    const QString line = TurnLatency::Describe(TurnLatency::Take());
+    std::printf("%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+    ServerLog::Write(line);
+}
+
+// The gauges describe the present, so they are taken at each scrape.
+void Collect(MetricsRegistry& m, GameServer& server, const ServerDrain& drain)
+{
+    m.set("tolvane_connections", "", server.connectionCount());
+    m.set("tolvane_draining", "", drain.draining() ? 1 : 0);
+    int playing = 0;
+    int person = 0;
+    int bot = 0;
+    int held = 0;
+    for (const GameTable* t : server.tables()) {
+        playing += t->inHand() ? 1 : 0;
+        for (int seat = 0; seat < 4; ++seat) {
+            if (!t->occupied(seat))
+                continue;
+            if (t->profileOf(seat).bot)
+                ++bot;
+            else if (t->held(seat))
+                ++held;
+            else
+                ++person;
         }
-        const QString line = TurnLatency::Describe(TurnLatency::Take());
-        std::printf("%s\n", line.toUtf8().constData());
-        std::fflush(stdout);
-        ServerLog::Write(line);
-    });
+    }
+    m.set("tolvane_tables", "playing", playing);
+    m.set("tolvane_tables", "waiting", server.tableCount() - playing);
+    m.set("tolvane_seats", "person", person);
+    m.set("tolvane_seats", "bot", bot);
+    m.set("tolvane_seats", "held", held);
+}
+
+std::optional<HttpResponder::Response> Answer(const QByteArray& path, GameServer& server,
+                                              const ServerDrain& drain)
+{
+    if (path == "/metrics")
+        return HttpResponder::Response{200, MetricsRegistry::ContentType,
+                                       MetricsRegistry::Global().render()};
+    if (path != "/healthz")
+        return std::nullopt;
+    if (drain.draining())
+        return HttpResponder::Response{503, "text/plain; charset=utf-8", "draining\n"};
+    if (!server.databaseAnswers())
+        return HttpResponder::Response{503, "text/plain; charset=utf-8",
+                                       "database not answering\n"};
+    return HttpResponder::Response{200, "text/plain; charset=utf-8", "ok\n"};
 }
 
 } // namespace
@@ -120,7 +173,8 @@ int main(int argc, char** argv)
 
     QString error;
     QString help;
-    const auto options = ServerOptions::Parse(QCoreApplication::arguments(), &error, &help);
+    const QStringList arguments = QCoreApplication::arguments();
+    std::optional<ServerOptions> options = ServerOptions::Parse(arguments, &error, &help);
     if (!options) {
         if (!help.isEmpty()) {
             std::fputs(help.toLocal8Bit().constData(), stdout);
@@ -135,31 +189,76 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "tolvane-server: %s\n", error.toLocal8Bit().constData());
         return 1;
     }
-
-    QString database = options->database;
-    if (database.isEmpty())
-        database = DefaultDatabase(&error);
-    std::unique_ptr<Storage> storage =
-        database.isEmpty() ? nullptr : Storage::Open(database, &error);
-    if (!storage) {
-        std::fprintf(stderr, "tolvane-server: %s\n", error.toLocal8Bit().constData());
-        return DatabaseFailure;
+    if (options->database.isEmpty()) {
+        options->dataDirectory =
+            DataDirectory::Locate(QProcessEnvironment::systemEnvironment(), &error);
+        if (options->dataDirectory.isEmpty()) {
+            std::fprintf(stderr, "tolvane-server: %s\n", error.toLocal8Bit().constData());
+            return DatabaseFailure;
+        }
+        options->database = QDir(options->dataDirectory).filePath(QStringLiteral("players.db"));
     }
-    if (!options->addAccount.isEmpty())
+    if (!options->addAccount.isEmpty()) {
+        std::unique_ptr<Storage> storage =
+            options->dataDirectory.isEmpty() || QDir().mkpath(options->dataDirectory)
+                ? Storage::Open(options->database, &error)
+                : nullptr;
+        if (!storage) {
+            std::fprintf(stderr, "tolvane-server: %s\n", error.toLocal8Bit().constData());
+            return DatabaseFailure;
+        }
         return AddAccount(*storage, options->addAccount);
-    ServerLog::Write(QStringLiteral("database %1, schema version %2")
-                         .arg(Storage::Describe(database))
-                         .arg(Storage::SchemaVersion()));
+    }
+    ServerConfig config;
+    if (!options->configFile.isEmpty() && !config.load(options->configFile, &error)) {
+        std::fprintf(stderr, "tolvane-server: %s\n", error.toLocal8Bit().constData());
+        return 2;
+    }
 
     GameServer server(*options);
-    server.setStorage(std::move(storage));
+    ServerDrain drain(server, options->drainSeconds);
+    // Watched from here on: a stop during the start waits for the loop, then ends the server.
+    ServerSignals unixSignals;
+    if (!unixSignals.install())
+        ServerLog::Write(QStringLiteral("cannot watch for signals: SIGTERM ends at once"));
+    std::unique_ptr<HttpResponder> metrics;
+    if (options->metricsPort >= 0) {
+        MetricsRegistry::Global().setCollector(
+            [&server, &drain](MetricsRegistry& m) { Collect(m, server, drain); });
+        metrics = std::make_unique<HttpResponder>(
+            [&server, &drain](const QByteArray& path) { return Answer(path, server, drain); });
+        if (!metrics->listen(options->metricsAddress, quint16(options->metricsPort), &error)) {
+            std::fprintf(stderr, "tolvane-server: %s\n", error.toLocal8Bit().constData());
+            return 1;
+        }
+    }
     if (!server.start(&error)) {
         std::fprintf(stderr, "tolvane-server: %s\n", error.toLocal8Bit().constData());
-        return 1;
+        return server.storageFailed() ? DatabaseFailure : 1;
     }
-    std::printf("listening on %s:%u\n", server.address().toString().toLatin1().constData(),
-                static_cast<unsigned>(server.port()));
+    ServerLog::Write(QStringLiteral("tolvane-server %1, database %2, schema version %3")
+                         .arg(QStringLiteral(TOLVANE_VERSION), Storage::Describe(options->database))
+                         .arg(Storage::SchemaVersion()));
+    const QString where =
+        QStringLiteral("%1:%2").arg(server.address().toString()).arg(server.port());
+    std::printf("listening on %s\n", where.toLatin1().constData());
+    if (metrics) {
+        std::printf("metrics on %s:%u\n", options->metricsAddress.toString().toLatin1().constData(),
+                    unsigned(metrics->port()));
+        ServerLog::Write(QStringLiteral("metrics on %1:%2")
+                             .arg(options->metricsAddress.toString())
+                             .arg(metrics->port()));
+    }
     std::fflush(stdout);
-    ReportLatencyOnSignal(app);
+
+    QObject::connect(&unixSignals, &ServerSignals::stopRequested, &drain, &ServerDrain::request);
+    QObject::connect(&unixSignals, &ServerSignals::reloadRequested, &app,
+                     [&] { Reload(server, arguments, options->configFile, config); });
+    QObject::connect(&unixSignals, &ServerSignals::reportRequested, &app, &ReportLatency);
+    QObject::connect(&drain, &ServerDrain::finished, &app, [] {
+        // Let the last notices leave before the connections close with the process.
+        QTimer::singleShot(100, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
+    });
+    ServiceNotify::Ready(QStringLiteral("listening on %1").arg(where));
     return app.exec();
 }

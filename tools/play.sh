@@ -70,10 +70,11 @@ mkdir -p "$TOLVANE_IPC_DIR"
 server="$build/tolvane-server"
 [ -x "$server" ] || server="$build/server/tolvane-server"
 mkfifo "$work/server.out"
+# When play ends, the server's stop voids a running hand at once instead of letting it finish.
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
-    "$server" --port 0 >"$work/server.out" &
+    "$server" --port 0 --drain-seconds 0 >"$work/server.out" &
 else
-    "$server" --port 0 --turn 1 --bot-delay 300 --log "$work/server.log" >"$work/server.out" &
+    "$server" --port 0 --drain-seconds 0 --turn 1 --bot-delay 300 --log "$work/server.log" >"$work/server.out" &
 fi
 pids+=($!)
 exec 3<"$work/server.out"

@@ -264,8 +264,39 @@ bool SqlStorage::recordDrop(const QByteArray& account, QString* error)
                      account, error);
 }
 
+bool SqlStorage::insertHand(const HandRecord& r, QString* error)
+{
+    QSqlQuery q(database());
+    QVariantList values{r.time, r.serverId, r.table, r.hand};
+    for (const QByteArray& a : r.accounts)
+        values << Text(a);
+    for (const std::int64_t p : r.points)
+        values << qint64(p);
+    for (const std::int64_t c : r.coins)
+        values << qint64(c);
+    values << qint64(r.tax)
+           << (r.voidReason.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : r.voidReason);
+    return run(q,
+               QStringLiteral("INSERT INTO hands (at, server_id, table_id, hand, account_1, "
+                              "account_2, account_3, account_4, points_1, points_2, points_3, "
+                              "points_4, coins_1, coins_2, coins_3, coins_4, tax, void_reason) "
+                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+               values, error);
+}
+
+bool SqlStorage::recordHand(const HandRecord& record, QString* error)
+{
+    if (!begin(error))
+        return false;
+    if (!insertHand(record, error)) {
+        rollback();
+        return false;
+    }
+    return commit(error);
+}
+
 bool SqlStorage::applyHand(const std::vector<SeatChange>& changes, std::vector<PlayerRecord>* after,
-                           QString* error)
+                           QString* error, const HandRecord* record)
 {
     // Rows are always locked in account order, so two servers finishing hands with the same
     // players wait for each other instead of deadlocking.
@@ -308,6 +339,10 @@ bool SqlStorage::applyHand(const std::vector<SeatChange>& changes, std::vector<P
             return false;
         }
         records.push_back(*r);
+    }
+    if (record && !insertHand(*record, error)) {
+        rollback();
+        return false;
     }
     if (!commit(error))
         return false;

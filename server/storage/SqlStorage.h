@@ -16,7 +16,8 @@ public:
     std::optional<PlayerRecord> loadPlayer(const PlayerRecord& fresh, QString* error) override;
     bool countLogin(const QByteArray& account, QString* error) override;
     bool applyHand(const std::vector<SeatChange>& changes, std::vector<PlayerRecord>* after,
-                   QString* error) override;
+                   QString* error, const HandRecord* record = nullptr) override;
+    bool recordHand(const HandRecord& record, QString* error) override;
     bool recordDrop(const QByteArray& account, QString* error) override;
     std::optional<CredentialHash> credential(const QByteArray& account, bool* failed,
                                              QString* error) override;
@@ -49,6 +50,7 @@ private:
     bool begin(QString* error);
     bool commit(QString* error);
     void rollback();
+    bool insertHand(const HandRecord& record, QString* error);
     bool updateOne(const QString& sql, const QByteArray& account, QString* error);
     std::optional<PlayerRecord> select(const QByteArray& account, QString* error);
 

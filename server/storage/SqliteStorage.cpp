@@ -1,12 +1,32 @@
 #include "server/storage/SqliteStorage.h"
 
+#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
 
 const QString Driver = QStringLiteral("QSQLITE");
+
+// The file holds credential hashes: owner only. SQLite gives its WAL and shared-memory files the
+// database file's mode, so the file is made (or set) so before SQLite opens it.
+void KeepPrivate(const QString& path)
+{
+    if (path == QLatin1String(":memory:") || path.isEmpty())
+        return;
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0) {
+        ::fchmod(fd, 0600);
+        ::close(fd);
+    }
+    for (const char* suffix : {"-wal", "-shm"})
+        ::chmod((name + suffix).constData(), 0600);
+}
 
 } // namespace
 
@@ -26,6 +46,7 @@ std::unique_ptr<Storage> SqliteStorage::Open(const QString& path, QString* error
 
 bool SqliteStorage::openConnection(QString* error)
 {
+    KeepPrivate(path_);
     QSqlDatabase db = database();
     db.setDatabaseName(path_);
     // Another server on the same file may hold the write lock for a moment.

@@ -25,10 +25,13 @@ public:
     // The stored record, or `fresh` stored as a new player. Counts no login.
     virtual std::optional<PlayerRecord> loadPlayer(const PlayerRecord& fresh, QString* error) = 0;
     virtual bool countLogin(const QByteArray& account, QString* error) = 0;
-    // One transaction: every seat's change or none. `after` receives the stored records in the
-    // order of `changes`. Every account must be stored already.
+    // One transaction: every seat's change or none, with the hand's audit row when given.
+    // `after` receives the stored records in the order of `changes`. Every account must be
+    // stored already.
     virtual bool applyHand(const std::vector<SeatChange>& changes, std::vector<PlayerRecord>* after,
-                           QString* error) = 0;
+                           QString* error, const HandRecord* record = nullptr) = 0;
+    // An audit row alone: a voided hand, or one that changed nobody's coins.
+    virtual bool recordHand(const HandRecord& record, QString* error) = 0;
     virtual bool recordDrop(const QByteArray& account, QString* error) = 0;
 
     // Nothing (and no error) for an account without a credential.

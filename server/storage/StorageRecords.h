@@ -1,8 +1,9 @@
-// What the storage layer keeps about a player, a finished hand and an account.
+// What the storage layer keeps about a player, a finished hand, an account and the audit trail.
 #pragma once
 
 #include <QByteArray>
 #include <QString>
+#include <array>
 #include <cstdint>
 
 // A player's stored standing. Accounts are printable ASCII, at most 16 bytes.
@@ -36,4 +37,18 @@ struct CredentialHash {
     int iterations = 0;
     QByteArray salt;
     QByteArray hash;
+};
+
+// One row of the audit trail: a finished hand (what each seat won or paid) or a voided one (and
+// why). Seats are in seat order; a bot's account is its robot name.
+struct HandRecord {
+    QString time; // ISO 8601 with the offset from UTC
+    QString serverId;
+    int table = 0;
+    int hand = 0;
+    std::array<QByteArray, 4> accounts;
+    std::array<std::int64_t, 4> points{}; // points won (+) or lost (−)
+    std::array<std::int64_t, 4> coins{};  // coins won (+) or paid (−)
+    std::int64_t tax = 0;                 // coins the house kept from the winners
+    QString voidReason;                   // empty for a finished hand
 };

@@ -80,6 +80,7 @@ bool ServerRun::waitUntilListening(QString* why)
         return false;
     }
     port_ = static_cast<quint16>(m.captured(1).toUInt());
+    startOutput_ = line;
     return true;
 }
 

@@ -25,12 +25,15 @@ public:
     void launch(const QStringList& arguments);
     bool waitUntilListening(QString* why);
     quint16 port() const { return port_; }
+    // What the server printed up to and with its address line.
+    const QByteArray& startOutput() const { return startOutput_; }
     QProcess& process() { return process_; }
     void kill();
 
 private:
     QProcess process_;
     quint16 port_ = 0;
+    QByteArray startOutput_;
 };
 
 // A private folder (home and window-message directory), the environment the programs get

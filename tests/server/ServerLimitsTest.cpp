@@ -116,6 +116,7 @@ protected:
     static ServerOptions Options()
     {
         ServerOptions o;
+        o.port = 0;
         o.botDelayMs = Never;
         o.turnSeconds = 200;
         o.seed = 11;
@@ -315,6 +316,7 @@ TEST(ServerBind, AnOpenServerOffThisMachineMustBeAskedFor)
     for (const Case k :
          {Case{false, false, false}, Case{false, true, true}, Case{true, false, true}}) {
         ServerOptions o;
+        o.port = 0;
         o.bind = QHostAddress(QHostAddress::AnyIPv4);
         o.accountsFile = k.accounts ? path : QString();
         o.open = k.open;

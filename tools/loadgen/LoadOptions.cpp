@@ -40,6 +40,8 @@ QString LoadOptions::Help()
         "  --ramp N                connections opened per second (default 1000)\n"
         "  --think MS              mean pause before each play (default 1000)\n"
         "  --chat-every K          a chat line in about one of K own turns (default 20, 0 never)\n"
+        "  --scrape-every S        with --server-program: serve metrics and fetch /metrics every\n"
+        "                          S seconds, as a Prometheus would (default 0, never)\n"
         "The bots connect from 127.1.0.0/16, at most 16 from one address.\n");
 }
 
@@ -55,7 +57,9 @@ std::optional<LoadOptions> LoadOptions::Parse(const QStringList& arguments, QStr
     const QCommandLineOption ramp(QStringLiteral("ramp"), {}, QStringLiteral("N"));
     const QCommandLineOption think(QStringLiteral("think"), {}, QStringLiteral("MS"));
     const QCommandLineOption chat(QStringLiteral("chat-every"), {}, QStringLiteral("K"));
-    parser.addOptions({program, connectTo, pid, connections, seconds, warmup, ramp, think, chat});
+    const QCommandLineOption scrape(QStringLiteral("scrape-every"), {}, QStringLiteral("S"));
+    parser.addOptions(
+        {program, connectTo, pid, connections, seconds, warmup, ramp, think, chat, scrape});
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
         return std::nullopt;
@@ -92,8 +96,13 @@ std::optional<LoadOptions> LoadOptions::Parse(const QStringList& arguments, QStr
         !Bounded(parser, warmup, 0, 60, &o.warmupSeconds, error) ||
         !Bounded(parser, ramp, 1, 100000, &o.rampPerSecond, error) ||
         !Bounded(parser, think, 0, 60000, &o.thinkMs, error) ||
-        !Bounded(parser, chat, 0, 1000000, &o.chatEvery, error))
+        !Bounded(parser, chat, 0, 1000000, &o.chatEvery, error) ||
+        !Bounded(parser, scrape, 0, 3600, &o.scrapeEverySeconds, error))
         return std::nullopt;
+    if (o.scrapeEverySeconds > 0 && o.serverProgram.isEmpty()) {
+        *error = QStringLiteral("--scrape-every needs --server-program");
+        return std::nullopt;
+    }
     if (!o.serverProgram.isEmpty())
         o.address = QHostAddress(QHostAddress::LocalHost);
     // Load goes to this machine only.

@@ -18,6 +18,7 @@ struct LoadOptions {
     int rampPerSecond = 1000;
     int thinkMs = 1000;
     int chatEvery = 20;
+    int scrapeEverySeconds = 0; // with --server-program: GET /metrics that often; 0 never
 
     static constexpr int MaxConnections = 10000;
     static constexpr int MaxSeconds = 600;

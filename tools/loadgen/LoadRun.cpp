@@ -4,9 +4,11 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QTcpSocket>
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <unistd.h>
 
 namespace
@@ -110,7 +112,11 @@ bool LoadRun::startServer(QString* error)
                     work_.filePath(QStringLiteral("server.log")), QStringLiteral("--bot-fill-wait"),
                     QStringLiteral("120"), QStringLiteral("--max-connections"),
                     QString::number(options_.connections + 64), QStringLiteral("--seed"),
-                    QStringLiteral("1")});
+                    QStringLiteral("1")}
+                       << (options_.scrapeEverySeconds > 0
+                               ? QStringList{QStringLiteral("--metrics"),
+                                             QStringLiteral("127.0.0.1:0")}
+                               : QStringList{}));
     if (!server_->waitForStarted(10000)) {
         *error = QStringLiteral("cannot start %1").arg(options_.serverProgram);
         return false;
@@ -124,6 +130,19 @@ bool LoadRun::startServer(QString* error)
     if (!ok || port_ == 0) {
         *error = QStringLiteral("the server did not start (%1)").arg(QString::fromUtf8(first));
         return false;
+    }
+    if (options_.scrapeEverySeconds > 0) {
+        while (!server_->canReadLine() && server_->waitForReadyRead(10000)) {
+        }
+        const QByteArray second = server_->readLine().trimmed();
+        const qsizetype at = second.lastIndexOf(':');
+        metricsPort_ = second.startsWith("metrics on ") && at > 0 ? second.mid(at + 1).toUShort() : 0;
+        if (metricsPort_ == 0) {
+            *error = QStringLiteral("the server serves no metrics (%1)").arg(QString::fromUtf8(second));
+            return false;
+        }
+        connect(&scraper_, &QTimer::timeout, this, &LoadRun::scrape);
+        scraper_.start(options_.scrapeEverySeconds * 1000);
     }
     connect(server_, &QProcess::readyReadStandardOutput, this, &LoadRun::onServerOutput);
     connect(server_, &QProcess::finished, this,
@@ -262,6 +281,12 @@ void LoadRun::report()
     Say(reportText_, "hands finished: %.1f (%.2f per second), chat lines sent: %d\n",
         handsOver / 4.0, handsOver / 4.0 / wall, chats);
     Say(reportText_, "load generator CPU: %.1f %% of one core\n", ownCpu);
+    if (metricsPort_ != 0)
+        Say(reportText_,
+            "metrics fetched every %d s: %d times (%d failed), %.1f KB each, slowest %lld ms\n",
+            options_.scrapeEverySeconds, scrapes_, scrapesFailed_,
+            scrapes_ > 0 ? double(scrapeBytes_) / scrapes_ / 1024.0 : 0.0,
+            static_cast<long long>(slowestScrapeMs_));
     exitCode_ = open == options_.connections ? 0 : 1;
     if (serverPid_ <= 0) {
         finishReport();
@@ -303,6 +328,39 @@ void LoadRun::finishReport()
     std::fflush(stdout);
     reportText_.clear();
     emit finished(exitCode_);
+}
+
+// One GET /metrics, as a Prometheus would send it; the answer's time and size are counted.
+void LoadRun::scrape()
+{
+    auto* socket = new QTcpSocket(this);
+    auto answer = std::make_shared<QByteArray>();
+    const qint64 started = clock_.elapsed();
+    connect(socket, &QTcpSocket::connected, socket, [socket] {
+        socket->write("GET /metrics HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: text/plain\r\n\r\n");
+    });
+    connect(socket, &QTcpSocket::readyRead, socket,
+            [socket, answer] { *answer += socket->readAll(); });
+    const auto done = [this, socket, answer, started] {
+        if (socket->property("counted").toBool())
+            return;
+        socket->setProperty("counted", true);
+        *answer += socket->readAll();
+        if (answer->startsWith("HTTP/1.1 200 ")) {
+            ++scrapes_;
+            scrapeBytes_ += answer->size();
+            slowestScrapeMs_ = std::max(slowestScrapeMs_, clock_.elapsed() - started);
+        } else {
+            ++scrapesFailed_;
+        }
+        socket->deleteLater();
+    };
+    connect(socket, &QTcpSocket::disconnected, socket, done);
+    connect(socket, &QTcpSocket::errorOccurred, socket, [socket, done] {
+        if (socket->error() != QAbstractSocket::RemoteHostClosedError)
+            done();
+    });
+    socket->connectToHost(QHostAddress(QHostAddress::LocalHost), metricsPort_);
 }
 
 void LoadRun::giveUp(const QString& why)

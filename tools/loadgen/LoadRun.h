@@ -36,6 +36,7 @@ private:
     void onServerOutput();
     void finishReport();
     void giveUp(const QString& why);
+    void scrape();
 
     LoadOptions options_;
     QTemporaryDir work_;
@@ -62,4 +63,11 @@ private:
     QByteArray reportText_;
     int exitCode_ = 0;
     QTimer latencyWait_;
+    // --scrape-every: the server's metrics port and what fetching them cost.
+    quint16 metricsPort_ = 0;
+    QTimer scraper_;
+    int scrapes_ = 0;
+    int scrapesFailed_ = 0;
+    qint64 slowestScrapeMs_ = 0;
+    qint64 scrapeBytes_ = 0;
 };

@@ -104,7 +104,8 @@ TEST(StorageProgram, ADatabaseItCannotUseStopsTheServerAtStart)
                            {QStringLiteral("postgresql://127.0.0.1:1/players?connect_timeout=5"),
                             "cannot open"}}) {
         QProcess server;
-        server.start(ServerProgram(), {QStringLiteral("--db"), k.db});
+        server.start(ServerProgram(),
+                     {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--db"), k.db});
         ASSERT_TRUE(server.waitForFinished(30000));
         EXPECT_EQ(server.exitCode(), 3) << k.db.toStdString();
         const QByteArray err = server.readAllStandardError();

@@ -1,0 +1,15 @@
+// Tells systemd (a Type=notify service) how the server stands, through libsystemd's sd_notify:
+// nothing happens when NOTIFY_SOCKET is not set.
+#pragma once
+
+#include <QString>
+
+namespace ServiceNotify
+{
+
+void Ready(const QString& status);
+void Reloading();
+void ReloadDone();
+void Stopping(const QString& status);
+
+} // namespace ServiceNotify
