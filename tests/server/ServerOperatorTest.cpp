@@ -3,6 +3,7 @@
 #include "HandPlayer.h"
 #include "ServerRun.h"
 #include "TestWait.h"
+#include "server/HttpResponder.h"
 #include "server/ServerConfig.h"
 #include "wire/ClientMessages.h"
 #include "wire/Commands.h"
@@ -457,4 +458,48 @@ TEST(ServerOperator, AReloadReopensTheLogAndTakesTheChangedLimits)
     EXPECT_TRUE(first.connected());
     first.login("erin");
     EXPECT_EQ(first.waitForCommand(wire::CmdLoginResult).U8(11), 15) << "the turn is kept";
+}
+
+// The monitoring endpoint answers only what it is for and never waits on a request it will not
+// read: every request is answered by its status line, or nothing while it may still be coming.
+TEST(ServerOperator, TheMonitoringEndpointIsStrictAboutWhatItReads)
+{
+    const HttpResponder responder(
+        [](const QByteArray& path) -> std::optional<HttpResponder::Response> {
+            if (path == "/metrics")
+                return HttpResponder::Response{200, "text/plain; version=0.0.4", "x 1\n"};
+            return std::nullopt;
+        });
+    struct Case {
+        QByteArray request;
+        QByteArray status; // empty: waits for more
+    };
+    const QByteArray big(HttpResponder::MaxRequestBytes, 'a');
+    for (const Case& k : std::vector<Case>{
+             {"GET /metrics HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 200 "},
+             {"GET /metrics?x=1 HTTP/1.0\r\n\r\n", "HTTP/1.1 200 "},
+             {"HEAD /metrics HTTP/1.1\r\n\r\n", "HTTP/1.1 200 "},
+             {"GET /metrics HTTP/1.1\r\nHost: x\r\n", ""},
+             {"GET /other HTTP/1.1\r\n\r\n", "HTTP/1.1 404 "},
+             {"POST /metrics HTTP/1.1\r\n\r\n", "HTTP/1.1 405 "},
+             {"GET /metrics HTTP/1.1\r\nContent-Length: 5\r\n\r\n", "HTTP/1.1 400 "},
+             {"GET /metrics HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n", "HTTP/1.1 400 "},
+             {"GET /metrics HTTP/2\r\n\r\n", "HTTP/1.1 400 "},
+             {"GET metrics HTTP/1.1\r\n\r\n", "HTTP/1.1 400 "},
+             {"GET /metrics HTTP/1.1\r\nno colon\r\n\r\n", "HTTP/1.1 400 "},
+             {"GET /metrics HTTP/1.1\r\nX: " + big, "HTTP/1.1 431 "},
+         }) {
+        const std::optional<QByteArray> reply = responder.answer(k.request);
+        if (k.status.isEmpty()) {
+            EXPECT_FALSE(reply) << k.request.constData();
+            continue;
+        }
+        ASSERT_TRUE(reply) << k.request.left(80).constData();
+        EXPECT_TRUE(reply->startsWith(k.status))
+            << k.request.left(80).constData() << " -> " << reply->left(40).constData();
+        EXPECT_TRUE(reply->contains("Connection: close\r\n"));
+        if (k.request.startsWith("HEAD")) {
+            EXPECT_TRUE(reply->endsWith("\r\n\r\n")) << "no body for HEAD";
+        }
+    }
 }

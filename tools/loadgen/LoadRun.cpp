@@ -106,17 +106,21 @@ bool LoadRun::startServer(QString* error)
     server_->setProcessChannelMode(QProcess::SeparateChannels);
     server_->setStandardErrorFile(QProcess::nullDevice());
     // Tables fill with the load's own players before any bot would sit down.
-    server_->start(options_.serverProgram,
-                   {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--db"),
-                    QStringLiteral(":memory:"), QStringLiteral("--log"),
-                    work_.filePath(QStringLiteral("server.log")), QStringLiteral("--bot-fill-wait"),
-                    QStringLiteral("120"), QStringLiteral("--max-connections"),
-                    QString::number(options_.connections + 64), QStringLiteral("--seed"),
-                    QStringLiteral("1")}
-                       << (options_.scrapeEverySeconds > 0
-                               ? QStringList{QStringLiteral("--metrics"),
-                                             QStringLiteral("127.0.0.1:0")}
-                               : QStringList{}));
+    QStringList arguments{QStringLiteral("--port"),
+                          QStringLiteral("0"),
+                          QStringLiteral("--db"),
+                          QStringLiteral(":memory:"),
+                          QStringLiteral("--log"),
+                          work_.filePath(QStringLiteral("server.log")),
+                          QStringLiteral("--bot-fill-wait"),
+                          QStringLiteral("120"),
+                          QStringLiteral("--max-connections"),
+                          QString::number(options_.connections + 64),
+                          QStringLiteral("--seed"),
+                          QStringLiteral("1")};
+    if (options_.scrapeEverySeconds > 0)
+        arguments << QStringLiteral("--metrics") << QStringLiteral("127.0.0.1:0");
+    server_->start(options_.serverProgram, arguments);
     if (!server_->waitForStarted(10000)) {
         *error = QStringLiteral("cannot start %1").arg(options_.serverProgram);
         return false;
@@ -136,9 +140,11 @@ bool LoadRun::startServer(QString* error)
         }
         const QByteArray second = server_->readLine().trimmed();
         const qsizetype at = second.lastIndexOf(':');
-        metricsPort_ = second.startsWith("metrics on ") && at > 0 ? second.mid(at + 1).toUShort() : 0;
+        metricsPort_ =
+            second.startsWith("metrics on ") && at > 0 ? second.mid(at + 1).toUShort() : 0;
         if (metricsPort_ == 0) {
-            *error = QStringLiteral("the server serves no metrics (%1)").arg(QString::fromUtf8(second));
+            *error =
+                QStringLiteral("the server serves no metrics (%1)").arg(QString::fromUtf8(second));
             return false;
         }
         connect(&scraper_, &QTimer::timeout, this, &LoadRun::scrape);
