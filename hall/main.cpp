@@ -14,13 +14,13 @@ int main(int argc, char** argv)
         arguments << QString::fromLocal8Bit(argv[i]);
     HallOptions options;
     QString error;
-    if (!parseHallOptions(arguments, options, error)) {
+    if (!ParseHallOptions(arguments, options, error)) {
         std::fprintf(stderr, "vexo-hall: %s\n%s", error.toLocal8Bit().constData(),
-                     hallUsage().toLocal8Bit().constData());
+                     HallUsage().toLocal8Bit().constData());
         return 2;
     }
     if (options.help) {
-        std::fputs(hallUsage().toLocal8Bit().constData(), stdout);
+        std::fputs(HallUsage().toLocal8Bit().constData(), stdout);
         return 0;
     }
     QApplication app(argc, argv);
