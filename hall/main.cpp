@@ -36,6 +36,8 @@ int main(int argc, char** argv)
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vexo-hall"));
+    // The menu entry that starts the hall, so that a Wayland desktop shows its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.tolvane.Tolvane"));
     HallWindow hall(options);
     if (!hall.startListening())
         return 1;

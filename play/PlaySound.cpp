@@ -7,7 +7,7 @@ void PlayEffect(PlayForm& f, const char* file)
 {
     if (!f.Sound.EffectsOn)
         return;
-    f.Sound.PlaySound(SoundPlayer::SoundPath(platform::ProgramDirectory(), QLatin1String(file)),
+    f.Sound.PlaySound(SoundPlayer::SoundPath(platform::DataDirectory(), QLatin1String(file)),
                       false);
     f.Sound.SetSoundVolume(3000);
 }

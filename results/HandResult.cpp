@@ -295,7 +295,7 @@ void PlayResultSound(ResultsForm& f)
             ownWin = true;
     }
     const char* file = ownWin ? SoundFiles::HandWon : SoundFiles::HandLost;
-    f.Sound.PlaySound(SoundPlayer::SoundPath(platform::ProgramDirectory(), QLatin1String(file)),
+    f.Sound.PlaySound(SoundPlayer::SoundPath(platform::DataDirectory(), QLatin1String(file)),
                       false);
     f.Sound.SetSoundVolume(3000);
 }
