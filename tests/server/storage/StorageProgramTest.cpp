@@ -114,9 +114,10 @@ TEST(StorageProgram, WhatCouldNeverLogInIsRefusedWhenAdded)
             ASSERT_TRUE(add.waitForFinished(30000));
             EXPECT_EQ(add.exitCode(), c.exitCode)
                 << mode.toStdString() << " " << c.input.constData();
-            if (c.exitCode != 0)
+            if (c.exitCode != 0) {
                 EXPECT_TRUE(add.readAllStandardError().contains(c.why))
                     << mode.toStdString() << " " << c.input.constData();
+            }
         }
     }
     QFile file(dir.filePath(QStringLiteral("accounts")));
