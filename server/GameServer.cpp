@@ -239,19 +239,19 @@ void GameServer::refreshStandIn()
         standIn_ = Accounts::StandIn(iterations);
 }
 
-// The hash is derived on a worker; meanwhile the connection is read no further. Checks begin
+// The hash is derived on a worker; meanwhile the connection is read no further. Hashes begin
 // at a rate all addresses share, and wait in a bounded queue: past either, the peer is told the
-// server is busy.
+// server is busy. A server without accounts hashes nothing and limits nothing here.
 void GameServer::checkLogin(ClientConnection* connection, const wire::Login& request)
 {
-    if (!loginBudget_.take(MonotonicNowMs()))
-        return refuseBusy(connection, request);
     const std::optional<CredentialCheck> check =
         IsAcceptableAccount(request.account) ? credentialCheck(request.account) : CredentialCheck{};
     if (!check)
         return afterCheck(connection, request, {false, QStringLiteral("accounts cannot be read")});
     if (!check->required || !IsAcceptableAccount(request.account))
         return afterCheck(connection, request, Authenticate(request, *check)); // nothing to hash
+    if (!loginBudget_.take(MonotonicNowMs()))
+        return refuseBusy(connection, request);
     const bool outdated = check->stored && check->stored->iterations < options_.hashIterations;
     const QPointer<ClientConnection> guard(connection);
     sessions_.setChecking(connection, true);

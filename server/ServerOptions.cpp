@@ -145,8 +145,9 @@ std::optional<ServerOptions> ServerOptions::Parse(const QStringList& arguments, 
         QStringLiteral("SECONDS"));
     const QCommandLineOption loginRate(
         QStringLiteral("login-rate"),
-        QStringLiteral("Logins checked per second from all addresses together; one over it is "
-                       "told the server is busy, 1..100000 (default 100)."),
+        QStringLiteral("Credential checks begun per second from all addresses together (none "
+                       "while no account is stored); one over it is told the server is busy, "
+                       "1..100000 (default 100)."),
         QStringLiteral("N"));
     const QCommandLineOption hashThreads(
         QStringLiteral("hash-threads"),

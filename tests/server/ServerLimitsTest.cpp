@@ -336,9 +336,20 @@ TEST_F(ServerLimits, AConnectionThatDoesNotLogInIsClosedWithinSeconds)
 // nothing counts against them.
 TEST_F(ServerLimits, LoginsFromEveryAddressShareOneBudget)
 {
+    QString error;
+    auto storage = Storage::Open(QStringLiteral(":memory:"), &error);
+    ASSERT_TRUE(storage) << error.toStdString();
+    std::vector<std::pair<QByteArray, CredentialHash>> stored;
+    for (int i = 0; i < 4; ++i) {
+        const Accounts::Entry e = Accounts::MakeEntry("secret", 10000);
+        stored.push_back({"user" + QByteArray::number(i), {e.iterations, e.salt, e.hash}});
+    }
+    ASSERT_TRUE(storage->storeCredentials(stored, &error));
     ServerOptions o = Options();
     o.loginsPerSecond = 2;
-    Start(o);
+    server_ = std::make_unique<GameServer>(o);
+    server_->setStorage(std::move(storage));
+    ASSERT_TRUE(server_->start(&error)) << error.toStdString();
     std::vector<std::unique_ptr<ScriptedClient>> clients;
     for (int i = 0; i < 4; ++i) {
         clients.push_back(std::make_unique<ScriptedClient>());
