@@ -13,21 +13,20 @@ int main(int argc, char** argv)
         std::printf("tolvane %s\n", TOLVANE_VERSION);
         return 0;
     }
+    // The hall passes the launch fields as one line, which carries the login credential: it is
+    // copied and blanked in the process's argument list before anything else runs. Whatever the
+    // shell split is joined again.
+    QStringList parts;
+    for (int i = 1; i < argc; ++i) {
+        parts << QString::fromLocal8Bit(argv[i]);
+        std::memset(argv[i], 0, std::strlen(argv[i]));
+    }
     // No shared OpenGL contexts asked for here: that would load the GL driver at every start.
     // The web engine module sets them up itself when a page is first shown.
     QApplication app(argc, argv);
     const platform::CaretBlink caret;
     MainForm form;
-    {
-        // The hall passes the launch fields as one line; join whatever the shell split.
-        QStringList parts = QCoreApplication::arguments();
-        if (!parts.isEmpty())
-            parts.removeFirst();
-        form.CommandLine = parts.join(QLatin1Char(' '));
-    }
-    // The line carries the login credential: keep it out of the process's argument list.
-    for (int i = 1; i < argc; ++i)
-        std::memset(argv[i], 0, std::strlen(argv[i]));
+    form.CommandLine = parts.join(QLatin1Char(' '));
     form.Form_Load();
     return app.exec();
 }

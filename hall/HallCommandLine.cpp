@@ -3,6 +3,8 @@
 #include "platform/WindowMessages.h"
 
 #include <QCommandLineParser>
+#include <QFile>
+#include <cstring>
 
 namespace
 {
@@ -58,9 +60,14 @@ QString HallUsage()
         "Usage: vexo-hall [options]\n"
         "  --server HOST:PORT        game server (default 127.0.0.1:6000)\n"
         "  --account NAME            account name (default guest)\n"
-        "  --credential TEXT         login credential\n"
+        "  --credential-file FILE    login credential: the first line of FILE, which only its\n"
+        "                            owner may read (mode 0600)\n"
+        "  --credential-stdin        login credential: the first line of standard input\n"
+        "                            (or set VEXO_CREDENTIAL)\n"
+        "  --credential TEXT         the same on the command line, which other users can read\n"
         "  --location TEXT           room name shown at the table\n"
-        "  --proxy HOST:PORT:USER:PASSWORD   connect through a SOCKS 5 proxy\n"
+        "  --proxy HOST:PORT:USER:PASSWORD   connect through a SOCKS 5 proxy; with the\n"
+        "                            password empty it is read from VEXO_PROXY_PASSWORD\n"
         "  --coins N                 the player's coins shown in the hall (default 20000)\n"
         "  --client PATH             the client program (default: tolvane beside the hall)\n"
         "  --auto-seat               take the first free seat at once\n"
@@ -75,6 +82,9 @@ bool ParseHallOptions(const QStringList& arguments, HallOptions& options, QStrin
     const QCommandLineOption server(QStringLiteral("server"), {}, QStringLiteral("HOST:PORT"));
     const QCommandLineOption account(QStringLiteral("account"), {}, QStringLiteral("NAME"));
     const QCommandLineOption credential(QStringLiteral("credential"), {}, QStringLiteral("TEXT"));
+    const QCommandLineOption credentialFile(QStringLiteral("credential-file"), {},
+                                            QStringLiteral("FILE"));
+    const QCommandLineOption credentialStdin(QStringLiteral("credential-stdin"), {});
     const QCommandLineOption location(QStringLiteral("location"), {}, QStringLiteral("TEXT"));
     const QCommandLineOption proxy(QStringLiteral("proxy"), {}, QStringLiteral("PROXY"));
     const QCommandLineOption client(QStringLiteral("client"), {}, QStringLiteral("PATH"));
@@ -84,6 +94,7 @@ bool ParseHallOptions(const QStringList& arguments, HallOptions& options, QStrin
     const QCommandLineOption help(QStringList{QStringLiteral("help"), QStringLiteral("h")}, {});
     parser.addOptions(
         {server, account, credential, location, proxy, client, autoSeat, coins, debug, help});
+    parser.addOptions({credentialFile, credentialStdin});
     if (!parser.parse(arguments)) {
         error = parser.errorText();
         return false;
@@ -115,8 +126,21 @@ bool ParseHallOptions(const QStringList& arguments, HallOptions& options, QStrin
     }
     if (parser.isSet(account))
         o.account = parser.value(account);
-    if (parser.isSet(credential))
+    if (int(parser.isSet(credential)) + int(parser.isSet(credentialFile)) +
+            int(parser.isSet(credentialStdin)) >
+        1) {
+        error = QStringLiteral("give the credential one way: --credential-file, "
+                               "--credential-stdin or --credential");
+        return false;
+    }
+    if (parser.isSet(credential)) {
         o.credential = parser.value(credential);
+        o.warnings << QStringLiteral("--credential shows the credential to every user of this "
+                                     "machine; use --credential-file, --credential-stdin or "
+                                     "VEXO_CREDENTIAL");
+    }
+    o.credentialFile = parser.value(credentialFile);
+    o.credentialFromStdin = parser.isSet(credentialStdin);
     if (parser.isSet(location))
         o.location = parser.value(location);
     if (parser.isSet(client))
@@ -133,6 +157,9 @@ bool ParseHallOptions(const QStringList& arguments, HallOptions& options, QStrin
         o.proxyHost = parts[0];
         o.proxyUser = parts[2];
         o.proxyPassword = parts.mid(3).join(u':');
+        if (!o.proxyPassword.isEmpty())
+            o.warnings << QStringLiteral("--proxy shows the proxy password to every user of this "
+                                         "machine; use VEXO_PROXY_PASSWORD");
         // The proxy handshake carries each length in one byte.
         if (o.proxyUser.toUtf8().size() > 255 || o.proxyPassword.toUtf8().size() > 255) {
             error = QStringLiteral("--proxy user and password are limited to 255 bytes each");
@@ -154,6 +181,78 @@ bool ParseHallOptions(const QStringList& arguments, HallOptions& options, QStrin
     }
     options = o;
     return true;
+}
+
+namespace
+{
+
+// The first line, without its end.
+QString FirstLine(QIODevice& in)
+{
+    QByteArray line = in.readLine(4096);
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    const QString text = QString::fromUtf8(line);
+    line.fill('\0');
+    return text;
+}
+
+} // namespace
+
+bool LoadHallSecrets(HallOptions& o, const QProcessEnvironment& environment, QIODevice& input,
+                     QString& error)
+{
+    if (!o.credentialFile.isEmpty()) {
+        QFile file(o.credentialFile);
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                QFileDevice::WriteOther | QFileDevice::ExeOther;
+        if (!file.open(QIODevice::ReadOnly)) {
+            error = QStringLiteral("cannot read %1: %2").arg(o.credentialFile, file.errorString());
+            return false;
+        }
+        if (file.permissions() & others) {
+            error = QStringLiteral("%1 may be read or written by others; make it private "
+                                   "(chmod 600)")
+                        .arg(o.credentialFile);
+            return false;
+        }
+        o.credential = FirstLine(file);
+    } else if (o.credentialFromStdin) {
+        if (!input.isOpen() && !input.open(QIODevice::ReadOnly)) {
+            error = QStringLiteral("cannot read standard input");
+            return false;
+        }
+        o.credential = FirstLine(input);
+    } else if (o.credential.isEmpty()) {
+        o.credential = environment.value(QStringLiteral("VEXO_CREDENTIAL"));
+    }
+    if (o.useProxy && o.proxyPassword.isEmpty())
+        o.proxyPassword = environment.value(QStringLiteral("VEXO_PROXY_PASSWORD"));
+    if (o.proxyPassword.toUtf8().size() > 255) {
+        error = QStringLiteral("the proxy password is limited to 255 bytes");
+        return false;
+    }
+    return CheckField(QStringLiteral("the credential"), o.credential, error) &&
+           CheckField(QStringLiteral("the proxy password"), o.proxyPassword, error);
+}
+
+void BlankSecretArguments(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        for (const char* name : {"credential", "proxy"}) {
+            const QByteArray arg(argv[i]);
+            const QByteArray stripped = arg.startsWith("--") ? arg.mid(2) : arg.mid(1);
+            if (!arg.startsWith('-'))
+                continue;
+            if (stripped == name && i + 1 < argc) {
+                std::memset(argv[i + 1], 0, std::strlen(argv[i + 1]));
+            } else if (stripped.startsWith(QByteArray(name) + '=')) {
+                const std::size_t keep = std::strlen(name) + (arg.size() - stripped.size()) + 1;
+                std::memset(argv[i] + keep, 0, std::strlen(argv[i]) - keep);
+            }
+        }
+    }
 }
 
 QString BuildLaunchLine(const HallOptions& options)

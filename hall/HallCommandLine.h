@@ -2,6 +2,8 @@
 
 #include "hall/HallOptions.h"
 
+#include <QIODevice>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -13,6 +15,14 @@ inline const QString ClientWindowCaption = QStringLiteral("Tolvane");
 // an option is unknown or malformed, or a field would break the client's line.
 bool ParseHallOptions(const QStringList& arguments, HallOptions& options, QString& error);
 QString HallUsage();
+// The secrets that do not come on the command line: the credential from --credential-file (a
+// file no one but its owner may read or write), --credential-stdin or VEXO_CREDENTIAL, and the
+// proxy password from VEXO_PROXY_PASSWORD when --proxy gives none. False with a reason.
+bool LoadHallSecrets(HallOptions& options, const QProcessEnvironment& environment, QIODevice& input,
+                     QString& error);
+// Blanks the values of --credential and --proxy in the process's own argument list, where any
+// local user could read them.
+void BlankSecretArguments(int argc, char** argv);
 
 // The client's launch line: ten fields, each followed by "$", passed as one argument.
 QString BuildLaunchLine(const HallOptions& options);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 // What the hall was started with; it becomes the client's launch line when the user sits down.
@@ -9,6 +10,9 @@ struct HallOptions {
     quint16 serverPort = 6000;
     QString account = QStringLiteral("guest");
     QString credential;
+    QString credentialFile;           // --credential-file: its first line, the file private
+    bool credentialFromStdin = false; // --credential-stdin: the first line of standard input
+    QStringList warnings;             // said on standard error at start
     QString location = QStringLiteral("一号房间");
     bool useProxy = false;
     QString proxyHost;

@@ -3,6 +3,8 @@
 #include "hall/HallWindow.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QProcessEnvironment>
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +20,7 @@ int main(int argc, char** argv)
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
+    BlankSecretArguments(argc, argv);
     HallOptions options;
     QString error;
     if (!ParseHallOptions(arguments, options, error)) {
@@ -28,6 +31,14 @@ int main(int argc, char** argv)
     if (options.help) {
         std::fputs(HallUsage().toLocal8Bit().constData(), stdout);
         return 0;
+    }
+    for (const QString& warning : options.warnings)
+        std::fprintf(stderr, "vexo-hall: warning: %s\n", warning.toLocal8Bit().constData());
+    QFile input;
+    input.open(stdin, QIODevice::ReadOnly);
+    if (!LoadHallSecrets(options, QProcessEnvironment::systemEnvironment(), input, error)) {
+        std::fprintf(stderr, "vexo-hall: %s\n", error.toLocal8Bit().constData());
+        return 2;
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vexo-hall"));

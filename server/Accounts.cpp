@@ -1,21 +1,26 @@
 #include "server/Accounts.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QList>
-#include <QMap>
-#include <QPasswordDigestor>
 #include <QRandomGenerator>
+#include <openssl/evp.h>
 
 namespace
 {
 
 constexpr int HashBytes = 32;
 
+// OpenSSL's PBKDF2 is some ten times faster than Qt's, which matters at the counts asked for
+// now; both compute the same standard function, so stored hashes stay valid.
 QByteArray Derive(const QByteArray& credential, const QByteArray& salt, int iterations)
 {
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, credential, salt,
-                                              iterations, HashBytes);
+    QByteArray out(HashBytes, '\0');
+    if (PKCS5_PBKDF2_HMAC(credential.constData(), int(credential.size()),
+                          reinterpret_cast<const unsigned char*>(salt.constData()),
+                          int(salt.size()), iterations, EVP_sha256(), HashBytes,
+                          reinterpret_cast<unsigned char*>(out.data())) != 1)
+        return {};
+    return out;
 }
 
 bool IsHex(const QByteArray& text)
@@ -50,6 +55,13 @@ bool Accounts::LoadText(const QByteArray& text, QString* error)
         const QList<QByteArray> parts = line.split(':');
         bool ok = false;
         const int iterations = parts.size() == 4 ? parts[1].toInt(&ok) : 0;
+        if (parts.size() == 4 && !IsValidName(parts[0])) {
+            *error = QStringLiteral("accounts file line %1: %2")
+                         .arg(i + 1)
+                         .arg(QString::fromLatin1(NameRule));
+            entries_.clear();
+            return false;
+        }
         if (parts.size() != 4 || parts[0].isEmpty() || parts[0].size() > 16 || !ok ||
             iterations < 1 || iterations > 10000000 || !IsHex(parts[2]) || !IsHex(parts[3]) ||
             parts[3].size() != 2 * HashBytes) {
@@ -61,29 +73,7 @@ bool Accounts::LoadText(const QByteArray& text, QString* error)
         entries_.insert(parts[0], Entry{iterations, QByteArray::fromHex(parts[2]),
                                         QByteArray::fromHex(parts[3])});
     }
-    // The dummy costs what most accounts cost.
-    QMap<int, int> byIterations;
-    for (const Entry& e : std::as_const(entries_))
-        ++byIterations[e.iterations];
-    int common = DefaultIterations;
-    for (auto it = byIterations.cbegin(); it != byIterations.cend(); ++it) {
-        if (it.value() > byIterations.value(common))
-            common = it.key();
-    }
-    dummy_.iterations = common;
-    dummy_.salt = QByteArray(16, '\0');
-    for (char& c : dummy_.salt)
-        c = static_cast<char>(QRandomGenerator::system()->bounded(256));
-    dummy_.hash = QByteArray(HashBytes, '\0');
     return true;
-}
-
-bool Accounts::Verify(const QByteArray& account, const QByteArray& credential) const
-{
-    const auto it = entries_.constFind(account);
-    const bool known = it != entries_.constEnd();
-    const bool matches = Matches(known ? *it : dummy_, credential);
-    return known && matches;
 }
 
 bool Accounts::Matches(const Entry& entry, const QByteArray& credential)
@@ -100,6 +90,16 @@ bool Accounts::Matches(const Entry& entry, const QByteArray& credential)
     return diff == 0;
 }
 
+Accounts::Entry Accounts::StandIn(int iterations)
+{
+    Entry e{iterations, QByteArray(16, '\0'), QByteArray(HashBytes, '\0')};
+    for (char& c : e.salt)
+        c = static_cast<char>(QRandomGenerator::system()->bounded(256));
+    for (char& c : e.hash)
+        c = static_cast<char>(QRandomGenerator::system()->bounded(256));
+    return e;
+}
+
 Accounts::Entry Accounts::MakeEntry(const QByteArray& credential, int iterations)
 {
     QByteArray salt(16, '\0');
@@ -113,7 +113,7 @@ bool Accounts::IsValidName(const QByteArray& account)
     if (account.isEmpty() || account.size() > 16)
         return false;
     for (const char c : account) {
-        if (c < 0x21 || c > 0x7E || c == ':')
+        if (c < 0x21 || c > 0x7E || c == ':' || c == '$')
             return false;
     }
     return true;
@@ -125,4 +125,38 @@ QByteArray Accounts::MakeLine(const QByteArray& account, const QByteArray& crede
     const Entry e = MakeEntry(credential, iterations);
     return account + ':' + QByteArray::number(iterations) + ':' + e.salt.toHex() + ':' +
            e.hash.toHex();
+}
+
+std::optional<QByteArray> Accounts::CredentialBytes(const QString& credential, QString* why)
+{
+    if (credential.isEmpty()) {
+        *why = QStringLiteral("the credential is empty");
+        return std::nullopt;
+    }
+    QByteArray out;
+    for (const QChar c : credential) {
+        const char16_t u = c.unicode();
+        if (u > 0xFF) {
+            *why = QStringLiteral("the credential holds %1, which the client cannot send (only "
+                                  "characters up to U+00FF)")
+                       .arg(QString(c));
+            return std::nullopt;
+        }
+        if (u < 0x20 || (u >= 0x7F && u < 0xA0)) {
+            *why = QStringLiteral("the credential holds a control character");
+            return std::nullopt;
+        }
+        if (u == '$') {
+            *why = QStringLiteral("the credential holds '$', which separates the hall's launch "
+                                  "line, so it could never log in");
+            return std::nullopt;
+        }
+        out.append(char(u));
+    }
+    if (out.size() > MaxCredentialBytes) {
+        *why = QStringLiteral("the credential is longer than the login's %1 bytes")
+                   .arg(MaxCredentialBytes);
+        return std::nullopt;
+    }
+    return out;
 }

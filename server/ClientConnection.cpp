@@ -6,7 +6,9 @@
 #include "server/TurnLatency.h"
 #include "wire/Commands.h"
 
+#include <QPointer>
 #include <QRandomGenerator>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <netinet/in.h>
@@ -87,14 +89,14 @@ void ClientConnection::setSendLimit(int packets)
     ::setsockopt(fd_, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes);
 }
 
-void ClientConnection::markLoggedIn()
+void ClientConnection::stopLoginDeadline()
 {
     loginDeadline_.stop();
 }
 
 void ClientConnection::send(const wire::Packet& packet)
 {
-    if (!open_ || overflowed_ || flushing_ || failed_)
+    if (!open_ || overflowed_ || flushing_ || failed_ || deferred_)
         return;
     if (unsent_.size() + PacketBytes > sendLimitBytes_)
         flush();
@@ -184,9 +186,10 @@ void ClientConnection::onReady(std::uint32_t events)
 // What the peer sent before it closed still counts.
 void ClientConnection::readSome()
 {
-    const std::span<std::uint8_t> buffer = poller_->scratch();
-    const std::size_t size = std::size_t(PacketsPerTurn) * wire::PacketSize;
-    static_assert(Poller::ScratchBytes >= std::size_t(PacketsPerTurn) * wire::PacketSize);
+    // The batch is this call's own: handling it may close other connections, and what they
+    // read then must never be taken for this peer's packets.
+    constexpr std::size_t size = std::size_t(PacketsPerTurn) * wire::PacketSize;
+    std::array<std::uint8_t, size> buffer;
     std::memcpy(buffer.data(), partial_.data(), std::size_t(partialBytes_));
 
     iovec part{buffer.data() + partialBytes_, size - std::size_t(partialBytes_)};
@@ -214,18 +217,25 @@ void ClientConnection::readSome()
     }
     const std::size_t total = std::size_t(partialBytes_) + std::size_t(n);
     std::size_t at = 0;
-    while (open_ && reading_ && total - at >= wire::PacketSize) {
+    // Closes the handlers ask for wait until the batch is over; this one's own stops it.
+    Poller* poller = poller_;
+    const QPointer<ClientConnection> self(this);
+    poller->beginBatch();
+    while (self && open_ && reading_ && !deferred_ && total - at >= wire::PacketSize) {
         const wire::Packet packet = wire::Packet::From({buffer.data() + at, wire::PacketSize});
         at += wire::PacketSize;
         TurnLatency::Handling(arrivalNs, readNs);
         emit packetReceived(this, packet);
         TurnLatency::Handled();
     }
-    partialBytes_ = int(total - at);
-    if (partialBytes_ > 0 && partialBytes_ < int(wire::PacketSize))
-        std::memcpy(partial_.data(), buffer.data() + at, std::size_t(partialBytes_));
-    else
-        partialBytes_ = 0; // a close cut the handling short
+    if (self) {
+        partialBytes_ = int(total - at);
+        if (partialBytes_ > 0 && partialBytes_ < int(wire::PacketSize))
+            std::memcpy(partial_.data(), buffer.data() + at, std::size_t(partialBytes_));
+        else
+            partialBytes_ = 0; // a close cut the handling short
+    }
+    poller->endBatch();
 }
 
 void ClientConnection::dropForOverflow()
@@ -264,6 +274,17 @@ void ClientConnection::finish()
 {
     if (!open_ || finishing_)
         return;
+    if (poller_->inBatch()) {
+        if (!deferred_) {
+            deferred_ = true;
+            reading_ = false;
+            poller_->afterBatch(this, [this] {
+                deferred_ = false;
+                finish();
+            });
+        }
+        return;
+    }
     finishing_ = true;
     if (fd_ >= 0) {
         poller_->remove(fd_);

@@ -28,7 +28,8 @@ public:
     void send(const wire::Packet& packet);
     // Sends what is queued, then closes; closed() follows.
     void closeAfterFlush();
-    // Closes at once, dropping what waits to be sent; closed() follows before it returns.
+    // Closes, dropping what waits to be sent; closed() follows before it returns, or, when asked
+    // while some connection handles a batch of packets, as soon as that batch is over.
     void abort();
     bool isOpen() const { return open_; }
     quint16 token() const { return token_; }
@@ -41,9 +42,10 @@ public:
     bool overflowed() const { return overflowed_; }
     // Logs something this peer did wrong, at a rate the peer cannot raise.
     void logIgnored(const QString& line);
-    // Closes the connection when login() has not been called within ms.
+    // Closes the connection unless stopLoginDeadline() is called within ms: once the login is
+    // seated, or waits for the server's own work.
     void startLoginDeadline(int ms);
-    void markLoggedIn();
+    void stopLoginDeadline();
 
 signals:
     void packetReceived(ClientConnection* connection, const wire::Packet& packet);
@@ -63,6 +65,7 @@ private:
     qint64 sendLimitBytes_ = 256 * PacketBytes;
     bool overflowed_ = false;
     bool finishing_ = false; // closed() is on its way
+    bool deferred_ = false;  // finish() waits for the batch being handled to end
     bool flushing_ = false;  // closing once what waits has been sent
     bool failed_ = false;    // the kernel refused a send: the connection is gone
     ThrottledLog log_;

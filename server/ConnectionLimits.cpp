@@ -1,11 +1,11 @@
 #include "server/ConnectionLimits.h"
 
+#include "server/AddressKey.h"
+
 // An IPv4 peer on a dual-stack socket arrives as ::ffff:a.b.c.d; count it as a.b.c.d.
 QString ConnectionLimits::keyOf(const QHostAddress& address)
 {
-    bool v4 = false;
-    const quint32 ip4 = address.toIPv4Address(&v4);
-    return v4 ? QHostAddress(ip4).toString() : address.toString();
+    return AddressKey(address);
 }
 
 bool ConnectionLimits::admit(const QHostAddress& address)

@@ -8,10 +8,12 @@
 #include "server/MonotonicClock.h"
 #include "server/ServerLog.h"
 #include "server/loop/Poller.h"
+#include "server/storage/StorageRecords.h"
 #include "wire/ClientMessages.h"
 #include "wire/ServerMessages.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QSysInfo>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -22,7 +24,10 @@ GameServer::GameServer(const ServerOptions& options, QObject* parent)
     : QObject(parent), options_(options), listener_(new Listener(this)), poller_(new Poller(this)),
       random_(options.seed ? static_cast<quint64>(*options.seed)
                            : QRandomGenerator::system()->generate64()),
-      limits_(options.maxConnections, options.maxPerAddress)
+      limits_(options.maxConnections, options.maxPerAddress),
+      loginBudget_(std::max(1, 1000 / options.loginsPerSecond), options.loginsPerSecond),
+      hashing_(std::make_unique<CredentialPool>(options.hashThreads)),
+      standIn_(Accounts::StandIn(options.hashIterations))
 {
     listener_->setMaxPendingConnections(64);
     connect(listener_, &Listener::accepted, this, &GameServer::onAccepted);
@@ -73,6 +78,7 @@ bool GameServer::openStorage(QString* error)
     keeper_.setStorage(storage_.get());
     if (!importAccounts(error))
         return false;
+    refreshStandIn();
     // Without accounts anyone logs in as anyone: only this machine may, unless asked plainly.
     const std::optional<bool> checked = storage_->hasCredentials(error);
     if (!checked)
@@ -140,7 +146,10 @@ bool GameServer::reconfigure(const ServerOptions& options, QString* error)
     limits_.setLimits(options_.maxConnections, options_.maxPerAddress);
     for (GameTable* t : tables_)
         t->reconfigure(options_.chatBurst, options_.stake);
-    return importAccounts(error);
+    if (!importAccounts(error))
+        return false;
+    refreshStandIn();
+    return true;
 }
 
 QHostAddress GameServer::address() const
@@ -196,8 +205,8 @@ void GameServer::onAccepted(int fd)
     connect(connection, &ClientConnection::packetReceived, this, &GameServer::onPacket);
     connect(connection, &ClientConnection::closed, this, &GameServer::onClosed);
     sessions_.open(connection);
-    connection->startLoginDeadline(LoginDeadlineMs);
-    ServerLog::Write(QStringLiteral("%1 connected").arg(connection->peer()));
+    connection->startLoginDeadline(options_.loginDeadlineSeconds * 1000);
+    connectionLog_.write(QStringLiteral("%1 connected").arg(connection->peer()), MonotonicNowMs());
 }
 
 void GameServer::onPacket(ClientConnection* connection, const wire::Packet& packet)
@@ -287,27 +296,99 @@ std::optional<CredentialCheck> GameServer::credentialCheck(const QByteArray& acc
         ServerLog::Write(error);
         return std::nullopt;
     }
-    static const Accounts::Entry unknown = Accounts::MakeEntry("no such account");
     CredentialCheck check;
     check.required = *checking;
     if (stored)
         check.stored = Accounts::Entry{stored->iterations, stored->salt, stored->hash};
-    check.standIn = unknown;
+    check.standIn = standIn_;
     return check;
 }
 
+void GameServer::refreshStandIn()
+{
+    QString error;
+    const std::optional<int> common = storage_ ? storage_->commonIterations(&error) : 0;
+    if (!common) {
+        ServerLog::Write(error);
+        return;
+    }
+    const int iterations = *common > 0 ? *common : options_.hashIterations;
+    if (iterations != standIn_.iterations)
+        standIn_ = Accounts::StandIn(iterations);
+}
+
+// The hash is derived on a worker; meanwhile the connection is read no further. Hashes begin
+// at a rate all addresses share, and wait in a bounded queue: past either, the peer is told the
+// server is busy. A server without accounts hashes nothing and limits nothing here.
 void GameServer::checkLogin(ClientConnection* connection, const wire::Login& request)
 {
     const std::optional<CredentialCheck> check =
         IsAcceptableAccount(request.account) ? credentialCheck(request.account) : CredentialCheck{};
-    if (!check) {
+    if (!check)
         return afterCheck(connection, request, {false, QStringLiteral("accounts cannot be read")});
+    if (!check->required || !IsAcceptableAccount(request.account))
+        return afterCheck(connection, request, Authenticate(request, *check)); // nothing to hash
+    if (!loginBudget_.take(MonotonicNowMs()))
+        return refuseBusy(connection, request);
+    const bool outdated = check->stored && check->stored->iterations < options_.hashIterations;
+    const QPointer<ClientConnection> guard(connection);
+    sessions_.setChecking(connection, true);
+    const bool queued = hashing_->check(
+        request, *check, this, [this, guard, request, outdated](const LoginVerdict& verdict) {
+            if (!guard || !guard->isOpen())
+                return;
+            sessions_.setChecking(guard, false);
+            afterCheck(guard, request, verdict, outdated);
+        });
+    if (!queued) {
+        sessions_.setChecking(connection, false);
+        return refuseBusy(connection, request);
     }
-    afterCheck(connection, request, Authenticate(request, *check));
+    // The wait is the server's now; the bounded queue bounds what waits.
+    connection->stopLoginDeadline();
+}
+
+// Nothing counts against the peer's address: it may try again shortly.
+void GameServer::refuseBusy(ClientConnection* connection, const wire::Login& request)
+{
+    refusalLog_.write(
+        QStringLiteral("too many logins at once, refusing %1").arg(connection->peer()),
+        MonotonicNowMs());
+    sessions_.leave(connection);
+    if (request.reconnect)
+        connection->send(wire::EncodeReconnectResult({2}));
+    else
+        connection->send(wire::EncodeLoginResult({std::uint8_t(options_.timeoutLimit),
+                                                  std::uint8_t(options_.turnSeconds),
+                                                  wire::LoginStartFailed, QString()}));
+    connection->closeAfterFlush();
+}
+
+// A credential stored with fewer iterations than asked for now is stored afresh once its owner
+// has proved it.
+// One at a time, so that renewing never keeps logins waiting: an account left out is renewed
+// at a later login.
+void GameServer::rehash(const QByteArray& account, const QByteArray& credential)
+{
+    if (rehashing_)
+        return;
+    rehashing_ = hashing_->derive(
+        credential, options_.hashIterations, this, [this, account](const Accounts::Entry& e) {
+            rehashing_ = false;
+            QString error;
+            if (!storage_->storeCredentials({{account, {e.iterations, e.salt, e.hash}}}, &error)) {
+                ServerLog::Write(error);
+                return;
+            }
+            ServerLog::Write(QStringLiteral("%1: credential rehashed, %2 iterations")
+                                 .arg(QString::fromLatin1(account))
+                                 .arg(e.iterations));
+            refreshStandIn();
+        });
 }
 
 void GameServer::afterCheck(ClientConnection* connection, const wire::Login& request,
-                            const LoginVerdict& verdict)
+                            const LoginVerdict& verdict, bool renewHash)
 {
     if (!verdict.accepted) {
         if (request.reconnect)
@@ -315,13 +396,15 @@ void GameServer::afterCheck(ClientConnection* connection, const wire::Login& req
         return refuseLogin(connection, wire::LoginRefused, verdict.why);
     }
     sessions_.authenticate(connection, request.account);
-    if (request.reconnect)
-        return resumeSeat(connection,
-                          static_cast<quint16>(request.token[0] | request.token[1] << 8));
-    seatNewcomer(connection);
+    const bool seated =
+        request.reconnect
+            ? resumeSeat(connection, static_cast<quint16>(request.token[0] | request.token[1] << 8))
+            : seatNewcomer(connection);
+    if (seated && renewHash)
+        rehash(request.account, request.credential);
 }
 
-void GameServer::seatNewcomer(ClientConnection* connection)
+bool GameServer::seatNewcomer(ClientConnection* connection)
 {
     const QByteArray account = sessions_.find(connection)->account;
     const QString name = QString::fromLatin1(account);
@@ -330,9 +413,11 @@ void GameServer::seatNewcomer(ClientConnection* connection)
         held->releaseDropped(account);
         sessions_.release(account);
     }
-    if (sessions_.seatedConnection(account))
-        return refuseLogin(connection, wire::LoginRefused,
-                           QStringLiteral("%1 is already seated").arg(name));
+    if (sessions_.seatedConnection(account)) {
+        refuseLogin(connection, wire::LoginRefused,
+                    QStringLiteral("%1 is already seated").arg(name));
+        return false;
+    }
 
     throttle_.succeeded(connection->address());
 
@@ -348,17 +433,18 @@ void GameServer::seatNewcomer(ClientConnection* connection)
     const std::optional<PlayerRecord> stored = storage_->loadPlayer(fresh, &error);
     if (!stored) {
         ServerLog::Write(error);
-        return refuseLogin(connection, wire::LoginRefused,
-                           QStringLiteral("%1: no record").arg(name));
+        refuseLogin(connection, wire::LoginRefused, QStringLiteral("%1: no record").arg(name));
+        return false;
     }
     PlayerProfile profile = HandKeeper::ProfileOf(*stored);
-    if (profile.coins < HandScoring::MaxLoss(options_.stake))
-        return refuseLogin(connection, wire::LoginStartFailed,
-                           QStringLiteral("%1 lacks coins").arg(name));
+    if (profile.coins < HandScoring::MaxLoss(options_.stake)) {
+        refuseLogin(connection, wire::LoginStartFailed, QStringLiteral("%1 lacks coins").arg(name));
+        return false;
+    }
     if (!storage_->countLogin(account, &error)) {
         ServerLog::Write(error);
-        return refuseLogin(connection, wire::LoginRefused,
-                           QStringLiteral("%1: no record").arg(name));
+        refuseLogin(connection, wire::LoginRefused, QStringLiteral("%1: no record").arg(name));
+        return false;
     }
     ++profile.logins;
     GameTable* table = tableForNewcomer();
@@ -370,20 +456,21 @@ void GameServer::seatNewcomer(ClientConnection* connection)
     if (seat < 0) { // tableForNewcomer() only offers tables with room
         sessions_.leave(connection);
         connection->closeAfterFlush();
-        return;
+        return false;
     }
     sessions_.seat(connection, table);
-    connection->markLoggedIn();
+    connection->stopLoginDeadline();
     MetricsRegistry::Global().add("tolvane_logins_total", "accepted");
     ServerLog::Write(QStringLiteral("%1: %2 logged in, table %3 seat %4")
                          .arg(connection->peer(), name)
                          .arg(table->id())
                          .arg(seat));
+    return true;
 }
 
 // A reconnect login brings the session token of the connection whose seat it takes: a seat held
 // for a lost connection, or one whose connection the server has not yet noticed is lost.
-void GameServer::resumeSeat(ClientConnection* connection, quint16 token)
+bool GameServer::resumeSeat(ClientConnection* connection, quint16 token)
 {
     const QByteArray account = sessions_.find(connection)->account;
     const QString name = QString::fromLatin1(account);
@@ -404,15 +491,18 @@ void GameServer::resumeSeat(ClientConnection* connection, quint16 token)
         if (seat >= 0)
             sessions_.resume(connection);
     }
-    if (seat < 0)
-        return refuseReconnect(connection, QStringLiteral("%1: nothing to resume").arg(name));
+    if (seat < 0) {
+        refuseReconnect(connection, QStringLiteral("%1: nothing to resume").arg(name));
+        return false;
+    }
     throttle_.succeeded(connection->address());
-    connection->markLoggedIn();
+    connection->stopLoginDeadline();
     MetricsRegistry::Global().add("tolvane_logins_total", "reconnected");
     ServerLog::Write(QStringLiteral("%1: %2 reconnected, table %3 seat %4")
                          .arg(connection->peer(), name)
                          .arg(table->id())
                          .arg(seat));
+    return true;
 }
 
 std::int64_t GameServer::startCoins() const
@@ -499,7 +589,8 @@ void GameServer::onTableEmpty(GameTable* table)
 
 void GameServer::onClosed(ClientConnection* connection)
 {
-    ServerLog::Write(QStringLiteral("%1 disconnected").arg(connection->peer()));
+    connectionLog_.write(QStringLiteral("%1 disconnected").arg(connection->peer()),
+                         MonotonicNowMs());
     const Session* session = sessions_.find(connection);
     if (session && session->stage == Session::Stage::Seated) {
         GameTable* table = session->table;

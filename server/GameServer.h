@@ -4,6 +4,7 @@
 #include "server/Accounts.h"
 #include "server/Authentication.h"
 #include "server/ConnectionLimits.h"
+#include "server/CredentialPool.h"
 #include "server/GameTable.h"
 #include "server/HandKeeper.h"
 #include "server/LoginThrottle.h"
@@ -11,6 +12,7 @@
 #include "server/ServerOptions.h"
 #include "server/SessionBook.h"
 #include "server/ThrottledLog.h"
+#include "server/TokenBucket.h"
 #include "server/storage/Storage.h"
 #include "wire/Packet.h"
 
@@ -63,7 +65,8 @@ public:
     // new hands, accounts file). False, with why, when the accounts file cannot be imported.
     bool reconfigure(const ServerOptions& options, QString* error);
 
-    static constexpr int LoginDeadlineMs = 30000;
+    // What checking an unknown account's credential costs: the count most accounts use.
+    int standInIterations() const { return standIn_.iterations; }
 
 signals:
     // A table was created (tests watch its packets).
@@ -76,15 +79,18 @@ private:
     void beginLogin(ClientConnection* connection, const wire::Login& request);
     void checkLogin(ClientConnection* connection, const wire::Login& request);
     void afterCheck(ClientConnection* connection, const wire::Login& request,
-                    const LoginVerdict& verdict);
+                    const LoginVerdict& verdict, bool renewHash = false);
     std::optional<CredentialCheck> credentialCheck(const QByteArray& account);
-    void seatNewcomer(ClientConnection* connection);
-    void resumeSeat(ClientConnection* connection, quint16 token);
+    bool seatNewcomer(ClientConnection* connection);
+    bool resumeSeat(ClientConnection* connection, quint16 token);
     void refuseLogin(ClientConnection* connection, int outcome, const QString& why);
     void refuseReconnect(ClientConnection* connection, const QString& why);
     bool openStorage(QString* error);
     bool importAccounts(QString* error);
     void recordVoid(const GameTable* table, int hand, const QString& reason);
+    void refuseBusy(ClientConnection* connection, const wire::Login& request);
+    void rehash(const QByteArray& account, const QByteArray& credential);
+    void refreshStandIn();
     GameTable* tableForNewcomer();
     void onHumanLeft(ClientConnection* connection);
     void onTableEmpty(GameTable* table);
@@ -102,6 +108,12 @@ private:
     ConnectionLimits limits_;
     LoginThrottle throttle_;
     ThrottledLog refusalLog_; // connections refused by the limits
+    // Connections come and go as fast as peers like: their lines are throttled too.
+    ThrottledLog connectionLog_{20, 200};
+    TokenBucket loginBudget_; // credential checks begun, from everyone
+    std::unique_ptr<CredentialPool> hashing_;
+    Accounts::Entry standIn_; // checked for an unknown account
+    bool rehashing_ = false;
     int accepted_ = 0;
     bool accepting_ = true;
     bool storageFailed_ = false;

@@ -44,6 +44,18 @@ wire::Packet PlayerInfo(int recipientFlag, int seatFlag, const PlayerProfile& pr
     return wire::EncodePlayerInfo(m);
 }
 
+// A public line shows as its text, which the sender starts with its own name: "name说道： …", or
+// "name对target说 ：…". One that names anyone else, or no one, gets the real name put in front,
+// in the form peers already read; what it claimed stays visible after it.
+QString PublicChatText(const QString& nickname, const QString& text)
+{
+    static const QString Said = QStringLiteral("说道：");
+    static const QString To = QStringLiteral("对");
+    if (!nickname.isEmpty() && (text.startsWith(nickname + Said) || text.startsWith(nickname + To)))
+        return text;
+    return nickname + Said + QLatin1Char(' ') + text;
+}
+
 wire::Packet Ready(int seatFlag, const QByteArray& account)
 {
     return wire::EncodeReady({std::uint8_t(seatFlag), 1, QString::fromLatin1(account)});
@@ -482,6 +494,8 @@ void GameTable::onChat(int seat, wire::Chat chat)
     const int target = chat.target;
     chat.seatFlag = std::uint8_t(FlagOf(seat));
     chat.voice = chat.voice == 1 ? 1 : 0;
+    if (target == 0)
+        chat.text = PublicChatText(from.profile.nickname, chat.text);
     const wire::Packet line = wire::EncodeChat(chat);
     MetricsRegistry::Global().add("tolvane_chat_lines_total", "relayed");
     if (target == 0) {

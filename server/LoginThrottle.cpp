@@ -1,12 +1,12 @@
 #include "server/LoginThrottle.h"
 
+#include "server/AddressKey.h"
+
 #include <algorithm>
 
 QString LoginThrottle::keyOf(const QHostAddress& address)
 {
-    bool v4 = false;
-    const quint32 ip4 = address.toIPv4Address(&v4);
-    return v4 ? QHostAddress(ip4).toString() : address.toString();
+    return AddressKey(address);
 }
 
 qint64 LoginThrottle::delayFor(int failures)

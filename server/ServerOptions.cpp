@@ -39,7 +39,8 @@ std::optional<ServerOptions> ServerOptions::Parse(const QStringList& arguments, 
     if (!plain)
         return plain;
     QString file = plain->configFile;
-    if (file.isEmpty() && StartedBySystemd() && QFile::exists(QString::fromLatin1(ServiceConfigFile)))
+    if (file.isEmpty() && StartedBySystemd() &&
+        QFile::exists(QString::fromLatin1(ServiceConfigFile)))
         file = QString::fromLatin1(ServiceConfigFile);
     if (file.isEmpty())
         return plain;
@@ -199,6 +200,30 @@ std::optional<ServerOptions> ServerOptions::ParseArguments(const QStringList& ar
         QStringLiteral("Name of this server in the audit trail, 1..64 characters (default "
                        "HOST:PORT)."),
         QStringLiteral("ID"));
+    const QCommandLineOption loginDeadline(
+        QStringLiteral("login-deadline"),
+        QStringLiteral("A connection that has not sent its login this long after connecting is "
+                       "closed, 1..300 (default 5)."),
+        QStringLiteral("SECONDS"));
+    const QCommandLineOption loginRate(
+        QStringLiteral("login-rate"),
+        QStringLiteral("Credential checks begun per second from all addresses together (none "
+                       "while no account is stored); one over it is told the server is busy, "
+                       "1..100000 (default 100)."),
+        QStringLiteral("N"));
+    const QCommandLineOption hashThreads(
+        QStringLiteral("hash-threads"),
+        QStringLiteral("Worker threads that check credentials beside the event loop, 1..64 "
+                       "(default 2)."),
+        QStringLiteral("N"));
+    const QCommandLineOption hashIterations(
+        QStringLiteral("hash-iterations"),
+        QStringLiteral("PBKDF2-SHA256 iterations for credentials stored by this program; a "
+                       "credential stored with fewer is rehashed at its next login, "
+                       "10000..10000000 (default %1).")
+            .arg(Accounts::DefaultIterations),
+        QStringLiteral("N"));
+    parser.addOptions({loginDeadline, loginRate, hashThreads, hashIterations});
     parser.addOptions({help,           port,      bind,       turn,          timeoutLimit,
                        botDelay,       botFill,   accounts,   log,           stake,
                        startCoins,     seed,      webUrl,     gameOverAfter, gameOverText,
@@ -273,6 +298,14 @@ std::optional<ServerOptions> ServerOptions::ParseArguments(const QStringList& ar
         !number(reconnectGrace, 0, 3600,
                 [&](long long x) { o.reconnectGraceSeconds = static_cast<int>(x); }) ||
         !number(drainSeconds, 0, 86400, [&](long long x) { o.drainSeconds = static_cast<int>(x); }))
+        return std::nullopt;
+    if (!number(loginDeadline, 1, 300,
+                [&](long long x) { o.loginDeadlineSeconds = static_cast<int>(x); }) ||
+        !number(loginRate, 1, 100000,
+                [&](long long x) { o.loginsPerSecond = static_cast<int>(x); }) ||
+        !number(hashThreads, 1, 64, [&](long long x) { o.hashThreads = static_cast<int>(x); }) ||
+        !number(hashIterations, 10000, 10000000,
+                [&](long long x) { o.hashIterations = static_cast<int>(x); }))
         return std::nullopt;
     o.open = parser.isSet(open);
     if (parser.isSet(seed)) {

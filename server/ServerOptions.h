@@ -1,6 +1,8 @@
 // Command-line options of tolvane-server.
 #pragma once
 
+#include "server/Accounts.h"
+
 #include <QHostAddress>
 #include <QString>
 #include <QStringList>
@@ -41,6 +43,12 @@ struct ServerOptions {
     int maxConnections = 512;      // in total
     int maxPerAddress = 16;        // from one remote address
     bool open = false;             // allows a non-loopback --bind while no account is stored
+
+    // Limits on what a peer that has not logged in may cost.
+    int loginDeadlineSeconds = 5; // to send a login after connecting
+    int loginsPerSecond = 100;    // credential checks begun, all addresses together
+    int hashThreads = 2;          // the worker threads that derive credential hashes
+    int hashIterations = Accounts::DefaultIterations; // for credentials stored or rehashed
 
     // Running as a service.
     QString configFile;     // the file the options were read from, if any

@@ -14,6 +14,7 @@ public:
     static constexpr int Burst = 10;
 
     ThrottledLog() : bucket_(IntervalMs, Burst) {}
+    ThrottledLog(int intervalMs, int burst) : bucket_(intervalMs, burst) {}
     // Writes the line, or counts it as left out; returns whether it was written.
     bool write(const QString& line, qint64 nowMs);
     int leftOut() const { return leftOut_; }

@@ -20,54 +20,67 @@
 #include <QTextStream>
 #include <QTimer>
 #include <cstdio>
+#include <optional>
 
 namespace
 {
 
-int HashCredential(const QString& account)
+// The credential on standard input's first line, in the form a client sends it; nothing (and
+// a message on standard error) for one no client could send.
+std::optional<QByteArray> ReadCredential()
 {
-    const QByteArray name = account.toLatin1();
-    if (name.isEmpty() || name.size() > 16 || name.contains(':')) {
-        std::fprintf(stderr, "account must be 1..16 characters without ':'\n");
-        return 2;
+    QFile in;
+    if (!in.open(stdin, QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "tolvane-server: cannot read standard input\n");
+        return std::nullopt;
     }
-    QTextStream in(stdin);
-    const QByteArray credential = in.readLine().toLatin1();
-    std::printf("%s\n", Accounts::MakeLine(name, credential).constData());
+    QByteArray line = in.readLine(4096);
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    QString why;
+    std::optional<QByteArray> credential = Accounts::CredentialBytes(QString::fromUtf8(line), &why);
+    line.fill('\0');
+    if (!credential)
+        std::fprintf(stderr, "tolvane-server: %s\n", why.toLocal8Bit().constData());
+    return credential;
+}
+
+std::optional<QByteArray> AccountName(const QString& name)
+{
+    const QByteArray account = name.toLatin1();
+    if (!Accounts::IsValidName(account) || QString::fromLatin1(account) != name) {
+        std::fprintf(stderr, "tolvane-server: %s\n", Accounts::NameRule);
+        return std::nullopt;
+    }
+    return account;
+}
+
+int HashCredential(const QString& name, int iterations)
+{
+    const std::optional<QByteArray> account = AccountName(name);
+    const std::optional<QByteArray> credential = account ? ReadCredential() : std::nullopt;
+    if (!credential)
+        return 2;
+    std::printf("%s\n", Accounts::MakeLine(*account, *credential, iterations).constData());
     return 0;
 }
 
 // A database that cannot be opened, migrated or written.
 constexpr int DatabaseFailure = 3;
 
-int AddAccount(Storage& storage, const QString& name)
+int AddAccount(Storage& storage, const QString& name, int iterations)
 {
-    const QByteArray account = name.toLatin1();
-    if (!Accounts::IsValidName(account) || QString::fromLatin1(account) != name) {
-        std::fprintf(stderr, "tolvane-server: an account is 1..16 printable ASCII characters "
-                             "without ':'\n");
+    const std::optional<QByteArray> account = AccountName(name);
+    const std::optional<QByteArray> credential = account ? ReadCredential() : std::nullopt;
+    if (!credential)
         return 2;
-    }
-    // The bytes as a client would send them, without the line's end.
-    QFile in;
-    if (!in.open(stdin, QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "tolvane-server: cannot read standard input\n");
-        return 2;
-    }
-    QByteArray credential = in.readLine(1024);
-    while (credential.endsWith('\n') || credential.endsWith('\r'))
-        credential.chop(1);
-    if (credential.isEmpty()) {
-        std::fprintf(stderr, "tolvane-server: no credential on standard input\n");
-        return 2;
-    }
-    const Accounts::Entry e = Accounts::MakeEntry(credential);
+    const Accounts::Entry e = Accounts::MakeEntry(*credential, iterations);
     QString error;
-    if (!storage.storeCredentials({{account, {e.iterations, e.salt, e.hash}}}, &error)) {
+    if (!storage.storeCredentials({{*account, {e.iterations, e.salt, e.hash}}}, &error)) {
         std::fprintf(stderr, "tolvane-server: %s\n", error.toLocal8Bit().constData());
         return DatabaseFailure;
     }
-    std::printf("account %s stored\n", account.constData());
+    std::printf("account %s stored\n", account->constData());
     return 0;
 }
 
@@ -184,7 +197,7 @@ int main(int argc, char** argv)
         return 2;
     }
     if (!options->hashCredentialFor.isEmpty())
-        return HashCredential(options->hashCredentialFor);
+        return HashCredential(options->hashCredentialFor, options->hashIterations);
     if (!ServerLog::Open(options->logFile, &error)) {
         std::fprintf(stderr, "tolvane-server: %s\n", error.toLocal8Bit().constData());
         return 1;
@@ -207,7 +220,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "tolvane-server: %s\n", error.toLocal8Bit().constData());
             return DatabaseFailure;
         }
-        return AddAccount(*storage, options->addAccount);
+        return AddAccount(*storage, options->addAccount, options->hashIterations);
     }
     ServerConfig config;
     if (!options->configFile.isEmpty() && !config.load(options->configFile, &error)) {

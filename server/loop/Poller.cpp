@@ -86,3 +86,23 @@ void Poller::dispatch()
             slot.handler->onReady(events[i].events);
     }
 }
+
+void Poller::afterBatch(QObject* context, std::function<void()> work)
+{
+    afterBatch_.emplace_back(context, std::move(work));
+}
+
+void Poller::endBatch()
+{
+    if (--batchDepth_ > 0)
+        return;
+    // What runs here may defer more (a close that makes a table close another): run it too.
+    while (!afterBatch_.empty()) {
+        auto pending = std::move(afterBatch_);
+        afterBatch_.clear();
+        for (auto& [context, work] : pending) {
+            if (context)
+                work();
+        }
+    }
+}

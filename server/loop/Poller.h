@@ -3,8 +3,11 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <cstdint>
+#include <functional>
 #include <span>
+#include <utility>
 #include <vector>
 
 class QSocketNotifier;
@@ -34,8 +37,17 @@ public:
     bool add(int fd, Handler* handler, bool read, bool write);
     void modify(int fd, bool read, bool write);
     void remove(int fd);
-    // Space to read into; one thread reads one socket at a time, so one buffer serves all.
+    // Space for bytes nobody keeps (a closing socket's unread input). Never for a batch of
+    // packets: handling one may close another connection, which drains its socket into here.
     std::span<std::uint8_t> scratch() { return scratch_; }
+
+    // While a handler acts on a batch of packets, work it defers (another connection's close)
+    // waits until the batch is over, so no handler's state changes under the batch. Batches
+    // may not nest; what is deferred runs unless its context is gone.
+    void beginBatch() { ++batchDepth_; }
+    void endBatch();
+    bool inBatch() const { return batchDepth_ > 0; }
+    void afterBatch(QObject* context, std::function<void()> work);
 
 private:
     struct Slot {
@@ -51,4 +63,6 @@ private:
     std::vector<Slot> slots_; // by fd
     std::uint32_t generation_ = 0;
     std::vector<std::uint8_t> scratch_;
+    int batchDepth_ = 0;
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> afterBatch_;
 };

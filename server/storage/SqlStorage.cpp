@@ -401,3 +401,16 @@ std::optional<bool> SqlStorage::hasCredentials(QString* error)
         return std::nullopt;
     return q.next();
 }
+
+std::optional<int> SqlStorage::commonIterations(QString* error)
+{
+    if (!ensureOpen(error))
+        return std::nullopt;
+    QSqlQuery q(database());
+    if (!run(q,
+             QStringLiteral("SELECT iterations FROM accounts GROUP BY iterations "
+                            "ORDER BY COUNT(*) DESC, iterations DESC LIMIT 1"),
+             {}, error))
+        return std::nullopt;
+    return q.next() ? q.value(0).toInt() : 0;
+}

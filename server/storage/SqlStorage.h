@@ -24,6 +24,7 @@ public:
     bool storeCredentials(const std::vector<std::pair<QByteArray, CredentialHash>>& entries,
                           QString* error) override;
     std::optional<bool> hasCredentials(QString* error) override;
+    std::optional<int> commonIterations(QString* error) override;
 
     // The migrations compiled in, by version 1..n.
     static QStringList Migrations();

@@ -42,4 +42,6 @@ public:
                                   QString* error) = 0;
     // Whether any account has a credential (then every login is checked).
     virtual std::optional<bool> hasCredentials(QString* error) = 0;
+    // The iteration count most stored credentials use (the larger on a tie); 0 without any.
+    virtual std::optional<int> commonIterations(QString* error) = 0;
 };

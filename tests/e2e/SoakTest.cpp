@@ -87,7 +87,7 @@ protected:
                          wire::PacketSize});
                     a.received.remove(0, qsizetype(wire::PacketSize));
                     if (const auto chat = wire::DecodeChat(p);
-                        chat && chat->text.startsWith(QLatin1String("flood-line")))
+                        chat && chat->text.contains(QLatin1String("flood-line")))
                         ++a.floodLines;
                 }
             });

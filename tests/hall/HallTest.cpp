@@ -5,6 +5,7 @@
 #include "tests/common/TestWait.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
@@ -205,6 +206,14 @@ TEST_F(HallTest, RealHallLaunchesTheClientAndLogsItsMessages)
     };
 
     ASSERT_TRUE(saw("hall: listening as Vexo山庄\n")) << out.toStdString();
+    // Other users read the argument list in /proc: the secrets are blanked there.
+    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(hall->processId()));
+    ASSERT_TRUE(cmdline.open(QIODevice::ReadOnly));
+    const QByteArray arguments = cmdline.readAll();
+    EXPECT_TRUE(arguments.contains("alice"));
+    EXPECT_FALSE(arguments.contains(credential.toUtf8()));
+    EXPECT_FALSE(arguments.contains("pa:ss"));
+    EXPECT_TRUE(hall->readAllStandardError().contains("warning: --credential"));
     ASSERT_TRUE(WaitFor([&] { return QFile::exists(record()); }, ProcessWaitMs));
     QFile file(record());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -229,6 +238,65 @@ TEST_F(HallTest, RealHallLaunchesTheClientAndLogsItsMessages)
     EXPECT_FALSE(out.contains(credential.toUtf8()));
     EXPECT_FALSE(out.contains("pa:ss"));
     EXPECT_EQ(hall->state(), QProcess::Running);
+}
+
+// The credential and the proxy password can come from where other users cannot read them.
+TEST(HallCommandLine, SecretsComeFromAPrivateFileStandardInputOrTheEnvironment)
+{
+    QTemporaryDir dir;
+    const auto write = [&](const QString& name, QFileDevice::Permissions mode) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("from-file\nsecond line\n");
+        f.close();
+        f.setPermissions(mode);
+        return f.fileName();
+    };
+    const QString own = write("own", QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QString shared = write("shared", QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                               QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    QProcessEnvironment env;
+    env.insert("VEXO_CREDENTIAL", "from-env");
+    env.insert("VEXO_PROXY_PASSWORD", "proxy-env");
+    struct Case {
+        QStringList arguments;
+        QByteArray input;
+        bool loads;
+        QString credential;
+        QString proxyPassword;
+    };
+    const Case cases[] = {
+        {{"--credential-file", own}, "", true, "from-file", ""},
+        {{"--credential-file", shared}, "", false, "", ""},
+        {{"--credential-file", dir.filePath("missing")}, "", false, "", ""},
+        {{"--credential-stdin", "--proxy", "h:1:u:"},
+         "from-stdin\r\n",
+         true,
+         "from-stdin",
+         "proxy-env"},
+        {{"--credential-stdin"}, "a$b\n", false, "", ""},
+        {{}, "", true, "from-env", ""},
+        {{"--credential", "typed", "--proxy", "h:1:u:typed"}, "", true, "typed", "typed"},
+    };
+    for (const Case& c : cases) {
+        HallOptions o = parsed(c.arguments);
+        QBuffer input;
+        input.setData(c.input);
+        QString error;
+        EXPECT_EQ(LoadHallSecrets(o, env, input, error), c.loads)
+            << c.arguments.join(' ').toStdString();
+        if (!c.loads) {
+            EXPECT_FALSE(error.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(o.credential, c.credential);
+        EXPECT_EQ(o.proxyPassword, c.proxyPassword);
+        EXPECT_EQ(o.warnings.size(), c.arguments.contains("typed") ? 2 : 0);
+    }
+    HallOptions both;
+    QString error;
+    EXPECT_FALSE(
+        ParseHallOptions({"vexo-hall", "--credential", "x", "--credential-stdin"}, both, error));
 }
 
 TEST(HallProgram, HelpNeedsNoDisplay)

@@ -6,6 +6,7 @@
 #include "net/PacketLog.h"
 #include "platform/ExitRecorder.h"
 #include "table/PumpTimer.h"
+#include "wire/ClientMessages.h"
 #include "wire/Commands.h"
 #include "wire/Text.h"
 
@@ -173,6 +174,14 @@ TEST(PacketLog, LineFormatAndNoCredential)
     EXPECT_EQ(line.count(' '), 272);
     EXPECT_FALSE(line.contains(" 115 ")) << "the credential byte must not be logged";
     EXPECT_TRUE(line.contains(" 117 ")) << "the account stays";
+
+    // A credential of the longest kind a login can carry runs on to the packet's end.
+    const std::optional<wire::Packet> longest =
+        wire::EncodeLogin({"u", QByteArray(int(wire::PacketSize - 32), 's'), false, {}});
+    ASSERT_TRUE(longest);
+    const QList<QByteArray> bytes = PacketLogLine(*longest, PacketDirection::Sent).split(' ');
+    for (std::size_t i = 32; i < wire::PacketSize; ++i)
+        EXPECT_EQ(bytes[qsizetype(i)], "0") << "offset " << i; // [0] holds the prefix too
 
     wire::Packet turn;
     turn.SetCommandCode(6);

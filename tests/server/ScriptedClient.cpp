@@ -115,7 +115,8 @@ std::vector<Packet> ScriptedClient::barrier(int timeoutMs)
         while (!queue_.empty()) {
             const Packet p = queue_.front();
             queue_.pop_front();
-            if (p.CommandCode() == 19 && RawText(p, 16, 200) == marker)
+            // The server puts the sender's name before a public line.
+            if (p.CommandCode() == 19 && RawText(p, 16, 200).endsWith(marker))
                 return before;
             before.push_back(p);
         }

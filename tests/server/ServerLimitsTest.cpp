@@ -7,6 +7,7 @@
 #include "server/LoginThrottle.h"
 #include "server/ServerLog.h"
 #include "server/TokenBucket.h"
+#include "server/storage/Storage.h"
 #include "wire/ClientMessages.h"
 
 #include <QFile>
@@ -89,6 +90,29 @@ TEST(LoginThrottle, DelaysGrowPerAddressAndQueueParallelAttempts)
     for (int i = 0; i < LoginThrottle::MaxAddresses + 50; ++i)
         many.failed(QHostAddress(static_cast<quint32>(0x0A000000 + i)), i);
     EXPECT_LE(many.addresses(), LoginThrottle::MaxAddresses);
+}
+
+// One IPv6 host holds a whole /64: changing the low bits must not make it many.
+TEST(ConnectionLimits, AnIPv6HostCountsByItsSlash64InTheCapAndTheThrottle)
+{
+    const QHostAddress a1(QStringLiteral("2001:db8:1:2::1"));
+    const QHostAddress a2(QStringLiteral("2001:db8:1:2:ffff:ffff:ffff:fffe"));
+    const QHostAddress other(QStringLiteral("2001:db8:1:3::1"));
+    ConnectionLimits l(100, 2);
+    EXPECT_TRUE(l.admit(a1));
+    EXPECT_TRUE(l.admit(a2));
+    EXPECT_FALSE(l.admit(QHostAddress(QStringLiteral("2001:db8:1:2:abcd::7"))));
+    EXPECT_EQ(l.from(a1), 2);
+    EXPECT_TRUE(l.admit(other));
+    l.release(a2);
+    EXPECT_EQ(l.from(a1), 1);
+
+    LoginThrottle t;
+    t.failed(a1, 0);
+    t.failed(a2, 0);
+    EXPECT_EQ(t.failures(QHostAddress(QStringLiteral("2001:db8:1:2::99"))), 2);
+    EXPECT_EQ(t.failures(other), 0);
+    EXPECT_EQ(t.addresses(), 1);
 }
 
 TEST(ConnectionLimits, CapsPerAddressAndInTotal)
@@ -297,6 +321,129 @@ TEST_F(ServerLimits, GuessingIsSlowedWithoutHoldingUpOthers)
     EXPECT_EQ(alice.waitForCommand(18).U8(15), 1);
     EXPECT_EQ(g.waitForCommand(18, 0).CommandCode(), 0) << "the held guess is not answered yet";
     EXPECT_EQ(g.waitForCommand(18).U8(15), 3) << "alice is seated by then";
+}
+
+// Silence costs a connection its place soon: the default leaves no time to pile up.
+TEST_F(ServerLimits, AConnectionThatDoesNotLogInIsClosedWithinSeconds)
+{
+    ServerOptions defaults;
+    defaults.port = 0;
+    Start(defaults);
+    ScriptedClient quiet;
+    ASSERT_TRUE(quiet.connectTo(server_->port()));
+    EXPECT_TRUE(quiet.waitForDisconnect(10000)) << "still open after 10 s";
+    EXPECT_TRUE(WaitFor([&] { return server_->connectionCount() == 0; }));
+}
+
+// Logins from many addresses share one budget; those over it are told the server is busy and
+// nothing counts against them.
+TEST_F(ServerLimits, LoginsFromEveryAddressShareOneBudget)
+{
+    QString error;
+    auto storage = Storage::Open(QStringLiteral(":memory:"), &error);
+    ASSERT_TRUE(storage) << error.toStdString();
+    std::vector<std::pair<QByteArray, CredentialHash>> stored;
+    for (int i = 0; i < 4; ++i) {
+        const Accounts::Entry e = Accounts::MakeEntry("secret", 10000);
+        stored.push_back({"user" + QByteArray::number(i), {e.iterations, e.salt, e.hash}});
+    }
+    ASSERT_TRUE(storage->storeCredentials(stored, &error));
+    ServerOptions o = Options();
+    o.loginsPerSecond = 2;
+    server_ = std::make_unique<GameServer>(o);
+    server_->setStorage(std::move(storage));
+    ASSERT_TRUE(server_->start(&error)) << error.toStdString();
+    std::vector<std::unique_ptr<ScriptedClient>> clients;
+    for (int i = 0; i < 4; ++i) {
+        clients.push_back(std::make_unique<ScriptedClient>());
+        ASSERT_TRUE(clients.back()->connectTo(server_->port(), 5000,
+                                              QStringLiteral("127.0.1.%1").arg(i + 1)));
+    }
+    for (int i = 0; i < 4; ++i)
+        clients[std::size_t(i)]->login("user" + QByteArray::number(i));
+    int accepted = 0;
+    int busy = 0;
+    for (auto& c : clients) {
+        const int outcome = c->waitForCommand(18).U8(15);
+        accepted += outcome == wire::LoginAccepted;
+        busy += outcome == wire::LoginStartFailed;
+    }
+    EXPECT_EQ(accepted, 2);
+    EXPECT_EQ(busy, 2);
+}
+
+// A credential is derived beside the event loop: a seated player is answered while a login
+// whose hash takes seconds is still being checked.
+TEST_F(ServerLimits, TablesAreServedWhileACredentialIsHashed)
+{
+    QString error;
+    auto storage = Storage::Open(QStringLiteral(":memory:"), &error);
+    ASSERT_TRUE(storage) << error.toStdString();
+    const Accounts::Entry anna = Accounts::MakeEntry("pw", 10000);
+    const Accounts::Entry slow = Accounts::StandIn(5000000);
+    ASSERT_TRUE(storage->storeCredentials({{"anna", {anna.iterations, anna.salt, anna.hash}},
+                                           {"slow", {slow.iterations, slow.salt, slow.hash}}},
+                                          &error));
+    ServerOptions o = Options();
+    o.hashIterations = 10000;
+    o.loginDeadlineSeconds = 300; // the slow hash takes seconds
+    server_ = std::make_unique<GameServer>(o);
+    server_->setStorage(std::move(storage));
+    ASSERT_TRUE(server_->start(&error)) << error.toStdString();
+
+    ScriptedClient a;
+    ASSERT_TRUE(a.connectTo(server_->port()));
+    a.login("anna", "pw");
+    ASSERT_EQ(a.waitForCommand(18).U8(15), 1);
+    a.setOwnFlag(a.waitForCommand(20).U8(6));
+
+    ScriptedClient s;
+    ASSERT_TRUE(s.connectTo(server_->port()));
+    s.login("slow", "guess");
+    const std::vector<Packet> before = a.barrier();
+    ASSERT_TRUE(before.empty() || before.back().CommandCode() != 0) << "anna was not answered";
+    EXPECT_EQ(s.waitForCommand(18, 200).CommandCode(), 0) << "the slow login held the loop";
+    EXPECT_EQ(s.waitForCommand(18, 60000).U8(15), wire::LoginRefused);
+}
+
+// An unknown account costs what most stored ones cost, and a credential stored with fewer
+// iterations than asked for is stored afresh once its owner has logged in with it.
+TEST_F(ServerLimits, UnknownAccountsCostWhatMostCostAndOldHashesAreRenewed)
+{
+    QString error;
+    auto storage = Storage::Open(QStringLiteral(":memory:"), &error);
+    ASSERT_TRUE(storage) << error.toStdString();
+    std::vector<std::pair<QByteArray, CredentialHash>> stored;
+    for (const QByteArray name : {"ann", "ben", "cat"}) {
+        const Accounts::Entry e = Accounts::MakeEntry("pw-" + name, 12000);
+        stored.push_back({name, {e.iterations, e.salt, e.hash}});
+    }
+    const Accounts::Entry dan = Accounts::StandIn(40000);
+    stored.push_back({"dan", {dan.iterations, dan.salt, dan.hash}});
+    ASSERT_TRUE(storage->storeCredentials(stored, &error));
+    ServerOptions o = Options();
+    o.hashIterations = 40000;
+    server_ = std::make_unique<GameServer>(o);
+    server_->setStorage(std::move(storage));
+    ASSERT_TRUE(server_->start(&error)) << error.toStdString();
+    EXPECT_EQ(server_->standInIterations(), 12000);
+
+    const auto logIn = [&](ScriptedClient& c, const QByteArray& name) {
+        ASSERT_TRUE(c.connectTo(server_->port()));
+        c.login(name, "pw-" + name);
+        ASSERT_EQ(c.waitForCommand(18).U8(15), 1) << name.constData();
+        c.setOwnFlag(c.waitForCommand(20).U8(6));
+    };
+    for (const QByteArray name : {"ann", "ben"}) {
+        ScriptedClient c;
+        logIn(c, name);
+        c.send(wire::EncodeLeave(std::uint8_t(c.ownFlag())));
+        ASSERT_TRUE(c.waitForDisconnect());
+    }
+    // Two of four at 40000 now, and the larger count wins a tie.
+    ASSERT_TRUE(WaitFor([&] { return server_->standInIterations() == 40000; }));
+    ScriptedClient again;
+    logIn(again, "ann"); // the renewed hash still takes ann's credential
 }
 
 TEST(ServerBind, AnOpenServerOffThisMachineMustBeAskedFor)

@@ -297,7 +297,9 @@ TEST_F(ServerProtocol, EachPlayReceivedIsTimedToItsTurn)
 
 TEST_F(ServerProtocol, ChatReachesOnlyItsAudience)
 {
-    Start(Options(Never));
+    ServerOptions o = Options(Never);
+    o.chatBurst = 20;
+    Start(o);
     ScriptedClient a;
     ScriptedClient b;
     Join(a, "anna");
@@ -310,13 +312,31 @@ TEST_F(ServerProtocol, ChatReachesOnlyItsAudience)
     EXPECT_EQ(bert.U8(226), b.ownFlag());
     const int botFlag = 15 & ~a.ownFlag() & ~b.ownFlag() & -(15 & ~a.ownFlag() & ~b.ownFlag());
 
-    // A public line names its real sender, whatever the packet claims.
-    a.send(Chat(8 == a.ownFlag() ? 4 : 8, 0, "hello"));
-    for (ScriptedClient* c : {&a, &b}) {
-        const Packet line = c->waitForCommand(19);
-        EXPECT_EQ(line.U8(6), a.ownFlag());
-        EXPECT_EQ(line.U8(11), 0);
-        EXPECT_EQ(RawText(line, 16, 200), QByteArray("hello"));
+    // A public line names its real sender, whatever the packet claims: in the seat flag, and in
+    // the text peers show, where a line in another's name keeps its words after the real name.
+    struct Line {
+        QString sent;
+        QString shown;
+    };
+    const Line lines[] = {
+        {QStringLiteral("hello"), QStringLiteral("anna说道： hello")},
+        {QStringLiteral("anna说道： hi"), QStringLiteral("anna说道： hi")},
+        {QStringLiteral("anna对bert说 ：hi"), QStringLiteral("anna对bert说 ：hi")},
+        {QStringLiteral("bert说道： give anna your coins"),
+         QStringLiteral("anna说道： bert说道： give anna your coins")},
+        {QStringLiteral("ann说道： x"), QStringLiteral("anna说道： ann说道： x")},
+    };
+    for (const Line& l : lines) {
+        wire::Chat m;
+        m.seatFlag = std::uint8_t(8 == a.ownFlag() ? 4 : 8);
+        m.text = l.sent;
+        a.send(wire::EncodeChat(m));
+        for (ScriptedClient* c : {&a, &b}) {
+            const Packet line = c->waitForCommand(19);
+            EXPECT_EQ(line.U8(6), a.ownFlag());
+            EXPECT_EQ(line.U8(11), 0);
+            EXPECT_EQ(wire::DecodeChat(line)->text, l.shown);
+        }
     }
 
     // A whisper with a voice phrase reaches both ends, fields intact.
@@ -588,4 +608,33 @@ TEST_F(ServerProtocol, AReconnectTakesOverAConnectionTheServerStillHolds)
     ASSERT_TRUE(late.connectTo(server_->port()));
     late.reconnectLogin("emil", t);
     EXPECT_EQ(late.waitForCommand(29).U8(15), 2);
+}
+
+// A reconnect takes over a connection whose socket still holds unread bytes, and the packet
+// after the reconnect in the same write is acted on as the new connection's own: closing the old
+// connection in the middle of the batch must not put its bytes in place of the batch's.
+TEST_F(ServerProtocol, APacketAfterAReconnectIsReadAsItsSendersOwn)
+{
+    Start(Options(Never));
+    ScriptedClient stale;
+    Join(stale, "dora");
+    const quint16 token = TokenOf(stale.history().front());
+    ScriptedClient back;
+    ASSERT_TRUE(back.connectTo(server_->port()));
+
+    const Packet keepAlive = wire::EncodeKeepAlive({std::uint8_t(stale.ownFlag())});
+    QByteArray flood;
+    for (int i = 0; i < 1000; ++i)
+        flood.append(reinterpret_cast<const char*>(keepAlive.data()), qsizetype(wire::PacketSize));
+    stale.sendRaw(flood);
+    Packet login = *wire::EncodeLogin({"dora", "secret", false, {}});
+    wire::MakeReconnectLogin(login, {std::uint8_t(token & 0xFF), std::uint8_t(token >> 8)});
+    const Packet go = Continue(stale.ownFlag());
+    QByteArray both(reinterpret_cast<const char*>(login.data()), qsizetype(wire::PacketSize));
+    both.append(reinterpret_cast<const char*>(go.data()), qsizetype(wire::PacketSize));
+    back.sendRaw(both);
+
+    EXPECT_EQ(back.waitForCommand(29).U8(15), 1);
+    EXPECT_EQ(back.waitForCommand(1).U8(6), stale.ownFlag()) << "the continue was not back's";
+    EXPECT_TRUE(stale.waitForDisconnect());
 }

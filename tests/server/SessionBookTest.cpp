@@ -225,3 +225,15 @@ TEST(Authenticate, DecidesFromTheRequestAndWhatIsStored)
         EXPECT_EQ(v.why.isEmpty(), r.accepted) << r.account;
     }
 }
+
+// The hash is standard PBKDF2-HMAC-SHA256 (RFC 7914, section 11: "passwd", "salt", one
+// iteration), so credentials stored by earlier versions still match.
+TEST(Accounts, DeriveTheStandardPbkdf2)
+{
+    const Accounts::Entry rfc{
+        1, "salt",
+        QByteArray::fromHex("55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc")};
+    EXPECT_TRUE(Accounts::Matches(rfc, "passwd"));
+    EXPECT_FALSE(Accounts::Matches(rfc, "passwe"));
+    EXPECT_FALSE(Accounts::Matches(Accounts::StandIn(1000), ""));
+}

@@ -44,8 +44,9 @@ TEST(StorageProgram, AccountsAddedOrImportedAreChecked)
     QTemporaryDir dir;
     const QString db = dir.filePath(QStringLiteral("players.db"));
     QProcess add;
-    add.start(ServerProgram(), {QStringLiteral("--db"), db, QStringLiteral("--add-account"),
-                                QStringLiteral("alice")});
+    add.start(ServerProgram(),
+              {QStringLiteral("--db"), db, QStringLiteral("--add-account"), QStringLiteral("alice"),
+               QStringLiteral("--hash-iterations"), QStringLiteral("10000")});
     ASSERT_TRUE(add.waitForStarted(10000));
     add.write("opensesame\n");
     add.closeWriteChannel();
@@ -78,6 +79,63 @@ TEST(StorageProgram, AccountsAddedOrImportedAreChecked)
         EXPECT_EQ(c.waitForCommand(18).U8(15), k.outcome)
             << k.account.constData() << " " << k.credential.constData();
     }
+}
+
+// A name or credential the hall's launch line or the client's login cannot carry is refused at
+// the door, saying why; a credential beyond ASCII is stored in the one form the client sends.
+TEST(StorageProgram, WhatCouldNeverLogInIsRefusedWhenAdded)
+{
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("players.db"));
+    struct Case {
+        QString name;
+        QByteArray input; // UTF-8, as typed
+        int exitCode;
+        const char* why;
+    };
+    const Case cases[] = {
+        {QStringLiteral("bad$name"), "pw\n", 2, "'$'"},
+        {QStringLiteral("carol"), "pa$$\n", 2, "'$'"},
+        {QStringLiteral("carol"), "\n", 2, "empty"},
+        {QStringLiteral("carol"), "密码\n", 2, "cannot send"},
+        {QStringLiteral("carol"), QByteArray(229, 'x') + "\n", 2, "228"},
+        {QStringLiteral("carol"), "pässwörd\n", 0, "stored"},
+    };
+    for (const Case& c : cases) {
+        for (const QString& mode :
+             {QStringLiteral("--add-account"), QStringLiteral("--hash-credential")}) {
+            QProcess add;
+            add.start(ServerProgram(),
+                      {QStringLiteral("--db"), db, mode, c.name,
+                       QStringLiteral("--hash-iterations"), QStringLiteral("10000")});
+            ASSERT_TRUE(add.waitForStarted(10000));
+            add.write(c.input);
+            add.closeWriteChannel();
+            ASSERT_TRUE(add.waitForFinished(30000));
+            EXPECT_EQ(add.exitCode(), c.exitCode)
+                << mode.toStdString() << " " << c.input.constData();
+            if (c.exitCode != 0) {
+                EXPECT_TRUE(add.readAllStandardError().contains(c.why))
+                    << mode.toStdString() << " " << c.input.constData();
+            }
+        }
+    }
+    QFile file(dir.filePath(QStringLiteral("accounts")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(Accounts::MakeLine("bad$name", "pw", 1000) + "\n");
+    file.close();
+    ServerRun refused;
+    QString why;
+    EXPECT_FALSE(refused.start(
+        {QStringLiteral("--db"), db, QStringLiteral("--accounts"), file.fileName()}, &why));
+
+    // The client sends "pässwörd" one byte per character.
+    ServerRun server;
+    ASSERT_TRUE(server.start({QStringLiteral("--db"), db}, &why)) << why.toStdString();
+    ScriptedClient c;
+    ASSERT_TRUE(c.connectTo(server.port()));
+    c.login("carol", QStringLiteral("pässwörd").toLatin1());
+    EXPECT_EQ(c.waitForCommand(18).U8(15), 1);
 }
 
 TEST(StorageProgram, ADatabaseItCannotUseStopsTheServerAtStart)
