@@ -1,16 +1,33 @@
-// The table window's packet handlers on any packets. Each input is a fresh window, built the
-// way start-up builds it, told of an accepted login and four players (own seat 1), then handed
-// the input cut into 272-byte packets, as the pump hands them over.
+// The table's packet handlers on any packets. One table window is built per process, the way
+// start-up builds it, with every folder's parts beside it; each input starts from fresh records
+// (the seats emptied, the lists cleared), is told of an accepted login and four players (own seat
+// 1), then handed the input cut into 272-byte packets, as the pump hands them over.
 #include "FuzzSupport.h"
-#include "app/MainForm.h"
 #include "app/Startup.h"
+#include "audio/AudioParts.h"
+#include "chat/ChatParts.h"
+#include "chat/PhraseWindow.h"
+#include "chat/TalkWindow.h"
+#include "lobby/ExitWindow.h"
 #include "lobby/Leaving.h"
+#include "lobby/LobbyParts.h"
+#include "lobby/OtherExitWindow.h"
 #include "platform/ExitRecorder.h"
 #include "platform/MessageBoxRecorder.h"
 #include "platform/Screen.h"
+#include "play/IllegalPlayWindow.h"
+#include "play/PlayParts.h"
+#include "protocol/ClientParts.h"
 #include "protocol/Departures.h"
 #include "protocol/Dispatcher.h"
+#include "protocol/ReconnectState.h"
+#include "protocol/SeatView.h"
+#include "results/HeroWindow.h"
+#include "results/InformationWindow.h"
+#include "results/ResultsParts.h"
+#include "results/ScoreWindow.h"
 #include "table/PictureTables.h"
+#include "table/TableForm.h"
 #include "table/TableLayout.h"
 #include "wire/Commands.h"
 #include "wire/ServerMessages.h"
@@ -47,6 +64,57 @@ wire::Packet PlayerInfo(int flag, const char* account)
     return wire::EncodePlayerInfo(m);
 }
 
+// The table window and what the handlers keep beside it, built once.
+struct Client {
+    TableForm Window;
+    AudioParts Audio;
+    ChatParts Chat;
+    ResultsParts Results;
+    LobbyParts Lobby;
+    PlayParts Play;
+    ReconnectState Reconnect;
+    ClientParts Parts{Window, Audio, Chat, Results, Lobby, Play, Reconnect};
+
+    Client()
+    {
+        Lobby.frmExit = new ExitWindow(&Window);
+        Lobby.frmOtherExit = new OtherExitWindow(&Window);
+        Results.Score = new ScoreWindow(&Window);
+        Results.Hero = new HeroWindow(&Window);
+        Results.Information = new InformationWindow(&Window);
+        Chat.Talk = new TalkWindow(&Window);
+        Chat.huifu = new PhraseWindow(&Window);
+        Play.ChuPai = new IllegalPlayWindow(Window.Pic1);
+
+        SizeTableForScreen(Window, platform::ScreenSize());
+        BuildPictureTables(Window.Pictures, Window.LayoutScaleX);
+        BuildPlayerPanels(Window);
+        BuildPlayArea(Window);
+        LoadExitWindowPictures(Lobby, Window);
+    }
+
+    // What an input may have left in the records and lists goes; the controls keep their
+    // pictures and places, as they do between two hands.
+    void Reset()
+    {
+        for (int p = 0; p < SeatCount; ++p)
+            ClearSeat(Window, p);
+        Window.Table = TableState{};
+        Window.Table.Seats[0].Account = QStringLiteral("alice");
+        Window.Pump = PumpState{};
+        Window.Transport.Reset();
+        Window.Timerformer->stop();
+        Window.TimerChat->stop();
+        Window.TimerKeepAlive->stop();
+        Window.Sysmsg.ForEach([](platform::ListBoxControl& l) { l.Clear(); });
+        Chat.State = ChatState{};
+        Chat.Talk->Text1->Clear();
+        Results.State = ResultsState{};
+        Play.State = PlayState{};
+        Play.State.VoiceSeed = 1;
+    }
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
@@ -59,35 +127,25 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    // Going home and message boxes are recorded, not done, so every packet of the input is
+    // handled whatever the ones before it did: the handlers must hold in any state they can leave.
     platform::ExitRecorder exits;
     platform::MessageBoxRecorder boxes;
-    {
-        MainForm f;
-        SizeTableForScreen(f, platform::ScreenSize());
-        f.Table = TableState{};
-        f.ChatData.ChatAllowed = true;
-        BuildPictureTables(f.Pictures, f.LayoutScaleX);
-        BuildPlayerPanels(f);
-        BuildPlayArea(f);
-        LoadExitWindowPictures(f);
-        f.Table.Seats[0].Account = QStringLiteral("alice");
+    static Client* client = new Client; // never destroyed, as the application
+    client->Reset();
+    DispatchPacket(client->Parts, LoginAccepted());
+    const char* names[] = {"alice", "bob", "carol", "dave"};
+    for (int i = 0; i < 4; ++i)
+        DispatchPacket(client->Parts, PlayerInfo(1 << i, names[i]));
 
-        DispatchPacket(f, LoginAccepted());
-        const char* names[] = {"alice", "bob", "carol", "dave"};
-        for (int i = 0; i < 4; ++i)
-            DispatchPacket(f, PlayerInfo(1 << i, names[i]));
-
-        // Going home is recorded, not done, so every packet of the input is handled whatever
-        // the ones before it did: the handlers must hold in any state they can leave.
-        for (std::size_t at = 0; at < size && at / wire::PacketSize < MaxPackets;
-             at += wire::PacketSize) {
-            wire::Packet p;
-            std::memcpy(p.data(), data + at, std::min(wire::PacketSize, size - at));
-            DispatchPacket(f, p);
-        }
-        // Whatever the handlers posted runs before the window goes.
-        QCoreApplication::processEvents();
+    for (std::size_t at = 0; at < size && at / wire::PacketSize < MaxPackets;
+         at += wire::PacketSize) {
+        wire::Packet p;
+        std::memcpy(p.data(), data + at, std::min(wire::PacketSize, size - at));
+        DispatchPacket(client->Parts, p);
     }
+    // Whatever the handlers posted runs before the next input.
+    QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return 0;
 }
