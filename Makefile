@@ -6,12 +6,13 @@ PACKAGES := cmake g++ make ninja-build pkg-config ccache \
             fonts-wqy-microhei xvfb xauth x11-utils imagemagick \
             python3 python3-pil microsocks \
             libqt6sql6-sqlite libqt6sql6-psql postgresql \
-            clang-14 libclang-rt-14-dev llvm-14
+            clang-14 libclang-rt-14-dev llvm-14 \
+            debhelper lintian desktop-file-utils appstream systemd
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build build-asan build-fuzz fuzz test play art sounds screens bench format clean
+.PHONY: deps build build-asan build-fuzz fuzz test play art sounds screens bench package format clean
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do \
@@ -78,6 +79,19 @@ bench: build
 	  build/release/tools/loadgen/tolvane-loadgen --server-program build/release/server/tolvane-server \
 	    --connections $$n --seconds $(LOAD_SECONDS) --warmup $(LOAD_WARMUP) --think 500 || exit 1; \
 	done
+
+# Debian packages (debian/) into build/packages/, built from a copy of the tree (tracked and
+# new files) so that dpkg-buildpackage leaves the checkout alone; lintian fails it on an error.
+PACKAGE_TREE := build/package-build/tolvane
+package: deps
+	rm -rf build/package-build build/packages
+	mkdir -p $(PACKAGE_TREE) build/packages
+	git ls-files -z --cached --others --exclude-standard | \
+	  tar --null --files-from=- --ignore-failed-read -cf - | tar -xf - -C $(PACKAGE_TREE)
+	cd $(PACKAGE_TREE) && dpkg-buildpackage --build=binary --no-sign -j$(JOBS)
+	mv build/package-build/*.deb build/package-build/*.changes build/package-build/*.buildinfo \
+	  build/packages/
+	lintian --fail-on error --info --display-info build/packages/*.changes
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -153,7 +153,7 @@ void StartSounds(MainForm& f)
 {
     SoundPlayer& s = f.Audio.Sound;
     if (s.MusicOn)
-        s.BuildSoundTables(platform::ProgramDirectory());
+        s.BuildSoundTables(platform::DataDirectory());
     if (s.SoundOn) {
         s.OpenSound();
         s.StopSound();

@@ -39,8 +39,7 @@ void LoadPhraseWindow(ChatParts& chat)
     chat.State.PhrasesLoaded = true;
     PhraseWindow& w = *chat.huifu;
     platform::SetOpacity(&w, 200);
-    for (const QString& phrase :
-         ReadChatPhrases(platform::ProgramPath(QStringLiteral("\\chat.txt"))))
+    for (const QString& phrase : ReadChatPhrases(platform::DataPath(QStringLiteral("\\chat.txt"))))
         w.List1->AddItem(phrase);
     for (const VoicePhrase& phrase : VoicePhrases) {
         auto* item = new QListWidgetItem(phrase.Text.toString(), w.List2);

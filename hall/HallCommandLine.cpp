@@ -7,7 +7,7 @@
 namespace
 {
 
-bool parsePort(const QString& text, quint16& port)
+bool ParsePort(const QString& text, quint16& port)
 {
     bool ok = false;
     const uint value = text.toUInt(&ok);
@@ -18,7 +18,7 @@ bool parsePort(const QString& text, quint16& port)
 }
 
 // The client splits its line at every "$", so a field holding one would shift all the rest.
-bool checkField(const QString& name, const QString& value, QString& error)
+bool CheckField(const QString& name, const QString& value, QString& error)
 {
     if (value.contains(u'$')) {
         error = QStringLiteral("%1 must not contain \"$\"").arg(name);
@@ -33,7 +33,7 @@ bool checkField(const QString& name, const QString& value, QString& error)
     return true;
 }
 
-QString line(const HallOptions& o)
+QString LaunchLine(const HallOptions& o)
 {
     const QString& credential = o.credential;
     const QString& proxyPassword = o.proxyPassword;
@@ -52,7 +52,7 @@ QString line(const HallOptions& o)
 
 } // namespace
 
-QString hallUsage()
+QString HallUsage()
 {
     return QStringLiteral(
         "Usage: vexo-hall [options]\n"
@@ -68,7 +68,7 @@ QString hallUsage()
         "  --help                    this text\n");
 }
 
-bool parseHallOptions(const QStringList& arguments, HallOptions& options, QString& error)
+bool ParseHallOptions(const QStringList& arguments, HallOptions& options, QString& error)
 {
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -107,7 +107,7 @@ bool parseHallOptions(const QStringList& arguments, HallOptions& options, QStrin
     if (parser.isSet(server)) {
         const QString value = parser.value(server);
         const qsizetype colon = value.lastIndexOf(u':');
-        if (colon <= 0 || !parsePort(value.mid(colon + 1), o.serverPort)) {
+        if (colon <= 0 || !ParsePort(value.mid(colon + 1), o.serverPort)) {
             error = QStringLiteral("--server wants HOST:PORT, got \"%1\"").arg(value);
             return false;
         }
@@ -125,7 +125,7 @@ bool parseHallOptions(const QStringList& arguments, HallOptions& options, QStrin
         // The password is everything after the third colon, so it may hold colons itself.
         const QString value = parser.value(proxy);
         const QStringList parts = value.split(u':');
-        if (parts.size() < 4 || parts[0].isEmpty() || !parsePort(parts[1], o.proxyPort)) {
+        if (parts.size() < 4 || parts[0].isEmpty() || !ParsePort(parts[1], o.proxyPort)) {
             error = QStringLiteral("--proxy wants HOST:PORT:USER:PASSWORD");
             return false;
         }
@@ -149,19 +149,19 @@ bool parseHallOptions(const QStringList& arguments, HallOptions& options, QStrin
         {QStringLiteral("--proxy password"), o.proxyPassword},
     };
     for (const auto& [name, value] : fields) {
-        if (!checkField(name, value, error))
+        if (!CheckField(name, value, error))
             return false;
     }
     options = o;
     return true;
 }
 
-QString buildLaunchLine(const HallOptions& options)
+QString BuildLaunchLine(const HallOptions& options)
 {
-    return line(options);
+    return LaunchLine(options);
 }
 
-QString hallMessageName(quint32 msg, quint32 wParam, quint32 lParam)
+QString HallMessageName(quint32 msg, quint32 wParam, quint32 lParam)
 {
     if (msg == WM_SYSCOMMAND) {
         switch (wParam & 0xFFF0) {
@@ -204,7 +204,7 @@ QString hallMessageName(quint32 msg, quint32 wParam, quint32 lParam)
     return name;
 }
 
-QString hallRequestName(quint32 code)
+QString HallRequestName(quint32 code)
 {
     switch (code) {
     case 22:

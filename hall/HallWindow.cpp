@@ -180,7 +180,7 @@ bool HallWindow::seatAt(int table, int seat)
     // The launch line holds the credential: it goes to the client only, never to a log.
     log(QStringLiteral("launching %1").arg(program));
     QString error;
-    if (!client_.start(program, {buildLaunchLine(options_)}, error)) {
+    if (!client_.start(program, {BuildLaunchLine(options_)}, error)) {
         log(QStringLiteral("launch failed: %1").arg(error));
         room_.leave();
         refreshRoom();
@@ -199,7 +199,7 @@ bool HallWindow::sendToClient(quint32 code)
         tell(QStringLiteral("调试：游戏窗口不在，%1 未发送").arg(code));
         return false;
     }
-    log(QStringLiteral("sent %1").arg(hallRequestName(code)));
+    log(QStringLiteral("sent %1").arg(HallRequestName(code)));
     QString name = QString::number(code);
     for (const auto& [known, text] : DebugRequests)
         if (known == code)
@@ -210,7 +210,7 @@ bool HallWindow::sendToClient(quint32 code)
 
 void HallWindow::received(quint32 msg, quint32 wParam, quint32 lParam)
 {
-    log(QStringLiteral("received %1").arg(hallMessageName(msg, wParam, lParam)));
+    log(QStringLiteral("received %1").arg(HallMessageName(msg, wParam, lParam)));
     tell(room_.onClientMessage(msg, wParam));
     refreshRoom();
 }

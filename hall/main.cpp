@@ -14,17 +14,19 @@ int main(int argc, char** argv)
         arguments << QString::fromLocal8Bit(argv[i]);
     HallOptions options;
     QString error;
-    if (!parseHallOptions(arguments, options, error)) {
+    if (!ParseHallOptions(arguments, options, error)) {
         std::fprintf(stderr, "vexo-hall: %s\n%s", error.toLocal8Bit().constData(),
-                     hallUsage().toLocal8Bit().constData());
+                     HallUsage().toLocal8Bit().constData());
         return 2;
     }
     if (options.help) {
-        std::fputs(hallUsage().toLocal8Bit().constData(), stdout);
+        std::fputs(HallUsage().toLocal8Bit().constData(), stdout);
         return 0;
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vexo-hall"));
+    // The menu entry that starts the hall, so that a Wayland desktop shows its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.tolvane.Tolvane"));
     HallWindow hall(options);
     if (!hall.startListening())
         return 1;

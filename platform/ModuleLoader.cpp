@@ -1,6 +1,7 @@
 #include "platform/ModuleLoader.h"
 
-#include <QCoreApplication>
+#include "platform/ProgramDir.h"
+
 #include <QDir>
 #include <QHash>
 #include <QLibrary>
@@ -11,8 +12,7 @@ namespace platform
 const void* LoadModule(const QString& dir, const char* file, const char* entry)
 {
     static QHash<QString, const void*> loaded;
-    const QString path =
-        QDir(dir.isEmpty() ? QCoreApplication::applicationDirPath() : dir).filePath(file);
+    const QString path = QDir(dir.isEmpty() ? ModuleDirectory() : dir).filePath(file);
     const auto known = loaded.constFind(path);
     if (known != loaded.constEnd())
         return *known;

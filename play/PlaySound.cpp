@@ -7,7 +7,7 @@ void PlayEffect(AudioParts& audio, const char* file)
 {
     if (!audio.Sound.EffectsOn)
         return;
-    audio.Sound.PlaySound(SoundPlayer::SoundPath(platform::ProgramDirectory(), QLatin1String(file)),
+    audio.Sound.PlaySound(SoundPlayer::SoundPath(platform::DataDirectory(), QLatin1String(file)),
                           false);
     audio.Sound.SetSoundVolume(3000);
 }

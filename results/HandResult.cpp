@@ -299,7 +299,7 @@ void PlayResultSound(ResultsParts& results, AudioParts& audio, TableForm& f)
             ownWin = true;
     }
     const char* file = ownWin ? SoundFiles::HandWon : SoundFiles::HandLost;
-    audio.Sound.PlaySound(SoundPlayer::SoundPath(platform::ProgramDirectory(), QLatin1String(file)),
+    audio.Sound.PlaySound(SoundPlayer::SoundPath(platform::DataDirectory(), QLatin1String(file)),
                           false);
     audio.Sound.SetSoundVolume(3000);
 }

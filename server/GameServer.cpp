@@ -14,43 +14,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace
-{
-
-// Accounts are printable ASCII so that they are safe in every field and in the log.
-bool IsAcceptableAccount(const QByteArray& account)
-{
-    if (account.isEmpty() || account.size() > 16)
-        return false;
-    for (const char c : account) {
-        if (c < 0x21 || c > 0x7E)
-            return false;
-    }
-    return true;
-}
-
-PlayerProfile ProfileOf(const PlayerRecord& r)
-{
-    PlayerProfile p;
-    p.account = r.account;
-    p.nickname = r.nickname;
-    p.avatar = r.avatar;
-    p.sex = r.sex;
-    p.region = r.region;
-    p.title = r.title;
-    p.coins = r.coins;
-    p.scorePoints = r.scorePoints;
-    p.level = PlayerProfile::LevelForScore(r.scorePoints);
-    p.credit = r.credit;
-    p.logins = r.logins;
-    p.drops = r.drops;
-    p.wins = r.wins;
-    p.losses = r.losses;
-    return p;
-}
-
-} // namespace
-
 GameServer::GameServer(const ServerOptions& options, QObject* parent)
     : QObject(parent), options_(options), listener_(new Listener(this)), poller_(new Poller(this)),
       random_(options.seed ? static_cast<quint64>(*options.seed)
@@ -76,6 +39,7 @@ bool GameServer::start(QString* error)
         if (!storage_)
             return false;
     }
+    keeper_.setStorage(storage_.get());
     if (!options_.accountsFile.isEmpty()) {
         Accounts accounts;
         if (!accounts.Load(options_.accountsFile, error))
@@ -159,43 +123,50 @@ void GameServer::onAccepted(int fd)
     connection->setSendLimit(options_.sendBufferPackets);
     connect(connection, &ClientConnection::packetReceived, this, &GameServer::onPacket);
     connect(connection, &ClientConnection::closed, this, &GameServer::onClosed);
+    sessions_.open(connection);
     connection->startLoginDeadline(LoginDeadlineMs);
     ServerLog::Write(QStringLiteral("%1 connected").arg(connection->peer()));
 }
 
 void GameServer::onPacket(ClientConnection* connection, const wire::Packet& packet)
 {
-    if (GameTable* table = seated_.value(connection)) {
-        if (packet.CommandCode() == wire::CmdLogin ||
-            packet.CommandCode() == wire::CmdReconnectLogin) {
+    const Session* session = sessions_.find(connection);
+    if (!session || !connection->isOpen())
+        return;
+    const bool isLogin =
+        packet.CommandCode() == wire::CmdLogin || packet.CommandCode() == wire::CmdReconnectLogin;
+    switch (session->stage) {
+    case Session::Stage::Seated:
+        if (isLogin) {
             ServerLog::Write(QStringLiteral("%1: second login ignored").arg(connection->peer()));
             return;
         }
-        table->handlePacket(connection, packet);
+        session->table->handlePacket(connection, packet);
         return;
-    }
-    if (!connection->isOpen() || accountOf_.contains(connection) || loginHeld_.contains(connection))
+    case Session::Stage::Connected:
+        if (session->checking)
+            return;
+        if (isLogin) {
+            // A reconnect is throttled like a login: the token is only 16 bits.
+            if (const std::optional<wire::Login> request = wire::DecodeLogin(packet))
+                beginLogin(connection, *request);
+        } else if (packet.CommandCode() != wire::CmdKeepAlive) {
+            connection->logIgnored(
+                QStringLiteral("command %1 before login ignored").arg(packet.CommandCode()));
+        }
         return;
-    switch (packet.CommandCode()) {
-    case wire::CmdLogin:
-        login(connection, packet);
-        break;
-    case wire::CmdReconnectLogin: // throttled like a login: the token is only 16 bits
-        login(connection, packet);
-        break;
-    case wire::CmdKeepAlive:
-        break;
-    default:
-        connection->logIgnored(
-            QStringLiteral("command %1 before login ignored").arg(packet.CommandCode()));
-        break;
+    case Session::Stage::Authenticated: // being seated: nothing else is read meanwhile
+    case Session::Stage::Held:
+    case Session::Stage::Gone:
+        return;
     }
 }
 
-void GameServer::refuse(ClientConnection* connection, int outcome, const QString& why)
+void GameServer::refuseLogin(ClientConnection* connection, int outcome, const QString& why)
 {
     if (outcome == wire::LoginRefused)
         throttle_.failed(connection->address(), MonotonicNowMs());
+    sessions_.leave(connection);
     connection->logIgnored(QStringLiteral("login refused: %1").arg(why));
     connection->send(wire::EncodeLoginResult({std::uint8_t(options_.timeoutLimit),
                                               std::uint8_t(options_.turnSeconds),
@@ -203,44 +174,90 @@ void GameServer::refuse(ClientConnection* connection, int outcome, const QString
     connection->closeAfterFlush();
 }
 
+// Unknown account, wrong credential or token, or nothing held: the client gives up.
+void GameServer::refuseReconnect(ClientConnection* connection, const QString& why)
+{
+    throttle_.failed(connection->address(), MonotonicNowMs());
+    sessions_.leave(connection);
+    connection->logIgnored(QStringLiteral("reconnect refused: %1").arg(why));
+    connection->send(wire::EncodeReconnectResult({2}));
+    connection->closeAfterFlush();
+}
+
 // After failed logins from its address a login waits its turn on a timer, so guessing from one
 // host neither runs quickly nor holds up anyone else.
-void GameServer::login(ClientConnection* connection, const wire::Packet& packet)
+void GameServer::beginLogin(ClientConnection* connection, const wire::Login& request)
 {
     const qint64 wait = throttle_.reserve(connection->address(), MonotonicNowMs());
     if (wait <= 0)
-        return loginNow(connection, packet);
-    loginHeld_.insert(connection);
-    QTimer::singleShot(wait, connection, [this, connection, packet] {
-        loginHeld_.remove(connection);
+        return checkLogin(connection, request);
+    sessions_.setChecking(connection, true);
+    QTimer::singleShot(wait, connection, [this, connection, request] {
+        sessions_.setChecking(connection, false);
         if (connection->isOpen())
-            loginNow(connection, packet);
+            checkLogin(connection, request);
     });
 }
 
-void GameServer::loginNow(ClientConnection* connection, const wire::Packet& packet)
+// What Authenticate needs to know of the account; nothing when the accounts cannot be read.
+// While the database holds no account, any credential is accepted.
+std::optional<CredentialCheck> GameServer::credentialCheck(const QByteArray& account)
 {
-    const std::optional<wire::Login> request = wire::DecodeLogin(packet);
-    if (!request)
-        return;
-    if (request->reconnect)
-        return resume(connection, *request);
-    const QByteArray& account = request->account;
-    const QByteArray& credential = request->credential;
-    if (!IsAcceptableAccount(account))
-        return refuse(connection, wire::LoginRefused, QStringLiteral("unusable account name"));
+    QString error;
+    const std::optional<bool> checking = storage_->hasCredentials(&error);
+    bool failed = false;
+    const std::optional<CredentialHash> stored =
+        checking.value_or(false) ? storage_->credential(account, &failed, &error) : std::nullopt;
+    if (!checking || failed) {
+        ServerLog::Write(error);
+        return std::nullopt;
+    }
+    static const Accounts::Entry unknown = Accounts::MakeEntry("no such account");
+    CredentialCheck check;
+    check.required = *checking;
+    if (stored)
+        check.stored = Accounts::Entry{stored->iterations, stored->salt, stored->hash};
+    check.standIn = unknown;
+    return check;
+}
+
+void GameServer::checkLogin(ClientConnection* connection, const wire::Login& request)
+{
+    const std::optional<CredentialCheck> check =
+        IsAcceptableAccount(request.account) ? credentialCheck(request.account) : CredentialCheck{};
+    if (!check) {
+        return afterCheck(connection, request, {false, QStringLiteral("accounts cannot be read")});
+    }
+    afterCheck(connection, request, Authenticate(request, *check));
+}
+
+void GameServer::afterCheck(ClientConnection* connection, const wire::Login& request,
+                            const LoginVerdict& verdict)
+{
+    if (!verdict.accepted) {
+        if (request.reconnect)
+            return refuseReconnect(connection, verdict.why);
+        return refuseLogin(connection, wire::LoginRefused, verdict.why);
+    }
+    sessions_.authenticate(connection, request.account);
+    if (request.reconnect)
+        return resumeSeat(connection,
+                          static_cast<quint16>(request.token[0] | request.token[1] << 8));
+    seatNewcomer(connection);
+}
+
+void GameServer::seatNewcomer(ClientConnection* connection)
+{
+    const QByteArray account = sessions_.find(connection)->account;
     const QString name = QString::fromLatin1(account);
-    if (account.startsWith("robot"))
-        return refuse(connection, wire::LoginRefused, QStringLiteral("%1 is a bot name").arg(name));
-    QString why;
-    if (!checkCredential(account, credential, &why))
-        return refuse(connection, wire::LoginRefused, QStringLiteral("%1: %2").arg(name, why));
     // A fresh login gives up the seat its lost connection still holds.
-    if (GameTable* held = dropped_.value(account))
+    if (GameTable* held = sessions_.heldTable(account)) {
         held->releaseDropped(account);
-    if (online_.contains(account))
-        return refuse(connection, wire::LoginRefused,
-                      QStringLiteral("%1 is already seated").arg(name));
+        sessions_.release(account);
+    }
+    if (sessions_.seatedConnection(account))
+        return refuseLogin(connection, wire::LoginRefused,
+                           QStringLiteral("%1 is already seated").arg(name));
 
     throttle_.succeeded(connection->address());
 
@@ -256,15 +273,17 @@ void GameServer::loginNow(ClientConnection* connection, const wire::Packet& pack
     const std::optional<PlayerRecord> stored = storage_->loadPlayer(fresh, &error);
     if (!stored) {
         ServerLog::Write(error);
-        return refuse(connection, wire::LoginRefused, QStringLiteral("%1: no record").arg(name));
+        return refuseLogin(connection, wire::LoginRefused,
+                           QStringLiteral("%1: no record").arg(name));
     }
-    PlayerProfile profile = ProfileOf(*stored);
+    PlayerProfile profile = HandKeeper::ProfileOf(*stored);
     if (profile.coins < HandScoring::MaxLoss(options_.stake))
-        return refuse(connection, wire::LoginStartFailed,
-                      QStringLiteral("%1 lacks coins").arg(name));
+        return refuseLogin(connection, wire::LoginStartFailed,
+                           QStringLiteral("%1 lacks coins").arg(name));
     if (!storage_->countLogin(account, &error)) {
         ServerLog::Write(error);
-        return refuse(connection, wire::LoginRefused, QStringLiteral("%1: no record").arg(name));
+        return refuseLogin(connection, wire::LoginRefused,
+                           QStringLiteral("%1: no record").arg(name));
     }
     ++profile.logins;
     GameTable* table = tableForNewcomer();
@@ -274,57 +293,47 @@ void GameServer::loginNow(ClientConnection* connection, const wire::Packet& pack
          wire::LoginAccepted, QString::fromLatin1(options_.webUrl)}));
     const int seat = table->seatHuman(connection, profile);
     if (seat < 0) { // tableForNewcomer() only offers tables with room
+        sessions_.leave(connection);
         connection->closeAfterFlush();
         return;
     }
+    sessions_.seat(connection, table);
     connection->markLoggedIn();
-    online_.insert(account, connection);
-    accountOf_.insert(connection, account);
-    seated_.insert(connection, table);
     ServerLog::Write(QStringLiteral("%1: %2 logged in, table %3 seat %4")
                          .arg(connection->peer(), name)
                          .arg(table->id())
                          .arg(seat));
 }
 
-// A reconnect login must bring the account (and credential) and the session token of the lost
-// connection whose seat is held.
-void GameServer::resume(ClientConnection* connection, const wire::Login& request)
+// A reconnect login brings the session token of the connection whose seat it takes: a seat held
+// for a lost connection, or one whose connection the server has not yet noticed is lost.
+void GameServer::resumeSeat(ClientConnection* connection, quint16 token)
 {
-    const QByteArray& account = request.account;
-    const auto token = static_cast<quint16>(request.token[0] | request.token[1] << 8);
-    QString why;
+    const QByteArray account = sessions_.find(connection)->account;
+    const QString name = QString::fromLatin1(account);
     int seat = -1;
     GameTable* table = nullptr;
-    if (IsAcceptableAccount(account) && checkCredential(account, request.credential, &why)) {
-        // The old connection may not have noticed its loss yet: the token proves the session.
-        ClientConnection* old = online_.value(account);
-        if (old && old != connection && old->token() == token && seated_.contains(old)) {
-            ServerLog::Write(
-                QStringLiteral("%1: %2 reconnects, closing its old connection %3")
-                    .arg(connection->peer(), QString::fromLatin1(account), old->peer()));
-            old->abort();
+    ClientConnection* old = sessions_.seatedConnection(account);
+    if (old && old != connection && old->token() == token) {
+        table = sessions_.find(old)->table;
+        seat = table->rebindHuman(old, connection);
+        if (seat >= 0) {
+            sessions_.rebind(old, connection);
+            ServerLog::Write(QStringLiteral("%1: %2 reconnects, closing its old connection %3")
+                                 .arg(connection->peer(), name, old->peer()));
+            old->abort(); // its session is gone: its close changes nothing at the table
         }
-        table = dropped_.value(account);
-        if (table)
-            seat = table->resumeHuman(connection, account, token);
+    } else if ((table = sessions_.heldTable(account))) {
+        seat = table->resumeHuman(connection, account, token);
+        if (seat >= 0)
+            sessions_.resume(connection);
     }
-    if (seat < 0) {
-        // Unknown account, wrong credential or token, or nothing held: the client gives up.
-        throttle_.failed(connection->address(), MonotonicNowMs());
-        connection->logIgnored(QStringLiteral("reconnect refused"));
-        connection->send(wire::EncodeReconnectResult({2}));
-        connection->closeAfterFlush();
-        return;
-    }
+    if (seat < 0)
+        return refuseReconnect(connection, QStringLiteral("%1: nothing to resume").arg(name));
     throttle_.succeeded(connection->address());
-    dropped_.remove(account);
     connection->markLoggedIn();
-    online_.insert(account, connection);
-    accountOf_.insert(connection, account);
-    seated_.insert(connection, table);
     ServerLog::Write(QStringLiteral("%1: %2 reconnected, table %3 seat %4")
-                         .arg(connection->peer(), QString::fromLatin1(account))
+                         .arg(connection->peer(), name)
                          .arg(table->id())
                          .arg(seat));
 }
@@ -334,68 +343,6 @@ std::int64_t GameServer::startCoins() const
     return options_.startCoins > 0
                ? options_.startCoins
                : std::max<std::int64_t>(20000, 100 * static_cast<std::int64_t>(options_.stake));
-}
-
-// While the database holds no account, any credential is accepted.
-bool GameServer::checkCredential(const QByteArray& account, const QByteArray& credential,
-                                 QString* why)
-{
-    QString error;
-    const std::optional<bool> checking = storage_->hasCredentials(&error);
-    bool failed = false;
-    const std::optional<CredentialHash> stored =
-        checking.value_or(false) ? storage_->credential(account, &failed, &error) : std::nullopt;
-    if (!checking || failed) {
-        ServerLog::Write(error);
-        *why = QStringLiteral("accounts cannot be read");
-        return false;
-    }
-    if (!*checking)
-        return true;
-    // An unknown account costs as much as a known one, so timing does not tell them apart.
-    static const Accounts::Entry unknown = Accounts::MakeEntry("no such account");
-    const Accounts::Entry entry =
-        stored ? Accounts::Entry{stored->iterations, stored->salt, stored->hash} : unknown;
-    if (!Accounts::Matches(entry, credential) || !stored) {
-        *why = QStringLiteral("wrong credential");
-        return false;
-    }
-    return true;
-}
-
-bool GameServer::keepHand(std::array<PlayerProfile, 4>& profiles,
-                          const std::array<HandScoring::SeatOutcome, 4>& outcomes)
-{
-    std::vector<SeatChange> changes;
-    std::vector<int> seats;
-    for (int i = 0; i < 4; ++i) {
-        if (profiles[i].bot)
-            continue;
-        changes.push_back({profiles[i].account, outcomes[i].coinChange, outcomes[i].delta});
-        seats.push_back(i);
-    }
-    if (changes.empty())
-        return true;
-    std::vector<PlayerRecord> stored;
-    QString error;
-    if (!storage_->applyHand(changes, &stored, &error)) {
-        ServerLog::Write(error);
-        return false;
-    }
-    // What is stored also counts hands this player finished on other servers meanwhile.
-    for (size_t k = 0; k < seats.size(); ++k) {
-        PlayerProfile& p = profiles[seats[k]];
-        const PlayerProfile kept = ProfileOf(stored[k]);
-        p.coins = kept.coins;
-        p.scorePoints = kept.scorePoints;
-        p.level = kept.level;
-        p.credit = kept.credit;
-        p.logins = kept.logins;
-        p.drops = kept.drops;
-        p.wins = kept.wins;
-        p.losses = kept.losses;
-    }
-    return true;
 }
 
 GameTable* GameServer::tableForNewcomer()
@@ -425,13 +372,11 @@ GameTable* GameServer::tableForNewcomer()
     auto* table = new GameTable(nextTableId_++, s, random_.generate64(), this);
     connect(table, &GameTable::humanLeft, this, &GameServer::onHumanLeft);
     connect(table, &GameTable::becameEmpty, this, &GameServer::onTableEmpty);
-    connect(table, &GameTable::droppedSeatReleased, this, [this, table](const QByteArray& a) {
-        if (dropped_.value(a) == table)
-            dropped_.remove(a);
-    });
+    connect(table, &GameTable::droppedSeatReleased, this,
+            [this, table](const QByteArray& a) { sessions_.release(a, table); });
     table->setResultKeeper([this](std::array<PlayerProfile, 4>& profiles,
                                   const std::array<HandScoring::SeatOutcome, 4>& outcomes) {
-        return keepHand(profiles, outcomes);
+        return keeper_.keep(profiles, outcomes);
     });
     connect(table, &GameTable::humanDropped, this, [this](const QByteArray& account) {
         QString error;
@@ -447,10 +392,7 @@ void GameServer::onHumanLeft(ClientConnection* connection)
 {
     if (!connection)
         return;
-    seated_.remove(connection);
-    const QByteArray account = accountOf_.take(connection);
-    if (!account.isEmpty() && online_.value(account) == connection)
-        online_.remove(account);
+    sessions_.leave(connection);
     connection->closeAfterFlush();
 }
 
@@ -465,19 +407,19 @@ void GameServer::onTableEmpty(GameTable* table)
 void GameServer::onClosed(ClientConnection* connection)
 {
     ServerLog::Write(QStringLiteral("%1 disconnected").arg(connection->peer()));
-    GameTable* table = seated_.take(connection);
-    const QByteArray account = accountOf_.take(connection);
-    if (!account.isEmpty() && online_.value(account) == connection)
-        online_.remove(account);
-    if (table) {
+    const Session* session = sessions_.find(connection);
+    if (session && session->stage == Session::Stage::Seated) {
+        GameTable* table = session->table;
         // A connection lost without a leave notice keeps its seat for a while; one dropped for
         // not reading has lost packets a catch-up could not replace, so it counts as leaving.
-        if (!connection->overflowed() && table->dropHuman(connection))
-            dropped_.insert(account, table);
-        else
+        if (!connection->overflowed() && table->dropHuman(connection)) {
+            sessions_.hold(connection);
+        } else {
+            sessions_.leave(connection);
             table->removeHuman(connection);
+        }
     }
-    loginHeld_.remove(connection);
+    sessions_.close(connection);
     limits_.release(connection->address());
     connection->deleteLater();
 }

@@ -2,11 +2,14 @@
 #pragma once
 
 #include "server/Accounts.h"
+#include "server/Authentication.h"
 #include "server/ConnectionLimits.h"
 #include "server/GameTable.h"
+#include "server/HandKeeper.h"
 #include "server/LoginThrottle.h"
 #include "server/PlayerProfile.h"
 #include "server/ServerOptions.h"
+#include "server/SessionBook.h"
 #include "server/ThrottledLog.h"
 #include "server/storage/Storage.h"
 #include "wire/Packet.h"
@@ -15,7 +18,6 @@
 #include <QHostAddress>
 #include <QObject>
 #include <QRandomGenerator>
-#include <QSet>
 #include <QTimer>
 #include <memory>
 
@@ -41,7 +43,11 @@ public:
     int connectionCount() const { return limits_.total(); }
     int acceptedCount() const { return accepted_; } // since start
     // The seat of account's lost connection waits for its reconnect login.
-    bool awaitsReconnect(const QByteArray& account) const { return dropped_.contains(account); }
+    bool awaitsReconnect(const QByteArray& account) const
+    {
+        return sessions_.heldTable(account) != nullptr;
+    }
+    const SessionBook& sessions() const { return sessions_; }
 
     static constexpr int LoginDeadlineMs = 30000;
 
@@ -53,32 +59,31 @@ private:
     void onAccepted(int fd);
     void onPacket(ClientConnection* connection, const wire::Packet& packet);
     void onClosed(ClientConnection* connection);
-    void login(ClientConnection* connection, const wire::Packet& packet);
-    void loginNow(ClientConnection* connection, const wire::Packet& packet);
-    void resume(ClientConnection* connection, const wire::Login& request);
-    void refuse(ClientConnection* connection, int outcome, const QString& why);
+    void beginLogin(ClientConnection* connection, const wire::Login& request);
+    void checkLogin(ClientConnection* connection, const wire::Login& request);
+    void afterCheck(ClientConnection* connection, const wire::Login& request,
+                    const LoginVerdict& verdict);
+    std::optional<CredentialCheck> credentialCheck(const QByteArray& account);
+    void seatNewcomer(ClientConnection* connection);
+    void resumeSeat(ClientConnection* connection, quint16 token);
+    void refuseLogin(ClientConnection* connection, int outcome, const QString& why);
+    void refuseReconnect(ClientConnection* connection, const QString& why);
     GameTable* tableForNewcomer();
     void onHumanLeft(ClientConnection* connection);
     void onTableEmpty(GameTable* table);
-    bool checkCredential(const QByteArray& account, const QByteArray& credential, QString* why);
-    bool keepHand(std::array<PlayerProfile, 4>& profiles,
-                  const std::array<HandScoring::SeatOutcome, 4>& outcomes);
     std::int64_t startCoins() const;
 
     ServerOptions options_;
     Listener* listener_;
     Poller* poller_; // every connection's reads and writes
     std::unique_ptr<Storage> storage_;
+    HandKeeper keeper_;
     QRandomGenerator random_;
     int nextTableId_ = 1;
     QList<GameTable*> tables_;
-    QHash<ClientConnection*, GameTable*> seated_; // logged-in connections
-    QHash<QByteArray, ClientConnection*> online_; // account -> its connection
-    QHash<ClientConnection*, QByteArray> accountOf_;
-    QHash<QByteArray, GameTable*> dropped_; // account -> table holding its lost connection's seat
+    SessionBook sessions_;
     ConnectionLimits limits_;
     LoginThrottle throttle_;
-    QSet<ClientConnection*> loginHeld_; // logins waiting for the throttle
-    ThrottledLog refusalLog_;           // connections refused by the limits
+    ThrottledLog refusalLog_; // connections refused by the limits
     int accepted_ = 0;
 };

@@ -3,6 +3,7 @@
 #include "server/Bot.h"
 #include "server/CardDeck.h"
 #include "server/ClientConnection.h"
+#include "server/HandResults.h"
 #include "server/MonotonicClock.h"
 #include "server/ServerLog.h"
 #include "server/TurnLatency.h"
@@ -304,6 +305,21 @@ int GameTable::resumeHuman(ClientConnection* connection, const QByteArray& accou
         return seat;
     }
     return -1;
+}
+
+int GameTable::rebindHuman(ClientConnection* from, ClientConnection* to)
+{
+    const int seat = seatOf(from);
+    if (seat < 0 || settings_.reconnectGraceMs <= 0 || over_ || from->overflowed())
+        return -1;
+    Seat& s = seats_[seat];
+    s.connection = to;
+    to->adoptToken(from->token());
+    sendTo(seat, wire::EncodeReconnectResult({wire::LoginAccepted}));
+    log(QStringLiteral("%1 back at seat %2 on a new connection")
+            .arg(QString::fromLatin1(s.profile.account))
+            .arg(seat));
+    return seat;
 }
 
 void GameTable::releaseDropped(const QByteArray& account)
@@ -710,7 +726,7 @@ bool GameTable::play(int seat, std::span<const int> cardIds)
         s.points += trickPoints_;
         sendTurn(wire::TurnHandOver, seat, nextWithCards(seat), cards, type, seat);
         trickPoints_ = 0;
-        finishHand(seat);
+        finishHand();
         return true;
     }
     actor_ = nextWithCards(seat);
@@ -749,80 +765,58 @@ bool GameTable::pass(int seat)
     return true;
 }
 
-void GameTable::finishHand(int lastPlayer)
+// Scored, kept, announced, then the seats are made ready for the next hand.
+void GameTable::finishHand()
 {
-    Q_UNUSED(lastPlayer);
     inHand_ = false;
     actTimer_.stop();
     actor_ = -1;
     ++handsPlayed_;
 
-    std::array<int, 4> trick{};
-    std::array<int, 4> left{};
-    std::array<int, 4> order{};
-    for (int i = 0; i < 4; ++i) {
-        const Seat& s = seats_[i];
-        trick[i] = s.points;
-        left[i] = CardDeck::PointsOf(s.hand);
-        order[i] = s.finishOrder > 0 ? s.finishOrder : 4;
-        summary_.remaining[i] = s.hand;
-        summary_.trickPoints[i] = s.points;
-    }
-    const auto outcomes = HandScoring::Score(trick, left, order, settings_.stake);
-    summary_.outcomes = outcomes;
-
-    std::array<PlayerProfile, 4> after;
-    for (int i = 0; i < 4; ++i) {
-        PlayerProfile& p = after[i];
-        const HandScoring::SeatOutcome& o = outcomes[i];
-        p = seats_[i].profile;
-        p.coins = std::max<std::int64_t>(0, p.coins + o.coinChange);
-        if (o.delta > 0)
-            ++p.wins;
-        else if (o.delta < 0)
-            ++p.losses;
-        p.scorePoints = std::max<std::int64_t>(0, p.scorePoints + o.delta);
-        p.level = PlayerProfile::LevelForScore(p.scorePoints);
-    }
+    const FinishedHand hand = finishedHand();
+    ScoredHand scored = ScoreHand(hand);
     // Kept first, announced after: a result the players saw is never lost.
-    if (keeper_ && !keeper_(after, outcomes)) {
+    if (keeper_ && !keeper_(scored.profiles, scored.outcomes)) {
         voidHand();
         return;
     }
+    announceResults(hand, scored);
+    if (endGameIfDue() || !sendAwayShortOfCoins())
+        return;
+    refreshSeats();
+}
 
-    std::vector<wire::Packet> results;
+FinishedHand GameTable::finishedHand() const
+{
+    FinishedHand hand;
+    hand.stake = settings_.stake;
     for (int i = 0; i < 4; ++i) {
-        Seat& s = seats_[i];
-        const HandScoring::SeatOutcome& o = outcomes[i];
-        s.profile = after[i];
-        summary_.coinsAfter[i] = s.profile.coins;
-
-        wire::HandResult r;
-        r.seatFlag = std::uint8_t(FlagOf(i));
-        r.stake = std::uint32_t(settings_.stake);
-        r.moneyKind = 1; // coins
-        r.count = std::uint8_t(std::min<std::size_t>(s.hand.size(), 14));
-        std::copy_n(s.hand.begin(), r.count, r.remaining.begin());
-        r.finishOrder = std::uint8_t(o.finishOrder);
-        r.cardPoints = std::uint8_t(o.cardPoints);
-        r.finalScoreSize = std::uint8_t(std::abs(o.finalScore));
-        r.sign = o.finalScore < 0 ? 2 : 1;
-        r.place = std::uint8_t(o.place);
-        r.deltaSize = std::uint8_t(std::abs(o.delta));
-        r.outcome = o.delta > 0 ? 1 : (o.delta < 0 ? 2 : 3);
-        r.total = o.total;
-        r.finalAmount = o.finalAmount;
-        r.level = std::uint8_t(s.profile.level);
-        results.push_back(wire::EncodeHandResult(r));
+        const Seat& s = seats_[i];
+        hand.trickPoints[i] = s.points;
+        hand.remaining[i] = s.hand;
+        hand.finishOrder[i] = s.finishOrder > 0 ? s.finishOrder : 4;
+        hand.profiles[i] = s.profile;
     }
-    for (const wire::Packet& p : results)
+    return hand;
+}
+
+void GameTable::announceResults(const FinishedHand& hand, const ScoredHand& scored)
+{
+    summary_.remaining = hand.remaining;
+    summary_.trickPoints = hand.trickPoints;
+    summary_.outcomes = scored.outcomes;
+    for (int i = 0; i < 4; ++i) {
+        seats_[i].profile = scored.profiles[i];
+        summary_.coinsAfter[i] = scored.profiles[i].coins;
+    }
+    for (const wire::Packet& p : ResultPackets(hand, scored))
         broadcast(p);
     log(QStringLiteral("hand %1 over: deltas %2 %3 %4 %5")
             .arg(summary_.handNumber)
-            .arg(outcomes[0].delta)
-            .arg(outcomes[1].delta)
-            .arg(outcomes[2].delta)
-            .arg(outcomes[3].delta));
+            .arg(scored.outcomes[0].delta)
+            .arg(scored.outcomes[1].delta)
+            .arg(scored.outcomes[2].delta)
+            .arg(scored.outcomes[3].delta));
     for (Seat& s : seats_) {
         s.hand.clear();
         s.sawResult = s.occupied && !s.bot;
@@ -832,7 +826,6 @@ void GameTable::finishHand(int lastPlayer)
         if (s.occupied && !s.bot)
             emit humanProfileChanged(s.profile);
     }
-    afterHand();
 }
 
 // The results could not be kept: nobody's standing changes and the table ends.
@@ -846,15 +839,20 @@ void GameTable::voidHand()
         {QStringLiteral("服务器无法保存本局成绩，本局作废，游戏结束！")}));
 }
 
-void GameTable::afterHand()
+// True when the server ends its games after this many hands and this was the last.
+bool GameTable::endGameIfDue()
 {
-    if (settings_.gameOverAfterHands > 0 && handsPlayed_ >= settings_.gameOverAfterHands) {
-        over_ = true;
-        broadcast(wire::EncodeGameOverNotice({settings_.gameOverText}));
-        log(QStringLiteral("game over after %1 hands").arg(handsPlayed_));
-        return;
-    }
+    if (settings_.gameOverAfterHands <= 0 || handsPlayed_ < settings_.gameOverAfterHands)
+        return false;
+    over_ = true;
+    broadcast(wire::EncodeGameOverNotice({settings_.gameOverText}));
+    log(QStringLiteral("game over after %1 hands").arg(handsPlayed_));
+    return true;
+}
 
+// People who cannot cover the largest loss any more are sent away; false when no human is left.
+bool GameTable::sendAwayShortOfCoins()
+{
     const std::int64_t minimum = minimumCoins();
     int enough = 0;
     std::vector<int> shortHumans;
@@ -865,32 +863,37 @@ void GameTable::afterHand()
         else
             shortHumans.push_back(i);
     }
-    if (!shortHumans.empty()) {
-        // Every client at the table closes on this notice, so the table ends for all of them.
-        broadcast(Departure(wire::DepartureCoinShortage, enough));
-        for (const int i : shortHumans) {
-            ClientConnection* c = seats_[i].connection;
-            const PlayerProfile profile = seats_[i].profile;
-            const bool dropped = seats_[i].dropped;
-            seats_[i].connection = nullptr;
-            vacate(i);
-            log(QStringLiteral("%1 lacks coins").arg(QString::fromLatin1(profile.account)));
-            emit humanLeft(c);
-            if (dropped)
-                emit droppedSeatReleased(profile.account);
-        }
-        if (humanCount() == 0) {
-            emit becameEmpty(this);
-            return;
-        }
+    if (shortHumans.empty())
+        return true;
+    // Every client at the table closes on this notice, so the table ends for all of them.
+    broadcast(Departure(wire::DepartureCoinShortage, enough));
+    for (const int i : shortHumans) {
+        ClientConnection* c = seats_[i].connection;
+        const PlayerProfile profile = seats_[i].profile;
+        const bool dropped = seats_[i].dropped;
+        seats_[i].connection = nullptr;
+        vacate(i);
+        log(QStringLiteral("%1 lacks coins").arg(QString::fromLatin1(profile.account)));
+        emit humanLeft(c);
+        if (dropped)
+            emit droppedSeatReleased(profile.account);
     }
+    if (humanCount() > 0)
+        return true;
+    emit becameEmpty(this);
+    return false;
+}
 
+// Bots short of coins make room for fresh ones, the others are ready at once; people have until
+// the ready deadline to continue.
+void GameTable::refreshSeats()
+{
+    const std::int64_t minimum = minimumCoins();
     for (int i = 0; i < 4; ++i) {
         Seat& s = seats_[i];
         if (!s.occupied || !s.bot)
             continue;
         if (s.profile.coins < minimum) {
-            // A bot out of coins makes room for a fresh one.
             broadcast(PlayerQuit(s.profile.account), i);
             vacate(i);
             seatBot(i);

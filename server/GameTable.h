@@ -3,6 +3,7 @@
 #pragma once
 
 #include "rules/rules.h"
+#include "server/HandResults.h"
 #include "server/HandScoring.h"
 #include "server/PlayerProfile.h"
 #include "server/TokenBucket.h"
@@ -90,6 +91,10 @@ public:
     // bound to `connection`, told ReconnectResult 1 and sent what it missed. -1 when no held
     // seat matches.
     int resumeHuman(ClientConnection* connection, const QByteArray& account, quint16 token);
+    // A reconnect login took over the session of `from`, a connection not yet noticed lost: the
+    // seat is bound to `to`, which keeps from's token and is told ReconnectResult 1. -1 when the
+    // seat could not wait for a reconnect anyway (no grace, the game is over, from overflowed).
+    int rebindHuman(ClientConnection* from, ClientConnection* to);
     // Gives up the held seat of `account` now, as if its grace period had ended.
     void releaseDropped(const QByteArray& account);
     void handlePacket(ClientConnection* connection, const wire::Packet& packet);
@@ -155,8 +160,12 @@ private:
     void sendTurn(int subType, int actorSeat, int nextSeat, std::span<const rules::CardWord> cards,
                   int playType, int totalSeat);
     int nextWithCards(int seat) const;
-    void finishHand(int lastPlayer);
-    void afterHand();
+    void finishHand();
+    FinishedHand finishedHand() const;
+    void announceResults(const FinishedHand& hand, const ScoredHand& scored);
+    bool endGameIfDue();
+    bool sendAwayShortOfCoins();
+    void refreshSeats();
     void voidHand();
     void abortHand(int leaverSeat);
     void onContinue(int seat);

@@ -4,7 +4,8 @@
 Usage: gen_art.py OUTDIR   (writes OUTDIR/ID.gif and OUTDIR/design/NAME.gif, and the same
                            pictures drawn at twice the size as ID@2x.gif / NAME@2x.gif for
                            screens with a device pixel ratio of 2; the cloth and the frame
-                           skin have no @2x)
+                           skin have no @2x; and the desktop icon in OUTDIR/icons/, PNG at
+                           each theme size and SVG, from one list of shapes)
 
 Everything is drawn from vector shapes at SS times the final size and reduced, so edges
 and text are anti-aliased; fixed seeds keep reruns byte-identical. Pictures that sit on
@@ -1288,6 +1289,110 @@ def write_design(out):
         save(cv, name, DIALOG_MATTE)
 
 
+# ---------------------------------------------------------------- desktop icon
+
+ICON_ID = "org.tolvane.Tolvane"
+ICON_SIZES = (48, 64, 128, 256)
+ICON_BOX = 256.0  # the shapes' own units
+
+
+def rounded_rect_points(x0, y0, x1, y1, r, steps=10):
+    pts = []
+    for cx, cy, a0 in ((x1 - r, y0 + r, -90), (x1 - r, y1 - r, 0), (x0 + r, y1 - r, 90),
+                       (x0 + r, y0 + r, 180)):
+        for i in range(steps + 1):
+            a = math.radians(a0 + 90.0 * i / steps)
+            pts.append((cx + r * math.cos(a), cy + r * math.sin(a)))
+    return pts
+
+
+def turned(pts, cx, cy, degrees):
+    a = math.radians(degrees)
+    c, s_ = math.cos(a), math.sin(a)
+    return [(cx + (x - cx) * c - (y - cy) * s_, cy + (x - cx) * s_ + (y - cy) * c)
+            for x, y in pts]
+
+
+def icon_shapes():
+    """The icon as (fill, polygons) in 256 units, back to front; a fill is a colour or a
+    vertical gradient (top, bottom). Only polygons, so the PNGs and the SVG are one drawing."""
+    shapes = [(GOLD_DARK, [rounded_rect_points(8, 8, 248, 248, 44)]),
+              ((GOLD_LIGHT, GOLD), [rounded_rect_points(12, 12, 244, 244, 40)]),
+              ((FELT_LIGHT, FELT_DARK), [rounded_rect_points(20, 20, 236, 236, 33)])]
+    # Two cards fanned from a point below the felt: the spade behind, the heart in front.
+    for degrees, suit in ((-14, "spade"), (12, "heart")):
+        cx, cy = 128, 292
+        card = rounded_rect_points(78, 44, 178, 184, 12)
+        face = rounded_rect_points(82, 48, 174, 180, 9)
+        shapes.append(((112, 112, 108), [turned(card, cx, cy, degrees)]))
+        shapes.append(((CREAM, (240, 232, 210)), [turned(face, cx, cy, degrees)]))
+        if suit == "heart":
+            pip = [heart_points(128, 116, 66)]
+        else:
+            body = heart_points(128, 104, 52, flip=True)
+            stem = [(124, 118), (132, 118), (146, 150), (110, 150)]
+            pip = [body, stem]
+        shapes.append((suit_colour(suit), [turned(p, cx, cy, degrees) for p in pip]))
+    return shapes
+
+
+def icon_png(size):
+    k = size * SS / ICON_BOX
+    img = Image.new("RGBA", (size * SS, size * SS), (0, 0, 0, 0))
+    for fill, polygons in icon_shapes():
+        m = Image.new("L", img.size, 0)
+        d = ImageDraw.Draw(m)
+        ys = []
+        for pts in polygons:
+            d.polygon([(x * k, y * k) for x, y in pts], fill=255)
+            ys += [y for _, y in pts]
+        if isinstance(fill[0], tuple):
+            top, bottom = fill
+            y0, y1 = min(ys) * k, max(ys) * k
+            col = Image.new("RGBA", (1, img.size[1]))
+            for y in range(img.size[1]):
+                t = min(1.0, max(0.0, (y - y0) / max(1e-6, y1 - y0)))
+                col.putpixel((0, y), mix(top, bottom, t) + (255,))
+            src = col.resize(img.size, Image.NEAREST)
+        else:
+            src = Image.new("RGBA", img.size, fill + (255,))
+        lay = Image.new("RGBA", img.size, (0, 0, 0, 0))
+        lay.paste(src, (0, 0), m)
+        img = Image.alpha_composite(img, lay)
+    return img.reduce(SS)
+
+
+def icon_svg():
+    def hexc(c):
+        return "#%02x%02x%02x" % c
+
+    defs, body = [], []
+    for n, (fill, polygons) in enumerate(icon_shapes()):
+        path = " ".join("M" + " L".join("%.1f,%.1f" % p for p in pts) + " Z" for pts in polygons)
+        if isinstance(fill[0], tuple):
+            ys = [y for pts in polygons for _, y in pts]
+            defs.append('<linearGradient id="g%d" gradientUnits="userSpaceOnUse" x1="0" y1="%.1f"'
+                        ' x2="0" y2="%.1f"><stop offset="0" stop-color="%s"/>'
+                        '<stop offset="1" stop-color="%s"/></linearGradient>'
+                        % (n, min(ys), max(ys), hexc(fill[0]), hexc(fill[1])))
+            paint = "url(#g%d)" % n
+        else:
+            paint = hexc(fill)
+        body.append('<path fill="%s" d="%s"/>' % (paint, path))
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n'
+            '<svg xmlns="http://www.w3.org/2000/svg" width="256" height="256" viewBox="0 0 256 256">\n'
+            "<defs>" + "".join(defs) + "</defs>\n" + "\n".join(body) + "\n</svg>\n")
+
+
+def write_icons(out):
+    d = os.path.join(out, "icons")
+    os.makedirs(d, exist_ok=True)
+    for size in ICON_SIZES:
+        icon_png(size).save(os.path.join(d, "%s-%d.png" % (ICON_ID, size)), "PNG", optimize=True)
+    with open(os.path.join(d, ICON_ID + ".svg"), "w", encoding="utf-8") as f:
+        f.write(icon_svg())
+
+
 def main():
     if len(sys.argv) != 2:
         sys.stderr.write("usage: gen_art.py OUTDIR\n")
@@ -1301,6 +1406,9 @@ def main():
         write_design(out)
         print("wrote %d catalogue pictures and the design pictures%s to %s"
               % (n, " at %dx" % scale if scale > 1 else "", out))
+    write_icons(out)
+    print("wrote the icon at %s px and as SVG to %s/icons"
+          % (", ".join(str(s) for s in ICON_SIZES), out))
     return 0
 
 

@@ -49,17 +49,17 @@ void ServerRun::kill()
     }
 }
 
-bool ServerRun::start(const QStringList& arguments, QString* why)
+bool ServerRun::start(const QStringList& arguments, QString* why, const QString& program)
 {
-    launch(arguments);
+    launch(arguments, program);
     return waitUntilListening(why);
 }
 
-void ServerRun::launch(const QStringList& arguments)
+void ServerRun::launch(const QStringList& arguments, const QString& program)
 {
-    process_.start(ServerProgram(), QStringList{QStringLiteral("--port"), QStringLiteral("0"),
-                                                QStringLiteral("--bot-delay"), QStringLiteral("0")}
-                                        << arguments);
+    process_.start(program, QStringList{QStringLiteral("--port"), QStringLiteral("0"),
+                                        QStringLiteral("--bot-delay"), QStringLiteral("0")}
+                                << arguments);
 }
 
 bool ServerRun::waitUntilListening(QString* why)

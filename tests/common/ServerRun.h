@@ -19,10 +19,11 @@ class ServerRun
 public:
     ~ServerRun();
     // Starts the server (--port 0, --bot-delay 0, then arguments) and reads its address line;
-    // false (and why) when it does not come.
-    bool start(const QStringList& arguments, QString* why);
+    // false (and why) when it does not come. program: another build's or an installed one.
+    bool start(const QStringList& arguments, QString* why,
+               const QString& program = ServerProgram());
     // The same in two halves, to have several servers starting at once.
-    void launch(const QStringList& arguments);
+    void launch(const QStringList& arguments, const QString& program = ServerProgram());
     bool waitUntilListening(QString* why);
     quint16 port() const { return port_; }
     QProcess& process() { return process_; }

@@ -25,7 +25,7 @@ HallOptions parsed(QStringList arguments)
     arguments.prepend(QStringLiteral("vexo-hall"));
     HallOptions options;
     QString error;
-    EXPECT_TRUE(parseHallOptions(arguments, options, error)) << error.toStdString();
+    EXPECT_TRUE(ParseHallOptions(arguments, options, error)) << error.toStdString();
     return options;
 }
 
@@ -44,7 +44,7 @@ TEST(HallCommandLine, BuildsTheTenFieldLaunchLine)
         {{"--proxy", "h:1:u:"}, "guest$$127.0.0.1$6000$一号房间$5$h$1$u$$"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(buildLaunchLine(parsed(c.arguments)), c.line);
+        EXPECT_EQ(BuildLaunchLine(parsed(c.arguments)), c.line);
     const HallOptions seated =
         parsed({"--auto-seat", "--client", "/opt/t", "--coins", "5300", "--debug"});
     EXPECT_TRUE(seated.autoSeat);
@@ -75,7 +75,7 @@ TEST(HallCommandLine, RefusesWhatWouldBreakTheLine)
         arguments.prepend(QStringLiteral("vexo-hall"));
         HallOptions options;
         QString error;
-        EXPECT_FALSE(parseHallOptions(arguments, options, error))
+        EXPECT_FALSE(ParseHallOptions(arguments, options, error))
             << arguments.join(' ').toStdString();
         EXPECT_FALSE(error.isEmpty());
     }
@@ -98,7 +98,7 @@ TEST(HallCommandLine, NamesEveryMessageTheClientSends)
         {{9999, 0, 0}, "9999 unknown"},
     };
     for (const auto& [message, name] : cases)
-        EXPECT_EQ(hallMessageName(message[0], message[1], message[2]), name);
+        EXPECT_EQ(HallMessageName(message[0], message[1], message[2]), name);
 }
 
 class HallTest : public testing::Test

@@ -1,0 +1,23 @@
+// What the server knows of one connection on its way to a seat and back out: its stage, the
+// account it proved and the table it sits at.
+#pragma once
+
+#include <QByteArray>
+
+class ClientConnection;
+class GameTable;
+
+struct Session {
+    enum class Stage {
+        Connected,     // no login yet
+        Authenticated, // the credential matched; not seated yet
+        Seated,        // plays at `table` through `connection`
+        Held,          // the connection was lost; the seat waits for a reconnect
+        Gone,          // refused, left or handed over; only the close is left
+    };
+    Stage stage = Stage::Connected;
+    ClientConnection* connection = nullptr; // none while held
+    QByteArray account;
+    GameTable* table = nullptr;
+    bool checking = false; // a login waits for the throttle or the credential check
+};

@@ -1,0 +1,55 @@
+// Every connection's session, and the seats held for lost ones. Each change is one transition
+// of one record; the book keeps its look-ups by connection and by account in step, so no caller
+// does. It never touches a connection or a table: the server acts, the book records.
+#pragma once
+
+#include "server/Session.h"
+
+#include <QHash>
+#include <memory>
+#include <unordered_map>
+
+class SessionBook
+{
+public:
+    using Stage = Session::Stage;
+
+    // A new connection, Connected.
+    void open(ClientConnection* connection);
+    const Session* find(const ClientConnection* connection) const;
+    // The connection seated as account, if any.
+    ClientConnection* seatedConnection(const QByteArray& account) const;
+    // The table holding account's seat for its reconnect, if any.
+    GameTable* heldTable(const QByteArray& account) const;
+    int count(Stage stage) const;
+
+    void setChecking(const ClientConnection* connection, bool checking);
+    // Connected → Authenticated.
+    bool authenticate(const ClientConnection* connection, const QByteArray& account);
+    // Authenticated → Seated at table; refused while the account is seated or held elsewhere.
+    bool seat(const ClientConnection* connection, GameTable* table);
+    // Seated → Held: the seat waits without its connection, which the book forgets.
+    bool hold(const ClientConnection* connection);
+    // Authenticated → Seated in the seat held for its account; the held record goes.
+    bool resume(const ClientConnection* connection);
+    // Seated(from) → Gone and Authenticated(to) → Seated in from's seat: a reconnect takes over a
+    // connection that has not been noticed lost yet.
+    bool rebind(const ClientConnection* from, const ClientConnection* to);
+    // Held → Gone, when table gives the seat up (any table when null).
+    bool release(const QByteArray& account, const GameTable* table = nullptr);
+    // Any stage → Gone: refused, or its seat was given up; the close is all that is left.
+    void leave(const ClientConnection* connection);
+    // The connection closed: its record goes (a held seat stays).
+    void close(const ClientConnection* connection);
+
+private:
+    Session* record(const ClientConnection* connection) const;
+    void forgetAccount(const Session* session);
+
+    Session* create(const Session& initial);
+    void destroy(const Session* session);
+
+    std::unordered_map<const Session*, std::unique_ptr<Session>> sessions_;
+    QHash<const ClientConnection*, Session*> byConnection_;
+    QHash<QByteArray, Session*> byAccount_; // seated and held
+};

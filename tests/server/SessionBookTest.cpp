@@ -1,0 +1,227 @@
+// The session machine by its transitions: each case runs steps on a fresh book and checks where
+// every connection and the account's seat end up.
+#include "server/SessionBook.h"
+
+#include "server/Authentication.h"
+
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <optional>
+#include <vector>
+
+namespace
+{
+
+using Stage = Session::Stage;
+
+// The book never dereferences them: distinct addresses are all it needs.
+ClientConnection* Connection(int n)
+{
+    return reinterpret_cast<ClientConnection*>(std::uintptr_t(0x1000 + 0x10 * n));
+}
+GameTable* Table(int n)
+{
+    return reinterpret_cast<GameTable*>(std::uintptr_t(0x9000 + 0x10 * n));
+}
+
+enum class Op { Open, Authenticate, Seat, Hold, Resume, Rebind, Release, Leave, Close };
+
+struct Step {
+    Op op;
+    int connection;
+    int other = 0; // the table for Seat and Release, the new connection for Rebind
+    bool ok = true;
+};
+
+struct Where {
+    int connection;
+    std::optional<Stage> stage; // none: the book has forgotten the connection
+    int table = 0;              // where a seated one sits
+};
+
+struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    std::vector<Where> after;
+    int seatedConnection; // 0: none
+    int heldAt;           // 0: nothing held
+};
+
+const QByteArray Ann = "ann";
+
+bool Apply(SessionBook& book, const Step& s)
+{
+    switch (s.op) {
+    case Op::Open:
+        book.open(Connection(s.connection));
+        return true;
+    case Op::Authenticate:
+        return book.authenticate(Connection(s.connection), Ann);
+    case Op::Seat:
+        return book.seat(Connection(s.connection), Table(s.other));
+    case Op::Hold:
+        return book.hold(Connection(s.connection));
+    case Op::Resume:
+        return book.resume(Connection(s.connection));
+    case Op::Rebind:
+        return book.rebind(Connection(s.connection), Connection(s.other));
+    case Op::Release:
+        return book.release(Ann, s.other ? Table(s.other) : nullptr);
+    case Op::Leave:
+        book.leave(Connection(s.connection));
+        return true;
+    case Op::Close:
+        book.close(Connection(s.connection));
+        return true;
+    }
+    return false;
+}
+
+// Connection 1 logs in as ann and sits at table 1.
+const std::vector<Step> LoggedIn{{Op::Open, 1}, {Op::Authenticate, 1}, {Op::Seat, 1, 1}};
+
+std::vector<Step> After(std::vector<Step> first, const std::vector<Step>& then)
+{
+    first.insert(first.end(), then.begin(), then.end());
+    return first;
+}
+
+} // namespace
+
+TEST(SessionBook, TransitionsKeepOneRecordPerConnection)
+{
+    const std::vector<Case> cases{
+        {"login", LoggedIn, {{1, Stage::Seated, 1}}, 1, 0},
+        {"a connection cannot skip authentication",
+         {{Op::Open, 1}, {Op::Seat, 1, 1, false}, {Op::Resume, 1, 0, false}},
+         {{1, Stage::Connected}},
+         0,
+         0},
+        {"duplicate login",
+         After(LoggedIn,
+               {{Op::Open, 2}, {Op::Authenticate, 2}, {Op::Seat, 2, 2, false}, {Op::Leave, 2}}),
+         {{1, Stage::Seated, 1}, {2, Stage::Gone}},
+         1,
+         0},
+        {"drop", After(LoggedIn, {{Op::Hold, 1}}), {{1, std::nullopt}}, 0, 1},
+        {"the lost connection's close keeps the seat held",
+         After(LoggedIn, {{Op::Hold, 1}, {Op::Close, 1}, {Op::Hold, 1, 0, false}}),
+         {{1, std::nullopt}},
+         0,
+         1},
+        {"reconnect in grace",
+         After(LoggedIn, {{Op::Hold, 1}, {Op::Open, 2}, {Op::Authenticate, 2}, {Op::Resume, 2}}),
+         {{2, Stage::Seated, 1}},
+         2,
+         0},
+        {"reconnect after grace",
+         After(LoggedIn, {{Op::Hold, 1},
+                          {Op::Release, 0, 1},
+                          {Op::Open, 2},
+                          {Op::Authenticate, 2},
+                          {Op::Resume, 2, 0, false},
+                          {Op::Leave, 2}}),
+         {{2, Stage::Gone}},
+         0,
+         0},
+        {"refused reconnect: nothing held",
+         {{Op::Open, 2},
+          {Op::Authenticate, 2},
+          {Op::Resume, 2, 0, false},
+          {Op::Leave, 2},
+          {Op::Close, 2}},
+         {{2, std::nullopt}},
+         0,
+         0},
+        {"another table does not give the seat up",
+         After(LoggedIn, {{Op::Hold, 1}, {Op::Release, 0, 2, false}}),
+         {},
+         0,
+         1},
+        {"a fresh login waits until the held seat is given up",
+         After(LoggedIn, {{Op::Hold, 1},
+                          {Op::Open, 2},
+                          {Op::Authenticate, 2},
+                          {Op::Seat, 2, 2, false},
+                          {Op::Release, 0, 0},
+                          {Op::Seat, 2, 2}}),
+         {{2, Stage::Seated, 2}},
+         2,
+         0},
+        {"rebind hands the seat over; the old close changes nothing",
+         After(LoggedIn,
+               {{Op::Open, 2}, {Op::Authenticate, 2}, {Op::Rebind, 1, 2}, {Op::Close, 1}}),
+         {{1, std::nullopt}, {2, Stage::Seated, 1}},
+         2,
+         0},
+        {"rebind needs a seated old connection and an authenticated new one",
+         After(LoggedIn, {{Op::Open, 2},
+                          {Op::Rebind, 1, 2, false},
+                          {Op::Hold, 1},
+                          {Op::Authenticate, 2},
+                          {Op::Rebind, 1, 2, false}}),
+         {{2, Stage::Authenticated}},
+         0,
+         1},
+        {"leaving a seat forgets the account",
+         After(LoggedIn, {{Op::Leave, 1}, {Op::Hold, 1, 0, false}}),
+         {{1, Stage::Gone}},
+         0,
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SessionBook book;
+        for (std::size_t i = 0; i < c.steps.size(); ++i)
+            EXPECT_EQ(Apply(book, c.steps[i]), c.steps[i].ok) << "step " << i;
+        for (const Where& w : c.after) {
+            const Session* s = book.find(Connection(w.connection));
+            ASSERT_EQ(s != nullptr, w.stage.has_value()) << "connection " << w.connection;
+            if (!s)
+                continue;
+            EXPECT_EQ(int(s->stage), int(*w.stage)) << "connection " << w.connection;
+            EXPECT_EQ(s->table, w.table ? Table(w.table) : nullptr)
+                << "connection " << w.connection;
+        }
+        EXPECT_EQ(book.seatedConnection(Ann),
+                  c.seatedConnection ? Connection(c.seatedConnection) : nullptr);
+        EXPECT_EQ(book.heldTable(Ann), c.heldAt ? Table(c.heldAt) : nullptr);
+    }
+}
+
+TEST(Authenticate, DecidesFromTheRequestAndWhatIsStored)
+{
+    const Accounts::Entry ann = Accounts::MakeEntry("right", 1000);
+    const Accounts::Entry standIn = Accounts::MakeEntry("no such account", 1000);
+    struct Row {
+        const char* account;
+        const char* credential;
+        bool required;
+        bool known;
+        bool accepted;
+    };
+    const Row rows[] = {
+        {"ann", "right", true, true, true},
+        {"ann", "wrong", true, true, false},
+        {"ann", "", true, true, false},
+        {"ann", "no such account", true, false, false}, // the stand-in never lets anyone in
+        {"ann", "anything", false, false, true},        // no accounts stored
+        {"robot7", "right", false, false, false},
+        {"", "right", false, false, false},
+        {"a b", "right", false, false, false},
+        {"seventeen-bytes-x", "right", false, false, false},
+    };
+    for (const Row& r : rows) {
+        wire::Login login;
+        login.account = r.account;
+        login.credential = r.credential;
+        CredentialCheck check;
+        check.required = r.required;
+        if (r.known)
+            check.stored = ann;
+        check.standIn = standIn;
+        const LoginVerdict v = Authenticate(login, check);
+        EXPECT_EQ(v.accepted, r.accepted) << r.account << " / " << r.credential;
+        EXPECT_EQ(v.why.isEmpty(), r.accepted) << r.account;
+    }
+}
