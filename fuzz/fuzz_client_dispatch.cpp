@@ -1,7 +1,7 @@
 // The table's packet handlers on any packets. One table window is built per process, the way
-// start-up builds it, with every folder's parts beside it; each input starts from fresh records
-// (the seats emptied, the lists cleared), is told of an accepted login and four players (own seat
-// 1), then handed the input cut into 272-byte packets, as the pump hands them over.
+// start-up builds it, with every folder's parts beside it, and told once of an accepted login and
+// four players (own seat 1). Each input starts from those seated records with empty lists and
+// queues and is handed over cut into 272-byte packets, as the pump hands them over.
 #include "FuzzSupport.h"
 #include "app/Startup.h"
 #include "audio/AudioParts.h"
@@ -21,7 +21,6 @@
 #include "protocol/Departures.h"
 #include "protocol/Dispatcher.h"
 #include "protocol/ReconnectState.h"
-#include "protocol/SeatView.h"
 #include "results/HeroWindow.h"
 #include "results/InformationWindow.h"
 #include "results/ResultsParts.h"
@@ -93,25 +92,44 @@ struct Client {
         LoadExitWindowPictures(Lobby, Window);
     }
 
-    // What an input may have left in the records and lists goes; the controls keep their
-    // pictures and places, as they do between two hands.
+    // The records as the login result and the four player infos leave them, taken once.
+    struct Records {
+        TableState Table;
+        PumpState Pump;
+        ChatState Chat;
+        ResultsState Results;
+        PlayState Play;
+    } Seated;
+
+    void Seat()
+    {
+        platform::ExitRecorder exits;
+        platform::MessageBoxRecorder boxes;
+        Window.Table.Seats[0].Account = QStringLiteral("alice");
+        Play.State.VoiceSeed = 1;
+        DispatchPacket(Parts, LoginAccepted());
+        const char* names[] = {"alice", "bob", "carol", "dave"};
+        for (int i = 0; i < 4; ++i)
+            DispatchPacket(Parts, PlayerInfo(1 << i, names[i]));
+        Seated = {Window.Table, Window.Pump, Chat.State, Results.State, Play.State};
+    }
+
+    // Each input starts from the seated records and empty lists and queues; the controls keep
+    // their pictures, places and captions (an input that emptied a seat leaves its labels empty,
+    // which the handlers must hold with as well).
     void Reset()
     {
-        for (int p = 0; p < SeatCount; ++p)
-            ClearSeat(Window, p);
-        Window.Table = TableState{};
-        Window.Table.Seats[0].Account = QStringLiteral("alice");
-        Window.Pump = PumpState{};
+        Window.Table = Seated.Table;
+        Window.Pump = Seated.Pump;
+        Chat.State = Seated.Chat;
+        Results.State = Seated.Results;
+        Play.State = Seated.Play;
         Window.Transport.Reset();
         Window.Timerformer->stop();
         Window.TimerChat->stop();
         Window.TimerKeepAlive->stop();
         Window.Sysmsg.ForEach([](platform::ListBoxControl& l) { l.Clear(); });
-        Chat.State = ChatState{};
         Chat.Talk->Text1->Clear();
-        Results.State = ResultsState{};
-        Play.State = PlayState{};
-        Play.State.VoiceSeed = 1;
     }
 };
 
@@ -131,12 +149,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // handled whatever the ones before it did: the handlers must hold in any state they can leave.
     platform::ExitRecorder exits;
     platform::MessageBoxRecorder boxes;
-    static Client* client = new Client; // never destroyed, as the application
+    static Client* client = [] { // never destroyed, as the application
+        auto* c = new Client;
+        c->Seat();
+        return c;
+    }();
     client->Reset();
-    DispatchPacket(client->Parts, LoginAccepted());
-    const char* names[] = {"alice", "bob", "carol", "dave"};
-    for (int i = 0; i < 4; ++i)
-        DispatchPacket(client->Parts, PlayerInfo(1 << i, names[i]));
 
     for (std::size_t at = 0; at < size && at / wire::PacketSize < MaxPackets;
          at += wire::PacketSize) {
