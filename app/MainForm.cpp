@@ -20,39 +20,52 @@
 #include "table/PumpTimer.h"
 #include "table/TableEvents.h"
 
-#include <QCloseEvent>
-
-MainForm::MainForm(QWidget* parent) : ProtocolForm(parent)
+MainForm::MainForm(QWidget* parent) : Window(parent)
 {
-    Transport.PacketLogEnabled = PacketLogRequested();
+    Window.Transport.PacketLogEnabled = PacketLogRequested();
 
-    frmExit = new ExitWindow(this);
-    frmOtherExit = new OtherExitWindow(this);
-    Score = new ScoreWindow(this);
-    Hero = new HeroWindow(this);
-    Talk = new TalkWindow(this);
-    huifu = new PhraseWindow(this);
-    Information = new InformationWindow(this);
-    VosSet = new SettingsWindow(this);
+    Lobby.frmExit = new ExitWindow(&Window);
+    Lobby.frmOtherExit = new OtherExitWindow(&Window);
+    Results.Score = new ScoreWindow(&Window);
+    Results.Hero = new HeroWindow(&Window);
+    Chat.Talk = new TalkWindow(&Window);
+    Chat.huifu = new PhraseWindow(&Window);
+    Results.Information = new InformationWindow(&Window);
+    Audio.VosSet = new SettingsWindow(&Window);
 
     ConnectAppEvents(*this);
-    ConnectLobbyEvents(*this);
-    ConnectPlayEvents(*this);
-    ConnectTableEvents(*this);
-    ConnectResultsEvents(*this);
-    ConnectChatEvents(*this);
-    ConnectAudioEvents(*this);
+    ConnectLobbyEvents(Lobby, Results, Chat, Audio, Window);
+    ConnectPlayEvents(Play, Lobby, Audio, Window);
+    ConnectTableEvents(Window);
+    ConnectResultsEvents(Results, Window);
+    ConnectChatEvents(Chat, Audio, Window);
+    ConnectAudioEvents(Audio, Window);
+
+    // The window's own events.
+    connect(&Window, &TableForm::WindowStateChanged, this, [this] { OnFormResize(Lobby, Window); });
+    connect(&Window, &TableForm::Activated, this, [this] {
+        // Form_Activate: typing goes to the chat box.
+        if (Window.Chat->isVisible() && Window.Chat->isEnabled())
+            Window.Chat->setFocus();
+    });
+    connect(&Window, &TableForm::Closing, this, [this] {
+        if (!unloaded_) {
+            unloaded_ = true;
+            OnFormUnload(Lobby, Audio, Window);
+        }
+    });
 }
 
 MainForm::~MainForm()
 {
     // Nothing may reach the handlers while the controls go away.
-    StopPump(*this);
-    TimerKeepAlive->stop();
-    TimerChat->stop();
-    Timerformer->stop();
-    Winsock1->disconnect();
-    Transport.CloseLog();
+    StopPump(Window);
+    Window.TimerKeepAlive->stop();
+    Window.TimerChat->stop();
+    Window.Timerformer->stop();
+    Window.Winsock1->disconnect();
+    Window.Transport.CloseLog();
+    Window.disconnect(this);
 }
 
 void MainForm::Form_Load()
@@ -60,23 +73,7 @@ void MainForm::Form_Load()
     RunStartup(*this);
 }
 
-void MainForm::changeEvent(QEvent* event)
+ClientParts MainForm::Parts()
 {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange) {
-        OnFormResize(*this);
-    } else if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
-        // Form_Activate: typing goes to the chat box.
-        if (Chat->isVisible() && Chat->isEnabled())
-            Chat->setFocus();
-    }
-}
-
-void MainForm::closeEvent(QCloseEvent* event)
-{
-    if (!unloaded_) {
-        unloaded_ = true;
-        OnFormUnload(*this);
-    }
-    event->accept();
+    return {Window, Audio, Chat, Results, Lobby, Play, Reconnect};
 }

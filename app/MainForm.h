@@ -1,27 +1,44 @@
-// The table window, put together: the form of every layer below, the launch line and the login,
-// start-up and the window's own events. See docs/architecture.md.
+// The client, put together: the table window and, beside it, what each folder keeps (its records
+// and side windows), the launch line and the login; start-up and the window's own events. See
+// docs/architecture.md.
 #pragma once
 
-#include "protocol/ProtocolForm.h"
+#include "audio/AudioParts.h"
+#include "chat/ChatParts.h"
+#include "lobby/LobbyParts.h"
+#include "play/PlayParts.h"
+#include "protocol/ClientParts.h"
+#include "protocol/ReconnectState.h"
+#include "results/ResultsParts.h"
+#include "table/TableForm.h"
 #include "wire/Packet.h"
 
-class MainForm : public ProtocolForm
+#include <QObject>
+
+class MainForm : public QObject
 {
     Q_OBJECT
 public:
-    // Creates the controls, side windows, timers (stopped) and state, and connects the events.
+    // Creates the window, its controls, the side windows, the timers (stopped) and the records,
+    // and connects the events.
     explicit MainForm(QWidget* parent = nullptr);
     ~MainForm() override;
 
     // Start-up; runs once, after construction.
     void Form_Load();
 
+    // What the message handlers may reach, for the dispatcher.
+    ClientParts Parts();
+
+    TableForm Window; // the one window; every control lives on it
+    AudioParts Audio;
+    ChatParts Chat;
+    ResultsParts Results;
+    LobbyParts Lobby;
+    PlayParts Play;
+    ReconnectState Reconnect;
     QString CommandLine; // everything after the program name, as the hall passed it
     wire::Packet LoginPacket;
-
-protected:
-    void changeEvent(QEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     bool unloaded_ = false;

@@ -31,71 +31,72 @@ const QString DisconnectedLine = QStringLiteral("已经与服务器断开连接�
 
 void Minimize(MainForm& f)
 {
-    platform::SetWindowState(&f, platform::WindowState::Minimized);
+    platform::SetWindowState(&f.Window, platform::WindowState::Minimized);
 }
 
 void ShowCountdown(MainForm& f, bool alert)
 {
-    f.Number->SetCaption(QString::number(f.Table.Countdown));
-    if (f.Table.Countdown < 6) {
-        f.Number->SetForeColorValue(RedColor);
-        if (alert && f.Sound.SoundOn) {
-            f.Sound.PlaySound(f.Sound.MusicSounds[SoundPlayer::AlertSound], false);
-            f.Sound.SetSoundVolume(3000);
+    f.Window.Number->SetCaption(QString::number(f.Window.Table.Countdown));
+    if (f.Window.Table.Countdown < 6) {
+        f.Window.Number->SetForeColorValue(RedColor);
+        if (alert && f.Audio.Sound.SoundOn) {
+            f.Audio.Sound.PlaySound(f.Audio.Sound.MusicSounds[SoundPlayer::AlertSound], false);
+            f.Audio.Sound.SetSoundVolume(3000);
         }
     } else {
-        f.Number->SetForeColorValue(GreenColor);
+        f.Window.Number->SetForeColorValue(GreenColor);
     }
 }
 
 // Wire layout (queued): 3 = 16, 6 = own seat flag, 15 = 1 (ready for the next hand).
 void QueueReady(MainForm& f)
 {
-    wire::Packet ready = wire::EncodeContinue(f.Table.Seats[0].SeatFlag);
-    f.Transport.Queue(ready);
+    wire::Packet ready = wire::EncodeContinue(f.Window.Table.Seats[0].SeatFlag);
+    f.Window.Transport.Queue(ready);
 }
 
 // The own turn ran out while leading: the last card of the hand goes out alone.
 void LeadLastCard(MainForm& f)
 {
-    const SeatRecord& own = f.Table.Seats[0];
-    const int base = f.Table.HandBaseLine;
+    const SeatRecord& own = f.Window.Table.Seats[0];
+    const int base = f.Window.Table.HandBaseLine;
     const int count = std::clamp<int>(own.HandCount, 0, HandSlots);
     for (int i = 0; i < count; ++i) {
-        f.cardImage0.With(own.HandPicture[std::size_t(i)], [base](platform::ImageControl& c) {
-            if (c.y() < base)
-                c.move(c.x(), base);
-        });
+        f.Window.cardImage0.With(own.HandPicture[std::size_t(i)],
+                                 [base](platform::ImageControl& c) {
+                                     if (c.y() < base)
+                                         c.move(c.x(), base);
+                                 });
     }
     if (count > 0) {
-        f.cardImage0.With(
+        f.Window.cardImage0.With(
             own.HandPicture[std::size_t(count - 1)],
             [base](platform::ImageControl& c) { c.move(c.x(), base - c.height() / 5); });
     }
-    SubmitPlay(f);
-    RunLeadHint(f);
+    SubmitPlay(f.Play, f.Window);
+    RunLeadHint(f.Window);
 }
 
 // Returns false when the client ended.
 bool SendStep(MainForm& f)
 {
-    PumpSchedule& s = f.Pump.SendPending;
+    PumpSchedule& s = f.Window.Pump.SendPending;
     if (!s.Due())
         return true;
-    if (f.Transport.QueuedBytes() < wire::PacketSize) {
+    if (f.Window.Transport.QueuedBytes() < wire::PacketSize) {
         s.Flag = false;
     } else {
         wire::Packet out;
-        f.Transport.TakeQueued(out);
+        f.Window.Transport.TakeQueued(out);
         // Nothing goes out ahead of the login, nor into a proxy handshake.
-        if (f.Transport.Connected() && !f.Transport.LoginPending()) {
-            f.Winsock1->SendData(out.data(), out.size());
+        if (f.Window.Transport.Connected() && !f.Window.Transport.LoginPending()) {
+            f.Window.Winsock1->SendData(out.data(), out.size());
             // A table request that is no continue sends the table back to the hall.
             if (const auto request = wire::DecodeTableRequest(out);
                 request && request->ready == 0) {
-                if (FindLobby(f)) {
+                if (FindLobby(f.Lobby)) {
                     Minimize(f);
-                    RestoreLobby(f);
+                    RestoreLobby(f.Lobby);
                 } else {
                     platform::ExitProgram(0);
                     return false;
@@ -109,87 +110,88 @@ bool SendStep(MainForm& f)
 
 bool ReceiveStep(MainForm& f)
 {
-    PumpSchedule& s = f.Pump.ReceivePending;
+    PumpSchedule& s = f.Window.Pump.ReceivePending;
     if (!s.Due())
         return true;
-    TableState& t = f.Table;
+    TableState& t = f.Window.Table;
     if (t.InGame) {
         ++t.SilenceTicks;
         if (t.SilenceTicks > SilenceLimit) {
             t.SilenceTicks = 0;
-            if (!FindLobby(f)) {
+            if (!FindLobby(f.Lobby)) {
                 platform::ExitProgram(0);
                 return false;
             }
-            ReturnToLobby(f);
-            f.Sysmsg(0)->AddItem(DisconnectedLine);
+            ReturnToLobby(f.Lobby, f.Results, f.Chat, f.Window);
+            f.Window.Sysmsg(0)->AddItem(DisconnectedLine);
         }
     }
-    if (f.Transport.TakeReceived(f.Transport.ReceivePacket)) {
-        DispatchPacket(f, f.Transport.ReceivePacket);
+    if (f.Window.Transport.TakeReceived(f.Window.Transport.ReceivePacket)) {
+        DispatchPacket(f.Parts(), f.Window.Transport.ReceivePacket);
         if (t.InGame)
             t.SilenceTicks = 0;
         // Room again: bytes that waited in the socket come in.
-        f.Transport.ReadWaiting();
+        f.Window.Transport.ReadWaiting();
     }
-    s.Ticks = f.Transport.UnreadBytes() >= wire::PacketSize ? 1 : 0;
+    s.Ticks = f.Window.Transport.UnreadBytes() >= wire::PacketSize ? 1 : 0;
     return true;
 }
 
 bool ConnectStep(MainForm& f)
 {
-    PumpSchedule& s = f.Pump.Connecting;
+    PumpSchedule& s = f.Window.Pump.Connecting;
     if (!s.Due())
         return true;
-    PostToLobby(f, CodeConnecting);
+    PostToLobby(f.Lobby, CodeConnecting);
     // A table reset while waiting (the hall asked us to leave) ends the attempt.
     const bool up = platform::WaitUntil(
-        [&f] { return f.Transport.Connected() || !f.Pump.Connecting.Flag; }, f.Pump.ConnectWaitMs);
-    if (!f.Pump.Connecting.Flag)
+        [&f] { return f.Window.Transport.Connected() || !f.Window.Pump.Connecting.Flag; },
+        f.Window.Pump.ConnectWaitMs);
+    if (!f.Window.Pump.Connecting.Flag)
         return true;
-    if (!up || !f.Transport.Connected()) {
-        f.Winsock1->Close();
-        if (ReconnectRunning(f)) { // the next attempt connects again
+    if (!up || !f.Window.Transport.Connected()) {
+        f.Window.Winsock1->Close();
+        if (ReconnectRunning(f.Reconnect)) { // the next attempt connects again
             s.Clear();
             return true;
         }
-        if (!FindLobby(f)) {
+        if (!FindLobby(f.Lobby)) {
             platform::ShowMessageBox(nullptr, QStringLiteral("没有找到Vexo山庄！"),
                                      ClientWindowTitle);
             platform::ExitProgram(0);
             return false;
         }
-        ReturnToLobby(f);
-        f.Sysmsg(0)->AddItem(DisconnectedLine);
+        ReturnToLobby(f.Lobby, f.Results, f.Chat, f.Window);
+        f.Window.Sysmsg(0)->AddItem(DisconnectedLine);
         return true;
     }
-    f.Table.LoggedIn = true;
-    PostToLobby(f, CodeConnected);
-    f.Transport.SendLogin(LoginToSend(f, f.LoginPacket));
-    f.Pump.ConnectionWatch.Arm();
+    f.Window.Table.LoggedIn = true;
+    PostToLobby(f.Lobby, CodeConnected);
+    f.Window.Transport.SendLogin(LoginToSend(f.Reconnect, f.Window, f.LoginPacket));
+    f.Window.Pump.ConnectionWatch.Arm();
     s.Clear();
     return true;
 }
 
 void ChatBlinkStep(MainForm& f)
 {
-    PumpSchedule& s = f.Pump.ChatBlink;
+    PumpSchedule& s = f.Window.Pump.ChatBlink;
     if (!s.Due())
         return;
-    int& count = f.Pump.ChatBlinkCount;
+    int& count = f.Window.Pump.ChatBlinkCount;
     if (count < 1) {
-        ShowButtonRowPicture(f, 1, 2);
+        ShowButtonRowPicture(f.Window, 1, 2);
         s.Clear();
     } else {
-        ShowButtonRowPicture(f, 1, count % 2 == 1 ? 2 : 3);
+        ShowButtonRowPicture(f.Window, 1, count % 2 == 1 ? 2 : 3);
         --count;
     }
 }
 
 void PlayCountdownStep(MainForm& f)
 {
-    PumpSchedule& s = f.Pump.PlayCountdown;
-    TableState& t = f.Table;
+    PumpSchedule& s = f.Window.Pump.PlayCountdown;
+    TableState& t = f.Window.Table;
     if (!s.Due() || !t.SeatedActive)
         return;
     if (t.Countdown > 0) {
@@ -197,21 +199,21 @@ void PlayCountdownStep(MainForm& f)
         ShowCountdown(f, true);
     } else {
         for (int i = 0; i < 3; ++i)
-            f.Operation.With(i, [](platform::ImageControl& c) { c.hide(); });
+            f.Window.Operation.With(i, [](platform::ImageControl& c) { c.hide(); });
         if (t.OwnTurn) {
             if (!t.HiddenMode) {
                 ++t.TimeoutCount;
                 if (t.TimeoutLimit > 0 && t.TimeoutCount >= t.TimeoutLimit)
-                    OnTableKeyDown(f, F1Key, 0);
+                    OnTableKeyDown(f.Play, f.Lobby, f.Window, F1Key, 0);
             }
             if (t.MustLead)
                 LeadLastCard(f);
             else
-                QueuePass(f);
+                QueuePass(f.Audio, f.Window);
         }
         t.PlayPending = false;
-        f.Time_Img->hide();
-        f.Number->hide();
+        f.Window.Time_Img->hide();
+        f.Window.Number->hide();
         t.Countdown = t.CountdownLength;
         s.Flag = false;
     }
@@ -220,21 +222,21 @@ void PlayCountdownStep(MainForm& f)
 
 void ContinueCountdownStep(MainForm& f)
 {
-    PumpSchedule& s = f.Pump.ContinueCountdown;
-    TableState& t = f.Table;
+    PumpSchedule& s = f.Window.Pump.ContinueCountdown;
+    TableState& t = f.Window.Table;
     if (!s.Due() || !t.SeatedActive)
         return;
     if (t.Countdown > 0) {
         --t.Countdown;
         ShowCountdown(f, false);
     } else {
-        f.Number->hide();
-        f.Time_Img->hide();
+        f.Window.Number->hide();
+        f.Window.Time_Img->hide();
         if (!t.TableCleared) {
-            ShowButtonRowPicture(f, 2, 6);
+            ShowButtonRowPicture(f.Window, 2, 6);
             t.ButtonLocked[2] = true;
-            ClearTableView(f);
-            ClearHandsAndQueues(f);
+            ClearTableView(f.Chat, f.Window);
+            ClearHandsAndQueues(f.Results, f.Window);
             t.TableCleared = true;
         }
         QueueReady(f);
@@ -245,24 +247,24 @@ void ContinueCountdownStep(MainForm& f)
 
 bool ConnectionWatchStep(MainForm& f)
 {
-    PumpSchedule& s = f.Pump.ConnectionWatch;
+    PumpSchedule& s = f.Window.Pump.ConnectionWatch;
     if (!s.Due())
         return true;
-    TableState& t = f.Table;
-    if (!f.Transport.Connected()) {
-        if (!FindLobby(f)) {
+    TableState& t = f.Window.Table;
+    if (!f.Window.Transport.Connected()) {
+        if (!FindLobby(f.Lobby)) {
             platform::ShowMessageBox(nullptr, QStringLiteral("没有找到Vexo山庄！"),
                                      ClientWindowTitle);
             platform::ExitProgram(0);
             return false;
         }
         if (!t.InGame) {
-            ReturnToLobby(f);
+            ReturnToLobby(f.Lobby, f.Results, f.Chat, f.Window);
         } else if (t.SeatedActive) {
             t.SeatedActive = false;
             s.Clear();
-            f.TimerKeepAlive->start();
-            StartReconnect(f);
+            f.Window.TimerKeepAlive->start();
+            StartReconnect(f.Reconnect, f.Lobby, f.Results, f.Chat, f.Window);
         }
     }
     s.Ticks = 0;
@@ -274,28 +276,28 @@ bool ConnectionWatchStep(MainForm& f)
 // unseen. Everything that ends such a state wakes the pump (see ConnectAppEvents).
 bool NothingToDo(MainForm& f)
 {
-    const PumpState& p = f.Pump;
-    return !f.Table.InGame && f.Transport.QueuedBytes() < wire::PacketSize &&
-           f.Transport.UnreadBytes() < wire::PacketSize && !p.Connecting.Flag &&
+    const PumpState& p = f.Window.Pump;
+    return !f.Window.Table.InGame && f.Window.Transport.QueuedBytes() < wire::PacketSize &&
+           f.Window.Transport.UnreadBytes() < wire::PacketSize && !p.Connecting.Flag &&
            !p.ChatBlink.Flag && !p.PlayCountdown.Flag && !p.ContinueCountdown.Flag &&
-           (!p.ConnectionWatch.Flag || f.Transport.Connected());
+           (!p.ConnectionWatch.Flag || f.Window.Transport.Connected());
 }
 
 } // namespace
 
 void PumpTick(MainForm& f)
 {
-    if (f.Pump.Ticking)
+    if (f.Window.Pump.Ticking)
         return;
     struct TickScope {
         bool& ticking;
         explicit TickScope(bool& t) : ticking(t) { ticking = true; }
         ~TickScope() { ticking = false; }
-    } scope(f.Pump.Ticking);
+    } scope(f.Window.Pump.Ticking);
 
-    f.Pump.Asleep = false;
-    f.TimerBong->stop();
-    for (PumpSchedule* s : f.Pump.All())
+    f.Window.Pump.Asleep = false;
+    f.Window.TimerBong->stop();
+    for (PumpSchedule* s : f.Window.Pump.All())
         ++s->Ticks;
 
     if (!SendStep(f) || !ReceiveStep(f) || !ConnectStep(f))
@@ -307,11 +309,11 @@ void PumpTick(MainForm& f)
         return;
 
     // Counters that reached their threshold without their action start over.
-    for (PumpSchedule* s : f.Pump.All())
+    for (PumpSchedule* s : f.Window.Pump.All())
         if (s->Ticks >= s->Threshold)
             s->Ticks = 0;
     if (NothingToDo(f))
-        f.Pump.Asleep = true;
+        f.Window.Pump.Asleep = true;
     else
-        f.TimerBong->start();
+        f.Window.TimerBong->start();
 }

@@ -29,8 +29,8 @@ const QString WarningCaption = QStringLiteral("警告");
 // Every run-time fault of start-up ends the same way: the hall comes back, the client ends.
 void FailStartup(MainForm& f)
 {
-    if (FindLobby(f))
-        RestoreLobby(f);
+    if (FindLobby(f.Lobby))
+        RestoreLobby(f.Lobby);
     platform::ExitProgram(0);
 }
 
@@ -49,7 +49,7 @@ int Scaled(double design, double scale)
 }
 
 // The controls of the window design that carry a picture from the start.
-void LoadDesignPictures(MainForm& f)
+void LoadDesignPictures(TableForm& f)
 {
     const auto load = [](auto* control, const char* name) {
         if (control && control->Picture().isNull())
@@ -69,7 +69,7 @@ void LoadDesignPictures(MainForm& f)
 
 // Window and table area in twips, one direction at a time; the frame is painted only around a
 // table area smaller than the window.
-void SizeWindow(MainForm& f, QSize screen)
+void SizeWindow(TableForm& f, QSize screen)
 {
     using platform::TwipsToPixels;
     const int top = 0;
@@ -97,7 +97,7 @@ void SizeWindow(MainForm& f, QSize screen)
     }
 }
 
-void ChooseLayoutScale(MainForm& f, QSize screen)
+void ChooseLayoutScale(TableForm& f, QSize screen)
 {
     if (screen.height() < 768 || screen.width() < 1024) {
         f.LayoutScaleY = 600.0 / 768.0;
@@ -121,7 +121,7 @@ void ChooseLayoutScale(MainForm& f, QSize screen)
     }
 }
 
-void PlaceScorePanel(MainForm& f)
+void PlaceScorePanel(TableForm& f)
 {
     const double x = f.LayoutScaleX;
     const double y = f.LayoutScaleY;
@@ -151,7 +151,7 @@ void PlaceScorePanel(MainForm& f)
 
 void StartSounds(MainForm& f)
 {
-    SoundPlayer& s = f.Sound;
+    SoundPlayer& s = f.Audio.Sound;
     if (s.MusicOn)
         s.BuildSoundTables(platform::DataDirectory());
     if (s.SoundOn) {
@@ -166,7 +166,7 @@ void StartSounds(MainForm& f)
 
 } // namespace
 
-void ShowLocation(MainForm& f, const QString& text)
+void ShowLocation(TableForm& f, const QString& text)
 {
     if (f.LayoutScaleX < 1.0)
         f.Location->SetFontSize(10);
@@ -175,7 +175,7 @@ void ShowLocation(MainForm& f, const QString& text)
     f.Location->SetCaption(text);
 }
 
-void SizeTableForScreen(MainForm& f, QSize screen)
+void SizeTableForScreen(TableForm& f, QSize screen)
 {
     LoadDesignPictures(f);
     SizeWindow(f, screen);
@@ -259,56 +259,56 @@ bool BuildLoginPacket(const QString& account, const QString& credential, wire::P
 
 void RunStartup(MainForm& f)
 {
-    // 1. One client at a time: the window that answers as "Tolvane" is ours or another's.
-    f.Lobby.Window = std::make_unique<MessageWindow>();
-    if (!f.Lobby.Window->listen(ClientWindowTitle, &f)) {
-        if (f.Lobby.Window->anotherInstance()) {
+    // One client at a time: the window that answers as "Tolvane" is ours or another's.
+    f.Lobby.Link.Window = std::make_unique<MessageWindow>();
+    if (!f.Lobby.Link.Window->listen(ClientWindowTitle, &f.Window)) {
+        if (f.Lobby.Link.Window->anotherInstance()) {
             platform::ShowMessageBox(nullptr, QStringLiteral("Tolvane已经运行！"), WarningCaption);
-            RestoreLobby(f);
+            RestoreLobby(f.Lobby);
             platform::ExitProgram(0);
             return;
         }
-        qWarning("tolvane: %s", qPrintable(f.Lobby.Window->errorString()));
+        qWarning("tolvane: %s", qPrintable(f.Lobby.Link.Window->errorString()));
         FailStartup(f);
         return;
     }
 
-    // 2. The client runs only beside the hall.
-    if (!FindLobby(f)) {
+    // The client runs only beside the hall.
+    if (!FindLobby(f.Lobby)) {
         platform::ExitProgram(0);
         return;
     }
-    RestoreLobby(f);
+    RestoreLobby(f.Lobby);
 
-    // 3.
-    if (f.Transport.PacketLogEnabled)
-        f.Transport.OpenLog();
+    // The packet log, when asked for.
+    if (f.Window.Transport.PacketLogEnabled)
+        f.Window.Transport.OpenLog();
 
-    // 4.
-    f.Table.CountdownLength = StartCountdownLength;
-    f.Table.HideKeyFlags = {};
+    // The turn clock's length until a login result gives the room's, no hide key pressed.
+    f.Window.Table.CountdownLength = StartCountdownLength;
+    f.Window.Table.HideKeyFlags = {};
 
-    // 5.-7.
-    SizeTableForScreen(f, platform::ScreenSize());
+    // Window, table area and layout scale for the screen; bars and score panel placed.
+    SizeTableForScreen(f.Window, platform::ScreenSize());
 
-    // 8. Start values.
-    f.Pump.ClearAll();
-    f.Pump.ChatBlinkCount = 0;
-    f.Table = TableState{};
-    f.ChatData.ChatAllowed = true;
-    f.Sound.MusicOn = true;
-    f.Sound.EffectsOn = true;
-    f.Sound.SoundOn = true;
-    f.Settings = SettingsState{};
+    // Start values of the records: no schedule armed, an empty table, every sound on.
+    f.Window.Pump.ClearAll();
+    f.Window.Pump.ChatBlinkCount = 0;
+    f.Window.Table = TableState{};
+    f.Chat.State.ChatAllowed = true;
+    f.Audio.Sound.MusicOn = true;
+    f.Audio.Sound.EffectsOn = true;
+    f.Audio.Sound.SoundOn = true;
+    f.Audio.Settings = SettingsState{};
 
-    // 9.-10.
+    // Sounds, picture tables, and every control of the table built for the scale.
     StartSounds(f);
-    BuildPictureTables(f.Pictures, f.LayoutScaleX);
-    BuildPlayerPanels(f);
-    BuildPlayArea(f);
-    LoadExitWindowPictures(f);
+    BuildPictureTables(f.Window.Pictures, f.Window.LayoutScaleX);
+    BuildPlayerPanels(f.Window);
+    BuildPlayArea(f.Window);
+    LoadExitWindowPictures(f.Lobby, f.Window);
 
-    // 11. The launch line.
+    // The launch line: its fields, then wiped wherever it was kept.
     QString line = f.CommandLine.trimmed();
     if (line.isEmpty()) {
         platform::ShowMessageBox(nullptr, QStringLiteral("本游戏需从游戏大厅中启动！"),
@@ -323,24 +323,24 @@ void RunStartup(MainForm& f)
         FailStartup(f);
         return;
     }
-    f.Launch = std::move(launch->Fields);
+    f.Lobby.Launch = std::move(launch->Fields);
     WipeText(launch->Fields.LoginCredential);
-    f.Table.SpectatorMode = launch->SpectatorMode;
+    f.Window.Table.SpectatorMode = launch->SpectatorMode;
     if (launch->SpectatorMode)
-        f.Table.Profiles[0].ExtraValue = launch->SpectatorNumber;
-    f.Table.Seats[0].Account = f.Launch.AccountName;
-    ShowLocation(f, f.Launch.LocationText);
+        f.Window.Table.Profiles[0].ExtraValue = launch->SpectatorNumber;
+    f.Window.Table.Seats[0].Account = f.Lobby.Launch.AccountName;
+    ShowLocation(f.Window, f.Lobby.Launch.LocationText);
 
-    // 12.-13.
-    f.Sysmsg(0)->Clear();
-    f.Sysmsg(0)->AddItem(QStringLiteral("正在连接服务器..."));
-    StopPump(f);
-    f.Transport.SetPacketMode(true);
+    // Connecting: the user is told, the pump waits for the connection, the stream is packets.
+    f.Window.Sysmsg(0)->Clear();
+    f.Window.Sysmsg(0)->AddItem(QStringLiteral("正在连接服务器..."));
+    StopPump(f.Window);
+    f.Window.Transport.SetPacketMode(true);
 
-    // 14. The credential lives on only inside the login packet.
+    // The login packet; the credential lives on only inside it.
     const bool built =
-        BuildLoginPacket(f.Launch.AccountName, f.Launch.LoginCredential, f.LoginPacket);
-    WipeText(f.Launch.LoginCredential);
+        BuildLoginPacket(f.Lobby.Launch.AccountName, f.Lobby.Launch.LoginCredential, f.LoginPacket);
+    WipeText(f.Lobby.Launch.LoginCredential);
     if (!built) {
         FailStartup(f);
         return;
@@ -348,32 +348,33 @@ void RunStartup(MainForm& f)
 
     // The proxy's fields are checked before anything is sent; its password lives on only in the
     // transport.
-    if (f.Launch.ProxyKind == 5) {
+    if (f.Lobby.Launch.ProxyKind == 5) {
         QString error;
-        const std::optional<ProxySettings> proxy = MakeProxySettings(
-            f.Launch.ProxyHost, f.Launch.ProxyPort, f.Launch.ProxyUser, f.Launch.ProxyPassword,
-            f.Launch.ServerHost, f.Launch.ServerPort, &error);
-        WipeText(f.Launch.ProxyPassword);
+        const std::optional<ProxySettings> proxy =
+            MakeProxySettings(f.Lobby.Launch.ProxyHost, f.Lobby.Launch.ProxyPort,
+                              f.Lobby.Launch.ProxyUser, f.Lobby.Launch.ProxyPassword,
+                              f.Lobby.Launch.ServerHost, f.Lobby.Launch.ServerPort, &error);
+        WipeText(f.Lobby.Launch.ProxyPassword);
         if (!proxy) {
             platform::ShowMessageBox(nullptr, error, WarningCaption);
             FailStartup(f);
             return;
         }
-        f.Transport.SetProxy(*proxy);
+        f.Window.Transport.SetProxy(*proxy);
     }
 
-    // 15.
-    ConnectToServer(f);
+    // The connection to the game server, direct or through the proxy.
+    ConnectToServer(f.Lobby, f.Window);
 
-    // 16.-17.
-    f.show();
-    f.Table.Seats[0].SeatFlag = 0;
-    f.Lobby.Window->setMainWindow(&f);
-    f.Lobby.PreviousProc =
-        f.Lobby.Window->setMessageProc([&f](quint32 msg, quint32 wParam, quint32 lParam) {
-            LobbyMessageProc(f, msg, wParam, lParam);
+    // The table shows, and the hall's messages reach the client from now on.
+    f.Window.show();
+    f.Window.Table.Seats[0].SeatFlag = 0;
+    f.Lobby.Link.Window->setMainWindow(&f.Window);
+    f.Lobby.Link.PreviousProc =
+        f.Lobby.Link.Window->setMessageProc([&f](quint32 msg, quint32 wParam, quint32 lParam) {
+            LobbyMessageProc(f.Lobby, f.Results, f.Chat, f.Window, msg, wParam, lParam);
         });
-    f.Lobby.Installed = true;
+    f.Lobby.Link.Installed = true;
     // Showing the table counts as bringing it forward: the hall steps back.
-    OnFormResize(f);
+    OnFormResize(f.Lobby, f.Window);
 }

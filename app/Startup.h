@@ -8,6 +8,7 @@
 #include <optional>
 
 class MainForm;
+class TableForm;
 namespace wire
 {
 struct Packet;
@@ -16,9 +17,9 @@ struct Packet;
 void RunStartup(MainForm& f);
 
 // Start-up's sizing steps for a screen: window and table area, layout scale, bars, score panel.
-void SizeTableForScreen(MainForm& f, QSize screen);
+void SizeTableForScreen(TableForm& f, QSize screen);
 // The room name on the Location label, two points smaller when it is longer than 10 characters.
-void ShowLocation(MainForm& f, const QString& text);
+void ShowLocation(TableForm& f, const QString& text);
 
 // The launch line after its fields are taken apart.
 struct LaunchLine {

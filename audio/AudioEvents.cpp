@@ -1,19 +1,21 @@
 #include "audio/AudioEvents.h"
 
-#include "audio/AudioForm.h"
+#include "audio/AudioParts.h"
 #include "audio/SettingsWindow.h"
 #include "audio/SoundSettings.h"
+#include "table/TableForm.h"
 
-void ConnectAudioEvents(AudioForm& f)
+void ConnectAudioEvents(AudioParts& audio, TableForm& f)
 {
-    AudioForm* form = &f;
-    SettingsWindow* w = f.VosSet;
+    AudioParts* a = &audio;
+    TableForm* form = &f;
+    SettingsWindow* w = audio.VosSet;
     for (int i = 0; i < 4; ++i)
         QObject::connect(w->Command2(i), &platform::ImageControl::Click, form,
-                         [form, i] { SettingsToggleClick(*form, i); });
+                         [a, form, i] { SettingsToggleClick(*a, *form, i); });
     for (int i = 0; i < 2; ++i)
         QObject::connect(w->Command1(i), &platform::ImageControl::Click, form,
-                         [form, i] { SettingsButtonClick(*form, i); });
+                         [a, form, i] { SettingsButtonClick(*a, *form, i); });
     QObject::connect(w, &SettingsWindow::CloseRequested, form,
-                     [form] { SettingsButtonClick(*form, SettingsWindow::Cancel); });
+                     [a, form] { SettingsButtonClick(*a, *form, SettingsWindow::Cancel); });
 }

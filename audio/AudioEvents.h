@@ -1,7 +1,8 @@
-// Connects the sound-settings window's events to its handlers; called once by the MainForm
-// constructor.
+// Connects the sound-settings window's events to its handlers; called once by app when it puts
+// the client together.
 #pragma once
 
-class AudioForm;
+struct AudioParts;
+class TableForm;
 
-void ConnectAudioEvents(AudioForm& f);
+void ConnectAudioEvents(AudioParts& audio, TableForm& f);

@@ -41,27 +41,27 @@ void SoundPlayer::BuildSoundTables(const QString& programDir)
 
 void SoundPlayer::OpenSound()
 {
-    if (isDeviceOpen())
+    if (IsDeviceOpen())
         return;
     if (qEnvironmentVariable("TOLVANE_NO_SOUND") == QLatin1String("1")) {
         SoundOn = false;
         return;
     }
     const SoundOutputModule* module = LoadSoundOutputModule();
-    device_ = module ? module->open(this, [this] { deviceFailed(); }) : nullptr;
+    device_ = module ? module->open(this, [this] { DeviceFailed(); }) : nullptr;
     if (device_ == nullptr)
         SoundOn = false;
 }
 
 void SoundPlayer::PlaySound(const QString& path, bool loop)
 {
-    dropCurrent();
+    DropCurrent();
     // Checked here rather than left to the output, so that a missing file is silent at once and
     // the record below means the same with or without a device.
     if (path.isEmpty() || !ReadWavHeader(path))
         return;
     current_ = CurrentSound{path, loop, false, 0};
-    if (isDeviceOpen()) {
+    if (IsDeviceOpen()) {
         // A file the header check let through but the decoder refused: still only a file that
         // cannot be loaded, so the device stays in use.
         output_ = LoadSoundOutputModule()->play(device_, path, loop, [this](QObject* sound) {
@@ -72,23 +72,23 @@ void SoundPlayer::PlaySound(const QString& path, bool loop)
             }
         });
     }
-    emit started(path, loop);
+    emit Started(path, loop);
 }
 
 void SoundPlayer::StopSound()
 {
-    if (!hasSound() || current_.stopped)
+    if (!HasSound() || current_.stopped)
         return;
     current_.stopped = true;
     // The output starts from the beginning on its next play, which is the rewind.
     if (output_)
         LoadSoundOutputModule()->stop(output_);
-    emit stopped(current_.path);
+    emit Stopped(current_.path);
 }
 
 void SoundPlayer::SetSoundVolume(int v)
 {
-    if (!hasSound() || v < 0 || v > 3000)
+    if (!HasSound() || v < 0 || v > 3000)
         return;
     current_.volume = v - 3000;
     if (output_) {
@@ -97,7 +97,7 @@ void SoundPlayer::SetSoundVolume(int v)
     }
 }
 
-void SoundPlayer::dropCurrent()
+void SoundPlayer::DropCurrent()
 {
     StopSound();
     if (output_) {
@@ -108,7 +108,7 @@ void SoundPlayer::dropCurrent()
     current_ = {};
 }
 
-void SoundPlayer::deviceFailed()
+void SoundPlayer::DeviceFailed()
 {
     SoundOn = false;
     if (output_) {

@@ -69,18 +69,18 @@ public:
     void SetSoundVolume(int v);
 
     // What the player holds, for the callers' tests.
-    bool hasSound() const { return !current_.path.isEmpty(); }
-    QString currentPath() const { return current_.path; }
-    bool isLooping() const { return current_.loop; }
-    bool isStopped() const { return current_.stopped; }
-    int volume() const { return current_.volume; } // hundredths of a dB, 0 = full volume
-    bool isDeviceOpen() const { return device_ != nullptr; }
+    bool HasSound() const { return !current_.path.isEmpty(); }
+    QString CurrentPath() const { return current_.path; }
+    bool IsLooping() const { return current_.loop; }
+    bool IsStopped() const { return current_.stopped; }
+    int Volume() const { return current_.volume; } // hundredths of a dB, 0 = full volume
+    bool IsDeviceOpen() const { return device_ != nullptr; }
 
 signals:
     // A sound became current (emitted after the file was found playable).
-    void started(const QString& path, bool loop);
+    void Started(const QString& path, bool loop);
     // The current sound was stopped, by StopSound or by the next PlaySound.
-    void stopped(const QString& path);
+    void Stopped(const QString& path);
 
 private:
     struct CurrentSound {
@@ -90,8 +90,8 @@ private:
         int volume = 0;
     };
 
-    void dropCurrent();
-    void deviceFailed();
+    void DropCurrent();
+    void DeviceFailed();
 
     QObject* device_ = nullptr; // the module's open output; it watches for the output going away
     QObject* output_ = nullptr; // the audible side of current_, only while a device is open

@@ -1,9 +1,10 @@
 #include "audio/SoundSettings.h"
 
-#include "audio/AudioForm.h"
+#include "audio/AudioParts.h"
 #include "audio/SettingsWindow.h"
 #include "table/PictureDisplay.h"
 #include "table/PictureTables.h"
+#include "table/TableForm.h"
 
 namespace
 {
@@ -16,14 +17,14 @@ constexpr int TurnOnPicture = 5;
 constexpr int BluePicture = 6; // offered while the green cloth shows
 constexpr int GreenPicture = 7;
 
-void ShowDialogPicture(AudioForm& f, platform::ImageControl* control, int entry)
+void ShowDialogPicture(TableForm& f, platform::ImageControl* control, int entry)
 {
     ShowResourcePicture(control, PictureIdOf(f.Pictures.DialogButtonPics[std::size_t(entry)]));
 }
 
-void ShowTogglePicture(AudioForm& f, int i)
+void ShowTogglePicture(AudioParts& audio, TableForm& f, int i)
 {
-    const SoundPlayer& s = f.Sound;
+    const SoundPlayer& s = audio.Sound;
     int entry = 0;
     switch (i) {
     case SettingsWindow::Music:
@@ -36,18 +37,18 @@ void ShowTogglePicture(AudioForm& f, int i)
         entry = s.SoundOn ? TurnOffPicture : TurnOnPicture;
         break;
     case SettingsWindow::Background:
-        entry = f.Settings.BackgroundAlt ? GreenPicture : BluePicture;
+        entry = audio.Settings.BackgroundAlt ? GreenPicture : BluePicture;
         break;
     default:
         return;
     }
-    ShowDialogPicture(f, f.VosSet->Command2(i), entry);
+    ShowDialogPicture(f, audio.VosSet->Command2(i), entry);
 }
 
 // One inversion of toggle i, with what it sets off; a click and a cancel both use it.
-void ApplyToggle(AudioForm& f, int i)
+void ApplyToggle(AudioParts& audio, TableForm& f, int i)
 {
-    SoundPlayer& s = f.Sound;
+    SoundPlayer& s = audio.Sound;
     switch (i) {
     case SettingsWindow::Music:
         if (s.MusicOn) {
@@ -67,32 +68,32 @@ void ApplyToggle(AudioForm& f, int i)
         s.SoundOn = !s.SoundOn;
         break;
     case SettingsWindow::Background:
-        f.Settings.BackgroundAlt = !f.Settings.BackgroundAlt;
-        PaintTableBackground(f);
+        audio.Settings.BackgroundAlt = !audio.Settings.BackgroundAlt;
+        PaintTableBackground(audio, f);
         break;
     default:
         return;
     }
-    ShowTogglePicture(f, i);
+    ShowTogglePicture(audio, f, i);
 }
 
-void ClearPending(AudioForm& f)
+void ClearPending(AudioParts& audio)
 {
-    f.Settings.PendingToggle.fill(false);
+    audio.Settings.PendingToggle.fill(false);
 }
 
 } // namespace
 
-void ToggleSettingsWindow(AudioForm& f)
+void ToggleSettingsWindow(AudioParts& audio, TableForm& f)
 {
-    SettingsWindow* w = f.VosSet;
+    SettingsWindow* w = audio.VosSet;
     if (w == nullptr)
         return;
     if (w->isVisible()) {
         w->hide();
         return;
     }
-    LoadSettingsWindow(f);
+    LoadSettingsWindow(audio, f);
     // Near the table's bottom-right corner, above the button row.
     const QPoint corner = f.geometry().topLeft();
     w->move(corner.x() + qRound(f.width() - 1.1 * w->width()),
@@ -101,9 +102,9 @@ void ToggleSettingsWindow(AudioForm& f)
     w->raise();
 }
 
-void LoadSettingsWindow(AudioForm& f)
+void LoadSettingsWindow(AudioParts& audio, TableForm& f)
 {
-    SettingsWindow* w = f.VosSet;
+    SettingsWindow* w = audio.VosSet;
     if (w == nullptr)
         return;
     static const char* const captions[4] = {"settings_music", "settings_effects", "settings_alert",
@@ -112,41 +113,41 @@ void LoadSettingsWindow(AudioForm& f)
         const QPixmap caption = LoadDesignPicture(QLatin1String(captions[i]));
         if (!caption.isNull())
             w->Image1(i)->SetPicture(caption);
-        ShowTogglePicture(f, i);
+        ShowTogglePicture(audio, f, i);
     }
     ShowDialogPicture(f, w->Command1(SettingsWindow::Ok), OkPicture);
     ShowDialogPicture(f, w->Command1(SettingsWindow::Cancel), CancelPicture);
-    ClearPending(f);
+    ClearPending(audio);
 }
 
-void SettingsToggleClick(AudioForm& f, int i)
+void SettingsToggleClick(AudioParts& audio, TableForm& f, int i)
 {
-    if (f.VosSet == nullptr || i < 0 || i > 3)
+    if (audio.VosSet == nullptr || i < 0 || i > 3)
         return;
-    bool& pending = f.Settings.PendingToggle[std::size_t(i)];
+    bool& pending = audio.Settings.PendingToggle[std::size_t(i)];
     pending = !pending;
-    ApplyToggle(f, i);
+    ApplyToggle(audio, f, i);
 }
 
-void SettingsButtonClick(AudioForm& f, int i)
+void SettingsButtonClick(AudioParts& audio, TableForm& f, int i)
 {
-    if (f.VosSet == nullptr || (i != SettingsWindow::Ok && i != SettingsWindow::Cancel))
+    if (audio.VosSet == nullptr || (i != SettingsWindow::Ok && i != SettingsWindow::Cancel))
         return;
-    f.VosSet->hide();
+    audio.VosSet->hide();
     if (i == SettingsWindow::Cancel) {
         // The background reverts at both layouts: cancel gives back the opening state.
         for (int k = 0; k < 4; ++k)
-            if (f.Settings.PendingToggle[std::size_t(k)])
-                ApplyToggle(f, k);
+            if (audio.Settings.PendingToggle[std::size_t(k)])
+                ApplyToggle(audio, f, k);
     }
-    ClearPending(f);
+    ClearPending(audio);
 }
 
-void PaintTableBackground(AudioForm& f)
+void PaintTableBackground(AudioParts& audio, TableForm& f)
 {
     const bool large = f.LayoutScaleX == 1.0;
     QString name = QLatin1String(large ? "table_large" : "table_small");
-    if (f.Settings.BackgroundAlt)
+    if (audio.Settings.BackgroundAlt)
         name += QLatin1String("_blue");
     const QPixmap cloth = LoadDesignPicture(name);
     if (cloth.isNull())

@@ -17,7 +17,7 @@ quint16 le16(const char* p)
     return quint16(u[0] | u[1] << 8);
 }
 
-bool playable(const WavHeader& h)
+bool Playable(const WavHeader& h)
 {
     if (h.channels < 1 || h.channels > 8 || h.sampleRate < 1000 || h.sampleRate > 192000)
         return false;
@@ -62,7 +62,7 @@ std::optional<WavHeader> ReadWavHeader(const QString& path)
                 header.format = le16(fmt + 24);
             haveFormat = true;
         } else if (QByteArrayView(chunk, 4) == "data") {
-            if (!haveFormat || !playable(header))
+            if (!haveFormat || !Playable(header))
                 return std::nullopt;
             header.dataBytes = qMin(length, size - body);
             const int frame = header.channels * header.bitsPerSample / 8;

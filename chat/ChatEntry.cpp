@@ -1,9 +1,10 @@
 #include "chat/ChatEntry.h"
 
-#include "chat/ChatForm.h"
+#include "chat/ChatParts.h"
 #include "chat/TalkWindow.h"
 #include "net/PacketTransport.h"
 #include "platform/WindowOps.h"
+#include "table/TableForm.h"
 #include "wire/ClientMessages.h"
 
 #include <QKeyEvent>
@@ -32,20 +33,20 @@ void EndWhisper(ChatState& c)
     c.TextBeforeWhisper.clear();
 }
 
-void TrimHistory(ChatForm& f)
+void TrimHistory(ChatParts& chat)
 {
-    if (f.Talk->Text1->ListCount() > ChatHistoryLimit)
-        f.Talk->Text1->Clear();
+    if (chat.Talk->Text1->ListCount() > ChatHistoryLimit)
+        chat.Talk->Text1->Clear();
 }
 
 // Talk's load step, once: its first place and its translucency.
-void LoadTalkWindow(ChatForm& f)
+void LoadTalkWindow(ChatParts& chat, TableForm& f)
 {
-    if (f.Talk->property("loaded").toBool())
+    if (chat.Talk->property("loaded").toBool())
         return;
-    f.Talk->setProperty("loaded", true);
-    f.Talk->move(int(std::lround(0.3 * f.width())), int(std::lround(0.66 * f.height())));
-    platform::SetOpacity(f.Talk, 200);
+    chat.Talk->setProperty("loaded", true);
+    chat.Talk->move(int(std::lround(0.3 * f.width())), int(std::lround(0.66 * f.height())));
+    platform::SetOpacity(chat.Talk, 200);
 }
 
 } // namespace
@@ -66,41 +67,41 @@ ComposedChat ComposeChatLine(const QString& text, const QString& prefix, std::ui
 // ChatSend (19): 6 own seat flag; 9 = 1 for a voice phrase; 11 whisper target or 0; 13 voice
 // letter; 15 voice phrase number; 16.. the text (GBK, at most 100 characters, the transport puts it
 // in).
-wire::Chat NewChatMessage(const ChatForm& f)
+wire::Chat NewChatMessage(const TableForm& f)
 {
-    wire::Chat chat;
-    chat.seatFlag = f.Table.Seats[0].SeatFlag;
-    return chat;
+    wire::Chat message;
+    message.seatFlag = f.Table.Seats[0].SeatFlag;
+    return message;
 }
 
-void ComposeChat(ChatForm& f, wire::Chat& chat, const QString& text)
+void ComposeChat(ChatParts& chat, TableForm& f, wire::Chat& message, const QString& text)
 {
-    ChatState& c = f.ChatData;
+    ChatState& c = chat.State;
     const ComposedChat line =
         ComposeChatLine(text, c.WhisperPrefix, c.WhisperTarget, f.Table.Profiles[0].Nickname);
-    chat.target = line.Target;
+    message.target = line.Target;
     f.Transport.PendingChatText = line.Text;
     c.WhisperPrefix.clear();
     f.Chat->SetText(QString());
-    wire::Packet packet = wire::EncodeChat(chat);
+    wire::Packet packet = wire::EncodeChat(message);
     f.Transport.Queue(packet);
 }
 
-void OnChatKey(ChatForm& f, int key)
+void OnChatKey(ChatParts& chat, TableForm& f, int key)
 {
-    ChatState& c = f.ChatData;
-    TrimHistory(f);
+    ChatState& c = chat.State;
+    TrimHistory(chat);
     if (key == KeyEnterChar && !f.Table.SpectatorMode) {
         if (c.ChatAllowed) {
             c.ChatAllowed = false;
             f.TimerChat->start();
             const QString text = f.Chat->Text();
             if (!NothingToSend(text, c.WhisperPrefix)) {
-                wire::Chat chat = NewChatMessage(f);
-                ComposeChat(f, chat, text);
+                wire::Chat message = NewChatMessage(f);
+                ComposeChat(chat, f, message, text);
             }
         } else if (!f.Chat->Text().isEmpty()) {
-            platform::ListBoxControl* history = f.Talk->Text1;
+            platform::ListBoxControl* history = chat.Talk->Text1;
             history->AddItem(TooFast);
             f.Chat->SetText(QString());
             history->SetTopIndex(history->ListCount() - 1);
@@ -124,9 +125,9 @@ void OnChatKey(ChatForm& f, int key)
     }
 }
 
-void OnChatChange(ChatForm& f)
+void OnChatChange(ChatParts& chat, TableForm& f)
 {
-    ChatState& c = f.ChatData;
+    ChatState& c = chat.State;
     if (!c.PrefixBroken)
         return;
     c.PrefixBroken = false;
@@ -139,20 +140,20 @@ void OnChatChange(ChatForm& f)
     f.Chat->SetSelStart(int(kept.size()));
 }
 
-void OnChatTimer(ChatForm& f)
+void OnChatTimer(ChatParts& chat, TableForm& f)
 {
     f.TimerChat->stop();
-    f.ChatData.ChatAllowed = true;
+    chat.State.ChatAllowed = true;
 }
 
-void OnAvatarClick(ChatForm& f, int position)
+void OnAvatarClick(ChatParts& chat, TableForm& f, int position)
 {
     if (!f.Table.SeatedActive || position < 1 || position >= SeatCount)
         return;
     const QString& nickname = f.Table.Profiles[std::size_t(position)].Nickname;
     if (nickname.isEmpty())
         return;
-    ChatState& c = f.ChatData;
+    ChatState& c = chat.State;
     c.TextBeforeWhisper = f.Chat->Text();
     c.WhisperTarget = f.Table.Seats[std::size_t(position)].SeatFlag;
     if (!c.WhisperPrefix.isEmpty()) {
@@ -166,55 +167,55 @@ void OnAvatarClick(ChatForm& f, int position)
     f.Chat->setFocus();
 }
 
-void SendChatButton(ChatForm& f)
+void SendChatButton(ChatParts& chat, TableForm& f)
 {
     if (f.Table.SpectatorMode)
         return;
     const QString text = f.Chat->Text();
     f.Chat->SetText(QString());
-    if (NothingToSend(text, f.ChatData.WhisperPrefix))
+    if (NothingToSend(text, chat.State.WhisperPrefix))
         return;
-    wire::Chat chat = NewChatMessage(f);
-    ComposeChat(f, chat, text);
+    wire::Chat message = NewChatMessage(f);
+    ComposeChat(chat, f, message, text);
 }
 
-void ShowTalkWindow(ChatForm& f)
+void ShowTalkWindow(ChatParts& chat, TableForm& f)
 {
-    LoadTalkWindow(f);
+    LoadTalkWindow(chat, f);
     // Over the lower part of the table, wherever the table window stands.
     const bool small = f.LayoutScaleY < 1.0;
     const int left = f.x() + int(std::lround((small ? 0.22 : 0.3) * f.width()));
     const int top = f.y() + int(std::lround((small ? 0.6 : 0.66) * f.height()));
-    platform::SetTopmost(f.Talk, true);
-    f.Talk->move(left, top);
-    f.Talk->show();
-    f.Talk->raise();
+    platform::SetTopmost(chat.Talk, true);
+    chat.Talk->move(left, top);
+    chat.Talk->show();
+    chat.Talk->raise();
 }
 
-void ToggleTalkWindow(ChatForm& f)
+void ToggleTalkWindow(ChatParts& chat, TableForm& f)
 {
-    if (f.Talk->isVisible())
-        f.Talk->hide();
+    if (chat.Talk->isVisible())
+        chat.Talk->hide();
     else
-        ShowTalkWindow(f);
+        ShowTalkWindow(chat, f);
 }
 
-void OnTalkKey(ChatForm& f, int qtKey)
+void OnTalkKey(ChatParts& chat, int qtKey)
 {
-    ChatState& c = f.ChatData;
+    ChatState& c = chat.State;
     if (qtKey == Qt::Key_Alt) {
         c.TalkAltLatch = true;
     } else if (qtKey == Qt::Key_C && c.TalkAltLatch) {
         c.TalkAltLatch = false;
-        f.Talk->hide();
+        chat.Talk->hide();
     } else {
         c.TalkAltLatch = false;
     }
 }
 
-bool OnTableChatKey(ChatForm& f, int qtKey)
+bool OnTableChatKey(ChatParts& chat, TableForm& f, int qtKey)
 {
-    ChatState& c = f.ChatData;
+    ChatState& c = chat.State;
     if (qtKey == Qt::Key_Alt) {
         c.TableAltLatch = true;
         return false;
@@ -222,6 +223,6 @@ bool OnTableChatKey(ChatForm& f, int qtKey)
     const bool open = qtKey == Qt::Key_C && c.TableAltLatch;
     c.TableAltLatch = false;
     if (open)
-        ShowTalkWindow(f);
+        ShowTalkWindow(chat, f);
     return open;
 }

@@ -5,7 +5,8 @@
 #include <QString>
 #include <cstdint>
 
-class ChatForm;
+struct ChatParts;
+class TableForm;
 namespace wire
 {
 struct Chat;
@@ -29,28 +30,28 @@ ComposedChat ComposeChatLine(const QString& text, const QString& prefix, std::ui
                              const QString& ownNickname);
 
 // A ChatSend message (19) from the own seat.
-wire::Chat NewChatMessage(const ChatForm& f);
+wire::Chat NewChatMessage(const TableForm& f);
 // ComposeChat: composes text into the message, ends the whisper, empties the chat box and queues
 // it (the transport puts the text in).
-void ComposeChat(ChatForm& f, wire::Chat& chat, const QString& text);
+void ComposeChat(ChatParts& chat, TableForm& f, wire::Chat& message, const QString& text);
 
 // A key in the chat box (character codes: Enter 13, Backspace 8). Enter sends at most one line
 // per 800 ms; a second Enter within that time only tells the user "（发送消息太快！）".
-void OnChatKey(ChatForm& f, int key);
+void OnChatKey(ChatParts& chat, TableForm& f, int key);
 // The chat box's text changed: a Backspace into the whisper prefix removes the whole prefix.
-void OnChatChange(ChatForm& f);
+void OnChatChange(ChatParts& chat, TableForm& f);
 // TimerChat: Enter may send again.
-void OnChatTimer(ChatForm& f);
+void OnChatTimer(ChatParts& chat, TableForm& f);
 // A click on avatar Tou(position): whisper to that player.
-void OnAvatarClick(ChatForm& f, int position);
+void OnAvatarClick(ChatParts& chat, TableForm& f, int position);
 // AnNiu(0): sends the box's line, without the throttle.
-void SendChatButton(ChatForm& f);
+void SendChatButton(ChatParts& chat, TableForm& f);
 
 // Lbchat and AnNiu(1): hides the chat window, or shows it over the lower table.
-void ToggleTalkWindow(ChatForm& f);
+void ToggleTalkWindow(ChatParts& chat, TableForm& f);
 // Alt then C on the table: the chat window comes up.
-void ShowTalkWindow(ChatForm& f);
+void ShowTalkWindow(ChatParts& chat, TableForm& f);
 // A key in the chat window's list: Alt then C closes the window.
-void OnTalkKey(ChatForm& f, int qtKey);
+void OnTalkKey(ChatParts& chat, int qtKey);
 // A key on the table: Alt then C opens the chat window; true when the key was used.
-bool OnTableChatKey(ChatForm& f, int qtKey);
+bool OnTableChatKey(ChatParts& chat, TableForm& f, int qtKey);

@@ -1,7 +1,9 @@
-// Connects the window's control events to the chat handlers; called once by the MainForm
-// constructor.
+// Connects the window's control events to the chat handlers; called once by app when it puts the
+// client together.
 #pragma once
 
-class ChatForm;
+struct AudioParts;
+struct ChatParts;
+class TableForm;
 
-void ConnectChatEvents(ChatForm& f);
+void ConnectChatEvents(ChatParts& chat, AudioParts& audio, TableForm& f);

@@ -1,12 +1,14 @@
 #include "chat/Phrases.h"
 
+#include "audio/AudioParts.h"
 #include "chat/ChatEntry.h"
-#include "chat/ChatForm.h"
+#include "chat/ChatParts.h"
 #include "chat/PhraseWindow.h"
 #include "chat/TalkWindow.h"
 #include "chat/VoicePhrases.h"
 #include "platform/ProgramDir.h"
 #include "platform/WindowOps.h"
+#include "table/TableForm.h"
 #include "util/classIniFile.h"
 #include "wire/ClientMessages.h"
 
@@ -30,12 +32,12 @@ QStringList ReadChatPhrases(const QString& path)
     return phrases;
 }
 
-void LoadPhraseWindow(ChatForm& f)
+void LoadPhraseWindow(ChatParts& chat)
 {
-    if (f.ChatData.PhrasesLoaded)
+    if (chat.State.PhrasesLoaded)
         return;
-    f.ChatData.PhrasesLoaded = true;
-    PhraseWindow& w = *f.huifu;
+    chat.State.PhrasesLoaded = true;
+    PhraseWindow& w = *chat.huifu;
     platform::SetOpacity(&w, 200);
     for (const QString& phrase : ReadChatPhrases(platform::DataPath(QStringLiteral("\\chat.txt"))))
         w.List1->AddItem(phrase);
@@ -45,15 +47,15 @@ void LoadPhraseWindow(ChatForm& f)
     }
 }
 
-void TogglePhraseWindow(ChatForm& f, int which)
+void TogglePhraseWindow(ChatParts& chat, TableForm& f, int which)
 {
     if (which != 1 && which != 2)
         return;
-    PhraseWindow& w = *f.huifu;
+    PhraseWindow& w = *chat.huifu;
     platform::ListBoxControl* wanted = which == 1 ? w.List1 : w.List2;
     platform::ListBoxControl* other = which == 1 ? w.List2 : w.List1;
-    if (f.Talk->isVisible())
-        f.Talk->hide();
+    if (chat.Talk->isVisible())
+        chat.Talk->hide();
     if (w.isVisible()) {
         if (!wanted->isHidden()) {
             w.hide();
@@ -63,7 +65,7 @@ void TogglePhraseWindow(ChatForm& f, int which)
         }
         return;
     }
-    LoadPhraseWindow(f);
+    LoadPhraseWindow(chat);
     const QRect table = f.Pic1->geometry();
     int left;
     int top;
@@ -82,47 +84,48 @@ void TogglePhraseWindow(ChatForm& f, int which)
     w.raise();
 }
 
-void SendPhrase(ChatForm& f, const QString& text, int voiceNumber)
+void SendPhrase(ChatParts& chat, AudioParts& audio, TableForm& f, const QString& text,
+                int voiceNumber)
 {
     if (f.Table.SpectatorMode || text.isEmpty())
         return;
-    wire::Chat chat = NewChatMessage(f);
+    wire::Chat message = NewChatMessage(f);
     if (voiceNumber > 0)
-        chat.voiceLetter = VoiceLetter;
+        message.voiceLetter = VoiceLetter;
     const bool spoken = voiceNumber > 0 && voiceNumber < FirstPlainPhrase;
     if (spoken) {
-        chat.voice = 1;
-        chat.voiceNumber = std::uint8_t(voiceNumber);
+        message.voice = 1;
+        message.voiceNumber = std::uint8_t(voiceNumber);
     }
     // With the whisper prefix in the chat box the phrase goes to the whisper's target.
-    const QString& prefix = f.ChatData.WhisperPrefix;
+    const QString& prefix = chat.State.WhisperPrefix;
     const bool whisper = !prefix.isEmpty() && f.Chat->Text().contains(prefix);
-    ComposeChat(f, chat, whisper ? prefix + text : text);
+    ComposeChat(chat, f, message, whisper ? prefix + text : text);
     if (spoken) {
         const QString path =
-            VoiceFileName(f.Sound.VoiceFolder, f.Table.Profiles[0], VoiceLetter, voiceNumber);
+            VoiceFileName(audio.Sound.VoiceFolder, f.Table.Profiles[0], VoiceLetter, voiceNumber);
         if (!path.isEmpty()) {
-            f.Sound.PlaySound(path, false);
-            f.Sound.SetSoundVolume(3000);
+            audio.Sound.PlaySound(path, false);
+            audio.Sound.SetSoundVolume(3000);
         }
     }
 }
 
-void OnTextPhraseDoubleClick(ChatForm& f)
+void OnTextPhraseDoubleClick(ChatParts& chat, AudioParts& audio, TableForm& f)
 {
-    const platform::ListBoxControl* list = f.huifu->List1;
+    const platform::ListBoxControl* list = chat.huifu->List1;
     if (list->ListIndex() < 0)
         return;
-    SendPhrase(f, list->List(list->ListIndex()));
-    f.huifu->hide();
+    SendPhrase(chat, audio, f, list->List(list->ListIndex()));
+    chat.huifu->hide();
 }
 
-void OnVoicePhraseDoubleClick(ChatForm& f)
+void OnVoicePhraseDoubleClick(ChatParts& chat, AudioParts& audio, TableForm& f)
 {
-    const platform::ListBoxControl* list = f.huifu->List2;
+    const platform::ListBoxControl* list = chat.huifu->List2;
     const QListWidgetItem* item = list->currentItem();
     if (item == nullptr)
         return;
-    SendPhrase(f, item->text(), item->data(Qt::UserRole).toInt());
-    f.huifu->hide();
+    SendPhrase(chat, audio, f, item->text(), item->data(Qt::UserRole).toInt());
+    chat.huifu->hide();
 }

@@ -1,10 +1,12 @@
 #include "chat/ReceivedChat.h"
 
+#include "audio/AudioParts.h"
 #include "chat/ChatFilter.h"
-#include "chat/ChatForm.h"
+#include "chat/ChatParts.h"
 #include "chat/ChatWrap.h"
 #include "chat/TalkWindow.h"
 #include "chat/VoicePhrases.h"
+#include "table/TableForm.h"
 #include "wire/ClientMessages.h"
 
 namespace
@@ -12,7 +14,7 @@ namespace
 
 const QString You = QStringLiteral("你");
 
-void ShowInTicker(ChatForm& f, const QString& line)
+void ShowInTicker(TableForm& f, const QString& line)
 {
     platform::ListBoxControl* upper = f.Sysmsg(0);
     platform::ListBoxControl* lower = f.Sysmsg(1);
@@ -66,26 +68,28 @@ QString ReceivedChatLine(const TableState& t, std::uint8_t senderFlag, std::uint
 // ChatMessage (19): 6 sender's seat flag (low four bits; 0 = a line of the server); 9 = 1 a voice
 // phrase; 11 whisper target's seat flag or 0; 13 voice letter; 15 voice phrase number;
 // 16..215 the text (double-byte).
-void OnChatMessage(ChatForm& f, const wire::Packet& p)
+wire::HandlerStatus OnChatMessage(ChatParts& chat, AudioParts& audio, TableForm& f,
+                                  const wire::Packet& p)
 {
     const std::optional<wire::Chat> m = wire::DecodeChat(p);
     if (!m)
-        return;
+        return wire::HandlerStatus::Ignored;
     const QString& text = m->text;
     const std::uint8_t sender = m->seatFlag & 0x0F;
     const bool self = sender != 0 && PositionOf(f.Table, sender) == 0;
     if (sender != 0 && m->voice == 1 && !self) {
         const int s = PositionOf(f.Table, sender);
-        const QString path = VoiceFileName(f.Sound.VoiceFolder, f.Table.Profiles[std::size_t(s)],
-                                           m->voiceLetter, m->voiceNumber);
+        const QString path =
+            VoiceFileName(audio.Sound.VoiceFolder, f.Table.Profiles[std::size_t(s)], m->voiceLetter,
+                          m->voiceNumber);
         if (!path.isEmpty()) {
-            f.Sound.PlaySound(path, false);
-            f.Sound.SetSoundVolume(3000);
+            audio.Sound.PlaySound(path, false);
+            audio.Sound.SetSoundVolume(3000);
         }
     }
     const QString line = FilterChat(ReceivedChatLine(f.Table, sender, m->target, text));
 
-    platform::ListBoxControl* history = f.Talk->Text1;
+    platform::ListBoxControl* history = chat.Talk->Text1;
     AddWrapped(*history, line, ChatHistoryColumns);
     history->SetTopIndex(history->ListCount() - 1);
 
@@ -95,4 +99,5 @@ void OnChatMessage(ChatForm& f, const wire::Packet& p)
         f.Pump.ChatBlinkCount = ChatBlinkChanges;
         f.Pump.ChatBlink.Arm();
     }
+    return wire::HandlerStatus::Handled;
 }

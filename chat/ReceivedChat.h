@@ -1,10 +1,14 @@
 // Chat lines, whispers and voice phrases from the table.
 #pragma once
 
+#include "wire/HandlerStatus.h"
+
 #include <QString>
 #include <cstdint>
 
-class ChatForm;
+struct AudioParts;
+struct ChatParts;
+class TableForm;
 namespace wire
 {
 struct Packet;
@@ -20,4 +24,5 @@ inline constexpr int ChatBlinkChanges = 8;
 QString ReceivedChatLine(const TableState& t, std::uint8_t senderFlag, std::uint8_t targetFlag,
                          const QString& text);
 
-void OnChatMessage(ChatForm& f, const wire::Packet& p); // command 19
+wire::HandlerStatus OnChatMessage(ChatParts& chat, AudioParts& audio, TableForm& f,
+                                  const wire::Packet& p); // command 19

@@ -1,6 +1,7 @@
-# Fails when a source file of one layer includes a header of a layer above it.
-# cmake -DLAYER=<folder> -DALLOWED=<folders;...> -DLAYERS=<all folders;...> -DSOURCE_DIR=<dir>
-#       -DSTAMP=<file> -P CheckLayerIncludes.cmake
+# Fails when a source file of one client folder includes a header of a folder it does not use
+# (directly or through another folder; the graph is TOLVANE_USES_<folder> in CMakeLists.txt).
+# cmake -DLAYER=<folder> -DALLOWED=<folders it sees;...> -DLAYERS=<all folders;...>
+#       -DSOURCE_DIR=<dir> -DSTAMP=<file> -P CheckLayerIncludes.cmake
 cmake_minimum_required(VERSION 3.25)
 file(GLOB files ${SOURCE_DIR}/${LAYER}/*.cpp ${SOURCE_DIR}/${LAYER}/*.h)
 set(faults "")
@@ -13,12 +14,12 @@ foreach(file ${files})
         list(GET parts 1 header)
         if(folder IN_LIST LAYERS AND NOT folder IN_LIST ALLOWED)
             file(RELATIVE_PATH shown ${SOURCE_DIR} ${file})
-            string(APPEND faults "  ${shown} includes ${folder}/${header}: ${folder} is above ${LAYER}\n")
+            string(APPEND faults "  ${shown} includes ${folder}/${header}: ${LAYER} does not use ${folder}\n")
         endif()
     endforeach()
 endforeach()
 if(faults)
-    message(FATAL_ERROR "Upward includes (a layer may include only itself and the layers below; "
-                        "see docs/architecture.md):\n${faults}")
+    message(FATAL_ERROR "Includes outside the folders used (a folder may include only itself and "
+                        "the folders it uses; see docs/architecture.md):\n${faults}")
 endif()
 file(TOUCH ${STAMP})

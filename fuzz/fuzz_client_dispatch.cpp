@@ -1,16 +1,32 @@
-// The table window's packet handlers on any packets. Each input is a fresh window, built the
-// way start-up builds it, told of an accepted login and four players (own seat 1), then handed
-// the input cut into 272-byte packets, as the pump hands them over.
+// The table's packet handlers on any packets. One table window is built per process, the way
+// start-up builds it, with every folder's parts beside it, and told once of an accepted login and
+// four players (own seat 1). Each input starts from those seated records with empty lists and
+// queues and is handed over cut into 272-byte packets, as the pump hands them over.
 #include "FuzzSupport.h"
-#include "app/MainForm.h"
 #include "app/Startup.h"
+#include "audio/AudioParts.h"
+#include "chat/ChatParts.h"
+#include "chat/PhraseWindow.h"
+#include "chat/TalkWindow.h"
+#include "lobby/ExitWindow.h"
 #include "lobby/Leaving.h"
+#include "lobby/LobbyParts.h"
+#include "lobby/OtherExitWindow.h"
 #include "platform/ExitRecorder.h"
 #include "platform/MessageBoxRecorder.h"
 #include "platform/Screen.h"
+#include "play/IllegalPlayWindow.h"
+#include "play/PlayParts.h"
+#include "protocol/ClientParts.h"
 #include "protocol/Departures.h"
 #include "protocol/Dispatcher.h"
+#include "protocol/ReconnectState.h"
+#include "results/HeroWindow.h"
+#include "results/InformationWindow.h"
+#include "results/ResultsParts.h"
+#include "results/ScoreWindow.h"
 #include "table/PictureTables.h"
+#include "table/TableForm.h"
 #include "table/TableLayout.h"
 #include "wire/Commands.h"
 #include "wire/ServerMessages.h"
@@ -47,6 +63,76 @@ wire::Packet PlayerInfo(int flag, const char* account)
     return wire::EncodePlayerInfo(m);
 }
 
+// The table window and what the handlers keep beside it, built once.
+struct Client {
+    TableForm Window;
+    AudioParts Audio;
+    ChatParts Chat;
+    ResultsParts Results;
+    LobbyParts Lobby;
+    PlayParts Play;
+    ReconnectState Reconnect;
+    ClientParts Parts{Window, Audio, Chat, Results, Lobby, Play, Reconnect};
+
+    Client()
+    {
+        Lobby.frmExit = new ExitWindow(&Window);
+        Lobby.frmOtherExit = new OtherExitWindow(&Window);
+        Results.Score = new ScoreWindow(&Window);
+        Results.Hero = new HeroWindow(&Window);
+        Results.Information = new InformationWindow(&Window);
+        Chat.Talk = new TalkWindow(&Window);
+        Chat.huifu = new PhraseWindow(&Window);
+        Play.ChuPai = new IllegalPlayWindow(Window.Pic1);
+
+        SizeTableForScreen(Window, platform::ScreenSize());
+        BuildPictureTables(Window.Pictures, Window.LayoutScaleX);
+        BuildPlayerPanels(Window);
+        BuildPlayArea(Window);
+        LoadExitWindowPictures(Lobby, Window);
+    }
+
+    // The records as the login result and the four player infos leave them, taken once.
+    struct Records {
+        TableState Table;
+        PumpState Pump;
+        ChatState Chat;
+        ResultsState Results;
+        PlayState Play;
+    } Seated;
+
+    void Seat()
+    {
+        platform::ExitRecorder exits;
+        platform::MessageBoxRecorder boxes;
+        Window.Table.Seats[0].Account = QStringLiteral("alice");
+        Play.State.VoiceSeed = 1;
+        DispatchPacket(Parts, LoginAccepted());
+        const char* names[] = {"alice", "bob", "carol", "dave"};
+        for (int i = 0; i < 4; ++i)
+            DispatchPacket(Parts, PlayerInfo(1 << i, names[i]));
+        Seated = {Window.Table, Window.Pump, Chat.State, Results.State, Play.State};
+    }
+
+    // Each input starts from the seated records and empty lists and queues; the controls keep
+    // their pictures, places and captions (an input that emptied a seat leaves its labels empty,
+    // which the handlers must hold with as well).
+    void Reset()
+    {
+        Window.Table = Seated.Table;
+        Window.Pump = Seated.Pump;
+        Chat.State = Seated.Chat;
+        Results.State = Seated.Results;
+        Play.State = Seated.Play;
+        Window.Transport.Reset();
+        Window.Timerformer->stop();
+        Window.TimerChat->stop();
+        Window.TimerKeepAlive->stop();
+        Window.Sysmsg.ForEach([](platform::ListBoxControl& l) { l.Clear(); });
+        Chat.Talk->Text1->Clear();
+    }
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
@@ -59,35 +145,25 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    // Going home and message boxes are recorded, not done, so every packet of the input is
+    // handled whatever the ones before it did: the handlers must hold in any state they can leave.
     platform::ExitRecorder exits;
     platform::MessageBoxRecorder boxes;
-    {
-        MainForm f;
-        SizeTableForScreen(f, platform::ScreenSize());
-        f.Table = TableState{};
-        f.ChatData.ChatAllowed = true;
-        BuildPictureTables(f.Pictures, f.LayoutScaleX);
-        BuildPlayerPanels(f);
-        BuildPlayArea(f);
-        LoadExitWindowPictures(f);
-        f.Table.Seats[0].Account = QStringLiteral("alice");
+    static Client* client = [] { // never destroyed, as the application
+        auto* c = new Client;
+        c->Seat();
+        return c;
+    }();
+    client->Reset();
 
-        DispatchPacket(f, LoginAccepted());
-        const char* names[] = {"alice", "bob", "carol", "dave"};
-        for (int i = 0; i < 4; ++i)
-            DispatchPacket(f, PlayerInfo(1 << i, names[i]));
-
-        // Going home is recorded, not done, so every packet of the input is handled whatever
-        // the ones before it did: the handlers must hold in any state they can leave.
-        for (std::size_t at = 0; at < size && at / wire::PacketSize < MaxPackets;
-             at += wire::PacketSize) {
-            wire::Packet p;
-            std::memcpy(p.data(), data + at, std::min(wire::PacketSize, size - at));
-            DispatchPacket(f, p);
-        }
-        // Whatever the handlers posted runs before the window goes.
-        QCoreApplication::processEvents();
+    for (std::size_t at = 0; at < size && at / wire::PacketSize < MaxPackets;
+         at += wire::PacketSize) {
+        wire::Packet p;
+        std::memcpy(p.data(), data + at, std::min(wire::PacketSize, size - at));
+        DispatchPacket(client->Parts, p);
     }
+    // Whatever the handlers posted runs before the next input.
+    QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return 0;
 }

@@ -1,47 +1,52 @@
 #include "lobby/ButtonRowClicks.h"
 
+#include "audio/AudioParts.h"
 #include "audio/SettingsWindow.h"
 #include "audio/SoundSettings.h"
+#include "chat/ChatParts.h"
 #include "chat/TalkWindow.h"
 #include "lobby/ExitWindow.h"
-#include "lobby/LobbyForm.h"
+#include "lobby/LobbyParts.h"
 #include "lobby/TableClear.h"
 #include "platform/WindowOps.h"
 #include "results/HeroWindow.h"
 #include "results/RecordWindows.h"
+#include "results/ResultsParts.h"
 #include "results/ScoreWindow.h"
 #include "table/ButtonRow.h"
 #include "table/PictureDisplay.h"
+#include "table/TableForm.h"
 #include "wire/ClientMessages.h"
 
-void AnNiuClick(LobbyForm& f, int k)
+void AnNiuClick(LobbyParts& lobby, ResultsParts& results, ChatParts& chat, AudioParts& audio,
+                TableForm& f, int k)
 {
     if (k < 0 || k > 8)
         return;
     if (k == 2) {
-        ContinueClick(f);
+        ContinueClick(results, chat, f);
         return;
     }
     if (f.Table.ButtonLocked[std::size_t(k)])
         return;
     switch (k) {
     case 3:
-        ToggleSettingsWindow(f);
+        ToggleSettingsWindow(audio, f);
         break;
     case 4:
-        HideTable(f);
+        HideTable(results, chat, audio, f);
         break;
     case 5:
-        OpenRecordBoard(f);
+        OpenRecordBoard(results, f);
         break;
     case 6:
-        OpenHeroBoard(f);
+        OpenHeroBoard(results, f);
         break;
     case 7:
         OpenRulesPage(f);
         break;
     case 8:
-        ToggleExitWindow(f);
+        ToggleExitWindow(lobby, f);
         break;
     default:
         // 0 send and 1 chat window: the chat module answers them.
@@ -50,7 +55,7 @@ void AnNiuClick(LobbyForm& f, int k)
 }
 
 // Continue (command 16): offset 6 the own seat flag, offset 15 = 1; everything else 0.
-void ContinueClick(LobbyForm& f)
+void ContinueClick(ResultsParts& results, ChatParts& chat, TableForm& f)
 {
     f.ButtonRow.StartLook = false;
     if (f.Table.ButtonLocked[2])
@@ -67,8 +72,8 @@ void ContinueClick(LobbyForm& f)
     f.Table.ButtonLocked[2] = true;
 
     if (!f.Table.TableCleared) {
-        ClearTableView(f);
-        ClearHandsAndQueues(f);
+        ClearTableView(chat, f);
+        ClearHandsAndQueues(results, f);
         f.Table.TableCleared = true;
     }
     if (!f.Table.InGame) {
@@ -77,18 +82,18 @@ void ContinueClick(LobbyForm& f)
     }
 }
 
-void HideTable(LobbyForm& f)
+void HideTable(ResultsParts& results, ChatParts& chat, AudioParts& audio, TableForm& f)
 {
     platform::SetWindowState(&f, platform::WindowState::Minimized);
-    for (QWidget* w : {static_cast<QWidget*>(f.Hero), static_cast<QWidget*>(f.Score),
-                       static_cast<QWidget*>(f.Talk), static_cast<QWidget*>(f.VosSet)})
+    for (QWidget* w : {static_cast<QWidget*>(results.Hero), static_cast<QWidget*>(results.Score),
+                       static_cast<QWidget*>(chat.Talk), static_cast<QWidget*>(audio.VosSet)})
         if (w != nullptr)
             w->hide();
 }
 
-void ToggleExitWindow(LobbyForm& f)
+void ToggleExitWindow(LobbyParts& lobby, TableForm& f)
 {
-    ExitWindow* exit = f.frmExit;
+    ExitWindow* exit = lobby.frmExit;
     if (exit == nullptr)
         return;
     if (exit->isVisible()) {

@@ -1,13 +1,18 @@
 // What the buttons of the row AnNiu(0..8) do.
 #pragma once
 
-class LobbyForm;
+struct AudioParts;
+struct ChatParts;
+struct ResultsParts;
+struct LobbyParts;
+class TableForm;
 
 // A click on AnNiu(k).
-void AnNiuClick(LobbyForm& f, int k);
+void AnNiuClick(LobbyParts& lobby, ResultsParts& results, ChatParts& chat, AudioParts& audio,
+                TableForm& f, int k);
 // AnNiu(2): ready for the next hand; queues the continue message at most once.
-void ContinueClick(LobbyForm& f);
+void ContinueClick(ResultsParts& results, ChatParts& chat, TableForm& f);
 // AnNiu(4): the table goes to the task bar with its side windows.
-void HideTable(LobbyForm& f);
+void HideTable(ResultsParts& results, ChatParts& chat, AudioParts& audio, TableForm& f);
 // AnNiu(8): shows or hides the exit confirmation.
-void ToggleExitWindow(LobbyForm& f);
+void ToggleExitWindow(LobbyParts& lobby, TableForm& f);

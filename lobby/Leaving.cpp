@@ -1,70 +1,73 @@
 #include "lobby/Leaving.h"
 
+#include "chat/ChatParts.h"
 #include "lobby/ExitWindow.h"
-#include "lobby/LobbyForm.h"
 #include "lobby/LobbyLink.h"
+#include "lobby/LobbyParts.h"
 #include "lobby/OtherExitWindow.h"
 #include "lobby/TableClear.h"
 #include "platform/ProgramExit.h"
 #include "platform/WindowOps.h"
+#include "results/ResultsParts.h"
 #include "table/PictureDisplay.h"
+#include "table/TableForm.h"
 
 namespace
 {
 
-void ShowDialogButton(LobbyForm& f, platform::ImageControl* button, int entry)
+void ShowDialogButton(TableForm& f, platform::ImageControl* button, int entry)
 {
     ShowResourcePicture(button, PictureIdOf(f.Pictures.DialogButtonPics[std::size_t(entry)]));
 }
 
 // Back to the hall, or the end of the client when the hall is gone.
-void StepBackToLobby(LobbyForm& f)
+void StepBackToLobby(LobbyParts& lobby, TableForm& f)
 {
-    if (FindLobby(f)) {
+    if (FindLobby(lobby)) {
         platform::SetWindowState(&f, platform::WindowState::Minimized);
-        RestoreLobby(f);
+        RestoreLobby(lobby);
     } else {
         platform::ExitProgram(0);
     }
 }
 
-void ResetAndClear(LobbyForm& f)
+void ResetAndClear(LobbyParts& lobby, ResultsParts& results, ChatParts& chat, TableForm& f)
 {
     f.Table.TableCleared = false;
-    ResetTable(f);
-    ClearHands(f);
-    ClearTableView(f);
+    ResetTable(lobby, results, chat, f);
+    ClearHands(results, f);
+    ClearTableView(chat, f);
 }
 
 } // namespace
 
-void LoadExitWindowPictures(LobbyForm& f)
+void LoadExitWindowPictures(LobbyParts& lobby, TableForm& f)
 {
-    ShowDialogButton(f, f.frmExit->pbCloseMe, 0);
-    ShowDialogButton(f, f.frmExit->pbCancel, 2);
-    ShowDialogButton(f, f.frmOtherExit->imgOK, 0);
-    ShowDialogButton(f, f.frmOtherExit->imgCancel, 2);
+    ShowDialogButton(f, lobby.frmExit->pbCloseMe, 0);
+    ShowDialogButton(f, lobby.frmExit->pbCancel, 2);
+    ShowDialogButton(f, lobby.frmOtherExit->imgOK, 0);
+    ShowDialogButton(f, lobby.frmOtherExit->imgCancel, 2);
 }
 
-void LeaveTable(LobbyForm& f)
+void LeaveTable(LobbyParts& lobby, ResultsParts& results, ChatParts& chat, TableForm& f)
 {
     f.Table.InGame = false;
     if (f.Winsock1->State() == platform::Winsock::sckConnected) {
         f.Pump.ConnectionWatch.Clear();
         SendLeaveNow(f);
     }
-    ResetAndClear(f);
-    if (!FindLobby(f)) {
+    ResetAndClear(lobby, results, chat, f);
+    if (!FindLobby(lobby)) {
         platform::ExitProgram(0);
         return;
     }
-    StepBackToLobby(f);
-    f.frmExit->close();
+    StepBackToLobby(lobby, f);
+    lobby.frmExit->close();
 }
 
-void ShowOtherExitNotice(LobbyForm& f, const QString& text)
+void ShowOtherExitNotice(LobbyParts& lobby, TableForm& f, const QString& text)
 {
-    OtherExitWindow* w = f.frmOtherExit;
+    OtherExitWindow* w = lobby.frmOtherExit;
     qInfo("tolvane: notice: %s", qUtf8Printable(text));
     w->Label1->SetCaption(text);
     platform::CenterOver(w, &f);
@@ -72,9 +75,9 @@ void ShowOtherExitNotice(LobbyForm& f, const QString& text)
     w->show();
 }
 
-void AcknowledgeOtherExit(LobbyForm& f)
+void AcknowledgeOtherExit(LobbyParts& lobby, ResultsParts& results, ChatParts& chat, TableForm& f)
 {
-    ResetAndClear(f);
-    f.frmOtherExit->close();
-    StepBackToLobby(f);
+    ResetAndClear(lobby, results, chat, f);
+    lobby.frmOtherExit->close();
+    StepBackToLobby(lobby, f);
 }

@@ -4,14 +4,17 @@
 
 #include <QString>
 
-class LobbyForm;
+struct ChatParts;
+struct ResultsParts;
+struct LobbyParts;
+class TableForm;
 
 // The dialog-button pictures of frmExit and frmOtherExit, once the picture tables are built.
 // (frmExit is shown and hidden by ToggleExitWindow, lobby/ButtonRowClicks.h.)
-void LoadExitWindowPictures(LobbyForm& f);
+void LoadExitWindowPictures(LobbyParts& lobby, TableForm& f);
 // frmExit's leave button: the leave notice when connected, the table reset, back to the hall.
-void LeaveTable(LobbyForm& f);
+void LeaveTable(LobbyParts& lobby, ResultsParts& results, ChatParts& chat, TableForm& f);
 // Shows frmOtherExit with text, centred over the table and on top.
-void ShowOtherExitNotice(LobbyForm& f, const QString& text);
+void ShowOtherExitNotice(LobbyParts& lobby, TableForm& f, const QString& text);
 // Either button of frmOtherExit.
-void AcknowledgeOtherExit(LobbyForm& f);
+void AcknowledgeOtherExit(LobbyParts& lobby, ResultsParts& results, ChatParts& chat, TableForm& f);

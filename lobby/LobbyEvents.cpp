@@ -1,14 +1,16 @@
 #include "lobby/LobbyEvents.h"
 
+#include "chat/ChatParts.h"
 #include "chat/PhraseWindow.h"
 #include "chat/TalkWindow.h"
 #include "lobby/ButtonRowClicks.h"
 #include "lobby/ExitWindow.h"
 #include "lobby/Leaving.h"
-#include "lobby/LobbyForm.h"
+#include "lobby/LobbyParts.h"
 #include "lobby/OtherExitWindow.h"
 #include "lobby/TableUseWatch.h"
 #include "platform/WindowOps.h"
+#include "table/TableForm.h"
 
 #include <QWindow>
 
@@ -19,13 +21,13 @@ using platform::ImageControl;
 
 enum TitleBarPicture { Normal = 1, Hover = 2, Pressed = 3 };
 
-void ShowTitlePicture(LobbyForm::ImageArray& button, int element)
+void ShowTitlePicture(TableForm::ImageArray& button, int element)
 {
     if (ImageControl* source = button(element))
         button(0)->SetPicture(source->Picture());
 }
 
-void HoverOver(LobbyForm& f, LobbyForm::ImageArray& button)
+void HoverOver(TableForm& f, TableForm::ImageArray& button)
 {
     if (!f.TitleBarNormal)
         return;
@@ -33,7 +35,7 @@ void HoverOver(LobbyForm& f, LobbyForm::ImageArray& button)
     f.TitleBarNormal = false;
 }
 
-void LeaveTitleButtons(LobbyForm& f)
+void LeaveTitleButtons(TableForm& f)
 {
     if (f.TitleBarNormal)
         return;
@@ -42,7 +44,7 @@ void LeaveTitleButtons(LobbyForm& f)
     f.TitleBarNormal = true;
 }
 
-void ConnectTitleButton(LobbyForm& f, LobbyForm::ImageArray& button)
+void ConnectTitleButton(TableForm& f, TableForm::ImageArray& button)
 {
     ImageControl* b = button(0);
     QObject::connect(b, &ImageControl::MouseDown, &f,
@@ -52,12 +54,12 @@ void ConnectTitleButton(LobbyForm& f, LobbyForm::ImageArray& button)
 }
 
 // The borderless window is dragged by its caption strip.
-void StartDrag(LobbyForm& f, Qt::MouseButton button)
+void StartDrag(ChatParts& chat, TableForm& f, Qt::MouseButton button)
 {
     if (button != Qt::LeftButton)
         return;
-    f.Talk->hide();
-    f.huifu->hide();
+    chat.Talk->hide();
+    chat.huifu->hide();
     f.LbMove->setCursor(Qt::SizeAllCursor);
     if (QWindow* window = f.windowHandle())
         window->startSystemMove();
@@ -65,26 +67,35 @@ void StartDrag(LobbyForm& f, Qt::MouseButton button)
 
 } // namespace
 
-void ConnectLobbyEvents(LobbyForm& f)
+void ConnectLobbyEvents(LobbyParts& lobby, ResultsParts& results, ChatParts& chat,
+                        AudioParts& audio, TableForm& f)
 {
-    new TableUseWatch(f);
-    QObject::connect(f.frmExit->pbCloseMe, &ImageControl::Click, &f, [&f] { LeaveTable(f); });
-    QObject::connect(f.frmExit->pbCancel, &ImageControl::Click, &f, [&f] { f.frmExit->close(); });
-    QObject::connect(f.frmOtherExit->imgOK, &ImageControl::Click, &f,
-                     [&f] { AcknowledgeOtherExit(f); });
-    QObject::connect(f.frmOtherExit->imgCancel, &ImageControl::Click, &f,
-                     [&f] { AcknowledgeOtherExit(f); });
-
+    LobbyParts* l = &lobby;
+    ResultsParts* r = &results;
+    ChatParts* c = &chat;
+    AudioParts* a = &audio;
+    TableForm* form = &f;
+    new TableUseWatch(lobby, f);
+    QObject::connect(lobby.frmExit->pbCloseMe, &ImageControl::Click, form,
+                     [l, r, c, form] { LeaveTable(*l, *r, *c, *form); });
+    QObject::connect(lobby.frmExit->pbCancel, &ImageControl::Click, form,
+                     [l] { l->frmExit->close(); });
+    QObject::connect(lobby.frmOtherExit->imgOK, &ImageControl::Click, form,
+                     [l, r, c, form] { AcknowledgeOtherExit(*l, *r, *c, *form); });
+    QObject::connect(lobby.frmOtherExit->imgCancel, &ImageControl::Click, form,
+                     [l, r, c, form] { AcknowledgeOtherExit(*l, *r, *c, *form); });
     ConnectTitleButton(f, f.ImgClose);
     ConnectTitleButton(f, f.ImgMin);
     for (int k = 0; k <= 8; ++k)
-        QObject::connect(f.AnNiu(k), &ImageControl::Click, &f, [&f, k] { AnNiuClick(f, k); });
-    QObject::connect(f.ImgClose(0), &ImageControl::Click, &f, [&f] { ToggleExitWindow(f); });
-    QObject::connect(f.ImgMin(0), &ImageControl::Click, &f,
-                     [&f] { platform::SetWindowState(&f, platform::WindowState::Minimized); });
-    QObject::connect(&f, &LobbyForm::MouseMove, &f, [&f] { LeaveTitleButtons(f); });
-    QObject::connect(f.LbMove, &platform::LabelControl::MouseMove, &f,
-                     [&f] { LeaveTitleButtons(f); });
-    QObject::connect(f.LbMove, &platform::LabelControl::MouseDown, &f,
-                     [&f](Qt::MouseButton button) { StartDrag(f, button); });
+        QObject::connect(f.AnNiu(k), &ImageControl::Click, form,
+                         [l, r, c, a, form, k] { AnNiuClick(*l, *r, *c, *a, *form, k); });
+    QObject::connect(f.ImgClose(0), &ImageControl::Click, form,
+                     [l, form] { ToggleExitWindow(*l, *form); });
+    QObject::connect(f.ImgMin(0), &ImageControl::Click, form,
+                     [form] { platform::SetWindowState(form, platform::WindowState::Minimized); });
+    QObject::connect(form, &TableForm::MouseMove, form, [form] { LeaveTitleButtons(*form); });
+    QObject::connect(f.LbMove, &platform::LabelControl::MouseMove, form,
+                     [form] { LeaveTitleButtons(*form); });
+    QObject::connect(f.LbMove, &platform::LabelControl::MouseDown, form,
+                     [c, form](Qt::MouseButton button) { StartDrag(*c, *form, button); });
 }

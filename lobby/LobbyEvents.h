@@ -1,7 +1,12 @@
-// Connects the window's control events to the lobby handlers; called once by the MainForm
-// constructor.
+// Connects the window's control events to the lobby handlers; called once by app when it puts the
+// client together.
 #pragma once
 
-class LobbyForm;
+struct AudioParts;
+struct ChatParts;
+struct LobbyParts;
+struct ResultsParts;
+class TableForm;
 
-void ConnectLobbyEvents(LobbyForm& f);
+void ConnectLobbyEvents(LobbyParts& lobby, ResultsParts& results, ChatParts& chat,
+                        AudioParts& audio, TableForm& f);

@@ -1,8 +1,10 @@
 #include "lobby/LobbyLink.h"
 
+#include "audio/AudioParts.h"
+#include "chat/ChatParts.h"
 #include "chat/TalkWindow.h"
 #include "lobby/ExitWindow.h"
-#include "lobby/LobbyForm.h"
+#include "lobby/LobbyParts.h"
 #include "lobby/OtherExitWindow.h"
 #include "net/ModProxy.h"
 #include "net/PacketLog.h"
@@ -13,10 +15,12 @@
 #include "platform/WindowOps.h"
 #include "results/HandResult.h"
 #include "results/HeroWindow.h"
+#include "results/ResultsParts.h"
 #include "results/ScoreWindow.h"
 #include "table/ButtonRow.h"
 #include "table/PictureDisplay.h"
 #include "table/PumpTimer.h"
+#include "table/TableForm.h"
 #include "wire/ClientMessages.h"
 
 #include <QFile>
@@ -35,7 +39,7 @@ constexpr quint32 CodeLoginPending = 1126;
 constexpr int CloseWaitMs = 5000;
 
 // The leave notice goes out before the table is reset whenever the connection is up.
-void LeaveIfConnected(LobbyForm& f)
+void LeaveIfConnected(TableForm& f)
 {
     if (f.Transport.Connected()) {
         f.Pump.ConnectionWatch.Clear();
@@ -43,10 +47,10 @@ void LeaveIfConnected(LobbyForm& f)
     }
 }
 
-void ConnectAgain(LobbyForm& f)
+void ConnectAgain(LobbyParts& lobby, TableForm& f)
 {
     f.Transport.SetPacketMode(true);
-    ConnectToServer(f);
+    ConnectToServer(lobby, f);
     f.Table.ButtonLocked[2] = false;
     ShowButtonRowPicture(f, 2, 4);
     f.Time_Img->hide();
@@ -73,71 +77,72 @@ void ClearPicture(platform::ImageControl* image)
 
 } // namespace
 
-bool FindLobby(LobbyForm& f)
+bool FindLobby(LobbyParts& lobby)
 {
-    f.Lobby.LobbyWindow = FindWindowA(LobbyWindowTitle);
-    return f.Lobby.LobbyWindow.valid();
+    lobby.Link.LobbyWindow = FindWindowA(LobbyWindowTitle);
+    return lobby.Link.LobbyWindow.valid();
 }
 
-void RestoreLobby(LobbyForm& f)
+void RestoreLobby(LobbyParts& lobby)
 {
-    if (!FindLobby(f)) {
+    if (!FindLobby(lobby)) {
         platform::ExitProgram(0);
         return;
     }
-    SendMessageA(f.Lobby.LobbyWindow, WM_SYSCOMMAND, SC_RESTORE, 0);
+    SendMessageA(lobby.Link.LobbyWindow, WM_SYSCOMMAND, SC_RESTORE, 0);
 }
 
-void MinimizeLobby(LobbyForm& f)
+void MinimizeLobby(LobbyParts& lobby)
 {
-    if (!FindLobby(f)) {
+    if (!FindLobby(lobby)) {
         platform::ExitProgram(0);
         return;
     }
-    SendMessageA(f.Lobby.LobbyWindow, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    SendMessageA(lobby.Link.LobbyWindow, WM_SYSCOMMAND, SC_MINIMIZE, 0);
 }
 
-void PostToLobby(LobbyForm& f, int code)
+void PostToLobby(LobbyParts& lobby, int code)
 {
-    if (FindLobby(f))
-        PostMessageA(f.Lobby.LobbyWindow, quint32(code), 0, 0);
+    if (FindLobby(lobby))
+        PostMessageA(lobby.Link.LobbyWindow, quint32(code), 0, 0);
 }
 
-void LobbyMessageProc(LobbyForm& f, quint32 msg, quint32 wParam, quint32 lParam)
+void LobbyMessageProc(LobbyParts& lobby, ResultsParts& results, ChatParts& chat, TableForm& f,
+                      quint32 msg, quint32 wParam, quint32 lParam)
 {
     switch (msg) {
     case CodeInGame:
-        if (FindLobby(f))
-            PostMessageA(f.Lobby.LobbyWindow, f.Table.InGame ? CodeInGame : CodeLeave, 0, 0);
+        if (FindLobby(lobby))
+            PostMessageA(lobby.Link.LobbyWindow, f.Table.InGame ? CodeInGame : CodeLeave, 0, 0);
         return;
     case CodeLeaveRequest:
-        if (!FindLobby(f))
+        if (!FindLobby(lobby))
             return;
         if (f.Table.LoggedIn) {
-            PostMessageA(f.Lobby.LobbyWindow, CodeLoginPending, 0, 0);
+            PostMessageA(lobby.Link.LobbyWindow, CodeLoginPending, 0, 0);
         } else if (f.Table.InGame) {
-            PostMessageA(f.Lobby.LobbyWindow, CodeInGame, 0, 0);
+            PostMessageA(lobby.Link.LobbyWindow, CodeInGame, 0, 0);
         } else {
             LeaveIfConnected(f);
-            ResetTable(f);
-            PostToLobby(f, CodeLeave);
+            ResetTable(lobby, results, chat, f);
+            PostToLobby(lobby, CodeLeave);
         }
         return;
     case CodeLeave:
         LeaveIfConnected(f);
-        ResetTable(f);
+        ResetTable(lobby, results, chat, f);
         return;
     case CodeConnectAgain:
-        ConnectAgain(f);
+        ConnectAgain(lobby, f);
         return;
     default:
-        if (f.Lobby.PreviousProc)
-            f.Lobby.PreviousProc(msg, wParam, lParam);
+        if (lobby.Link.PreviousProc)
+            lobby.Link.PreviousProc(msg, wParam, lParam);
         return;
     }
 }
 
-void ResetTable(LobbyForm& f)
+void ResetTable(LobbyParts& lobby, ResultsParts& results, ChatParts& chat, TableForm& f)
 {
     TableState& t = f.Table;
     t.InGame = false;
@@ -161,29 +166,29 @@ void ResetTable(LobbyForm& f)
         ClearCaption(f.Level(p));
         t.Seats[std::size_t(p)] = SeatRecord{};
         t.Profiles[std::size_t(p)] = PlayerProfile{};
-        ClearPicture(f.Hero->Tou(p));
-        ClearCaption(f.Hero->ID(p));
-        ClearCaption(f.Hero->sunScore(p));
-        ClearList(f.Hero->Grade(p));
-        ClearPicture(f.Score->Tou(p));
-        ClearCaption(f.Score->ID(p));
-        ClearList(f.Score->State(p));
-        ClearList(f.Score->State(p + 4));
+        ClearPicture(results.Hero->Tou(p));
+        ClearCaption(results.Hero->ID(p));
+        ClearCaption(results.Hero->sunScore(p));
+        ClearList(results.Hero->Grade(p));
+        ClearPicture(results.Score->Tou(p));
+        ClearCaption(results.Score->ID(p));
+        ClearList(results.Score->State(p));
+        ClearList(results.Score->State(p + 4));
         f.Speak.With(p, [](platform::ImageControl& c) { c.hide(); });
         f.OK.With(p, [](platform::ImageControl& c) { c.hide(); });
     }
-    ClearList(f.Hero->Num);
-    f.Hero->hide();
-    f.Score->hide();
+    ClearList(results.Hero->Num);
+    results.Hero->hide();
+    results.Score->hide();
     const QString record = platform::ProgramPath(QStringLiteral("\\info.lz"));
     if (QFile::exists(record))
         QFile::remove(record);
 
-    f.Talk->Text1->Clear();
+    chat.Talk->Text1->Clear();
 
     f.Transport.Reset();
     t.HandsPlayed = 0;
-    ResetResults(f); // the record board's running totals
+    ResetResults(results); // the record board's running totals
 
     platform::SetWindowState(&f, platform::WindowState::Minimized);
 
@@ -192,8 +197,8 @@ void ResetTable(LobbyForm& f)
     f.ButtonRow.PhraseHover1 = false;
     f.ButtonRow.PhraseHover2 = false;
 
-    f.frmOtherExit->close();
-    f.frmExit->close();
+    lobby.frmOtherExit->close();
+    lobby.frmExit->close();
 
     ShowButtonRowPicture(f, 2, 4);
     f.ButtonRow.StartLook = true;
@@ -201,7 +206,7 @@ void ResetTable(LobbyForm& f)
 
 // Wire layout (sent, straight to the socket): 3 = 16, 6 = own seat flag, 14 = 1 (leaving the
 // table); everything else 0.
-void SendLeaveNow(LobbyForm& f)
+void SendLeaveNow(TableForm& f)
 {
     const wire::Packet leave = wire::EncodeLeave(f.Table.Seats[0].SeatFlag);
 
@@ -214,17 +219,17 @@ void SendLeaveNow(LobbyForm& f)
     platform::PumpFor(f.Table.Reconnected ? 800 : 400);
 }
 
-void OnFormResize(LobbyForm& f)
+void OnFormResize(LobbyParts& lobby, TableForm& f)
 {
     // Before start-up has finished there is no hall to step back for.
-    if (!f.Lobby.Installed)
+    if (!lobby.Link.Installed)
         return;
     if (platform::GetWindowState(&f) == platform::WindowState::Minimized)
         return;
     platform::SetTopmost(&f, true);
     platform::SetTopmost(&f, false);
     f.raise();
-    MinimizeLobby(f);
+    MinimizeLobby(lobby);
     TableState& t = f.Table;
     // Hidden mode comes only from the hide key, so it marks the key's use as well.
     if (t.HideKeyFlags[0] || t.HideKeyFlags[1] || t.HiddenMode) {
@@ -235,10 +240,10 @@ void OnFormResize(LobbyForm& f)
     t.TimeoutCount = 0;
 }
 
-void OnTableInUse(LobbyForm& f)
+void OnTableInUse(LobbyParts& lobby, TableForm& f)
 {
     const TableState& t = f.Table;
-    if (!f.Lobby.Installed || !(t.HiddenMode || t.HideKeyFlags[0] || t.HideKeyFlags[1]))
+    if (!lobby.Link.Installed || !(t.HiddenMode || t.HideKeyFlags[0] || t.HideKeyFlags[1]))
         return;
     // Where nothing minimises the window it stays on screen, and a click or activation is the
     // only sign that the user is back; a window really minimised is not exposed.
@@ -248,30 +253,30 @@ void OnTableInUse(LobbyForm& f)
     if (platform::GetWindowState(&f) == platform::WindowState::Minimized)
         platform::SetWindowState(&f, platform::WindowState::Normal); // resizes: OnFormResize
     else
-        OnFormResize(f);
+        OnFormResize(lobby, f);
 }
 
-void OnFormUnload(LobbyForm& f)
+void OnFormUnload(LobbyParts& lobby, AudioParts& audio, TableForm& f)
 {
-    if (f.Lobby.Window && f.Lobby.PreviousProc)
-        f.Lobby.Window->setMessageProc(f.Lobby.PreviousProc);
-    if (f.Sound.SoundOn)
-        f.Sound.StopSound();
+    if (lobby.Link.Window && lobby.Link.PreviousProc)
+        lobby.Link.Window->setMessageProc(lobby.Link.PreviousProc);
+    if (audio.Sound.SoundOn)
+        audio.Sound.StopSound();
     if (f.Transport.PacketLogEnabled)
         f.Transport.CloseLog();
-    if (!f.Lobby.Installed)
+    if (!lobby.Link.Installed)
         return;
-    f.Lobby.Window->close();
+    lobby.Link.Window->close();
     platform::ExitProgram(0);
 }
 
-void ConnectToServer(LobbyForm& f)
+void ConnectToServer(LobbyParts& lobby, TableForm& f)
 {
-    if (f.Launch.ProxyKind == 0) {
-        f.Transport.Connect(f.Launch.ServerHost, f.Launch.ServerPort);
+    if (lobby.Launch.ProxyKind == 0) {
+        f.Transport.Connect(lobby.Launch.ServerHost, lobby.Launch.ServerPort);
         StartPump(f);
         f.Pump.Connecting.Arm();
-    } else if (f.Launch.ProxyKind == 5) {
+    } else if (lobby.Launch.ProxyKind == 5) {
         f.Pump.Connecting.Clear();
         StartProxy(f.Transport);
         StartPump(f); // the pump notices a connection that closes

@@ -1,10 +1,13 @@
 #include "lobby/TableClear.h"
 
+#include "chat/ChatParts.h"
 #include "chat/TalkWindow.h"
-#include "lobby/LobbyForm.h"
 #include "lobby/LobbyLink.h"
+#include "lobby/LobbyParts.h"
 #include "platform/WindowOps.h"
 #include "results/HandResult.h"
+#include "results/ResultsParts.h"
+#include "table/TableForm.h"
 
 #include <QtMath>
 
@@ -21,7 +24,7 @@ void Hide(platform::ImageControl& c)
     c.hide();
 }
 
-void ClearHandRecords(LobbyForm& f)
+void ClearHandRecords(ResultsParts& results, TableForm& f)
 {
     TableState& t = f.Table;
     for (SeatRecord& seat : t.Seats) {
@@ -38,19 +41,19 @@ void ClearHandRecords(LobbyForm& f)
     t.FinishCount = 0;
     t.InGame = false;
     // A hand result still waiting for its other packets belongs to the hand just cleared.
-    ClearHandResults(f);
+    ClearHandResults(results);
 }
 
 } // namespace
 
-void ClearTableView(LobbyForm& f)
+void ClearTableView(ChatParts& chat, TableForm& f)
 {
     const double x = f.LayoutScaleX;
     const double y = f.LayoutScaleY;
     TableState& t = f.Table;
 
     f.Speak.ForEach(Hide);
-    f.Talk->hide();
+    chat.Talk->hide();
 
     const struct {
         double x, y, x2, y2;
@@ -74,7 +77,7 @@ void ClearTableView(LobbyForm& f)
         // Back to the hand's card size: an own play shrank some to the felt's size.
         c.resize(qRound(90 * x), qRound(120 * y));
     });
-    for (LobbyForm::ImageArray* a : {&f.cardImage1, &f.cardImage2, &f.cardImage3})
+    for (TableForm::ImageArray* a : {&f.cardImage1, &f.cardImage2, &f.cardImage3})
         a->ForEach(Hide);
 
     f.shanImage.ForEach(Hide);
@@ -112,23 +115,23 @@ void ClearTableView(LobbyForm& f)
     }
 }
 
-void ClearHands(LobbyForm& f)
+void ClearHands(ResultsParts& results, TableForm& f)
 {
-    ClearHandRecords(f);
+    ClearHandRecords(results, f);
 }
 
-void ClearHandsAndQueues(LobbyForm& f)
+void ClearHandsAndQueues(ResultsParts& results, TableForm& f)
 {
-    ClearHandRecords(f);
+    ClearHandRecords(results, f);
     f.Transport.DropWholePackets();
 }
 
-void ReturnToLobby(LobbyForm& f)
+void ReturnToLobby(LobbyParts& lobby, ResultsParts& results, ChatParts& chat, TableForm& f)
 {
     platform::SetWindowState(&f, platform::WindowState::Minimized);
-    RestoreLobby(f);
+    RestoreLobby(lobby);
     f.Table.TableCleared = false;
-    ResetTable(f);
-    ClearHands(f);
-    ClearTableView(f);
+    ResetTable(lobby, results, chat, f);
+    ClearHands(results, f);
+    ClearTableView(chat, f);
 }

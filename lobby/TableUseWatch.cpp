@@ -1,12 +1,13 @@
 #include "lobby/TableUseWatch.h"
 
-#include "lobby/LobbyForm.h"
 #include "lobby/LobbyLink.h"
+#include "table/TableForm.h"
 
 #include <QApplication>
 #include <QEvent>
 
-TableUseWatch::TableUseWatch(LobbyForm& form) : QObject(&form), form_(form)
+TableUseWatch::TableUseWatch(LobbyParts& lobby, TableForm& form)
+    : QObject(&form), lobby_(lobby), form_(form)
 {
     qApp->installEventFilter(this);
 }
@@ -23,6 +24,6 @@ bool TableUseWatch::eventFilter(QObject* watched, QEvent* event)
         return false;
     if (type == QEvent::WindowActivate && widget != &form_)
         return false;
-    OnTableInUse(form_);
+    OnTableInUse(lobby_, form_);
     return false; // the press still does what it does
 }

@@ -4,18 +4,20 @@
 
 #include <QObject>
 
-class LobbyForm;
+struct LobbyParts;
+class TableForm;
 
 class TableUseWatch : public QObject
 {
     Q_OBJECT
 public:
     // Watches every event of the application, as presses go to the control under the mouse.
-    explicit TableUseWatch(LobbyForm& form);
+    TableUseWatch(LobbyParts& lobby, TableForm& form);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    LobbyForm& form_;
+    LobbyParts& lobby_;
+    TableForm& form_;
 };

@@ -1,11 +1,15 @@
 #include "play/HandSelection.h"
 
+#include "audio/AudioParts.h"
 #include "audio/SoundFiles.h"
 #include "play/PlayActions.h"
-#include "play/PlayForm.h"
+#include "play/PlayParts.h"
 #include "play/PlaySound.h"
+#include "table/TableForm.h"
 
-platform::ImageControl* HandCard(PlayForm& f, int slot)
+#include <algorithm>
+
+platform::ImageControl* HandCard(TableForm& f, int slot)
 {
     const SeatRecord& own = f.Table.Seats[0];
     if (slot < 0 || slot >= own.HandCount || slot >= HandSlots)
@@ -13,7 +17,7 @@ platform::ImageControl* HandCard(PlayForm& f, int slot)
     return f.cardImage0(own.HandPicture[std::size_t(slot)]);
 }
 
-bool IsHandPicture(const PlayForm& f, int index)
+bool IsHandPicture(const TableForm& f, int index)
 {
     const SeatRecord& own = f.Table.Seats[0];
     for (int k = 0; k < own.HandCount && k < HandSlots; ++k)
@@ -22,37 +26,47 @@ bool IsHandPicture(const PlayForm& f, int index)
     return false;
 }
 
-bool IsRaised(const PlayForm& f, const platform::ImageControl& card)
+bool IsRaised(const TableForm& f, const platform::ImageControl& card)
 {
     return card.y() < f.Table.HandBaseLine;
 }
 
-void RaiseCard(PlayForm& f, platform::ImageControl& card)
+std::vector<bool> RaisedSlots(TableForm& f)
+{
+    const int count = std::clamp<int>(f.Table.Seats[0].HandCount, 0, HandSlots);
+    std::vector<bool> raised(std::size_t(count), false);
+    for (int k = 0; k < count; ++k)
+        if (platform::ImageControl* c = HandCard(f, k))
+            raised[std::size_t(k)] = IsRaised(f, *c);
+    return raised;
+}
+
+void RaiseCard(TableForm& f, platform::ImageControl& card)
 {
     card.move(card.x(), f.Table.HandBaseLine - card.height() / 5);
 }
 
-void LowerAllCards(PlayForm& f)
+void LowerAllCards(TableForm& f)
 {
     for (int k = 0; k < f.Table.Seats[0].HandCount; ++k)
         if (platform::ImageControl* c = HandCard(f, k); c && IsRaised(f, *c))
             c->move(c->x(), f.Table.HandBaseLine);
 }
 
-void RaiseSlots(PlayForm& f, const std::vector<int>& chosen)
+void RaiseSlots(TableForm& f, const std::vector<int>& chosen)
 {
     for (int slot : chosen)
         if (platform::ImageControl* c = HandCard(f, slot))
             RaiseCard(f, *c);
 }
 
-void OnCardMouseDown(PlayForm& f, int index, int button)
+void OnCardMouseDown(PlayParts& play, AudioParts& audio, TableForm& f, int index, int button)
 {
     TableState& t = f.Table;
     if (button == 2) {
         if (t.PlayEnabled && t.PlayPending && t.SeatedActive) {
             t.TimeoutCount = 0;
-            SubmitPlay(f);
+            SubmitPlay(play, f);
         }
         return;
     }
@@ -63,9 +77,9 @@ void OnCardMouseDown(PlayForm& f, int index, int button)
         return;
     if (!IsRaised(f, *card)) {
         RaiseCard(f, *card);
-        PlayEffect(f, SoundFiles::CardSelect);
+        PlayEffect(audio, SoundFiles::CardSelect);
     } else {
         card->move(card->x(), t.HandBaseLine);
-        PlayEffect(f, SoundFiles::CardDeselect);
+        PlayEffect(audio, SoundFiles::CardDeselect);
     }
 }

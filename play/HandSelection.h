@@ -4,21 +4,25 @@
 
 #include <vector>
 
-class PlayForm;
+struct AudioParts;
+struct PlayParts;
+class TableForm;
 namespace platform
 {
 class ImageControl;
 }
 
 // The image showing slot of the own hand; nullptr for a slot outside the hand or a bad picture.
-platform::ImageControl* HandCard(PlayForm& f, int slot);
-bool IsHandPicture(const PlayForm& f, int index);
-bool IsRaised(const PlayForm& f, const platform::ImageControl& card);
+platform::ImageControl* HandCard(TableForm& f, int slot);
+bool IsHandPicture(const TableForm& f, int index);
+bool IsRaised(const TableForm& f, const platform::ImageControl& card);
 // Top = base line − Height / 5.
-void RaiseCard(PlayForm& f, platform::ImageControl& card);
-void LowerAllCards(PlayForm& f);
+void RaiseCard(TableForm& f, platform::ImageControl& card);
+void LowerAllCards(TableForm& f);
+// For each slot of the own hand, whether its image stands raised.
+std::vector<bool> RaisedSlots(TableForm& f);
 // Raises the given slots of the own hand; slots outside it are skipped.
-void RaiseSlots(PlayForm& f, const std::vector<int>& chosen);
+void RaiseSlots(TableForm& f, const std::vector<int>& chosen);
 
 // cardImage0 mouse down: button 1 left (raise or lower, with its sound), 2 right (play).
-void OnCardMouseDown(PlayForm& f, int index, int button);
+void OnCardMouseDown(PlayParts& play, AudioParts& audio, TableForm& f, int index, int button);

@@ -1,15 +1,14 @@
 #include "play/PlayEvents.h"
 
-#include "chat/PhraseWindow.h"
-#include "chat/TalkWindow.h"
+#include "audio/AudioParts.h"
+#include "lobby/LobbyParts.h"
 #include "play/HandSelection.h"
 #include "play/IllegalPlayWindow.h"
 #include "play/PlayActions.h"
-#include "play/PlayForm.h"
+#include "play/PlayParts.h"
 #include "play/TableKeyFilter.h"
 #include "play/TurnButtons.h"
-#include "results/HeroWindow.h"
-#include "results/ScoreWindow.h"
+#include "table/TableForm.h"
 
 namespace
 {
@@ -21,44 +20,42 @@ int ButtonNumber(Qt::MouseButton button)
 
 } // namespace
 
-void ConnectPlayEvents(PlayForm& f)
+void ConnectPlayEvents(PlayParts& play, LobbyParts& lobby, AudioParts& audio, TableForm& f)
 {
-    f.ChuPai = new IllegalPlayWindow(f.Pic1);
-    f.installEventFilter(new TableKeyFilter(f));
+    PlayParts* pl = &play;
+    AudioParts* a = &audio;
+    TableForm* form = &f;
+    play.ChuPai = new IllegalPlayWindow(f.Pic1);
+    f.installEventFilter(new TableKeyFilter(play, lobby, f));
 
-    f.cardImage0.ForEach([&f](platform::ImageControl& c) {
+    f.cardImage0.ForEach([pl, a, form](platform::ImageControl& c) {
         const int index = c.Index();
-        QObject::connect(&c, &platform::ImageControl::MouseDown, &f,
-                         [&f, index](Qt::MouseButton button, Qt::KeyboardModifiers, QPoint) {
-                             OnCardMouseDown(f, index, ButtonNumber(button));
-                         });
+        QObject::connect(
+            &c, &platform::ImageControl::MouseDown, form,
+            [pl, a, form, index](Qt::MouseButton button, Qt::KeyboardModifiers, QPoint) {
+                OnCardMouseDown(*pl, *a, *form, index, ButtonNumber(button));
+            });
     });
-    f.Operation.ForEach([&f](platform::ImageControl& c) {
+    f.Operation.ForEach([pl, a, form](platform::ImageControl& c) {
         const int index = c.Index();
-        QObject::connect(&c, &platform::ImageControl::Click, &f,
-                         [&f, index] { OnOperationClick(f, index); });
+        QObject::connect(&c, &platform::ImageControl::Click, form,
+                         [pl, a, form, index] { OnOperationClick(*pl, *a, *form, index); });
     });
-    QObject::connect(f.Pic1, &platform::PictureBox::MouseDown, &f,
-                     [&f](Qt::MouseButton button, Qt::KeyboardModifiers, QPoint) {
-                         TableState& t = f.Table;
+    QObject::connect(f.Pic1, &platform::PictureBox::MouseDown, form,
+                     [pl, form](Qt::MouseButton button, Qt::KeyboardModifiers, QPoint) {
+                         TableState& t = form->Table;
                          if (button == Qt::RightButton && t.PlayEnabled && t.PlayPending &&
                              t.SeatedActive) {
                              t.TimeoutCount = 0;
-                             SubmitPlay(f);
+                             SubmitPlay(*pl, *form);
                          }
-                         f.huifu->hide();
-                         f.Talk->hide();
-                         f.Score->hide();
-                         f.Hero->hide();
-                         // A click on the felt takes the keyboard from the chat box, so that the
-                         // table's keys (Alt then C, F1, Esc) reach the table and type nothing.
-                         f.Pic1->setFocus(Qt::MouseFocusReason);
                      });
-    QObject::connect(f.Pic2, &platform::PictureBox::MouseDown, &f,
-                     [&f](Qt::MouseButton button, Qt::KeyboardModifiers, QPoint) {
-                         if (button == Qt::RightButton && f.Table.PlayEnabled &&
-                             f.Table.PlayPending)
-                             SubmitPlay(f);
+    QObject::connect(f.Pic2, &platform::PictureBox::MouseDown, form,
+                     [pl, form](Qt::MouseButton button, Qt::KeyboardModifiers, QPoint) {
+                         if (button == Qt::RightButton && form->Table.PlayEnabled &&
+                             form->Table.PlayPending)
+                             SubmitPlay(*pl, *form);
                      });
-    QObject::connect(f.Timerformer, &QTimer::timeout, &f, [&f] { EndPreviousTrickView(f); });
+    QObject::connect(f.Timerformer, &QTimer::timeout, form,
+                     [form] { EndPreviousTrickView(*form); });
 }

@@ -1,7 +1,10 @@
-// Connects the window's control events to the play handlers; called once by the MainForm
-// constructor.
+// Connects the window's control events to the play handlers; called once by app when it puts the
+// client together.
 #pragma once
 
-class PlayForm;
+struct AudioParts;
+struct LobbyParts;
+struct PlayParts;
+class TableForm;
 
-void ConnectPlayEvents(PlayForm& f);
+void ConnectPlayEvents(PlayParts& play, LobbyParts& lobby, AudioParts& audio, TableForm& f);

@@ -1,13 +1,13 @@
 #include "play/PlaySound.h"
 
+#include "audio/AudioParts.h"
 #include "platform/ProgramDir.h"
-#include "play/PlayForm.h"
 
-void PlayEffect(PlayForm& f, const char* file)
+void PlayEffect(AudioParts& audio, const char* file)
 {
-    if (!f.Sound.EffectsOn)
+    if (!audio.Sound.EffectsOn)
         return;
-    f.Sound.PlaySound(SoundPlayer::SoundPath(platform::DataDirectory(), QLatin1String(file)),
-                      false);
-    f.Sound.SetSoundVolume(3000);
+    audio.Sound.PlaySound(SoundPlayer::SoundPath(platform::DataDirectory(), QLatin1String(file)),
+                          false);
+    audio.Sound.SetSoundVolume(3000);
 }

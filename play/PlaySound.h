@@ -1,8 +1,8 @@
 // The card and button sounds, each gated on the effects switch.
 #pragma once
 
-class PlayForm;
+struct AudioParts;
 
 // Plays file (relative to "<program dir>/../common/", see audio/SoundFiles.h) once at full
 // volume when effects are on.
-void PlayEffect(PlayForm& f, const char* file);
+void PlayEffect(AudioParts& audio, const char* file);

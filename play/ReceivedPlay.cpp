@@ -1,11 +1,12 @@
 #include "play/ReceivedPlay.h"
 
+#include "audio/AudioParts.h"
 #include "audio/SoundFiles.h"
 #include "platform/WindowOps.h"
-#include "play/PlayForm.h"
 #include "play/PlaySound.h"
 #include "play/TableCards.h"
 #include "table/PictureDisplay.h"
+#include "table/TableForm.h"
 #include "table/TableLayout.h"
 #include "wire/ServerMessages.h"
 
@@ -26,7 +27,7 @@ void ShowPicture(platform::ImageControl* c, const QString& entry)
 
 // The server plays for a seat whose turn ran out while its connection was down; after the
 // reconnect those cards are still in the hand and leave it now.
-void TakeCardsPlayedForUs(PlayForm& f, const wire::Turn& m)
+void TakeCardsPlayedForUs(TableForm& f, const wire::Turn& m)
 {
     SeatRecord& own = f.Table.Seats[0];
     const int count = std::clamp<int>(own.HandCount, 0, HandSlots);
@@ -69,7 +70,7 @@ void TakeCardsPlayedForUs(PlayForm& f, const wire::Turn& m)
 // Fields of the Turn message read here: 6 the seat that played; 15 sub-type (1 and 10: nothing
 // to beat any more); 17 n cards; 18 combination type; 20 + 4i suit flag and 21 + 4i rank of card
 // i; 152 points lying in the trick.
-void ShowReceivedPlay(PlayForm& f, const wire::Turn& m)
+void ShowReceivedPlay(AudioParts& audio, TableForm& f, const wire::Turn& m)
 {
     TableState& t = f.Table;
     for (int i = 1; i < SeatCount; ++i)
@@ -88,7 +89,7 @@ void ShowReceivedPlay(PlayForm& f, const wire::Turn& m)
     }
     if (sub == TurnOpensTrick || sub == TurnEndsHand)
         t.LastPlayType = rules::NoCombination;
-    PlayEffect(f, SoundFiles::CardsLaid);
+    PlayEffect(audio, SoundFiles::CardsLaid);
     f.lab_fenshu->SetCaption(QString::number(m.trickPoints));
     if (pos == 0) {
         TakeCardsPlayedForUs(f, m);
@@ -108,7 +109,7 @@ void ShowReceivedPlay(PlayForm& f, const wire::Turn& m)
         f.Speak.With(t.SpeakingPosition, [](platform::ImageControl& c) { c.hide(); });
     t.SpeakingPosition = pos;
 
-    PlayForm::ImageArray& images = *f.cardImage(pos);
+    TableForm::ImageArray& images = *f.cardImage(pos);
     const int first = seat.NextImage;
     int laid = 0;
     for (int i = 0; i < n; ++i) {

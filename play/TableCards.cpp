@@ -1,16 +1,16 @@
 #include "play/TableCards.h"
 
 #include "platform/WindowOps.h"
-#include "play/PlayForm.h"
 #include "table/PictureDisplay.h"
+#include "table/TableForm.h"
 
 namespace
 {
 
 template <typename Action>
-void ForListed(PlayForm& f, int position, const TableCardColumn& column, Action action)
+void ForListed(TableForm& f, int position, const TableCardColumn& column, Action action)
 {
-    PlayForm::ImageArray* images = f.cardImage(position);
+    TableForm::ImageArray* images = f.cardImage(position);
     if (!images)
         return;
     const int n = ListedCount(column);
@@ -31,12 +31,12 @@ int ListedCount(const TableCardColumn& column)
     return n < 0 ? 0 : n > TableCardCountRow ? TableCardCountRow : n;
 }
 
-void HideListedCards(PlayForm& f, int position, const TableCardColumn& column)
+void HideListedCards(TableForm& f, int position, const TableCardColumn& column)
 {
     ForListed(f, position, column, [](platform::ImageControl& c) { c.hide(); });
 }
 
-void ShowListedCards(PlayForm& f, int position, const TableCardColumn& column)
+void ShowListedCards(TableForm& f, int position, const TableCardColumn& column)
 {
     ForListed(f, position, column, [](platform::ImageControl& c) {
         c.show();
@@ -44,7 +44,7 @@ void ShowListedCards(PlayForm& f, int position, const TableCardColumn& column)
     });
 }
 
-void MarkFinished(PlayForm& f, int position)
+void MarkFinished(TableForm& f, int position)
 {
     TableState& t = f.Table;
     if (t.FinishCount < 0 || t.FinishCount >= 3)

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-class PlayForm;
+class TableForm;
 
 using TableCardColumn = std::array<std::int16_t, 34>; // 0..32 image indices, 33 the count
 
@@ -14,8 +14,8 @@ inline constexpr int TableCardCountRow = 33;
 int ListedCount(const TableCardColumn& column);
 // Hides (or shows and raises) the images of position's array listed in column; entries outside
 // 0..32 are skipped.
-void HideListedCards(PlayForm& f, int position, const TableCardColumn& column);
-void ShowListedCards(PlayForm& f, int position, const TableCardColumn& column);
+void HideListedCards(TableForm& f, int position, const TableCardColumn& column);
+void ShowListedCards(TableForm& f, int position, const TableCardColumn& column);
 // The position has played its last card: its finishing-order mark (first, second, third) shows
 // and the count moves on; from the fourth on nothing shows.
-void MarkFinished(PlayForm& f, int position);
+void MarkFinished(TableForm& f, int position);

@@ -1,22 +1,25 @@
 #include "play/TableKeyFilter.h"
 
 #include "play/PlayActions.h"
-#include "play/PlayForm.h"
+#include "table/TableForm.h"
 
 #include <QKeyEvent>
 
-TableKeyFilter::TableKeyFilter(PlayForm& form) : QObject(&form), form_(form) {}
+TableKeyFilter::TableKeyFilter(PlayParts& play, LobbyParts& lobby, TableForm& form)
+    : QObject(&form), play_(play), lobby_(lobby), form_(form)
+{
+}
 
 bool TableKeyFilter::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_F1) {
-            OnTableKeyDown(form_, KeyF1, 0);
+            OnTableKeyDown(play_, lobby_, form_, KeyF1, 0);
             return true;
         }
         if (key == Qt::Key_Escape) {
-            OnTableKeyDown(form_, KeyEscape, 0);
+            OnTableKeyDown(play_, lobby_, form_, KeyEscape, 0);
             return true;
         }
     }

@@ -3,17 +3,21 @@
 
 #include <QObject>
 
-class PlayForm;
+struct LobbyParts;
+struct PlayParts;
+class TableForm;
 
 class TableKeyFilter : public QObject
 {
     Q_OBJECT
 public:
-    explicit TableKeyFilter(PlayForm& form);
+    TableKeyFilter(PlayParts& play, LobbyParts& lobby, TableForm& form);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    PlayForm& form_;
+    PlayParts& play_;
+    LobbyParts& lobby_;
+    TableForm& form_;
 };

@@ -1,27 +1,31 @@
 #include "play/TurnButtons.h"
 
+#include "audio/AudioParts.h"
 #include "audio/SoundFiles.h"
 #include "platform/WindowOps.h"
 #include "play/HandSelection.h"
 #include "play/IllegalPlayWindow.h"
 #include "play/PlayActions.h"
-#include "play/PlayForm.h"
+#include "play/PlayParts.h"
 #include "play/PlaySound.h"
+#include "play/ReceivedPlay.h"
 #include "play/TableCards.h"
 #include "table/PictureDisplay.h"
+#include "table/TableForm.h"
+#include "table/TableLayout.h"
 #include "wire/ClientMessages.h"
 
 namespace
 {
 
-void StopCountdown(PlayForm& f)
+void StopCountdown(TableForm& f)
 {
     f.Pump.PlayCountdown.Clear();
     f.Number->hide();
     f.Time_Img->hide();
 }
 
-void HideTurnButtons(PlayForm& f, bool disable)
+void HideTurnButtons(TableForm& f, bool disable)
 {
     for (int i = 0; i < 3; ++i)
         f.Operation.With(i, [disable](platform::ImageControl& c) {
@@ -32,22 +36,22 @@ void HideTurnButtons(PlayForm& f, bool disable)
 }
 
 // No candidate beats the last play: the client passes for the user.
-void AutoPass(PlayForm& f)
+void AutoPass(PlayParts& play, AudioParts& audio, TableForm& f)
 {
     StopCountdown(f);
     f.Table.PlayEnabled = false;
     HideTurnButtons(f, true);
     LowerAllCards(f);
-    QueuePass(f);
-    if (f.ChuPai)
-        f.ChuPai->hide();
+    QueuePass(audio, f);
+    if (play.ChuPai)
+        play.ChuPai->hide();
 }
 
-void Pass(PlayForm& f)
+void Pass(AudioParts& audio, TableForm& f)
 {
-    PlayEffect(f, SoundFiles::PassButton);
+    PlayEffect(audio, SoundFiles::PassButton);
     if (f.Table.PlayPending)
-        QueuePass(f);
+        QueuePass(audio, f);
     StopCountdown(f);
     f.Table.PlayEnabled = false;
     HideTurnButtons(f, false);
@@ -59,7 +63,7 @@ void Pass(PlayForm& f)
         }
 }
 
-void ShowPreviousTrick(PlayForm& f)
+void ShowPreviousTrick(TableForm& f)
 {
     TableState& t = f.Table;
     if (!t.InGame || !t.LastTrickViewReady)
@@ -75,13 +79,13 @@ void ShowPreviousTrick(PlayForm& f)
 } // namespace
 
 // PlayOrPass (7) for a pass: 6 own flag; 15 = 1.
-void QueuePass(PlayForm& f)
+void QueuePass(AudioParts& audio, TableForm& f)
 {
     wire::Packet packet = wire::EncodePlayOrPass(wire::Pass(f.Table.Seats[0].SeatFlag));
     f.Transport.Queue(packet);
 }
 
-void EndPreviousTrickView(PlayForm& f)
+void EndPreviousTrickView(TableForm& f)
 {
     TableState& t = f.Table;
     f.Timerformer->stop();
@@ -92,10 +96,10 @@ void EndPreviousTrickView(PlayForm& f)
     t.LastTrickViewReady = true;
 }
 
-void OnHint(PlayForm& f)
+void OnHint(PlayParts& play, AudioParts& audio, TableForm& f)
 {
     TableState& t = f.Table;
-    PlayState& hint = f.Play;
+    PlayState& hint = play.State;
     if (t.MustLead) {
         RunLeadHint(f);
         return;
@@ -109,7 +113,7 @@ void OnHint(PlayForm& f)
         hint.HintCount = found.count;
     }
     if (hint.HintCount <= 0) {
-        AutoPass(f);
+        AutoPass(play, audio, f);
         return;
     }
     LowerAllCards(f);
@@ -117,7 +121,7 @@ void OnHint(PlayForm& f)
     hint.HintIndex = (hint.HintIndex + 1) % hint.HintCount;
 }
 
-void OnOperationClick(PlayForm& f, int index)
+void OnOperationClick(PlayParts& play, AudioParts& audio, TableForm& f, int index)
 {
     TableState& t = f.Table;
     if (!t.SeatedActive)
@@ -126,8 +130,8 @@ void OnOperationClick(PlayForm& f, int index)
         t.Countdown = t.CountdownLength;
         StopCountdown(f);
     }
-    if (f.ChuPai && !f.ChuPai->isHidden())
-        f.ChuPai->hide();
+    if (play.ChuPai && !play.ChuPai->isHidden())
+        play.ChuPai->hide();
     if (index >= PlayButton && index <= PassButton) {
         if (!t.PlayPending)
             return;
@@ -135,15 +139,15 @@ void OnOperationClick(PlayForm& f, int index)
     }
     switch (index) {
     case PlayButton:
-        SubmitPlay(f);
+        SubmitPlay(play, f);
         break;
     case HintButton:
-        PlayEffect(f, SoundFiles::HintButton);
+        PlayEffect(audio, SoundFiles::HintButton);
         LowerAllCards(f);
-        OnHint(f);
+        OnHint(play, audio, f);
         break;
     case PassButton:
-        Pass(f);
+        Pass(audio, f);
         break;
     case LastTrickButton:
         ShowPreviousTrick(f);
@@ -154,4 +158,43 @@ void OnOperationClick(PlayForm& f, int index)
     default:
         break;
     }
+}
+
+void BeginOwnTurn(PlayParts& play, TableForm& f, int subType)
+{
+    TableState& t = f.Table;
+    TableCardColumn& current = t.TableCards[0];
+    TableCardColumn& previous = t.PreviousTableCards[0];
+    if (previous[TableCardCountRow] > 0)
+        HideListedCards(f, 0, previous);
+    const int n = ListedCount(current);
+    previous[TableCardCountRow] = current[TableCardCountRow];
+    for (int k = 0; k < n; ++k) {
+        f.cardImage0.With(current[std::size_t(k)], [](platform::ImageControl& c) { c.hide(); });
+        previous[std::size_t(k)] = current[std::size_t(k)];
+    }
+    if (subType == TurnOpensTrick || subType == TurnEndsHand)
+        t.LastPlayType = rules::NoCombination;
+    if (subType > TurnClearsTable)
+        return;
+    const auto enableAndShow = [](platform::ImageControl& c) {
+        c.setEnabled(true);
+        c.show();
+        platform::BringToFront(&c);
+    };
+    if (subType == TurnOpensTrick) {
+        PlaceTurnButtons(f, false);
+        f.Operation.With(PlayButton, enableAndShow);
+        f.Operation.With(HintButton, enableAndShow);
+        f.Operation.With(PassButton, [](platform::ImageControl& c) {
+            c.setEnabled(false);
+            c.hide();
+        });
+    } else {
+        for (int i : {PlayButton, HintButton, PassButton})
+            f.Operation.With(i, enableAndShow);
+    }
+    play.State.HintIndex = 0;
+    play.State.HintCount = 0;
+    play.State.HintText.clear();
 }

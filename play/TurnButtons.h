@@ -1,16 +1,22 @@
 // The Operation buttons: play, hint, pass, sort, previous trick, restore.
 #pragma once
 
-class PlayForm;
+struct AudioParts;
+struct PlayParts;
+class TableForm;
 
-void OnOperationClick(PlayForm& f, int index);
+void OnOperationClick(PlayParts& play, AudioParts& audio, TableForm& f, int index);
 // The hint press: the lead hint, or the next candidate that beats the last play; with none the
 // client passes by itself.
-void OnHint(PlayForm& f);
+void OnHint(PlayParts& play, AudioParts& audio, TableForm& f);
 // Queues a pass for the own seat.
-void QueuePass(PlayForm& f);
+void QueuePass(AudioParts& audio, TableForm& f);
+// The own seat is to act (turn sub-type subType): its cards of the last trick move to the
+// previous-trick record, the turn buttons come up (no pass for a lead, none at a hand's end) and
+// the hint starts over.
+void BeginOwnTurn(PlayParts& play, TableForm& f, int subType);
 // Timerformer: the previous trick's view ends.
-void EndPreviousTrickView(PlayForm& f);
+void EndPreviousTrickView(TableForm& f);
 
 enum OperationButton {
     PlayButton = 0,

@@ -1,16 +1,19 @@
 #include "protocol/Departures.h"
 
+#include "chat/ChatParts.h"
 #include "lobby/LobbyLink.h"
+#include "lobby/LobbyParts.h"
 #include "lobby/OtherExitWindow.h"
 #include "lobby/TableClear.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramExit.h"
 #include "platform/WindowOps.h"
-#include "protocol/ProtocolForm.h"
 #include "protocol/SeatView.h"
 #include "results/RecordWindows.h"
+#include "results/ResultsParts.h"
 #include "results/ScoreWindow.h"
 #include "table/PumpTimer.h"
+#include "table/TableForm.h"
 #include "wire/ServerMessages.h"
 
 #include <QCoreApplication>
@@ -30,7 +33,7 @@ QString TimeStamp()
     return QStringLiteral("%1:%2:%3").arg(now.hour()).arg(now.minute()).arg(now.second());
 }
 
-void SetSystemLine(ProtocolForm& f, const QString& line)
+void SetSystemLine(TableForm& f, const QString& line)
 {
     f.Sysmsg.With(0, [&](platform::ListBoxControl& l) {
         l.Clear();
@@ -40,7 +43,7 @@ void SetSystemLine(ProtocolForm& f, const QString& line)
 
 // The table holds still before the notice: no packet is dispatched (the pump is stopped and
 // socket reads wait) and no input is taken. Unlike a plain sleep, the windows still repaint.
-void HoldTable(ProtocolForm& f)
+void HoldTable(TableForm& f)
 {
     const bool pumping = PumpRunning(f);
     StopPump(f);
@@ -55,7 +58,7 @@ void HoldTable(ProtocolForm& f)
         StartPump(f);
 }
 
-void EndSpectating(ProtocolForm& f)
+void EndSpectating(TableForm& f)
 {
     platform::ShowMessageBox(&f, QStringLiteral("有用户退出，旁观结束！"), QString(),
                              platform::MessageButtons::Ok);
@@ -63,7 +66,7 @@ void EndSpectating(ProtocolForm& f)
 }
 
 // Sub-type 1: byte 6 holds the seats still present; the one missing bit is the runaway.
-void OnRunAway(ProtocolForm& f, int present)
+void OnRunAway(LobbyParts& lobby, ResultsParts& results, TableForm& f, int present)
 {
     if (present == 15)
         return;
@@ -81,15 +84,17 @@ void OnRunAway(ProtocolForm& f, int present)
     SetSystemLine(f, name + QStringLiteral("退出了游戏！ ") + TimeStamp());
     ClearSeat(f, d);
     if (!f.Table.HiddenMode)
-        ShowHeroBoard(f);
+        ShowHeroBoard(results, f);
     HoldTable(f);
-    ShowGameOver(f, QStringLiteral("玩家") + name + QStringLiteral("退出了游戏！游戏结束！"));
+    ShowGameOver(lobby, f,
+                 QStringLiteral("玩家") + name + QStringLiteral("退出了游戏！游戏结束！"));
     if (f.Table.SpectatorMode)
         EndSpectating(f);
 }
 
 // Other sub-types: byte 6 holds the seats with enough coins; the others must go.
-void OnCoinShortage(ProtocolForm& f, int enough)
+void OnCoinShortage(LobbyParts& lobby, ResultsParts& results, ChatParts& chat, TableForm& f,
+                    int enough)
 {
     f.Table.InGame = false;
     const int lacking = 15 - enough;
@@ -117,7 +122,7 @@ void OnCoinShortage(ProtocolForm& f, int enough)
         }
     }
     if (platform::GetWindowState(&f) != platform::WindowState::Minimized)
-        ShowRecordBoard(f);
+        ShowRecordBoard(results, f);
     f.Winsock1->Close();
     HoldTable(f);
 
@@ -129,18 +134,18 @@ void OnCoinShortage(ProtocolForm& f, int enough)
     else
         text = joined + QStringLiteral("的金币不够，退出游戏！游戏结束！");
 
-    ReturnToLobby(f);
+    ReturnToLobby(lobby, results, chat, f);
     // Shown after the reset, which closes the exit windows: the notice must outlive it.
-    ShowGameOver(f, text);
+    ShowGameOver(lobby, f, text);
     if (f.Table.SpectatorMode)
         EndSpectating(f);
 }
 
 } // namespace
 
-void ShowGameOver(ProtocolForm& f, const QString& text)
+void ShowGameOver(LobbyParts& lobby, TableForm& f, const QString& text)
 {
-    OtherExitWindow* w = f.frmOtherExit;
+    OtherExitWindow* w = lobby.frmOtherExit;
     w->Label1->SetCaption(text);
     w->move(f.x() + (f.width() - w->width()) / 2, f.y() + (f.height() - w->height()) / 2);
     platform::SetTopmost(w, true);
@@ -150,31 +155,33 @@ void ShowGameOver(ProtocolForm& f, const QString& text)
 // Departure (16): 15 sub-type (1 a player ran away; 0 and 2 nothing; any other value a coin
 // shortage) | 6 low four bits: a mask of seat flags — sub-type 1 the seats still present,
 // coin shortage the seats with enough coins.
-void OnDeparture(ProtocolForm& f, const wire::Packet& p)
+wire::HandlerStatus OnDeparture(LobbyParts& lobby, ResultsParts& results, ChatParts& chat,
+                                TableForm& f, const wire::Packet& p)
 {
     const std::optional<wire::Departure> m = wire::DecodeDeparture(p);
     if (!m)
-        return;
+        return wire::HandlerStatus::Ignored;
     const std::uint8_t kind = m->subType;
     if (kind == NoAction || kind == NoActionToo)
-        return;
+        return wire::HandlerStatus::Handled;
     if (kind == RanAway)
-        OnRunAway(f, m->seatMask & 15);
+        OnRunAway(lobby, results, f, m->seatMask & 15);
     else
-        OnCoinShortage(f, m->seatMask & 15);
+        OnCoinShortage(lobby, results, chat, f, m->seatMask & 15);
+    return wire::HandlerStatus::Handled;
 }
 
 // PlayerQuit (21): 16..31 the account of the player who left (single-byte text).
-void OnPlayerQuit(ProtocolForm& f, const wire::Packet& p)
+wire::HandlerStatus OnPlayerQuit(TableForm& f, const wire::Packet& p)
 {
     const std::optional<wire::PlayerQuit> m = wire::DecodePlayerQuit(p);
     if (!m)
-        return;
+        return wire::HandlerStatus::Ignored;
     const QString& account = m->account;
     // An empty account names nobody: after a reset the own account is empty too.
     if (!account.isEmpty() && account == f.Table.Seats[0].Account) {
         platform::ExitProgram(0);
-        return;
+        return wire::HandlerStatus::Handled;
     }
     f.Pump.ContinueCountdown.Clear();
     for (int pos = 1; pos <= 3; ++pos) {
@@ -188,17 +195,20 @@ void OnPlayerQuit(ProtocolForm& f, const wire::Packet& p)
     }
     if (f.Table.SpectatorMode)
         EndSpectating(f);
+    return wire::HandlerStatus::Handled;
 }
 
 // GameOverNotice (22): 16..215 the text to show (double-byte text).
-void OnGameOverNotice(ProtocolForm& f, const wire::Packet& p)
+wire::HandlerStatus OnGameOverNotice(LobbyParts& lobby, ResultsParts& results, TableForm& f,
+                                     const wire::Packet& p)
 {
     const std::optional<wire::GameOverNotice> m = wire::DecodeGameOverNotice(p);
     if (!m)
-        return;
+        return wire::HandlerStatus::Ignored;
     f.Table.InGame = false;
     if (!f.Table.HiddenMode)
-        ShowHeroBoard(f);
+        ShowHeroBoard(results, f);
     HoldTable(f);
-    ShowGameOver(f, m->text);
+    ShowGameOver(lobby, f, m->text);
+    return wire::HandlerStatus::Handled;
 }

@@ -1,14 +1,16 @@
 #include "protocol/HandStart.h"
 
+#include "audio/AudioParts.h"
 #include "audio/SoundFiles.h"
+#include "chat/ChatParts.h"
 #include "lobby/ExitWindow.h"
 #include "lobby/LobbyLink.h"
+#include "lobby/LobbyParts.h"
 #include "lobby/TableClear.h"
 #include "platform/WindowOps.h"
 #include "play/PlaySound.h"
-#include "protocol/HandlerFault.h"
-#include "protocol/ProtocolForm.h"
 #include "table/PictureDisplay.h"
+#include "table/TableForm.h"
 #include "table/TableLayout.h"
 #include "wire/ServerMessages.h"
 
@@ -19,7 +21,7 @@ constexpr int LobbyHandStarted = 1127;
 
 // The own hand in the order of the hand sort. Only the words move; each slot keeps its image,
 // and a raised image hands its height to the slot its card moved to.
-void SortOwnHand(ProtocolForm& f)
+void SortOwnHand(TableForm& f)
 {
     SeatRecord& own = f.Table.Seats[0];
     const int n = own.HandCount;
@@ -58,17 +60,14 @@ void SortOwnHand(ProtocolForm& f)
     }
 }
 
-// Cards n at 8; card i at 16 + 4i (CardWord, id below 128); the other seats' flags at
-// 116..118 and their counts at 119..121. False where the deal breaks the protocol.
 static_assert(MaxDealtCards <= int(wire::HandStartCardSlots));
 
-bool DealHand(ProtocolForm& f, const wire::HandStart& m)
+// A deal DealIsValid passed: the own cards face up and sorted, the other seats' fans of backs.
+void DealHand(AudioParts& audio, TableForm& f, const wire::HandStart& m)
 {
     TableState& t = f.Table;
-    PlayEffect(f, SoundFiles::Deal);
+    PlayEffect(audio, SoundFiles::Deal);
     const int n = m.count;
-    if (n > MaxDealtCards)
-        return false;
     SeatRecord& own = t.Seats[0];
     // The deal replaces whatever the last hand left.
     own.HandCount = 0;
@@ -77,8 +76,6 @@ bool DealHand(ProtocolForm& f, const wire::HandStart& m)
     t.FinishCount = 0;
     for (int i = 0; i < n; ++i) {
         const rules::CardWord word = rules::CardWord(m.cards[std::size_t(i)]);
-        if (rules::CardIdOf(word) > MaxCardId)
-            return false;
         own.Hand[std::size_t(i)] = word;
         own.HandPicture[std::size_t(i)] = std::int16_t(i);
         own.HandCount = std::int16_t(i + 1);
@@ -96,8 +93,6 @@ bool DealHand(ProtocolForm& f, const wire::HandStart& m)
     for (int k = 0; k < 3; ++k) {
         const int pos = PositionOf(t, m.otherFlags[std::size_t(k)]);
         const int count = m.otherCounts[std::size_t(k)];
-        if (count > HandSlots)
-            return false;
         SeatRecord& seat = t.Seats[std::size_t(pos)];
         seat.HandCount = std::int16_t(count);
         for (int j = 0; j < count; ++j)
@@ -114,35 +109,50 @@ bool DealHand(ProtocolForm& f, const wire::HandStart& m)
     for (QWidget* w :
          std::initializer_list<QWidget*>{f.imgLocation, f.Location, f.imgword1, f.imgword2})
         platform::BringToFront(w);
-    return true;
 }
 
 } // namespace
 
+bool DealIsValid(const wire::HandStart& m)
+{
+    if (m.count > MaxDealtCards)
+        return false;
+    for (int i = 0; i < m.count; ++i)
+        if (rules::CardIdOf(rules::CardWord(m.cards[std::size_t(i)])) > MaxCardId)
+            return false;
+    for (const auto count : m.otherCounts)
+        if (count > HandSlots)
+            return false;
+    return true;
+}
+
 // HandStart (1): 6 own flag (not needed); 8 number of own cards (at most 14); 16 + 4i card i as
 // a CardWord, id byte below 128; 116..118 the other seats' flags; 119..121 their card counts.
-void OnHandStart(ProtocolForm& f, const wire::Packet& p)
+wire::HandlerStatus OnHandStart(LobbyParts& lobby, ChatParts& chat, AudioParts& audio, TableForm& f,
+                                const wire::Packet& p)
 {
     const std::optional<wire::HandStart> m = wire::DecodeHandStart(p);
     if (!m)
-        return;
+        return wire::HandlerStatus::Ignored;
+    if (!DealIsValid(*m))
+        return wire::HandlerStatus::Malformed;
     TableState& t = f.Table;
     t.PlayEnabled = false;
-    ClearTableView(f);
-    PostToLobby(f, LobbyHandStarted);
+    ClearTableView(chat, f);
+    PostToLobby(lobby, LobbyHandStarted);
     f.TimerKeepAlive->stop();
-    if (!f.frmExit->isHidden())
-        f.frmExit->hide();
+    if (!lobby.frmExit->isHidden())
+        lobby.frmExit->hide();
     f.Pump.ContinueCountdown.Clear();
     f.Pump.PlayCountdown.Clear();
     t.ButtonLocked[2] = true;
     t.InGame = true;
     f.OK.ForEach([](platform::ImageControl& c) { c.hide(); });
-    if (!DealHand(f, *m))
-        return FaultStop(f);
+    DealHand(audio, f, *m);
     t.LastTrickViewReady = true;
     for (int pos = 0; pos < SeatCount; ++pos) {
         f.ImgDefen(pos)->show();
         f.LblDefen(pos)->show();
     }
+    return wire::HandlerStatus::Handled;
 }

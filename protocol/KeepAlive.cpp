@@ -1,10 +1,10 @@
 #include "protocol/KeepAlive.h"
 
-#include "protocol/ProtocolForm.h"
+#include "table/TableForm.h"
 #include "wire/ClientMessages.h"
 
 // Wire layout (queued): 3 = 24, 6 = own seat flag; everything else 0.
-void KeepAliveTick(ProtocolForm& f)
+void KeepAliveTick(TableForm& f)
 {
     wire::Packet keepAlive = wire::EncodeKeepAlive({f.Table.Seats[0].SeatFlag});
     f.Transport.Queue(keepAlive);

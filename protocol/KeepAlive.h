@@ -1,7 +1,7 @@
 // Keep-alive while waiting for a hand (the reconnect after a lost connection: Reconnect.h).
 #pragma once
 
-class ProtocolForm;
+class TableForm;
 
 // TimerKeepAlive: command 24 with the own seat flag.
-void KeepAliveTick(ProtocolForm& f);
+void KeepAliveTick(TableForm& f);

@@ -1,12 +1,15 @@
 #include "protocol/LoginResults.h"
 
+#include "chat/ChatParts.h"
 #include "chat/TalkWindow.h"
 #include "lobby/LobbyLink.h"
+#include "lobby/LobbyParts.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramExit.h"
-#include "protocol/ProtocolForm.h"
 #include "protocol/Reconnect.h"
+#include "protocol/ReconnectState.h"
 #include "table/ButtonRow.h"
+#include "table/TableForm.h"
 #include "table/WebView.h"
 #include "wire/Commands.h"
 #include "wire/ServerMessages.h"
@@ -17,22 +20,22 @@ namespace
 constexpr int LobbyLoginAccepted = 0x303;
 constexpr int LobbyLoginFailed = 22;
 
-void ShowSystemLine(ProtocolForm& f, int list, const QString& line)
+void ShowSystemLine(TableForm& f, int list, const QString& line)
 {
     f.Sysmsg.With(list, [&](platform::ListBoxControl& l) { l.AddItem(line); });
 }
 
-void ClearSystemLines(ProtocolForm& f, int list)
+void ClearSystemLines(TableForm& f, int list)
 {
     f.Sysmsg.With(list, [](platform::ListBoxControl& l) { l.Clear(); });
 }
 
-void Refuse(ProtocolForm& f, const QString& line)
+void Refuse(LobbyParts& lobby, TableForm& f, const QString& line)
 {
-    PostToLobby(f, LobbyLoginFailed);
+    PostToLobby(lobby, LobbyLoginFailed);
     ClearSystemLines(f, 0);
     ShowSystemLine(f, 0, line);
-    RestoreLobby(f);
+    RestoreLobby(lobby);
     platform::ExitProgram(0);
 }
 
@@ -40,17 +43,18 @@ void Refuse(ProtocolForm& f, const QString& line)
 
 // LoginResult (18): 9 timeout limit; 11 turn seconds; 15 result (1 accepted, 2 start failed,
 // other: verification failed); 16..115 web page address, single-byte text.
-void OnLoginResult(ProtocolForm& f, const wire::Packet& p)
+wire::HandlerStatus OnLoginResult(LobbyParts& lobby, ChatParts& chat, TableForm& f,
+                                  const wire::Packet& p)
 {
     const std::optional<wire::LoginResult> m = wire::DecodeLoginResult(p);
     if (!m)
-        return;
+        return wire::HandlerStatus::Ignored;
     TableState& t = f.Table;
     f.TimerKeepAlive->start();
     t.LoggedIn = false;
     if (m->outcome == wire::LoginAccepted) {
         t.SeatedActive = true;
-        PostToLobby(f, LobbyLoginAccepted);
+        PostToLobby(lobby, LobbyLoginAccepted);
         t.TimeoutLimit = m->timeoutLimit;
         const QString connected = QStringLiteral("连接服务器成功！");
         const QString welcome = QStringLiteral("欢迎进入") + OperatorSiteHost();
@@ -58,8 +62,8 @@ void OnLoginResult(ProtocolForm& f, const wire::Packet& p)
         ClearSystemLines(f, 1);
         ShowSystemLine(f, 0, connected);
         ShowSystemLine(f, 1, welcome);
-        f.Talk->Text1->AddItem(connected);
-        f.Talk->Text1->AddItem(welcome);
+        chat.Talk->Text1->AddItem(connected);
+        chat.Talk->Text1->AddItem(welcome);
         t.CountdownLength = t.HiddenMode ? 2 : m->turnSeconds;
         // Showing the page is the web view's (table/); only http(s) addresses are kept.
         const QString& url = m->webUrl;
@@ -68,19 +72,22 @@ void OnLoginResult(ProtocolForm& f, const wire::Packet& p)
             t.WebPageUrl = url;
             NavigateWebView(f, url);
         }
-        return;
+        return wire::HandlerStatus::Handled;
     }
     if (m->outcome == wire::LoginStartFailed)
-        return Refuse(f, QStringLiteral("启动游戏失败，请重新在大厅就座后进入游戏！"));
-    Refuse(f, QStringLiteral("验证错误，请重新在大厅就座后进入游戏！"));
+        Refuse(lobby, f, QStringLiteral("启动游戏失败，请重新在大厅就座后进入游戏！"));
+    else
+        Refuse(lobby, f, QStringLiteral("验证错误，请重新在大厅就座后进入游戏！"));
+    return wire::HandlerStatus::Handled;
 }
 
 // ReconnectResult (29): 15 = 1 accepted, anything else failed. Its token is not taken.
-void OnReconnectResult(ProtocolForm& f, const wire::Packet& p)
+wire::HandlerStatus OnReconnectResult(ReconnectState& reconnect, LobbyParts& lobby, TableForm& f,
+                                      const wire::Packet& p)
 {
     const std::optional<wire::ReconnectResult> m = wire::DecodeReconnectResult(p);
     if (!m)
-        return;
+        return wire::HandlerStatus::Ignored;
     TableState& t = f.Table;
     if (m->outcome == wire::LoginAccepted) {
         t.SeatedActive = true;
@@ -89,11 +96,12 @@ void OnReconnectResult(ProtocolForm& f, const wire::Packet& p)
         ClearSystemLines(f, 0);
         ClearSystemLines(f, 1);
         ShowSystemLine(f, 0, QStringLiteral("正在重连服务器，请等待...！"));
-        return;
+        return wire::HandlerStatus::Handled;
     }
-    StopReconnect(f);
+    StopReconnect(reconnect);
     platform::ShowMessageBox(&f, QStringLiteral("重连服务器失败，退出后请重新入座！"),
                              f.windowTitle());
-    RestoreLobby(f);
+    RestoreLobby(lobby);
     platform::ExitProgram(0);
+    return wire::HandlerStatus::Handled;
 }

@@ -1,14 +1,16 @@
 #include "protocol/PlayerArrival.h"
 
+#include "chat/ChatParts.h"
 #include "lobby/LobbyLink.h"
+#include "lobby/LobbyParts.h"
 #include "lobby/TableClear.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowOps.h"
-#include "protocol/HandlerFault.h"
-#include "protocol/ProtocolForm.h"
-#include "results/HeroWindow.h"
-#include "results/ScoreWindow.h"
+#include "play/PlayParts.h"
+#include "results/RecordWindows.h"
+#include "results/ResultsParts.h"
 #include "table/PictureDisplay.h"
+#include "table/TableForm.h"
 #include "wire/ServerMessages.h"
 
 #include <QTime>
@@ -121,58 +123,64 @@ void DrawVoices(TableState& t, const PlayState& play)
 // wins, losses (32-bit, below 2^31); 168..183 account; 184..207 title (pair); 208 ready (1);
 // 210..217 voice group; 218..225 voice set; 226 the player's flag (low four bits), 226..233
 // also a 64-bit extra value.
-void OnPlayerInfo(ProtocolForm& f, const wire::Packet& p)
+wire::HandlerStatus OnPlayerInfo(PlayParts& play, LobbyParts& lobby, ResultsParts& results,
+                                 ChatParts& chat, TableForm& f, const wire::Packet& p)
 {
     const std::optional<wire::PlayerInfo> m = wire::DecodePlayerInfo(p);
     if (!m)
-        return;
+        return wire::HandlerStatus::Ignored;
     TableState& t = f.Table;
     const QString& account = m->account;
+
+    // Read and check the whole message first.
+    const std::uint8_t ownFlag =
+        t.Seats[0].SeatFlag != 0 ? t.Seats[0].SeatFlag : std::uint8_t(m->recipientFlag & 0x0F);
+    const int pos = PositionOfFlag(ownFlag, m->SeatFlag() & 0x0F);
+    PlayerProfile profile = t.Profiles[std::size_t(pos)];
+    if (!ApplyProfile(*m, profile))
+        return wire::HandlerStatus::Malformed;
+    const int band = ReadyMarkIndex(profile.Coins);
+    const int avatar = AvatarPictureIndex(profile.Avatar, band);
+    if (avatar < 0 || avatar >= int(f.Pictures.AvatarPics.size()))
+        return wire::HandlerStatus::Malformed;
+
+    // A well-formed message counts, even one that announces a player seated already.
     ++t.ProfileMessages;
-    if (t.Seats[0].SeatFlag == 0)
-        t.Seats[0].SeatFlag = m->recipientFlag & 0x0F;
-    const int pos = PositionOf(t, m->SeatFlag() & 0x0F);
+    t.Seats[0].SeatFlag = ownFlag;
     if (pos == 0)
         t.ButtonLocked[2] = false;
-
     for (int i = 0; i < SeatCount; ++i) {
         const platform::LabelControl* nid = f.Nid(i);
         if (nid && !nid->Caption().isEmpty() && t.Seats[std::size_t(i)].Account == account) {
             platform::ShowMessageBox(&f, QStringLiteral("出现相同的seatid"), f.windowTitle());
-            return;
+            return wire::HandlerStatus::Handled;
         }
     }
 
     ++t.SeatedCount;
     if (t.SeatedCount == 4) {
         platform::SetWindowState(&f, platform::WindowState::Normal);
-        MinimizeLobby(f);
+        MinimizeLobby(lobby);
         f.activateWindow();
         f.setFocus();
     }
 
     SeatRecord& seat = t.Seats[std::size_t(pos)];
-    PlayerProfile& profile = t.Profiles[std::size_t(pos)];
     seat.Account = account;
     if (pos != 0)
         seat.SeatFlag = m->SeatFlag() & 0x0F;
-    if (!ApplyProfile(*m, profile))
-        return FaultStop(f);
+    t.Profiles[std::size_t(pos)] = profile;
 
-    const int band = ReadyMarkIndex(profile.Coins);
     ShowPicture(f.OK(pos), PictureId(f.Pictures.ReadyMarkPics[std::size_t(band)]));
     if (m->ready == 1)
         Show(f.OK(pos));
 
     if (Visible(f.OK(1)) && Visible(f.OK(2)) && Visible(f.OK(3))) {
-        ClearTableView(f);
-        ClearHands(f);
+        ClearTableView(chat, f);
+        ClearHands(results, f);
         t.TableCleared = true;
     }
 
-    const int avatar = AvatarPictureIndex(profile.Avatar, band);
-    if (avatar < 0 || avatar >= int(f.Pictures.AvatarPics.size()))
-        return FaultStop(f);
     const int avatarId = PictureId(f.Pictures.AvatarPics[std::size_t(avatar)]);
     ShowPicture(f.Tou(pos), avatarId);
 
@@ -188,15 +196,11 @@ void OnPlayerInfo(ProtocolForm& f, const wire::Packet& p)
         l.SetCaption(profile.LevelName);
         platform::BringToFront(&l);
     });
-
-    f.Score->ID.With(pos, [&](platform::LabelControl& l) { l.SetCaption(profile.Nickname); });
-    ShowPicture(f.Score->Tou(pos), avatarId);
-    f.Hero->ID.With(pos, [&](platform::LabelControl& l) { l.SetCaption(profile.Nickname); });
-    ShowPicture(f.Hero->Tou(pos), avatarId);
+    ShowPlayerOnBoards(results, pos, profile.Nickname, avatarId);
 
     if (t.SeatedCount == 4 && !t.TableCleared) {
-        ClearTableView(f);
-        ClearHands(f);
+        ClearTableView(chat, f);
+        ClearHands(results, f);
         t.TableCleared = true;
         f.Sysmsg.With(0, [](platform::ListBoxControl& l) {
             l.Clear();
@@ -205,19 +209,21 @@ void OnPlayerInfo(ProtocolForm& f, const wire::Packet& p)
     }
 
     if (t.ProfileMessages == 3)
-        DrawVoices(t, f.Play);
+        DrawVoices(t, play.State);
+    return wire::HandlerStatus::Handled;
 }
 
 // Ready (23): 15 = 1 the player is ready; 16..31 the player's account.
-void OnReady(ProtocolForm& f, const wire::Packet& p)
+wire::HandlerStatus OnReady(TableForm& f, const wire::Packet& p)
 {
     const std::optional<wire::Ready> m = wire::DecodeReady(p);
     if (!m || m->ready != 1)
-        return;
+        return wire::HandlerStatus::Ignored;
     const QString& account = m->account;
     for (int i = 0; i < SeatCount; ++i) {
         const platform::LabelControl* nid = f.Nid(i);
         if (nid && !nid->Caption().isEmpty() && f.Table.Seats[std::size_t(i)].Account == account)
             Show(f.OK(i));
     }
+    return wire::HandlerStatus::Handled;
 }

@@ -1,7 +1,13 @@
 // Players announced at the table, their profiles, the voice draw and the ready marks.
 #pragma once
 
-class ProtocolForm;
+#include "wire/HandlerStatus.h"
+
+struct ChatParts;
+struct ResultsParts;
+struct LobbyParts;
+struct PlayParts;
+class TableForm;
 namespace wire
 {
 struct Packet;
@@ -11,8 +17,10 @@ struct PlayerProfile;
 struct TableState;
 struct PlayState;
 
-void OnPlayerInfo(ProtocolForm& f, const wire::Packet& p); // command 20
-void OnReady(ProtocolForm& f, const wire::Packet& p);      // command 23
+// PlayerInfo (20): checks the whole message (profile fields, avatar) before a seat changes.
+wire::HandlerStatus OnPlayerInfo(PlayParts& play, LobbyParts& lobby, ResultsParts& results,
+                                 ChatParts& chat, TableForm& f, const wire::Packet& p);
+wire::HandlerStatus OnReady(TableForm& f, const wire::Packet& p); // command 23
 
 // Fills profile from a player-information message, field by field; false at a 32-bit field of
 // 2^31 or more (the fields before it are filled, the rest untouched).

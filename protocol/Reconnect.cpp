@@ -1,38 +1,43 @@
 #include "protocol/Reconnect.h"
 
+#include "chat/ChatParts.h"
 #include "lobby/Leaving.h"
 #include "lobby/LobbyLink.h"
+#include "lobby/LobbyParts.h"
 #include "lobby/TableClear.h"
 #include "net/ModProxy.h"
 #include "platform/ProgramExit.h"
-#include "protocol/ProtocolForm.h"
+#include "protocol/ReconnectState.h"
 #include "protocol/ReconnectWindow.h"
+#include "results/ResultsParts.h"
 #include "table/PumpTimer.h"
+#include "table/TableForm.h"
 #include "wire/ClientMessages.h"
 
 namespace
 {
 
-bool LoggedInAgain(const ProtocolForm& f)
+bool LoggedInAgain(const TableForm& f)
 {
     return f.Transport.Connected() && f.Transport.PacketMode() && !f.Transport.LoginPending();
 }
 
-void GiveUp(ProtocolForm& f)
+void GiveUp(ReconnectState& reconnect, LobbyParts& lobby, ResultsParts& results, ChatParts& chat,
+            TableForm& f)
 {
-    StopReconnect(f);
+    StopReconnect(reconnect);
     f.Transport.Close();
-    if (!FindLobby(f)) {
+    if (!FindLobby(lobby)) {
         platform::ExitProgram(0);
         return;
     }
-    ReturnToLobby(f);
-    ShowOtherExitNotice(f, QStringLiteral("网络已断开,请退出大厅重新登陆游戏"));
+    ReturnToLobby(lobby, results, chat, f);
+    ShowOtherExitNotice(lobby, f, QStringLiteral("网络已断开,请退出大厅重新登陆游戏"));
 }
 
-void CountdownTick(ProtocolForm& f)
+void CountdownTick(ReconnectState& reconnect)
 {
-    ReconnectWindow* w = f.Reconnect.frmReconnect;
+    ReconnectWindow* w = reconnect.frmReconnect;
     if (!w)
         return;
     if (--w->ReconnectCountdown < 1) {
@@ -43,16 +48,17 @@ void CountdownTick(ProtocolForm& f)
     }
 }
 
-void CountTick(ProtocolForm& f)
+void CountTick(ReconnectState& reconnect, LobbyParts& lobby, ResultsParts& results, ChatParts& chat,
+               TableForm& f)
 {
-    ReconnectState& r = f.Reconnect;
+    ReconnectState& r = reconnect;
     // Done only once the server took the reconnect login back (ReconnectResult 1).
     if (LoggedInAgain(f) && f.Table.SeatedActive) {
-        StopReconnect(f);
+        StopReconnect(reconnect);
         return;
     }
     if (r.ReconnectAttempts >= ReconnectMaxAttempts) {
-        GiveUp(f);
+        GiveUp(reconnect, lobby, results, chat, f);
         return;
     }
     if (LoggedInAgain(f)) {
@@ -62,65 +68,73 @@ void CountTick(ProtocolForm& f)
     }
     if (f.Table.InGame) {
         ++r.ReconnectAttempts;
-        Reconnect(f);
+        Reconnect(lobby, f);
         return;
     }
-    StopReconnect(f);
+    StopReconnect(reconnect);
 }
 
 } // namespace
 
-bool ReconnectRunning(const ProtocolForm& f)
+bool ReconnectRunning(const ReconnectState& reconnect)
 {
-    return f.Reconnect.frmReconnect != nullptr;
+    return reconnect.frmReconnect != nullptr;
 }
 
-void StartReconnect(ProtocolForm& f)
+void StartReconnect(ReconnectState& reconnect, LobbyParts& lobby, ResultsParts& results,
+                    ChatParts& chat, TableForm& f)
 {
-    ReconnectState& r = f.Reconnect;
+    ReconnectState& r = reconnect;
     r.ReconnectAttempts = 0;
     if (r.frmReconnect) // already running: the count starts over
         return;
     auto* w = new ReconnectWindow(&f);
     r.frmReconnect = w;
-    QObject::connect(w->TimerReconnect, &QTimer::timeout, w, [&f] { CountdownTick(f); });
-    QObject::connect(w->TimerCount, &QTimer::timeout, w, [&f] { CountTick(f); });
+    ReconnectState* rs = &reconnect;
+    LobbyParts* l = &lobby;
+    ResultsParts* rp = &results;
+    ChatParts* c = &chat;
+    TableForm* form = &f;
+    QObject::connect(w->TimerReconnect, &QTimer::timeout, w, [rs] { CountdownTick(*rs); });
+    QObject::connect(w->TimerCount, &QTimer::timeout, w,
+                     [rs, l, rp, c, form] { CountTick(*rs, *l, *rp, *c, *form); });
     w->ReconnectCountdown = 0;
     w->TimerReconnect->start();
     w->TimerCount->stop();
     w->hide();
 }
 
-void StopReconnect(ProtocolForm& f)
+void StopReconnect(ReconnectState& reconnect)
 {
-    ReconnectWindow* w = f.Reconnect.frmReconnect;
+    ReconnectWindow* w = reconnect.frmReconnect;
     if (!w)
         return;
-    f.Reconnect.frmReconnect = nullptr;
+    reconnect.frmReconnect = nullptr;
     w->TimerReconnect->stop();
     w->TimerCount->stop();
     w->deleteLater(); // may be inside one of its own timers
 }
 
-void Reconnect(ProtocolForm& f)
+void Reconnect(LobbyParts& lobby, TableForm& f)
 {
     f.Sysmsg(0)->Clear();
     f.Sysmsg(1)->Clear();
     f.Sysmsg(0)->AddItem(QStringLiteral("正在重新连接服务器..."));
-    if (f.Launch.ProxyKind == 5) {
+    if (lobby.Launch.ProxyKind == 5) {
         f.Pump.Connecting.Clear();
         StartProxy(f.Transport, true);
         return;
     }
-    f.Transport.Connect(f.Launch.ServerHost, f.Launch.ServerPort, true);
+    f.Transport.Connect(lobby.Launch.ServerHost, lobby.Launch.ServerPort, true);
     StartPump(f);
     f.Pump.Connecting.Arm();
 }
 
-wire::Packet LoginToSend(const ProtocolForm& f, const wire::Packet& login)
+wire::Packet LoginToSend(const ReconnectState& reconnect, const TableForm& f,
+                         const wire::Packet& login)
 {
     wire::Packet out = login;
-    if (ReconnectRunning(f) && f.Table.InGame)
+    if (ReconnectRunning(reconnect) && f.Table.InGame)
         wire::MakeReconnectLogin(out, f.Transport.SessionToken);
     return out;
 }

@@ -3,17 +3,23 @@
 
 #include "wire/Packet.h"
 
-class ProtocolForm;
+struct ChatParts;
+struct ResultsParts;
+struct LobbyParts;
+struct ReconnectState;
+class TableForm;
 
 // Loads the hidden controller: about 3 s later, then every 3 s, it checks the connection and
 // makes an attempt, at most 21; after the last one it gives up and sends the user to the hall.
-void StartReconnect(ProtocolForm& f);
+void StartReconnect(ReconnectState& reconnect, LobbyParts& lobby, ResultsParts& results,
+                    ChatParts& chat, TableForm& f);
 // One attempt: a new connection of the same session, direct (the pump writes the login) or
 // through the whole proxy handshake again. Whole packets already received stay for the pump.
-void Reconnect(ProtocolForm& f);
+void Reconnect(LobbyParts& lobby, TableForm& f);
 // Unloads the controller, if loaded.
-void StopReconnect(ProtocolForm& f);
-bool ReconnectRunning(const ProtocolForm& f);
+void StopReconnect(ReconnectState& reconnect);
+bool ReconnectRunning(const ReconnectState& reconnect);
 // The login to write on a new connection: the reconnect login (28 with the session token) while
 // a reconnect runs during a game, else the login as the launch line made it.
-wire::Packet LoginToSend(const ProtocolForm& f, const wire::Packet& login);
+wire::Packet LoginToSend(const ReconnectState& reconnect, const TableForm& f,
+                         const wire::Packet& login);

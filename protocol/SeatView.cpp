@@ -1,14 +1,14 @@
 #include "protocol/SeatView.h"
 
-#include "protocol/ProtocolForm.h"
+#include "table/TableForm.h"
 
-void ClearSeat(ProtocolForm& f, int position)
+void ClearSeat(TableForm& f, int position)
 {
     if (position < 0 || position >= SeatCount)
         return;
     ClearSeatRecord(f.Table, position);
     f.OK.With(position, [](platform::ImageControl& c) { c.hide(); });
     f.Tou.With(position, [](platform::ImageControl& c) { c.ClearPicture(); });
-    for (ProtocolForm::LabelArray* a : {&f.Nid, &f.Cash, &f.Level})
+    for (TableForm::LabelArray* a : {&f.Nid, &f.Cash, &f.Level})
         a->With(position, [](platform::LabelControl& c) { c.SetCaption(QString()); });
 }

@@ -1,10 +1,13 @@
 #include "protocol/TurnMessage.h"
 
+#include "audio/AudioParts.h"
 #include "platform/WindowOps.h"
+#include "play/PlayParts.h"
 #include "play/ReceivedPlay.h"
 #include "play/TableCards.h"
-#include "protocol/ProtocolForm.h"
+#include "play/TurnButtons.h"
 #include "table/PictureDisplay.h"
+#include "table/TableForm.h"
 #include "table/TableLayout.h"
 #include "wire/ServerMessages.h"
 
@@ -23,50 +26,32 @@ void Show(QWidget* w)
     platform::BringToFront(w);
 }
 
-void EnableAndShow(platform::ImageControl* c)
-{
-    if (!c)
-        return;
-    c->setEnabled(true);
-    Show(c);
-}
-
-// The turn buttons in one row from the left, 1.3 button widths apart: pass, hint, play; or hint,
-// play when the seat must lead and the pass button stays away.
-void LayOutTurnButtons(ProtocolForm& f, bool withPass)
-{
-    platform::ImageControl* play = f.Operation(0);
-    platform::ImageControl* hint = f.Operation(1);
-    platform::ImageControl* pass = f.Operation(2);
-    if (!play || !hint || (withPass && !pass))
-        return;
-    const int top = qRound(470 * f.LayoutScaleY);
-    const double step = 1.3 * play->width();
-    int left = qRound(400 * f.LayoutScaleX);
-    for (platform::ImageControl* c : {withPass ? pass : nullptr, hint, play}) {
-        if (!c)
-            continue;
-        c->move(left, top);
-        left = qRound(c->x() + step);
-    }
-}
-
 } // namespace
 
 // Turn (6): 6 the seat that acted; 11 the seat to act (compared whole with the own flag);
 // 15 sub-type (1 new trick, 9 table cleared only, 10 as 1 without turn buttons, other ordinary);
 // 17 cards played (0 pass); 18 type, 20 + 4i suit and 21 + 4i rank of card i, 152 trick points
 // (read by ShowReceivedPlay); 153 points total of the seat at 154 (sub-types 1 and 10).
-void OnTurn(ProtocolForm& f, const wire::Packet& p)
+wire::HandlerStatus OnTurn(PlayParts& play, AudioParts& audio, TableForm& f, const wire::Packet& p)
 {
     const std::optional<wire::Turn> m = wire::DecodeTurn(p);
     if (!m)
-        return;
-    TableState& t = f.Table;
-    const int sub = m->subType;
-    const bool opensTrick = sub == TurnOpensTrick || sub == TurnEndsHand;
+        return wire::HandlerStatus::Ignored;
+    // Every byte of a turn has a meaning: there is nothing to refuse.
+    ShowTurn(play, audio, f, *m);
+    return wire::HandlerStatus::Handled;
+}
 
-    t.MustLead = false;
+void ShowTurn(PlayParts& play, AudioParts& audio, TableForm& f, const wire::Turn& m)
+{
+    TableState& t = f.Table;
+    const int sub = m.subType;
+    const bool opensTrick = sub == TurnOpensTrick || sub == TurnEndsHand;
+    const int actor = PositionOf(t, m.actorFlag);
+    const int next = PositionOf(t, m.nextFlag);
+
+    // The last turn's marks go: bubbles, turn buttons.
+    t.MustLead = sub == TurnOpensTrick;
     f.Speak.ForEach([](platform::ImageControl& c) { c.hide(); });
     for (int i = 0; i < 3; ++i)
         f.Operation.With(i, [](platform::ImageControl& c) { c.hide(); });
@@ -74,22 +59,20 @@ void OnTurn(ProtocolForm& f, const wire::Packet& p)
     t.PlayEnabled = false;
     f.Operation.With(
         0, [](platform::ImageControl& c) { c.setToolTip(QStringLiteral("可点击右键出牌")); });
-    LayOutTurnButtons(f, true);
-    if (sub == TurnOpensTrick)
-        t.MustLead = true;
+    PlaceTurnButtons(f, true);
+
+    // A new trick: the points the seat has taken, an empty table.
     if (opensTrick) {
-        const int pos = PositionOf(t, m->totalFlag);
-        t.Seats[std::size_t(pos)].Points = m->totalPoints;
-        f.LblDefen(pos)->SetCaption(QString::number(m->totalPoints));
+        const int pos = PositionOf(t, m.totalFlag);
+        t.Seats[std::size_t(pos)].Points = m.totalPoints;
+        f.LblDefen(pos)->SetCaption(QString::number(m.totalPoints));
     }
     if (opensTrick || sub == TurnClearsTable)
         for (int i = 0; i < SeatCount; ++i)
             HideListedCards(f, i, t.TableCards[std::size_t(i)]);
 
-    const int actor = PositionOf(t, m->actorFlag);
-    const int next = PositionOf(t, m->nextFlag);
-
-    if (m->count == 0) {
+    // A pass: the seat's cards of the trick go, and its bubble says so.
+    if (m.count == 0) {
         const TableCardColumn& cards = t.TableCards[std::size_t(actor)];
         if (cards[TableCardCountRow] >= 1 && cards[TableCardCountRow] <= 32)
             HideListedCards(f, actor, cards);
@@ -102,37 +85,8 @@ void OnTurn(ProtocolForm& f, const wire::Packet& p)
         }
     }
 
-    if (m->nextFlag == t.Seats[0].SeatFlag) {
-        TableCardColumn& current = t.TableCards[0];
-        TableCardColumn& previous = t.PreviousTableCards[0];
-        if (previous[TableCardCountRow] > 0)
-            HideListedCards(f, 0, previous);
-        const int n = ListedCount(current);
-        previous[TableCardCountRow] = current[TableCardCountRow];
-        for (int k = 0; k < n; ++k) {
-            f.cardImage0.With(current[std::size_t(k)], [](platform::ImageControl& c) { c.hide(); });
-            previous[std::size_t(k)] = current[std::size_t(k)];
-        }
-        if (opensTrick)
-            t.LastPlayType = rules::NoCombination;
-        if (sub <= 9) {
-            if (sub == TurnOpensTrick) {
-                LayOutTurnButtons(f, false);
-                EnableAndShow(f.Operation(0));
-                EnableAndShow(f.Operation(1));
-                f.Operation.With(2, [](platform::ImageControl& c) {
-                    c.setEnabled(false);
-                    c.hide();
-                });
-            } else {
-                for (int i = 0; i < 3; ++i)
-                    EnableAndShow(f.Operation(i));
-            }
-            f.Play.HintIndex = 0;
-            f.Play.HintCount = 0;
-            f.Play.HintText.clear();
-        }
-    }
+    if (m.nextFlag == t.Seats[0].SeatFlag)
+        BeginOwnTurn(play, f, sub);
 
     t.OwnTurn = false;
     PlaceCountdownClock(f, next);
@@ -144,8 +98,8 @@ void OnTurn(ProtocolForm& f, const wire::Packet& p)
         t.PlayPending = true;
     }
 
-    if (m->count != 0)
-        ShowReceivedPlay(f, *m);
+    if (m.count != 0)
+        ShowReceivedPlay(audio, f, m);
 
     f.Pump.PlayCountdown.Arm();
     t.Countdown = t.CountdownLength;

@@ -1,7 +1,7 @@
 #include "results/HandRecordFile.h"
 
 #include "platform/ProgramDir.h"
-#include "results/ResultsForm.h"
+#include "results/ResultsParts.h"
 #include "results/ScoreWindow.h"
 #include "util/classIniFile.h"
 
@@ -37,13 +37,13 @@ QString HandRecordLineKey(int list, int line)
            QStringLiteral(" )");
 }
 
-void SaveHandRecord(ResultsForm& f, int n)
+void SaveHandRecord(ResultsParts& results, int n)
 {
     classIniFile ini;
     ini.INIFileName(HandRecordPath());
     const QString section = HandRecordSection(n);
     for (int i = 0; i < RecordLists; ++i) {
-        const platform::ListBoxControl* list = f.Score->State(i);
+        const platform::ListBoxControl* list = results.Score->State(i);
         if (!list)
             continue;
         ini.WriteIniKey(section, HandRecordCountKey(i), QString::number(list->ListCount()));
@@ -52,7 +52,7 @@ void SaveHandRecord(ResultsForm& f, int n)
     }
 }
 
-void LoadHandRecord(ResultsForm& f, int n)
+void LoadHandRecord(ResultsParts& results, int n)
 {
     if (n == 0)
         return;
@@ -60,7 +60,7 @@ void LoadHandRecord(ResultsForm& f, int n)
     ini.INIFileName(HandRecordPath());
     const QString section = HandRecordSection(n);
     for (int i = 0; i < RecordLists; ++i) {
-        platform::ListBoxControl* list = f.Score->State(i);
+        platform::ListBoxControl* list = results.Score->State(i);
         if (!list)
             continue;
         const QString c = ini.GetIniKey(section, HandRecordCountKey(i));

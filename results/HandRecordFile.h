@@ -4,7 +4,7 @@
 
 #include <QString>
 
-class ResultsForm;
+struct ResultsParts;
 
 // Program directory + "\info.lz".
 QString HandRecordPath();
@@ -14,7 +14,7 @@ QString HandRecordCountKey(int list);
 QString HandRecordLineKey(int list, int line);
 
 // Writes the eight record lists State(0..7) as hand n (key by key over what was there).
-void SaveHandRecord(ResultsForm& f, int n);
+void SaveHandRecord(ResultsParts& results, int n);
 // Puts hand n back into State(0..7); n = 0 does nothing. A list whose count key is missing or
 // unreadable stays as it is; a missing line shows as one space.
-void LoadHandRecord(ResultsForm& f, int n);
+void LoadHandRecord(ResultsParts& results, int n);

@@ -1,5 +1,6 @@
 #include "results/HandResult.h"
 
+#include "audio/AudioParts.h"
 #include "audio/SoundFiles.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramDir.h"
@@ -8,10 +9,11 @@
 #include "results/HeroWindow.h"
 #include "results/LevelNames.h"
 #include "results/RecordWindows.h"
-#include "results/ResultsForm.h"
+#include "results/ResultsParts.h"
 #include "results/ScoreWindow.h"
 #include "rules/rules.h"
 #include "table/PictureDisplay.h"
+#include "table/TableForm.h"
 #include "wire/ServerMessages.h"
 
 #include <algorithm>
@@ -43,31 +45,31 @@ QString Byte(std::uint8_t value)
     return QString::number(value);
 }
 
-void AddLine(ResultsForm& f, int list, const QString& line)
+void AddLine(ResultsParts& results, int list, const QString& line)
 {
-    f.Score->State.With(list, [&](platform::ListBoxControl& l) { l.AddItem(line); });
+    results.Score->State.With(list, [&](platform::ListBoxControl& l) { l.AddItem(line); });
 }
 
-void HideTableMarks(ResultsForm& f)
+void HideTableMarks(TableForm& f)
 {
     f.shanImage.ForEach([](platform::ImageControl& c) { c.hide(); });
     for (int p = 0; p < 4; ++p)
         f.first.With(p, [](platform::ImageControl& c) { c.hide(); });
 }
 
-void ReadRoomStake(ResultsForm& f, const wire::HandResult& last)
+void ReadRoomStake(ResultsParts& results, const wire::HandResult& last)
 {
     const std::uint32_t stake = last.stake;
-    f.Results.RoomStake = stake;
+    results.State.RoomStake = stake;
     for (int p = 0; p < 4; ++p)
-        AddLine(f, p,
+        AddLine(results, p,
                 QStringLiteral("房间条数：") + QString::number(stake) + QStringLiteral("金币"));
 }
 
-void HidePlayedCards(ResultsForm& f)
+void HidePlayedCards(TableForm& f)
 {
     for (int p = 1; p <= 3; ++p)
-        if (ResultsForm::ImageArray* cards = f.cardImage(p))
+        if (TableForm::ImageArray* cards = f.cardImage(p))
             for (int i = 0; i < CardImageCount; ++i)
                 cards->With(i, [](platform::ImageControl& c) { c.hide(); });
 }
@@ -75,7 +77,7 @@ void HidePlayedCards(ResultsForm& f)
 static_assert(HandSlots <= int(wire::ResultCardSlots));
 
 // The cards another seat still held, face up at its place on the table.
-void RevealHand(ResultsForm& f, int p, const wire::HandResult& k)
+void RevealHand(TableForm& f, int p, const wire::HandResult& k)
 {
     if (p < 1 || p > 3)
         return; // the own hand is never replaced
@@ -95,7 +97,7 @@ void RevealHand(ResultsForm& f, int p, const wire::HandResult& k)
     }
     rules::SortRevealedHand(seat.Hand.data(), count);
 
-    ResultsForm::ImageArray* cards = f.cardImage(p);
+    TableForm::ImageArray* cards = f.cardImage(p);
     const platform::ImageControl* first = cards ? (*cards)(0) : nullptr;
     if (!first)
         return;
@@ -118,28 +120,28 @@ void RevealHand(ResultsForm& f, int p, const wire::HandResult& k)
     f.imgword2->raise();
 }
 
-void AddPlaceLines(ResultsForm& f, int p, const wire::HandResult& k)
+void AddPlaceLines(ResultsParts& results, int p, const wire::HandResult& k)
 {
-    AddLine(f, p, QString());
-    AddLine(f, p, QStringLiteral("第") + Byte(k.finishOrder) + QStringLiteral("游"));
-    AddLine(f, p, QString());
-    AddLine(f, p, QStringLiteral("第") + Byte(k.place) + QStringLiteral("名"));
-    AddLine(f, p, QString());
-    AddLine(f, p, QStringLiteral("牌面得分: ") + Byte(k.cardPoints));
-    AddLine(f, p, QString());
+    AddLine(results, p, QString());
+    AddLine(results, p, QStringLiteral("第") + Byte(k.finishOrder) + QStringLiteral("游"));
+    AddLine(results, p, QString());
+    AddLine(results, p, QStringLiteral("第") + Byte(k.place) + QStringLiteral("名"));
+    AddLine(results, p, QString());
+    AddLine(results, p, QStringLiteral("牌面得分: ") + Byte(k.cardPoints));
+    AddLine(results, p, QString());
 }
 
 // A sign byte other than 1 or 2 is a server fault: reported, and the page goes on without it.
-void AddFinalScoreLine(ResultsForm& f, int p, const wire::HandResult& k)
+void AddFinalScoreLine(ResultsParts& results, TableForm& f, int p, const wire::HandResult& k)
 {
     switch (k.sign) {
     case 1:
-        AddLine(f, p, QStringLiteral("最终得分: ") + Byte(k.finalScoreSize));
-        AddLine(f, p, QString());
+        AddLine(results, p, QStringLiteral("最终得分: ") + Byte(k.finalScoreSize));
+        AddLine(results, p, QString());
         break;
     case 2:
-        AddLine(f, p, QStringLiteral("最终得分: -") + Byte(k.finalScoreSize));
-        AddLine(f, p, QString());
+        AddLine(results, p, QStringLiteral("最终得分: -") + Byte(k.finalScoreSize));
+        AddLine(results, p, QString());
         break;
     default:
         platform::ShowMessageBox(&f, QStringLiteral("错误！***") + Byte(k.sign),
@@ -148,65 +150,66 @@ void AddFinalScoreLine(ResultsForm& f, int p, const wire::HandResult& k)
     }
 }
 
-void AddOutcomeLines(ResultsForm& f, int p, const wire::HandResult& k)
+void AddOutcomeLines(ResultsParts& results, int p, const wire::HandResult& k)
 {
     const std::uint8_t outcome = k.outcome;
     if (outcome == Win)
-        AddLine(f, p, QStringLiteral("赢的分数：") + Byte(k.deltaSize));
+        AddLine(results, p, QStringLiteral("赢的分数：") + Byte(k.deltaSize));
     else if (outcome == Loss)
-        AddLine(f, p, QStringLiteral("输的分数：") + Byte(k.deltaSize));
+        AddLine(results, p, QStringLiteral("输的分数：") + Byte(k.deltaSize));
     else
-        AddLine(f, p, QStringLiteral("平局"));
-    AddLine(f, p, QStringLiteral("-----------"));
+        AddLine(results, p, QStringLiteral("平局"));
+    AddLine(results, p, QStringLiteral("-----------"));
 
     const double t = wire::CountValue(k.total);
     if (outcome == Win) {
-        AddLine(f, p, QStringLiteral("总分：") + CountText(t) + QStringLiteral("金币"));
-        AddLine(f, p, QStringLiteral("-----------"));
+        AddLine(results, p, QStringLiteral("总分：") + CountText(t) + QStringLiteral("金币"));
+        AddLine(results, p, QStringLiteral("-----------"));
     } else if (outcome == Loss) {
-        AddLine(f, p,
+        AddLine(results, p,
                 (t != 0 ? QStringLiteral("总分：- ") : QStringLiteral("总分： ")) + CountText(t) +
                     QStringLiteral("金币"));
-        AddLine(f, p, QStringLiteral("-----------"));
+        AddLine(results, p, QStringLiteral("-----------"));
     }
 }
 
-void AddFinalAmount(ResultsForm& f, int p, const wire::HandResult& k)
+void AddFinalAmount(ResultsParts& results, int p, const wire::HandResult& k)
 {
     const double amount = wire::CountValue(k.finalAmount);
     const QString text = CountText(amount);
-    double& total = f.Results.SessionTotals[std::size_t(p)];
-    platform::ListBoxControl* grade = f.Hero->Grade(p);
+    double& total = results.State.SessionTotals[std::size_t(p)];
+    platform::ListBoxControl* grade = results.Hero->Grade(p);
     if (k.outcome == Win) {
-        AddLine(f, p, QString());
-        AddLine(f, p, QStringLiteral("扣税3%"));
-        AddLine(f, p, QString());
-        AddLine(f, p, QStringLiteral("总分：") + text + QStringLiteral("金币"));
-        AddLine(f, p + 4, QStringLiteral("最终分：") + text + QStringLiteral("金币"));
+        AddLine(results, p, QString());
+        AddLine(results, p, QStringLiteral("扣税3%"));
+        AddLine(results, p, QString());
+        AddLine(results, p, QStringLiteral("总分：") + text + QStringLiteral("金币"));
+        AddLine(results, p + 4, QStringLiteral("最终分：") + text + QStringLiteral("金币"));
         if (grade)
             grade->AddItem(text);
         total += amount;
     } else {
-        AddLine(f, p, QString());
-        AddLine(f, p, QString());
-        AddLine(f, p, QString());
+        AddLine(results, p, QString());
+        AddLine(results, p, QString());
+        AddLine(results, p, QString());
         if (amount != 0) {
-            AddLine(f, p, QStringLiteral("总分：- ") + text + QStringLiteral("金币"));
-            AddLine(f, p + 4, QStringLiteral("最终分：- ") + text + QStringLiteral("金币"));
+            AddLine(results, p, QStringLiteral("总分：- ") + text + QStringLiteral("金币"));
+            AddLine(results, p + 4, QStringLiteral("最终分：- ") + text + QStringLiteral("金币"));
             if (grade)
                 grade->AddItem(QStringLiteral("-") + text);
         } else {
-            AddLine(f, p, QStringLiteral("总分： ") + text + QStringLiteral("金币"));
-            AddLine(f, p + 4, QStringLiteral("最终分： ") + text + QStringLiteral("金币"));
+            AddLine(results, p, QStringLiteral("总分： ") + text + QStringLiteral("金币"));
+            AddLine(results, p + 4, QStringLiteral("最终分： ") + text + QStringLiteral("金币"));
             if (grade)
                 grade->AddItem(text);
         }
         total -= amount;
     }
-    f.Hero->sunScore.With(p, [&](platform::LabelControl& l) { l.SetCaption(CountText(total)); });
+    results.Hero->sunScore.With(p,
+                                [&](platform::LabelControl& l) { l.SetCaption(CountText(total)); });
 }
 
-void UpdateProfile(ResultsForm& f, int p, const wire::HandResult& k)
+void UpdateProfile(TableForm& f, int p, const wire::HandResult& k)
 {
     PlayerProfile& who = f.Table.Profiles[std::size_t(p)];
     const double amount = wire::CountValue(k.finalAmount);
@@ -232,24 +235,25 @@ void UpdateProfile(ResultsForm& f, int p, const wire::HandResult& k)
     });
 }
 
-void ShowOneResult(ResultsForm& f, const wire::HandResult& k)
+void ShowOneResult(ResultsParts& results, TableForm& f, const wire::HandResult& k)
 {
     const int p = PositionOf(f.Table, k.seatFlag & 15);
     RevealHand(f, p, k);
-    AddPlaceLines(f, p, k);
-    AddFinalScoreLine(f, p, k);
-    AddOutcomeLines(f, p, k);
-    AddFinalAmount(f, p, k);
+    AddPlaceLines(results, p, k);
+    AddFinalScoreLine(results, f, p, k);
+    AddOutcomeLines(results, p, k);
+    AddFinalAmount(results, p, k);
     UpdateProfile(f, p, k);
 }
 
-void CountHand(ResultsForm& f)
+void CountHand(ResultsParts& results, TableForm& f)
 {
     ++f.Table.HandsPlayed;
-    f.Hero->Num->AddItem(QString::number(f.Table.HandsPlayed).leftJustified(12, QLatin1Char(' ')));
+    results.Hero->Num->AddItem(
+        QString::number(f.Table.HandsPlayed).leftJustified(12, QLatin1Char(' ')));
 }
 
-void PrepareNextHand(ResultsForm& f)
+void PrepareNextHand(TableForm& f)
 {
     for (int p = 0; p < 4; ++p) {
         if (platform::LabelControl* l = f.ImgDefen(p))
@@ -284,60 +288,69 @@ void PrepareNextHand(ResultsForm& f)
 }
 
 // The won tune when the user's own seat won the hand, the lost one otherwise.
-void PlayResultSound(ResultsForm& f)
+void PlayResultSound(ResultsParts& results, AudioParts& audio, TableForm& f)
 {
-    if (!f.Sound.EffectsOn)
+    if (!audio.Sound.EffectsOn)
         return;
     bool ownWin = false;
-    for (const wire::Packet& packet : f.Results.ResultPackets) {
+    for (const wire::Packet& packet : results.State.ResultPackets) {
         const wire::HandResult k = *wire::DecodeHandResult(packet);
         if (PositionOf(f.Table, k.seatFlag & 15) == 0 && k.outcome == Win)
             ownWin = true;
     }
     const char* file = ownWin ? SoundFiles::HandWon : SoundFiles::HandLost;
-    f.Sound.PlaySound(SoundPlayer::SoundPath(platform::DataDirectory(), QLatin1String(file)),
-                      false);
-    f.Sound.SetSoundVolume(3000);
+    audio.Sound.PlaySound(SoundPlayer::SoundPath(platform::DataDirectory(), QLatin1String(file)),
+                          false);
+    audio.Sound.SetSoundVolume(3000);
 }
 
 } // namespace
 
-void OnHandResult(ResultsForm& f, const wire::Packet& p)
+wire::HandlerStatus OnHandResult(ResultsParts& results, AudioParts& audio, TableForm& f,
+                                 const wire::Packet& p)
 {
     if (!wire::DecodeHandResult(p))
-        return; // only results are kept: each is read again once the fourth is in
-    ResultsState& r = f.Results;
+        return wire::HandlerStatus::Ignored;
+    // The countdown and the record board's lists go before the result is drawn.
+    f.Time_Img->hide();
+    f.Number->hide();
+    f.Pump.PlayCountdown.Clear();
+    for (int i = 0; i < 8; ++i)
+        results.Score->State.With(i, [](platform::ListBoxControl& l) { l.Clear(); });
+    // Only the packets are kept: each is read again once the fourth is in.
+    ResultsState& r = results.State;
     if (r.ResultCount < 0 || r.ResultCount >= ResultsPerHand)
         r.ResultCount = 0;
     r.ResultPackets[std::size_t(r.ResultCount)] = p;
     ++r.ResultCount;
     if (r.ResultCount < ResultsPerHand)
-        return;
+        return wire::HandlerStatus::Handled;
 
     HideTableMarks(f);
-    ReadRoomStake(f, *wire::DecodeHandResult(p));
+    ReadRoomStake(results, *wire::DecodeHandResult(p));
     HidePlayedCards(f);
     for (const wire::Packet& k : r.ResultPackets)
-        ShowOneResult(f, *wire::DecodeHandResult(k));
-    CountHand(f);
+        ShowOneResult(results, f, *wire::DecodeHandResult(k));
+    CountHand(results, f);
     r.ResultCount = 0;
 
     if (!f.Table.HiddenMode)
-        ShowRecordBoard(f);
+        ShowRecordBoard(results, f);
     PrepareNextHand(f);
-    PlayResultSound(f);
-    SaveHandRecord(f, f.Table.HandsPlayed);
+    PlayResultSound(results, audio, f);
+    SaveHandRecord(results, f.Table.HandsPlayed);
+    return wire::HandlerStatus::Handled;
 }
 
-void ClearHandResults(ResultsForm& f)
+void ClearHandResults(ResultsParts& results)
 {
-    f.Results.ResultCount = 0;
-    f.Results.ResultPackets = {};
+    results.State.ResultCount = 0;
+    results.State.ResultPackets = {};
 }
 
-void ResetResults(ResultsForm& f)
+void ResetResults(ResultsParts& results)
 {
-    ClearHandResults(f);
-    f.Results.RoomStake = 0;
-    f.Results.SessionTotals = {};
+    ClearHandResults(results);
+    results.State.RoomStake = 0;
+    results.State.SessionTotals = {};
 }

@@ -5,9 +5,10 @@
 #include "results/HeroWindow.h"
 #include "results/InformationWindow.h"
 #include "results/LevelNames.h"
-#include "results/ResultsForm.h"
+#include "results/ResultsParts.h"
 #include "results/ScoreWindow.h"
 #include "table/PictureDisplay.h"
+#include "table/TableForm.h"
 
 #include <QSysInfo>
 #include <cmath>
@@ -23,43 +24,43 @@ void MakeTranslucentOnNt5(QWidget* window)
         platform::SetOpacity(window, 200);
 }
 
-void CentreOverTable(ResultsForm& f, QWidget* window)
+void CentreOverTable(TableForm& f, QWidget* window)
 {
     window->move(f.x() + (f.width() - window->width()) / 2,
                  f.y() + (f.height() - window->height()) / 2);
 }
 
-void LoadRecordBoard(ResultsForm& f)
+void LoadRecordBoard(ResultsParts& results, TableForm& f)
 {
-    if (f.Results.ScoreLoaded)
+    if (results.State.ScoreLoaded)
         return;
-    f.Results.ScoreLoaded = true;
-    MakeTranslucentOnNt5(f.Score);
-    CentreOverTable(f, f.Score);
-    ShowResourcePicture(f.Score->Image1(1), 174); // 关闭
+    results.State.ScoreLoaded = true;
+    MakeTranslucentOnNt5(results.Score);
+    CentreOverTable(f, results.Score);
+    ShowResourcePicture(results.Score->Image1(1), 174); // 关闭
 }
 
-void LoadHeroBoard(ResultsForm& f)
+void LoadHeroBoard(ResultsParts& results, TableForm& f)
 {
-    if (f.Results.HeroLoaded)
+    if (results.State.HeroLoaded)
         return;
-    f.Results.HeroLoaded = true;
-    MakeTranslucentOnNt5(f.Hero);
-    CentreOverTable(f, f.Hero);
-    ShowResourcePicture(f.Hero->Image1(1), 174);
-    platform::SetWindowState(f.Hero, platform::WindowState::Normal);
-    for (platform::ListBoxControl* g : f.Hero->Grade)
+    results.State.HeroLoaded = true;
+    MakeTranslucentOnNt5(results.Hero);
+    CentreOverTable(f, results.Hero);
+    ShowResourcePicture(results.Hero->Image1(1), 174);
+    platform::SetWindowState(results.Hero, platform::WindowState::Normal);
+    for (platform::ListBoxControl* g : results.Hero->Grade)
         if (g->ListCount() > 0)
             g->SetTopIndex(g->ListCount() - 1);
 }
 
-void LoadInformation(ResultsForm& f)
+void LoadInformation(ResultsParts& results)
 {
-    if (f.Results.InformationLoaded)
+    if (results.State.InformationLoaded)
         return;
-    f.Results.InformationLoaded = true;
-    MakeTranslucentOnNt5(f.Information);
-    for (platform::LabelControl* label : f.Information->Inf) {
+    results.State.InformationLoaded = true;
+    MakeTranslucentOnNt5(results.Information);
+    for (platform::LabelControl* label : results.Information->Inf) {
         label->SetFontSize(12);
         label->setAttribute(Qt::WA_TranslucentBackground);
         label->setAutoFillBackground(false);
@@ -68,50 +69,50 @@ void LoadInformation(ResultsForm& f)
 
 } // namespace
 
-void ShowRecordBoard(ResultsForm& f)
+void ShowRecordBoard(ResultsParts& results, TableForm& f)
 {
-    LoadRecordBoard(f);
-    f.Score->show();
+    LoadRecordBoard(results, f);
+    results.Score->show();
 }
 
-void ShowHeroBoard(ResultsForm& f)
+void ShowHeroBoard(ResultsParts& results, TableForm& f)
 {
-    LoadHeroBoard(f);
-    f.Hero->show();
+    LoadHeroBoard(results, f);
+    results.Hero->show();
 }
 
-void OpenRecordBoard(ResultsForm& f)
+void OpenRecordBoard(ResultsParts& results, TableForm& f)
 {
-    if (f.Score->isVisible()) {
-        f.Score->hide();
+    if (results.Score->isVisible()) {
+        results.Score->hide();
         return;
     }
-    LoadHandRecord(f, f.Table.HandsPlayed);
-    ShowRecordBoard(f);
+    LoadHandRecord(results, f.Table.HandsPlayed);
+    ShowRecordBoard(results, f);
 }
 
-void OpenHeroBoard(ResultsForm& f)
+void OpenHeroBoard(ResultsParts& results, TableForm& f)
 {
-    if (f.Hero->isVisible())
-        f.Hero->hide();
+    if (results.Hero->isVisible())
+        results.Hero->hide();
     else
-        ShowHeroBoard(f);
+        ShowHeroBoard(results, f);
 }
 
-void OnHeroHandChosen(ResultsForm& f, int index)
+void OnHeroHandChosen(ResultsParts& results, TableForm& f, int index)
 {
-    LoadHandRecord(f, index + 1);
-    ShowRecordBoard(f);
+    LoadHandRecord(results, index + 1);
+    ShowRecordBoard(results, f);
 }
 
-void ShowPlayerInformation(ResultsForm& f, int position)
+void ShowPlayerInformation(ResultsParts& results, TableForm& f, int position)
 {
-    if (position < 0 || position >= SeatCount || f.Information->isVisible())
+    if (position < 0 || position >= SeatCount || results.Information->isVisible())
         return;
     const PlayerProfile& who = f.Table.Profiles[std::size_t(position)];
     if (who.Nickname.isEmpty())
         return;
-    LoadInformation(f);
+    LoadInformation(results);
     const QString values[] = {who.Nickname,
                               who.Sex != 0 ? QStringLiteral("男") : QStringLiteral("女"),
                               who.Region,
@@ -122,7 +123,7 @@ void ShowPlayerInformation(ResultsForm& f, int position)
                               QString::number(who.Wins),
                               QString::number(who.Losses)};
     for (int i = 0; i < 9; ++i)
-        f.Information->Inf.With(i, [&](platform::LabelControl& label) {
+        results.Information->Inf.With(i, [&](platform::LabelControl& label) {
             label.SetCaption(values[i]);
             label.adjustSize();
         });
@@ -138,12 +139,23 @@ void ShowPlayerInformation(ResultsForm& f, int position)
         left = originX + int(std::lround(double(f.width()))) * (position - 1) / 3;
         top = originY + int(std::lround(0.11 * f.height()));
     }
-    f.Information->move(left, top);
-    f.Information->show();
+    results.Information->move(left, top);
+    results.Information->show();
 }
 
-void HideInformationWindow(ResultsForm& f)
+void HideInformationWindow(ResultsParts& results)
 {
-    if (f.Information != nullptr && f.Information->isVisible())
-        f.Information->hide();
+    if (results.Information != nullptr && results.Information->isVisible())
+        results.Information->hide();
+}
+
+void ShowPlayerOnBoards(ResultsParts& results, int position, const QString& nickname,
+                        int avatarPicture)
+{
+    for (auto [names, avatars] : {std::pair{&results.Score->ID, &results.Score->Tou},
+                                  std::pair{&results.Hero->ID, &results.Hero->Tou}}) {
+        names->With(position, [&](platform::LabelControl& l) { l.SetCaption(nickname); });
+        if (platform::ImageControl* avatar = (*avatars)(position))
+            ShowResourcePicture(avatar, avatarPicture);
+    }
 }

@@ -2,23 +2,31 @@
 
 #include "results/HeroWindow.h"
 #include "results/RecordWindows.h"
-#include "results/ResultsForm.h"
+#include "results/ResultsParts.h"
+#include "results/ScoreWindow.h"
+#include "table/TableForm.h"
 
-void ConnectResultsEvents(ResultsForm& f)
+void ConnectResultsEvents(ResultsParts& results, TableForm& f)
 {
-    ResultsForm* form = &f;
+    ResultsParts* r = &results;
+    TableForm* form = &f;
     for (platform::ImageControl* avatar : f.Tou) {
         const int position = avatar->Index();
         QObject::connect(avatar, &platform::ImageControl::MouseMove, form,
-                         [form, position] { ShowPlayerInformation(*form, position); });
+                         [r, form, position] { ShowPlayerInformation(*r, *form, position); });
     }
-    QObject::connect(f.Hero, &HeroWindow::HandChosen, form,
-                     [form](int index) { OnHeroHandChosen(*form, index); });
+    QObject::connect(results.Hero, &HeroWindow::HandChosen, form,
+                     [r, form](int index) { OnHeroHandChosen(*r, *form, index); });
     // Leaving the avatars for the table or a bar hides the player information.
     QObject::connect(f.Pic1, &platform::PictureBox::MouseMove, form,
-                     [form] { HideInformationWindow(*form); });
+                     [r] { HideInformationWindow(*r); });
     for (platform::ImageControl* bar : {f.imgDilan, f.imgDinglan})
         QObject::connect(bar, &platform::ImageControl::MouseMove, form,
-                         [form] { HideInformationWindow(*form); });
+                         [r] { HideInformationWindow(*r); });
+    // A press on the felt closes the record boards.
+    QObject::connect(f.Pic1, &platform::PictureBox::MouseDown, form, [r] {
+        r->Score->hide();
+        r->Hero->hide();
+    });
     // The 战绩 and 历史 buttons are the button row's: they open the boards through it.
 }

@@ -1,7 +1,8 @@
-// Connects the window's control events to the results handlers; called once by the MainForm
-// constructor.
+// Connects the window's control events to the results handlers; called once by app when it puts
+// the client together.
 #pragma once
 
-class ResultsForm;
+struct ResultsParts;
+class TableForm;
 
-void ConnectResultsEvents(ResultsForm& f);
+void ConnectResultsEvents(ResultsParts& results, TableForm& f);

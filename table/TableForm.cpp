@@ -1,5 +1,6 @@
 #include "table/TableForm.h"
 
+#include <QCloseEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -260,4 +261,19 @@ void TableForm::mousePressEvent(QMouseEvent* event)
 void TableForm::mouseMoveEvent(QMouseEvent* event)
 {
     emit MouseMove(event->buttons(), event->modifiers(), event->position().toPoint());
+}
+
+void TableForm::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        emit WindowStateChanged();
+    else if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        emit Activated();
+}
+
+void TableForm::closeEvent(QCloseEvent* event)
+{
+    emit Closing();
+    event->accept();
 }

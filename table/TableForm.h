@@ -1,7 +1,8 @@
 // The table window as the screen sees it: every control (public, under the names of the window
-// design), the timers, the socket and the records the whole table shares. The layers above add
-// their own records by deriving from it (audio, chat, results, lobby, play) up to app's MainForm; a
-// handler takes the form of its own layer. See docs/architecture.md.
+// design), the timers, the socket and the records the whole table shares. The other folders keep
+// their own records and side windows beside it, in their parts (AudioParts, ChatParts, ...), and
+// app's MainForm owns the window and the parts; a handler takes the window and the parts it uses.
+// See docs/architecture.md.
 #pragma once
 
 #include "net/PacketTransport.h"
@@ -122,8 +123,16 @@ signals:
     void MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, QPoint pos);
     // A picture routine met a card code it cannot show; app decides what follows.
     void PictureFault();
+    // The window was minimised, restored or maximised.
+    void WindowStateChanged();
+    // The window became the active one.
+    void Activated();
+    // The window is being closed (it always closes).
+    void Closing();
 
 protected:
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

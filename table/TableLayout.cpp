@@ -244,14 +244,9 @@ void BuildPlayArea(TableForm& f)
     ShowResourcePicture(f.Operation(1), playButtonId(3));
     ShowResourcePicture(f.Operation(2), playButtonId(6));
     f.Operation(0)->setToolTip(QStringLiteral("可点击右键出牌"));
-    const double turnWidth = 60 * x;
-    const double passLeft = 400 * x;
-    const double hintLeft = passLeft + 1.3 * turnWidth;
-    const double playLeft = hintLeft + 1.3 * turnWidth;
-    const double turnTop = 470 * y;
-    const double lefts[] = {playLeft, hintLeft, passLeft};
     for (int j = 0; j <= 2; ++j)
-        f.Operation(j)->setGeometry(Px(lefts[j]), Px(turnTop), Px(turnWidth), Px(40 * y));
+        f.Operation(j)->resize(Px(TurnButtonWidth * x), Px(TurnButtonHeight * y));
+    PlaceTurnButtons(f, true);
     for (int j = 3; j <= 5; ++j) {
         platform::ImageControl* op = f.Operation(j);
         ShowResourcePicture(op, playButtonId(2 * j + 3));
@@ -424,6 +419,21 @@ void PlaceFan(TableForm& f, int position, int count)
         fan->move(Px(left * f.LayoutScaleX), fan->y());
     }
     fan->show();
+}
+
+void PlaceTurnButtons(TableForm& f, bool withPass)
+{
+    const double x = f.LayoutScaleX;
+    const double step = 1.3 * TurnButtonWidth * x;
+    const double top = TurnButtonTop * f.LayoutScaleY;
+    // Left to right: pass, hint, play; a lead leaves the pass button's place to the hint.
+    int place = withPass ? 0 : -1;
+    for (int j : {2, 1, 0}) {
+        platform::ImageControl* button = f.Operation(j);
+        if (place >= 0 && button)
+            button->move(Px(TurnButtonsLeft * x + place * step), Px(top));
+        ++place;
+    }
 }
 
 void PlaceCountdownClock(TableForm& f, int position)

@@ -24,6 +24,14 @@ void PlaceOwnPlayedCards(TableForm& f, const int* elements, int n);
 void PlacePlayedCards(TableForm& f, int position, int first, int n);
 // The fan of backs of position 1..3 for count cards (hidden at 0).
 void PlaceFan(TableForm& f, int position, int count);
+// The play, hint and pass buttons in one row from the design's x 400, 1.3 button widths apart:
+// pass, hint, play; without the pass (a lead) hint and play take the first two places. Showing
+// them is the caller's.
+void PlaceTurnButtons(TableForm& f, bool withPass);
+inline constexpr int TurnButtonsLeft = 400;
+inline constexpr int TurnButtonTop = 470;
+inline constexpr int TurnButtonWidth = 60;
+inline constexpr int TurnButtonHeight = 40;
 // The countdown clock and its number beside the position to act, brought to the front; showing
 // them is the caller's.
 void PlaceCountdownClock(TableForm& f, int position);

@@ -2,7 +2,12 @@
 
 int PositionOf(const TableState& state, int flag)
 {
-    const int own = rules::FlagToIndex(state.Seats[0].SeatFlag & 0x0F);
+    return PositionOfFlag(state.Seats[0].SeatFlag, flag);
+}
+
+int PositionOfFlag(int ownFlag, int flag)
+{
+    const int own = rules::FlagToIndex(ownFlag & 0x0F);
     return (rules::FlagToIndex(flag & 0x0F) + 4 - own) % 4;
 }
 

@@ -108,6 +108,8 @@ struct TableState {
 
 // Screen position 0..3 of a seat flag: (seat of flag + 4 - own seat) mod 4.
 int PositionOf(const TableState& state, int flag);
+// The same for a given own seat flag.
+int PositionOfFlag(int ownFlag, int flag);
 // Empties the seat record's account and the profile fields a departure clears (the title, voice
 // fields and ExtraValue stay). The controls of the position are cleared by ClearSeat (protocol).
 void ClearSeatRecord(TableState& state, int position);

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Checks the client's link graph: every symbol a layer library needs from another client layer
-is defined in a layer below it. Usage: layer_links.py BUILD_DIR LAYER... (bottom first).
-Exit 1 and a line per upward use otherwise."""
+"""Checks the client's link graph: every symbol a folder's library needs from another client
+folder is defined in a folder it uses, directly or through another.
+Usage: layer_links.py BUILD_DIR FOLDER=USED,USED... (one argument per folder).
+Exit 1 and a line per use outside the graph otherwise."""
 import subprocess
 import sys
 
@@ -17,22 +18,39 @@ def symbols(archive):
     return defined, undefined
 
 
+def reach(graph, layer):
+    seen, todo = set(), [layer]
+    while todo:
+        here = todo.pop()
+        if here in seen:
+            continue
+        seen.add(here)
+        todo.extend(graph.get(here, []))
+    return seen
+
+
 def main():
-    build, layers = sys.argv[1], sys.argv[2:]
+    build = sys.argv[1]
+    graph = {}
+    for arg in sys.argv[2:]:
+        layer, _, uses = arg.partition("=")
+        graph[layer] = [u for u in uses.split(",") if u]
+    layers = list(graph)
     tables = {layer: symbols(f"{build}/libtolvane_{layer}.a") for layer in layers}
     owner = {}
     for layer in layers:
         for name in tables[layer][0]:
             owner.setdefault(name, layer)
     faults = []
-    for rank, layer in enumerate(layers):
+    for layer in layers:
+        sees = reach(graph, layer)
         for name in sorted(tables[layer][1]):
             home = owner.get(name)
-            if home is not None and layers.index(home) > rank:
-                faults.append(f"{layer} uses {name} from {home}, a layer above it")
+            if home is not None and home not in sees:
+                faults.append(f"{layer} uses {name} from {home}, a folder it does not use")
     for line in faults:
         print(line)
-    print(f"{len(layers)} layers, {len(faults)} upward uses")
+    print(f"{len(layers)} folders, {len(faults)} uses outside the graph")
     return 1 if faults else 0
 
 

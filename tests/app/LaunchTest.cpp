@@ -81,15 +81,15 @@ TEST_F(Startup, ConnectsLogsInAndRefusesASecondInstance)
     f.Form_Load();
     ASSERT_FALSE(exits_.Exited());
 
-    EXPECT_TRUE(f.isVisible());
-    EXPECT_EQ(f.Sysmsg(0)->ListCount(), 1);
-    EXPECT_EQ(f.Sysmsg(0)->List(0), QStringLiteral("正在连接服务器..."));
-    EXPECT_EQ(f.Location->Caption(), QStringLiteral("一号房间"));
-    EXPECT_EQ(f.Table.Seats[0].Account, QStringLiteral("alice"));
-    EXPECT_TRUE(f.Launch.LoginCredential.isEmpty());
+    EXPECT_TRUE(f.Window.isVisible());
+    EXPECT_EQ(f.Window.Sysmsg(0)->ListCount(), 1);
+    EXPECT_EQ(f.Window.Sysmsg(0)->List(0), QStringLiteral("正在连接服务器..."));
+    EXPECT_EQ(f.Window.Location->Caption(), QStringLiteral("一号房间"));
+    EXPECT_EQ(f.Window.Table.Seats[0].Account, QStringLiteral("alice"));
+    EXPECT_TRUE(f.Lobby.Launch.LoginCredential.isEmpty());
     EXPECT_TRUE(f.CommandLine.isEmpty()) << "the credential does not stay in memory";
-    EXPECT_TRUE(f.Transport.PacketMode());
-    EXPECT_TRUE(f.TimerBong->isActive());
+    EXPECT_TRUE(f.Window.Transport.PacketMode());
+    EXPECT_TRUE(f.Window.TimerBong->isActive());
 
     // The pump finishes the connection and sends the login straight to the socket.
     ASSERT_TRUE(
@@ -102,9 +102,9 @@ TEST_F(Startup, ConnectsLogsInAndRefusesASecondInstance)
     ASSERT_TRUE(WaitFor([&] { return hall.codes().size() >= 2; }));
     EXPECT_EQ(hall.codes(), (std::vector<quint32>{22, 771}));
     EXPECT_EQ(hall.commands().front(), SC_RESTORE) << "start-up restores the hall first";
-    EXPECT_TRUE(f.Table.LoggedIn);
-    EXPECT_TRUE(f.Pump.ConnectionWatch.Flag);
-    EXPECT_FALSE(f.Pump.Connecting.Flag);
+    EXPECT_TRUE(f.Window.Table.LoggedIn);
+    EXPECT_TRUE(f.Window.Pump.ConnectionWatch.Flag);
+    EXPECT_FALSE(f.Window.Pump.Connecting.Flag);
 
     MainForm second;
     second.CommandLine = PlayerLine(server.port());
@@ -153,7 +153,7 @@ TEST_F(Startup, RefusesBlankAndBrokenLinesAndRunsOnlyBesideTheHall)
         EXPECT_EQ(boxes_.Count(), 1) << "no message: " << line;
         ASSERT_TRUE(WaitFor([&] { return hall.commands().size() >= 2; })) << line;
         EXPECT_EQ(hall.commands().back(), SC_RESTORE) << line;
-        EXPECT_FALSE(f.isVisible()) << line;
+        EXPECT_FALSE(f.Window.isVisible()) << line;
     }
 }
 
@@ -177,27 +177,30 @@ TEST_F(Startup, SizesTheWindowAndScalesTheTableForTheScreen)
         f.CommandLine = QStringLiteral("a$b$127.0.0.1$1$房间名字是十一个字啊啊$7$$0$$$");
         f.Form_Load();
         ASSERT_FALSE(exits_.Exited()) << c.screen;
-        EXPECT_EQ(f.size(), c.window) << c.screen;
-        EXPECT_EQ(f.Pic1->geometry(), c.table) << c.screen;
-        EXPECT_EQ(f.LayoutScaleX, c.scale) << c.screen;
-        EXPECT_EQ(f.LayoutScaleY, c.scale) << c.screen;
-        EXPECT_EQ(f.Winsock1->State(), platform::Winsock::sckClosed) << c.screen;
-        EXPECT_FALSE(f.TimerBong->isActive()) << c.screen;
+        EXPECT_EQ(f.Window.size(), c.window) << c.screen;
+        EXPECT_EQ(f.Window.Pic1->geometry(), c.table) << c.screen;
+        EXPECT_EQ(f.Window.LayoutScaleX, c.scale) << c.screen;
+        EXPECT_EQ(f.Window.LayoutScaleY, c.scale) << c.screen;
+        EXPECT_EQ(f.Window.Winsock1->State(), platform::Winsock::sckClosed) << c.screen;
+        EXPECT_FALSE(f.Window.TimerBong->isActive()) << c.screen;
         // The small table picture is decoded only for the layout that shows it.
-        EXPECT_EQ(f.Pic2->Picture().isNull(), c.scale == 1.0) << c.screen;
+        EXPECT_EQ(f.Window.Pic2->Picture().isNull(), c.scale == 1.0) << c.screen;
 
         const double s = c.scale;
-        EXPECT_EQ(f.ImgDefen0->geometry().topLeft(), QPoint(qRound(38 * s), qRound(615 * s) - 20));
-        EXPECT_EQ(f.ImgDefen2->geometry().topLeft(),
+        EXPECT_EQ(f.Window.ImgDefen0->geometry().topLeft(),
+                  QPoint(qRound(38 * s), qRound(615 * s) - 20));
+        EXPECT_EQ(f.Window.ImgDefen2->geometry().topLeft(),
                   QPoint(qRound(200 * s), qRound((s < 1 ? 98 : 93) * s)));
-        EXPECT_EQ(f.LblDefen3->x(), f.ImgDefen3->x() + f.ImgDefen3->width() + 2);
-        EXPECT_EQ(f.LblDefen3->width(), qRound(97 * s));
-        EXPECT_FALSE(f.LblDefen0->isVisibleTo(&f));
-        EXPECT_EQ(f.lab_fenshu->x(), f.LblDefen0->x());
-        EXPECT_EQ(f.imgDilan->y() + f.imgDilan->height(), f.Pic1->height()) << c.screen;
+        EXPECT_EQ(f.Window.LblDefen3->x(),
+                  f.Window.ImgDefen3->x() + f.Window.ImgDefen3->width() + 2);
+        EXPECT_EQ(f.Window.LblDefen3->width(), qRound(97 * s));
+        EXPECT_FALSE(f.Window.LblDefen0->isVisibleTo(&f.Window));
+        EXPECT_EQ(f.Window.lab_fenshu->x(), f.Window.LblDefen0->x());
+        EXPECT_EQ(f.Window.imgDilan->y() + f.Window.imgDilan->height(), f.Window.Pic1->height())
+            << c.screen;
         // An 11-character room name is shown two points smaller.
         const double roomFont = (s < 1 ? 10 : platform::LabelControl().FontSize()) - 2;
-        EXPECT_EQ(f.Location->FontSize(), roomFont) << c.screen;
+        EXPECT_EQ(f.Window.Location->FontSize(), roomFont) << c.screen;
     }
 }
 

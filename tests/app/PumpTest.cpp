@@ -26,8 +26,8 @@ wire::Packet Numbered(std::uint8_t command, std::uint8_t mark)
 
 void Receive(MainForm& f, const wire::Packet& p, std::size_t bytes = wire::PacketSize)
 {
-    ASSERT_TRUE(f.Transport.AppendReceived(p.Field(0, bytes)));
-    f.Pump.ReceivePending.Arm();
+    ASSERT_TRUE(f.Window.Transport.AppendReceived(p.Field(0, bytes)));
+    f.Window.Pump.ReceivePending.Arm();
 }
 
 TEST_F(Pump, MovesOnePacketEachWayPerTick)
@@ -38,84 +38,84 @@ TEST_F(Pump, MovesOnePacketEachWayPerTick)
 
     for (std::uint8_t i = 1; i <= 2; ++i) {
         wire::Packet p = Numbered(24, i);
-        f.Transport.Queue(p);
+        f.Window.Transport.Queue(p);
     }
     for (std::uint8_t i = 1; i <= 3; ++i)
         Receive(f, Numbered(250, i));
 
     Ticks(f, 1);
-    EXPECT_EQ(f.Transport.UnreadBytes(), 3 * wire::PacketSize) << "a packet waits two ticks";
+    EXPECT_EQ(f.Window.Transport.UnreadBytes(), 3 * wire::PacketSize) << "a packet waits two ticks";
     ASSERT_TRUE(WaitFor([&] { return server.received().size() == 272; }));
     Ticks(f, 1);
-    EXPECT_EQ(f.Transport.UnreadBytes(), 2 * wire::PacketSize);
-    EXPECT_EQ(f.Transport.ReceivePacket[100], 1);
-    EXPECT_EQ(f.Pump.ReceivePending.Ticks, 1) << "more waiting: the next tick goes on";
+    EXPECT_EQ(f.Window.Transport.UnreadBytes(), 2 * wire::PacketSize);
+    EXPECT_EQ(f.Window.Transport.ReceivePacket[100], 1);
+    EXPECT_EQ(f.Window.Pump.ReceivePending.Ticks, 1) << "more waiting: the next tick goes on";
     ASSERT_TRUE(WaitFor([&] { return server.received().size() == 544; }));
     EXPECT_EQ(PacketOf(server.received(), 0)[100], 1);
     EXPECT_EQ(PacketOf(server.received(), 1)[100], 2);
     Ticks(f, 1);
-    EXPECT_EQ(f.Transport.UnreadBytes(), wire::PacketSize);
-    EXPECT_FALSE(f.Pump.SendPending.Flag) << "nothing left to send";
+    EXPECT_EQ(f.Window.Transport.UnreadBytes(), wire::PacketSize);
+    EXPECT_FALSE(f.Window.Pump.SendPending.Flag) << "nothing left to send";
     Ticks(f, 1);
-    EXPECT_EQ(f.Transport.UnreadBytes(), 0u);
-    EXPECT_EQ(f.Transport.ReceivePacket[100], 3);
-    EXPECT_EQ(f.Pump.ReceivePending.Ticks, 0);
+    EXPECT_EQ(f.Window.Transport.UnreadBytes(), 0u);
+    EXPECT_EQ(f.Window.Transport.ReceivePacket[100], 3);
+    EXPECT_EQ(f.Window.Pump.ReceivePending.Ticks, 0);
 
     // 271 bytes are not a packet.
     Receive(f, Numbered(250, 4), 271);
     Ticks(f, 4);
-    EXPECT_EQ(f.Transport.UnreadBytes(), 271u);
+    EXPECT_EQ(f.Window.Transport.UnreadBytes(), 271u);
 
     // Sent while the socket is down: dropped.
-    f.Winsock1->Close();
+    f.Window.Winsock1->Close();
     wire::Packet lost = Numbered(24, 9);
-    f.Transport.Queue(lost);
+    f.Window.Transport.Queue(lost);
     Ticks(f, 1);
-    EXPECT_EQ(f.Transport.QueuedBytes(), 0u);
+    EXPECT_EQ(f.Window.Transport.QueuedBytes(), 0u);
 }
 
 TEST_F(Pump, OwnTurnCountdownPassesAfterElevenSeconds)
 {
     MainForm f;
-    TableState& t = f.Table;
+    TableState& t = f.Window.Table;
     t.SeatedActive = true;
     t.OwnTurn = true;
     t.PlayPending = true;
     t.Seats[0].SeatFlag = 4;
     t.Countdown = 10;
-    f.Number->show();
-    f.Pump.PlayCountdown.Arm();
+    f.Window.Number->show();
+    f.Window.Pump.PlayCountdown.Arm();
 
     Ticks(f, 20);
-    EXPECT_EQ(f.Number->Caption(), QStringLiteral("9"));
-    EXPECT_EQ(f.Number->palette().color(QPalette::WindowText), QColor(0, 255, 0));
+    EXPECT_EQ(f.Window.Number->Caption(), QStringLiteral("9"));
+    EXPECT_EQ(f.Window.Number->palette().color(QPalette::WindowText), QColor(0, 255, 0));
     Ticks(f, 80);
-    EXPECT_EQ(f.Number->Caption(), QStringLiteral("5"));
-    EXPECT_EQ(f.Number->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    EXPECT_EQ(f.Window.Number->Caption(), QStringLiteral("5"));
+    EXPECT_EQ(f.Window.Number->palette().color(QPalette::WindowText), QColor(255, 0, 0));
     Ticks(f, 100 + 19);
-    EXPECT_EQ(f.Number->Caption(), QStringLiteral("0"));
-    EXPECT_EQ(f.Transport.QueuedBytes(), 0u) << "still 1 tick before eleven seconds";
+    EXPECT_EQ(f.Window.Number->Caption(), QStringLiteral("0"));
+    EXPECT_EQ(f.Window.Transport.QueuedBytes(), 0u) << "still 1 tick before eleven seconds";
     Ticks(f, 1);
-    ASSERT_EQ(f.Transport.QueuedBytes(), wire::PacketSize);
+    ASSERT_EQ(f.Window.Transport.QueuedBytes(), wire::PacketSize);
     wire::Packet pass;
-    f.Transport.TakeQueued(pass);
+    f.Window.Transport.TakeQueued(pass);
     wire::Packet expected;
     expected[3] = 7;
     expected[6] = 4;
     expected[15] = 1;
     EXPECT_EQ(pass, expected);
     EXPECT_FALSE(t.PlayPending);
-    EXPECT_FALSE(f.Number->isVisible());
-    EXPECT_FALSE(f.Pump.PlayCountdown.Flag);
+    EXPECT_FALSE(f.Window.Number->isVisible());
+    EXPECT_FALSE(f.Window.Pump.PlayCountdown.Flag);
     EXPECT_EQ(t.Countdown, t.CountdownLength);
     EXPECT_EQ(t.TimeoutCount, 1);
 
     // Only while seated.
     t.SeatedActive = false;
     t.Countdown = 0;
-    f.Pump.PlayCountdown.Arm();
+    f.Window.Pump.PlayCountdown.Arm();
     Ticks(f, 60);
-    EXPECT_TRUE(f.Pump.PlayCountdown.Flag);
+    EXPECT_TRUE(f.Window.Pump.PlayCountdown.Flag);
 }
 
 TEST_F(Pump, TimeoutsCountTowardTheLimitAndStillPlay)
@@ -127,7 +127,7 @@ TEST_F(Pump, TimeoutsCountTowardTheLimitAndStillPlay)
     } cases[] = {{3, false, 3}, {0, false, 3}, {3, true, 0}};
     for (const Case& c : cases) {
         MainForm f;
-        TableState& t = f.Table;
+        TableState& t = f.Window.Table;
         t.SeatedActive = true;
         t.OwnTurn = true;
         t.TimeoutLimit = std::uint8_t(c.limit);
@@ -135,10 +135,12 @@ TEST_F(Pump, TimeoutsCountTowardTheLimitAndStillPlay)
         t.CountdownLength = 0;
         for (int turn = 0; turn < 3; ++turn) {
             t.Countdown = 0;
-            f.Pump.PlayCountdown.Arm();
+            f.Window.Pump.PlayCountdown.Arm();
             Ticks(f, 20);
-            EXPECT_FALSE(f.Pump.PlayCountdown.Flag) << "hidden mode answers after one second";
-            EXPECT_EQ(f.Transport.QueuedBytes(), wire::PacketSize) << "every timeout still passes";
+            EXPECT_FALSE(f.Window.Pump.PlayCountdown.Flag)
+                << "hidden mode answers after one second";
+            EXPECT_EQ(f.Window.Transport.QueuedBytes(), wire::PacketSize)
+                << "every timeout still passes";
             Ticks(f, 1); // the pass leaves (dropped: not connected)
         }
         EXPECT_EQ(t.TimeoutCount, c.expectedCount) << c.limit << c.hidden;
@@ -148,38 +150,38 @@ TEST_F(Pump, TimeoutsCountTowardTheLimitAndStillPlay)
 TEST_F(Pump, ContinueCountdownClearsTheTableAndSendsReady)
 {
     MainForm f;
-    TableState& t = f.Table;
+    TableState& t = f.Window.Table;
     t.SeatedActive = true;
     t.Seats[0].SeatFlag = 2;
     t.Countdown = 15;
     t.Seats[1].HandCount = 5;
-    f.cardImage1(3)->show();
+    f.Window.cardImage1(3)->show();
     // A packet partly arrived must survive the clearing.
     Receive(f, Numbered(250, 7), 100);
-    f.Pump.ReceivePending.Clear();
-    f.Pump.ContinueCountdown.Arm();
+    f.Window.Pump.ReceivePending.Clear();
+    f.Window.Pump.ContinueCountdown.Arm();
 
     Ticks(f, 16 * 20 - 1);
-    EXPECT_EQ(f.Transport.QueuedBytes(), 0u);
+    EXPECT_EQ(f.Window.Transport.QueuedBytes(), 0u);
     Ticks(f, 1);
-    ASSERT_EQ(f.Transport.QueuedBytes(), wire::PacketSize);
+    ASSERT_EQ(f.Window.Transport.QueuedBytes(), wire::PacketSize);
     wire::Packet ready;
-    f.Transport.TakeQueued(ready);
+    f.Window.Transport.TakeQueued(ready);
     EXPECT_EQ(ready[3], 16);
     EXPECT_EQ(ready[6], 2);
     EXPECT_EQ(ready[15], 1);
     EXPECT_TRUE(t.TableCleared);
     EXPECT_TRUE(t.ButtonLocked[2]);
     EXPECT_EQ(t.Seats[1].HandCount, 0);
-    EXPECT_FALSE(f.cardImage1(3)->isVisibleTo(&f));
-    EXPECT_EQ(f.Transport.UnreadBytes(), 100u);
+    EXPECT_FALSE(f.Window.cardImage1(3)->isVisibleTo(&f.Window));
+    EXPECT_EQ(f.Window.Transport.UnreadBytes(), 100u);
 
     // Already cleared by the continue button: only the ready message.
     t.Countdown = 0;
     t.Seats[1].HandCount = 4;
-    f.Pump.ContinueCountdown.Arm();
+    f.Window.Pump.ContinueCountdown.Arm();
     Ticks(f, 20);
-    EXPECT_EQ(f.Transport.QueuedBytes(), wire::PacketSize);
+    EXPECT_EQ(f.Window.Transport.QueuedBytes(), wire::PacketSize);
     EXPECT_EQ(t.Seats[1].HandCount, 4);
 }
 
@@ -188,19 +190,19 @@ TEST_F(Pump, LeaveNoticeFromTheQueueSendsTheTableBackToTheHall)
     HallStandIn hall;
     LoopbackServer server;
     MainForm f;
-    f.show();
+    f.Window.show();
     ASSERT_TRUE(ConnectTo(f, server));
     wire::Packet ready = Numbered(16, 1);
     ready[15] = 1;
-    f.Transport.Queue(ready);
+    f.Window.Transport.Queue(ready);
     Ticks(f, 1);
-    EXPECT_NE(platform::GetWindowState(&f), platform::WindowState::Minimized);
+    EXPECT_NE(platform::GetWindowState(&f.Window), platform::WindowState::Minimized);
     wire::Packet leave = Numbered(16, 2);
-    f.Transport.Queue(leave);
+    f.Window.Transport.Queue(leave);
     Ticks(f, 1);
     ASSERT_TRUE(
         WaitFor([&] { return server.received().size() == 544 && !hall.commands().empty(); }));
-    EXPECT_EQ(platform::GetWindowState(&f), platform::WindowState::Minimized);
+    EXPECT_EQ(platform::GetWindowState(&f.Window), platform::WindowState::Minimized);
     EXPECT_EQ(hall.commands(), std::vector<quint32>{SC_RESTORE});
 }
 
@@ -209,39 +211,39 @@ TEST_F(Pump, ConnectionWatchOutsideAGameReturnsToTheHall)
     HallStandIn hall;
     LoopbackServer server;
     MainForm f;
-    f.show();
+    f.Window.show();
     ASSERT_TRUE(ConnectTo(f, server));
-    f.Table.LoggedIn = true;
-    f.Sysmsg(0)->AddItem(QStringLiteral("x"));
-    f.Pump.ConnectionWatch.Arm();
+    f.Window.Table.LoggedIn = true;
+    f.Window.Sysmsg(0)->AddItem(QStringLiteral("x"));
+    f.Window.Pump.ConnectionWatch.Arm();
     Ticks(f, 4);
-    EXPECT_TRUE(f.Pump.ConnectionWatch.Flag) << "connected: the watch goes on";
+    EXPECT_TRUE(f.Window.Pump.ConnectionWatch.Flag) << "connected: the watch goes on";
 
     server.dropClient();
-    ASSERT_TRUE(WaitFor([&] { return f.Winsock1->State() == platform::Winsock::sckClosed; }))
+    ASSERT_TRUE(WaitFor([&] { return f.Window.Winsock1->State() == platform::Winsock::sckClosed; }))
         << "the peer's close closes our side";
     Ticks(f, 2);
-    EXPECT_FALSE(f.Pump.ConnectionWatch.Flag);
-    EXPECT_FALSE(f.Table.LoggedIn);
-    EXPECT_EQ(f.Sysmsg(0)->ListCount(), 0);
-    EXPECT_EQ(platform::GetWindowState(&f), platform::WindowState::Minimized);
+    EXPECT_FALSE(f.Window.Pump.ConnectionWatch.Flag);
+    EXPECT_FALSE(f.Window.Table.LoggedIn);
+    EXPECT_EQ(f.Window.Sysmsg(0)->ListCount(), 0);
+    EXPECT_EQ(platform::GetWindowState(&f.Window), platform::WindowState::Minimized);
     ASSERT_TRUE(WaitFor([&] { return !hall.commands().empty(); }));
     EXPECT_EQ(hall.commands().front(), SC_RESTORE);
     EXPECT_FALSE(exits_.Exited());
 
     // During a seated game the reconnect takes over instead.
-    f.Table.InGame = true;
-    f.Table.SeatedActive = true;
-    f.Pump.ConnectionWatch.Arm();
+    f.Window.Table.InGame = true;
+    f.Window.Table.SeatedActive = true;
+    f.Window.Pump.ConnectionWatch.Arm();
     Ticks(f, 2);
-    EXPECT_FALSE(f.Table.SeatedActive);
-    EXPECT_FALSE(f.Pump.ConnectionWatch.Flag);
-    EXPECT_TRUE(f.TimerKeepAlive->isActive());
+    EXPECT_FALSE(f.Window.Table.SeatedActive);
+    EXPECT_FALSE(f.Window.Pump.ConnectionWatch.Flag);
+    EXPECT_TRUE(f.Window.TimerKeepAlive->isActive());
 
     // Without the hall the client ends.
     hall.close();
-    f.Table.InGame = false;
-    f.Pump.ConnectionWatch.Arm();
+    f.Window.Table.InGame = false;
+    f.Window.Pump.ConnectionWatch.Arm();
     Ticks(f, 2);
     EXPECT_TRUE(exits_.Exited());
     ASSERT_EQ(boxes_.Count(), 1);
@@ -256,16 +258,16 @@ TEST_F(Pump, ConnectStepLogsInOrGivesUpAfterItsBound)
         MainForm f;
         f.LoginPacket[3] = 18;
         f.LoginPacket[16] = 'a';
-        f.Winsock1->SetRemoteHost(QStringLiteral("127.0.0.1"));
-        f.Winsock1->SetRemotePort(server.port());
-        f.Winsock1->Connect();
-        f.Pump.Connecting.Arm();
+        f.Window.Winsock1->SetRemoteHost(QStringLiteral("127.0.0.1"));
+        f.Window.Winsock1->SetRemotePort(server.port());
+        f.Window.Winsock1->Connect();
+        f.Window.Pump.Connecting.Arm();
         Ticks(f, 3);
         EXPECT_TRUE(hall.codes().empty()) << "four ticks after arming";
         Ticks(f, 1);
-        EXPECT_TRUE(f.Table.LoggedIn);
-        EXPECT_TRUE(f.Pump.ConnectionWatch.Flag);
-        EXPECT_FALSE(f.Pump.Connecting.Flag);
+        EXPECT_TRUE(f.Window.Table.LoggedIn);
+        EXPECT_TRUE(f.Window.Pump.ConnectionWatch.Flag);
+        EXPECT_FALSE(f.Window.Pump.Connecting.Flag);
         ASSERT_TRUE(
             WaitFor([&] { return server.received().size() == 272 && hall.codes().size() == 2; }));
         EXPECT_EQ(PacketOf(server.received(), 0), f.LoginPacket);
@@ -281,19 +283,20 @@ TEST_F(Pump, ConnectStepLogsInOrGivesUpAfterItsBound)
             deadPort = s.serverPort();
         }
         MainForm f;
-        f.show();
-        f.Pump.ConnectWaitMs = 300;
-        f.Winsock1->SetRemoteHost(QStringLiteral("127.0.0.1"));
-        f.Winsock1->SetRemotePort(deadPort);
-        f.Winsock1->Connect();
-        f.Pump.Connecting.Arm();
+        f.Window.show();
+        f.Window.Pump.ConnectWaitMs = 300;
+        f.Window.Winsock1->SetRemoteHost(QStringLiteral("127.0.0.1"));
+        f.Window.Winsock1->SetRemotePort(deadPort);
+        f.Window.Winsock1->Connect();
+        f.Window.Pump.Connecting.Arm();
         Ticks(f, 4);
-        EXPECT_FALSE(f.Table.LoggedIn);
-        EXPECT_FALSE(f.Pump.Connecting.Flag);
-        EXPECT_EQ(f.Winsock1->State(), platform::Winsock::sckClosed);
-        ASSERT_EQ(f.Sysmsg(0)->ListCount(), 1);
-        EXPECT_EQ(f.Sysmsg(0)->List(0), QStringLiteral("已经与服务器断开连接，请重新入座！"));
-        EXPECT_EQ(platform::GetWindowState(&f), platform::WindowState::Minimized);
+        EXPECT_FALSE(f.Window.Table.LoggedIn);
+        EXPECT_FALSE(f.Window.Pump.Connecting.Flag);
+        EXPECT_EQ(f.Window.Winsock1->State(), platform::Winsock::sckClosed);
+        ASSERT_EQ(f.Window.Sysmsg(0)->ListCount(), 1);
+        EXPECT_EQ(f.Window.Sysmsg(0)->List(0),
+                  QStringLiteral("已经与服务器断开连接，请重新入座！"));
+        EXPECT_EQ(platform::GetWindowState(&f.Window), platform::WindowState::Minimized);
         ASSERT_TRUE(WaitFor([&] { return !hall.commands().empty(); }));
         EXPECT_EQ(hall.codes(), std::vector<quint32>{22});
         EXPECT_EQ(hall.commands().front(), SC_RESTORE);
@@ -304,16 +307,16 @@ TEST_F(Pump, ConnectStepLogsInOrGivesUpAfterItsBound)
 TEST_F(Pump, KeepAliveQueuesCommand24WithTheOwnSeat)
 {
     MainForm f;
-    f.Table.Seats[0].SeatFlag = 8;
-    KeepAliveTick(f);
-    ASSERT_EQ(f.Transport.QueuedBytes(), wire::PacketSize);
+    f.Window.Table.Seats[0].SeatFlag = 8;
+    KeepAliveTick(f.Window);
+    ASSERT_EQ(f.Window.Transport.QueuedBytes(), wire::PacketSize);
     wire::Packet p;
-    f.Transport.TakeQueued(p);
+    f.Window.Transport.TakeQueued(p);
     wire::Packet expected;
     expected[3] = 24;
     expected[6] = 8;
     EXPECT_EQ(p, expected);
-    EXPECT_TRUE(f.Pump.SendPending.Flag);
+    EXPECT_TRUE(f.Window.Pump.SendPending.Flag);
 }
 
 TEST_F(Pump, HallRequestUnderAMessageBoxWaitsForTheTickToEnd)
@@ -325,12 +328,12 @@ TEST_F(Pump, HallRequestUnderAMessageBoxWaitsForTheTickToEnd)
     f.Form_Load();
     ASSERT_TRUE(
         WaitFor([&] { return server.received().size() == 272 && hall.codes().size() == 2; }));
-    StopPump(f);
+    StopPump(f.Window);
     hall.clear();
 
     // A player-info packet naming an account already at the table opens a message box.
-    f.Nid(1)->SetCaption(QStringLiteral("bob"));
-    f.Table.Seats[1].Account = QStringLiteral("bob");
+    f.Window.Nid(1)->SetCaption(QStringLiteral("bob"));
+    f.Window.Table.Seats[1].Account = QStringLiteral("bob");
     wire::Packet info;
     info.SetCommandCode(20);
     for (std::size_t i = 0; i < 3; ++i)
@@ -343,17 +346,17 @@ TEST_F(Pump, HallRequestUnderAMessageBoxWaitsForTheTickToEnd)
     boxes_.SetWhileShown([&] {
         // The hall asks for a new connection while the box is up; the pump's timer restarts.
         PostMessageA(FindWindowA(QStringLiteral("Tolvane")), 22, 0, 0);
-        ASSERT_TRUE(WaitFor([&] { return f.Pump.Connecting.Flag; }));
+        ASSERT_TRUE(WaitFor([&] { return f.Window.Pump.Connecting.Flag; }));
         platform::PumpFor(400); // eight timer periods: a connect step would have run twice
         codesUnderBox = hall.codes();
-        connectTicksUnderBox = f.Pump.Connecting.Ticks;
+        connectTicksUnderBox = f.Window.Pump.Connecting.Ticks;
     });
     Ticks(f, 2);
     ASSERT_EQ(boxes_.Count(), 1);
     EXPECT_EQ(boxes_.Entries()[0].text, QStringLiteral("出现相同的seatid"));
     EXPECT_TRUE(codesUnderBox.empty()) << "no tick ran inside the tick that showed the box";
     EXPECT_EQ(connectTicksUnderBox, 0);
-    EXPECT_EQ(f.Transport.ReceivePacket, info);
+    EXPECT_EQ(f.Window.Transport.ReceivePacket, info);
 
     // Once the tick is over the request is carried out.
     Ticks(f, 4);
@@ -373,45 +376,45 @@ TEST_F(Pump, SleepsWithNothingToDoAndWakesForWork)
     HallStandIn hall;
     LoopbackServer server;
     MainForm f;
-    f.show();
-    f.Transport.SetPacketMode(true);
+    f.Window.show();
+    f.Window.Transport.SetPacketMode(true);
     ASSERT_TRUE(ConnectTo(f, server));
-    f.Table.LoggedIn = true;
-    f.Pump.ConnectionWatch.Arm();
-    StartPump(f);
+    f.Window.Table.LoggedIn = true;
+    f.Window.Pump.ConnectionWatch.Arm();
+    StartPump(f.Window);
     const auto asleep = [&] {
-        return f.Pump.Asleep && !f.TimerBong->isActive() && PumpRunning(f);
+        return f.Window.Pump.Asleep && !f.Window.TimerBong->isActive() && PumpRunning(f.Window);
     };
     ASSERT_TRUE(WaitFor(asleep)) << "connected, nothing queued or received";
 
     wire::Packet out = Numbered(24, 1);
-    f.Transport.Queue(out);
-    EXPECT_TRUE(f.TimerBong->isActive()) << "a queued packet wakes the pump";
+    f.Window.Transport.Queue(out);
+    EXPECT_TRUE(f.Window.TimerBong->isActive()) << "a queued packet wakes the pump";
     ASSERT_TRUE(WaitFor([&] { return server.received().size() == 272; }));
     ASSERT_TRUE(WaitFor(asleep));
 
     const wire::Packet in = Numbered(250, 7);
     server.send(0, QByteArray(reinterpret_cast<const char*>(in.data()), wire::PacketSize));
-    ASSERT_TRUE(WaitFor([&] { return f.Transport.ReceivePacket[100] == 7; }))
+    ASSERT_TRUE(WaitFor([&] { return f.Window.Transport.ReceivePacket[100] == 7; }))
         << "arriving bytes wake it";
     ASSERT_TRUE(WaitFor(asleep));
 
     // A game counts its silence, tick by tick.
-    f.Table.InGame = true;
-    f.Transport.Queue(out);
-    ASSERT_TRUE(WaitFor([&] { return f.Table.SilenceTicks >= 3; }));
-    EXPECT_FALSE(f.Pump.Asleep);
-    f.Table.InGame = false;
+    f.Window.Table.InGame = true;
+    f.Window.Transport.Queue(out);
+    ASSERT_TRUE(WaitFor([&] { return f.Window.Table.SilenceTicks >= 3; }));
+    EXPECT_FALSE(f.Window.Pump.Asleep);
+    f.Window.Table.InGame = false;
     ASSERT_TRUE(WaitFor(asleep));
 
     // A connection that goes down while it sleeps is still seen: back to the hall.
     server.dropClient();
     ASSERT_TRUE(WaitFor([&] { return !hall.commands().empty(); }));
     EXPECT_EQ(hall.commands().front(), SC_RESTORE);
-    EXPECT_FALSE(f.Table.LoggedIn);
+    EXPECT_FALSE(f.Window.Table.LoggedIn);
 
     // A stopped pump stays stopped.
-    StopPump(f);
-    f.Transport.Queue(out);
-    EXPECT_FALSE(PumpRunning(f));
+    StopPump(f.Window);
+    f.Window.Transport.Queue(out);
+    EXPECT_FALSE(PumpRunning(f.Window));
 }

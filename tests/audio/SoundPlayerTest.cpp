@@ -55,8 +55,8 @@ protected:
     }
 
     SoundPlayer player;
-    QSignalSpy started{&player, &SoundPlayer::started};
-    QSignalSpy stopped{&player, &SoundPlayer::stopped};
+    QSignalSpy started{&player, &SoundPlayer::Started};
+    QSignalSpy stopped{&player, &SoundPlayer::Stopped};
     const QString music = commonFile(SoundFiles::Background);
     const QString select = commonFile(SoundFiles::CardSelect);
     const QString deselect = commonFile(SoundFiles::CardDeselect);
@@ -68,18 +68,18 @@ TEST_F(SoundPlayerTest, EffectEndsTheLoopAndASecondEffectCutsTheFirst)
     ASSERT_EQ(started.count(), 1);
     EXPECT_EQ(started.at(0).at(0).toString(), music);
     EXPECT_TRUE(started.at(0).at(1).toBool());
-    EXPECT_TRUE(player.isLooping());
+    EXPECT_TRUE(player.IsLooping());
 
     player.PlaySound(select, false);
     ASSERT_EQ(stopped.count(), 1);
     EXPECT_EQ(stopped.at(0).at(0).toString(), music);
-    EXPECT_EQ(player.currentPath(), select);
-    EXPECT_FALSE(player.isLooping());
+    EXPECT_EQ(player.CurrentPath(), select);
+    EXPECT_FALSE(player.IsLooping());
 
     player.PlaySound(deselect, false);
     ASSERT_EQ(stopped.count(), 2);
     EXPECT_EQ(stopped.at(1).at(0).toString(), select);
-    EXPECT_EQ(player.currentPath(), deselect);
+    EXPECT_EQ(player.CurrentPath(), deselect);
     EXPECT_EQ(started.count(), 3);
 }
 
@@ -120,7 +120,7 @@ TEST_F(SoundPlayerTest, UnplayableFileIsSilentAndStillStopsThePreviousSound)
         player.PlaySound(path, false);
         EXPECT_EQ(stopped.count(), 1);
         EXPECT_EQ(started.count(), 0);
-        EXPECT_FALSE(player.hasSound());
+        EXPECT_FALSE(player.HasSound());
         EXPECT_TRUE(player.SoundOn) << "a bad file is not a device failure";
     }
 }
@@ -135,27 +135,27 @@ TEST_F(SoundPlayerTest, ShortButWellFormedFileIsPlayed)
     f.write(riff(fmtChunk(1, 2, 44100, 16) + "data" + le32(1000) + QByteArray(8, '\0')));
     f.close();
     player.PlaySound(path, false);
-    EXPECT_EQ(player.currentPath(), path);
+    EXPECT_EQ(player.CurrentPath(), path);
 }
 
 TEST_F(SoundPlayerTest, VolumeOutsideTheRangeChangesNothing)
 {
     player.SetSoundVolume(1000); // no sound: nothing to change
-    EXPECT_EQ(player.volume(), 0);
+    EXPECT_EQ(player.Volume(), 0);
 
     player.PlaySound(music, true);
     for (int v : {-1, 3001, INT_MIN, INT_MAX}) {
         player.SetSoundVolume(1000);
         player.SetSoundVolume(v);
-        EXPECT_EQ(player.volume(), -2000) << v;
+        EXPECT_EQ(player.Volume(), -2000) << v;
     }
     for (auto [v, hundredthsDb] : {std::pair{0, -3000}, {3000, 0}, {2999, -1}}) {
         player.SetSoundVolume(v);
-        EXPECT_EQ(player.volume(), hundredthsDb) << v;
+        EXPECT_EQ(player.Volume(), hundredthsDb) << v;
     }
     player.SetSoundVolume(0);
     player.PlaySound(select, false);
-    EXPECT_EQ(player.volume(), 0) << "every sound starts at full volume";
+    EXPECT_EQ(player.Volume(), 0) << "every sound starts at full volume";
 }
 
 TEST_F(SoundPlayerTest, StopRewindsButKeepsTheSound)
@@ -167,15 +167,15 @@ TEST_F(SoundPlayerTest, StopRewindsButKeepsTheSound)
     player.StopSound();
     player.StopSound();
     EXPECT_EQ(stopped.count(), 1);
-    EXPECT_TRUE(player.isStopped());
-    EXPECT_EQ(player.currentPath(), music);
+    EXPECT_TRUE(player.IsStopped());
+    EXPECT_EQ(player.CurrentPath(), music);
     player.SetSoundVolume(1500);
-    EXPECT_EQ(player.volume(), -1500);
+    EXPECT_EQ(player.Volume(), -1500);
 
     // Already stopped, so replacing it stops nothing more.
     player.PlaySound(select, false);
     EXPECT_EQ(stopped.count(), 1);
-    EXPECT_FALSE(player.isStopped());
+    EXPECT_FALSE(player.IsStopped());
 }
 
 TEST(SoundPlayerDevice, NoSoundSwitchFailsTheDeviceAndLeavesThePlayerWorkingSilently)
@@ -184,14 +184,14 @@ TEST(SoundPlayerDevice, NoSoundSwitchFailsTheDeviceAndLeavesThePlayerWorkingSile
     SoundPlayer player;
     player.OpenSound();
     EXPECT_FALSE(player.SoundOn);
-    EXPECT_FALSE(player.isDeviceOpen());
+    EXPECT_FALSE(player.IsDeviceOpen());
 
     // The settings window may turn the switch back on; sounds still follow the same rules.
     player.SoundOn = true;
     player.PlaySound(commonFile(SoundFiles::Background), true);
     player.PlaySound(commonFile(SoundFiles::CountdownAlert), false);
-    EXPECT_EQ(player.currentPath(), commonFile(SoundFiles::CountdownAlert));
-    EXPECT_FALSE(player.isDeviceOpen());
+    EXPECT_EQ(player.CurrentPath(), commonFile(SoundFiles::CountdownAlert));
+    EXPECT_FALSE(player.IsDeviceOpen());
 }
 
 // Whatever this machine has: with an output the switch stays on and sounds go to it, without
@@ -200,7 +200,7 @@ TEST(SoundPlayerDevice, OpensTheDefaultOutputOrClearsSoundOn)
 {
     SoundPlayer player;
     player.OpenSound();
-    EXPECT_EQ(player.SoundOn, player.isDeviceOpen());
+    EXPECT_EQ(player.SoundOn, player.IsDeviceOpen());
 
     player.PlaySound(commonFile(SoundFiles::Background), true);
     player.SetSoundVolume(3000);
@@ -208,8 +208,8 @@ TEST(SoundPlayerDevice, OpensTheDefaultOutputOrClearsSoundOn)
     player.PlaySound(commonFile(SoundFiles::CardDeselect), false);
     QCoreApplication::processEvents();
     player.StopSound();
-    EXPECT_EQ(player.currentPath(), commonFile(SoundFiles::CardDeselect));
-    EXPECT_EQ(player.SoundOn, player.isDeviceOpen());
+    EXPECT_EQ(player.CurrentPath(), commonFile(SoundFiles::CardDeselect));
+    EXPECT_EQ(player.SoundOn, player.IsDeviceOpen());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

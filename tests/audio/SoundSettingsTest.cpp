@@ -1,5 +1,6 @@
 #include "audio/SoundSettings.h"
 
+#include "app/MainForm.h"
 #include "app/Pump.h"
 #include "audio/SettingsWindow.h"
 #include "audio/SoundFiles.h"
@@ -26,12 +27,13 @@ constexpr int OfferGreen = 177;
 // The table as start-up leaves it, with the sounds beside the build (no device is opened, so
 // the player only records what it would play).
 struct SettingsTable {
-    explicit SettingsTable(double scale) : f(BuiltTable(scale))
+    explicit SettingsTable(double scale) : f(std::make_unique<MainForm>())
     {
+        BuildTable(f->Window, scale);
         qputenv("TOLVANE_HOME", qgetenv("TOLVANE_BUILD_DIR"));
-        f->Sound.BuildSoundTables(qEnvironmentVariable("TOLVANE_BUILD_DIR"));
-        f->Sound.PlaySound(f->Sound.MusicSounds[SoundPlayer::BackgroundMusic], true);
-        PaintTableBackground(*f);
+        f->Audio.Sound.BuildSoundTables(qEnvironmentVariable("TOLVANE_BUILD_DIR"));
+        f->Audio.Sound.PlaySound(f->Audio.Sound.MusicSounds[SoundPlayer::BackgroundMusic], true);
+        PaintTableBackground(f->Audio, f->Window);
     }
     ~SettingsTable()
     {
@@ -44,7 +46,7 @@ struct SettingsTable {
     // The cloth's colour in the middle of the table: blue or green dominates.
     bool ClothIsBlue() const
     {
-        const QImage shown = f->Pic1->Image().toImage();
+        const QImage shown = f->Window.Pic1->Image().toImage();
         const QColor c = shown.pixelColor(shown.width() / 2, shown.height() / 3);
         return c.blue() > c.green();
     }
@@ -91,45 +93,47 @@ TEST(SoundSettings, TogglesActAtOnceAndCancelRevertsOnlyThoseClickedAnOddNumberO
         MainForm& f = *t.f;
         ASSERT_FALSE(t.ClothIsBlue());
 
-        t.Click(f.AnNiu(3));
-        ASSERT_TRUE(f.VosSet->isVisible());
+        t.Click(f.Window.AnNiu(3));
+        ASSERT_TRUE(f.Audio.VosSet->isVisible());
         for (int i = 0; i < 4; ++i)
-            EXPECT_TRUE(Shows(f.VosSet->Command2(i), i == W::Background ? OfferBlue : TurnOff));
-        EXPECT_TRUE(Shows(f.VosSet->Command1(W::Ok), 170));
-        EXPECT_TRUE(Shows(f.VosSet->Command1(W::Cancel), 172));
+            EXPECT_TRUE(
+                Shows(f.Audio.VosSet->Command2(i), i == W::Background ? OfferBlue : TurnOff));
+        EXPECT_TRUE(Shows(f.Audio.VosSet->Command1(W::Ok), 170));
+        EXPECT_TRUE(Shows(f.Audio.VosSet->Command1(W::Cancel), 172));
 
         // Each click shows its effect before the window closes.
         for (int i : c.clicks) {
-            const bool musicWas = f.Sound.MusicOn, effectsWas = f.Sound.EffectsOn,
-                       alertWas = f.Sound.SoundOn, blueWas = f.Settings.BackgroundAlt;
-            t.Click(f.VosSet->Command2(i));
-            EXPECT_EQ(f.Sound.MusicOn, musicWas != (i == W::Music));
-            EXPECT_EQ(f.Sound.EffectsOn, effectsWas != (i == W::Effects));
-            EXPECT_EQ(f.Sound.SoundOn, alertWas != (i == W::Alert));
-            EXPECT_EQ(f.Settings.BackgroundAlt, blueWas != (i == W::Background));
-            EXPECT_EQ(t.ClothIsBlue(), f.Settings.BackgroundAlt);
+            const bool musicWas = f.Audio.Sound.MusicOn, effectsWas = f.Audio.Sound.EffectsOn,
+                       alertWas = f.Audio.Sound.SoundOn, blueWas = f.Audio.Settings.BackgroundAlt;
+            t.Click(f.Audio.VosSet->Command2(i));
+            EXPECT_EQ(f.Audio.Sound.MusicOn, musicWas != (i == W::Music));
+            EXPECT_EQ(f.Audio.Sound.EffectsOn, effectsWas != (i == W::Effects));
+            EXPECT_EQ(f.Audio.Sound.SoundOn, alertWas != (i == W::Alert));
+            EXPECT_EQ(f.Audio.Settings.BackgroundAlt, blueWas != (i == W::Background));
+            EXPECT_EQ(t.ClothIsBlue(), f.Audio.Settings.BackgroundAlt);
             if (i == W::Music) { // off stops the one sound, on starts the loop again
-                EXPECT_EQ(f.Sound.isStopped(), !f.Sound.MusicOn);
+                EXPECT_EQ(f.Audio.Sound.IsStopped(), !f.Audio.Sound.MusicOn);
             }
         }
 
-        t.Click(f.VosSet->Command1(c.finish));
-        EXPECT_FALSE(f.VosSet->isVisible());
-        EXPECT_EQ(f.Sound.MusicOn, c.music);
-        EXPECT_EQ(f.Sound.EffectsOn, c.effects);
-        EXPECT_EQ(f.Sound.SoundOn, c.alert);
-        EXPECT_EQ(f.Settings.BackgroundAlt, c.blue);
+        t.Click(f.Audio.VosSet->Command1(c.finish));
+        EXPECT_FALSE(f.Audio.VosSet->isVisible());
+        EXPECT_EQ(f.Audio.Sound.MusicOn, c.music);
+        EXPECT_EQ(f.Audio.Sound.EffectsOn, c.effects);
+        EXPECT_EQ(f.Audio.Sound.SoundOn, c.alert);
+        EXPECT_EQ(f.Audio.Settings.BackgroundAlt, c.blue);
         EXPECT_EQ(t.ClothIsBlue(), c.blue);
-        EXPECT_EQ(f.Settings.PendingToggle, (std::array<bool, 4>{}));
-        EXPECT_TRUE(f.Sound.hasSound());
-        EXPECT_EQ(f.Sound.isLooping() && !f.Sound.isStopped(), c.music);
+        EXPECT_EQ(f.Audio.Settings.PendingToggle, (std::array<bool, 4>{}));
+        EXPECT_TRUE(f.Audio.Sound.HasSound());
+        EXPECT_EQ(f.Audio.Sound.IsLooping() && !f.Audio.Sound.IsStopped(), c.music);
 
         // Opened again, the window shows the switches as they are now.
-        t.Click(f.AnNiu(3));
+        t.Click(f.Window.AnNiu(3));
         const bool on[3] = {c.music, c.effects, c.alert};
         for (int i = 0; i < 3; ++i)
-            EXPECT_TRUE(Shows(f.VosSet->Command2(i), on[i] ? TurnOff : TurnOn)) << i;
-        EXPECT_TRUE(Shows(f.VosSet->Command2(W::Background), c.blue ? OfferGreen : OfferBlue));
+            EXPECT_TRUE(Shows(f.Audio.VosSet->Command2(i), on[i] ? TurnOff : TurnOn)) << i;
+        EXPECT_TRUE(
+            Shows(f.Audio.VosSet->Command2(W::Background), c.blue ? OfferGreen : OfferBlue));
     }
 }
 
@@ -137,64 +141,64 @@ TEST(SoundSettings, ClosingFromTheTitleBarCancels)
 {
     SettingsTable t(1.0);
     MainForm& f = *t.f;
-    t.Click(f.AnNiu(3));
-    t.Click(f.VosSet->Command2(SettingsWindow::Effects));
-    ASSERT_FALSE(f.Sound.EffectsOn);
-    f.VosSet->close();
-    EXPECT_FALSE(f.VosSet->isVisible());
-    EXPECT_TRUE(f.Sound.EffectsOn);
+    t.Click(f.Window.AnNiu(3));
+    t.Click(f.Audio.VosSet->Command2(SettingsWindow::Effects));
+    ASSERT_FALSE(f.Audio.Sound.EffectsOn);
+    f.Audio.VosSet->close();
+    EXPECT_FALSE(f.Audio.VosSet->isVisible());
+    EXPECT_TRUE(f.Audio.Sound.EffectsOn);
 }
 
 TEST(SoundSettings, TheButtonRowTogglesTheWindowAndHideAndF1PutItAway)
 {
     SettingsTable t(1.0);
     MainForm& f = *t.f;
-    f.show();
-    t.Click(f.AnNiu(3));
-    EXPECT_TRUE(f.VosSet->isVisible());
-    t.Click(f.AnNiu(3));
-    EXPECT_FALSE(f.VosSet->isVisible());
+    f.Window.show();
+    t.Click(f.Window.AnNiu(3));
+    EXPECT_TRUE(f.Audio.VosSet->isVisible());
+    t.Click(f.Window.AnNiu(3));
+    EXPECT_FALSE(f.Audio.VosSet->isVisible());
 
-    t.Click(f.AnNiu(3));
-    t.Click(f.AnNiu(4));
-    EXPECT_FALSE(f.VosSet->isVisible());
+    t.Click(f.Window.AnNiu(3));
+    t.Click(f.Window.AnNiu(4));
+    EXPECT_FALSE(f.Audio.VosSet->isVisible());
 
-    f.showNormal();
-    t.Click(f.AnNiu(3));
-    ASSERT_TRUE(f.VosSet->isVisible());
+    f.Window.showNormal();
+    t.Click(f.Window.AnNiu(3));
+    ASSERT_TRUE(f.Audio.VosSet->isVisible());
     platform::ExitRecorder noHall; // F1 also minimises the hall, and there is none here
-    QTest::keyClick(&f, Qt::Key_F1);
-    EXPECT_FALSE(f.VosSet->isVisible());
+    QTest::keyClick(&f.Window, Qt::Key_F1);
+    EXPECT_FALSE(f.Audio.VosSet->isVisible());
 }
 
 TEST(SoundSettings, EffectsSwitchSilencesTheCardClickButNotTheCountdownAlert)
 {
     SettingsTable t(1.0);
     MainForm& f = *t.f;
-    QSignalSpy started(&f.Sound, &SoundPlayer::started);
+    QSignalSpy started(&f.Audio.Sound, &SoundPlayer::Started);
 
-    PlayEffect(f, SoundFiles::CardSelect);
+    PlayEffect(f.Audio, SoundFiles::CardSelect);
     ASSERT_EQ(started.count(), 1) << "the click is there to be silenced";
 
-    t.Click(f.AnNiu(3));
-    t.Click(f.VosSet->Command2(SettingsWindow::Effects));
-    t.Click(f.VosSet->Command1(SettingsWindow::Ok));
-    PlayEffect(f, SoundFiles::CardSelect);
+    t.Click(f.Window.AnNiu(3));
+    t.Click(f.Audio.VosSet->Command2(SettingsWindow::Effects));
+    t.Click(f.Audio.VosSet->Command1(SettingsWindow::Ok));
+    PlayEffect(f.Audio, SoundFiles::CardSelect);
     EXPECT_EQ(started.count(), 1);
 
     // The own turn's countdown below six seconds still rings.
-    f.Table.SeatedActive = true;
-    f.Table.OwnTurn = true;
-    f.Table.Countdown = 5;
-    f.Pump.PlayCountdown.Arm();
+    f.Window.Table.SeatedActive = true;
+    f.Window.Table.OwnTurn = true;
+    f.Window.Table.Countdown = 5;
+    f.Window.Pump.PlayCountdown.Arm();
     for (int i = 0; i < 20; ++i)
         PumpTick(f);
     ASSERT_EQ(started.count(), 2);
-    EXPECT_EQ(f.Sound.currentPath(), f.Sound.MusicSounds[SoundPlayer::AlertSound]);
+    EXPECT_EQ(f.Audio.Sound.CurrentPath(), f.Audio.Sound.MusicSounds[SoundPlayer::AlertSound]);
 
     // The alert switch is the one that silences it.
-    t.Click(f.AnNiu(3));
-    t.Click(f.VosSet->Command2(SettingsWindow::Alert));
+    t.Click(f.Window.AnNiu(3));
+    t.Click(f.Audio.VosSet->Command2(SettingsWindow::Alert));
     for (int i = 0; i < 20; ++i)
         PumpTick(f);
     EXPECT_EQ(started.count(), 2);

@@ -5,10 +5,6 @@
 #include "TestWait.h"
 #include "chat/PhraseWindow.h"
 #include "chat/TalkWindow.h"
-#include "play/IllegalPlayWindow.h"
-#include "results/HeroWindow.h"
-#include "results/InformationWindow.h"
-#include "results/ScoreWindow.h"
 
 #include <QApplication>
 #include <QTest>
@@ -59,9 +55,9 @@ TEST_F(Composing, LinesWhispersThePrefixAndTheThrottle)
          [](ChatTable& t) {
              t.Type("hi");
              t.ClickAvatar(2);
-             EXPECT_EQ(t.f.Chat->Text(), QStringLiteral("你对Ncarol说 ：hi"));
+             EXPECT_EQ(t.f.Window.Chat->Text(), QStringLiteral("你对Ncarol说 ：hi"));
              t.ClickAvatar(3);
-             EXPECT_EQ(t.f.Chat->Text(), QStringLiteral("你对Ndave说 ：hi"));
+             EXPECT_EQ(t.f.Window.Chat->Text(), QStringLiteral("你对Ndave说 ：hi"));
              t.Enter();
          },
          {{"hi", 8}},
@@ -71,9 +67,9 @@ TEST_F(Composing, LinesWhispersThePrefixAndTheThrottle)
          [](ChatTable& t) {
              t.ClickAvatar(1);
              t.Type("ab");
-             t.f.Chat->SetSelStart(int(QStringLiteral("你对Nbob说 ：").size()));
+             t.f.Window.Chat->SetSelStart(int(QStringLiteral("你对Nbob说 ：").size()));
              t.Key(Qt::Key_Backspace);
-             EXPECT_EQ(t.f.Chat->Text(), QStringLiteral("ab"));
+             EXPECT_EQ(t.f.Window.Chat->Text(), QStringLiteral("ab"));
              t.Enter();
          },
          {{"Nalice说道： ab", 0}},
@@ -113,7 +109,7 @@ TEST_F(Composing, LinesWhispersThePrefixAndTheThrottle)
              t.Enter();
              t.Type("two");
              t.Enter();
-             ASSERT_TRUE(WaitFor([&] { return t.f.ChatData.ChatAllowed; }, 3000));
+             ASSERT_TRUE(WaitFor([&] { return t.f.Chat.State.ChatAllowed; }, 3000));
              t.Type("three");
              t.Enter();
          },
@@ -125,14 +121,14 @@ TEST_F(Composing, LinesWhispersThePrefixAndTheThrottle)
              t.Type("one");
              t.Enter();
              t.Type("two");
-             QTest::mouseClick(t.f.AnNiu(0), Qt::LeftButton);
+             QTest::mouseClick(t.f.Window.AnNiu(0), Qt::LeftButton);
          },
          {{"Nalice说道： one", 0}, {"Nalice说道： two", 0}},
          "",
          {}},
         {"whisper to a seat whose flag is not known yet goes out in the prefix's words",
          [](ChatTable& t) {
-             t.f.Table.Seats[1].SeatFlag = 0;
+             t.f.Window.Table.Seats[1].SeatFlag = 0;
              t.ClickAvatar(1);
              t.Type("hi");
              t.Enter();
@@ -143,19 +139,19 @@ TEST_F(Composing, LinesWhispersThePrefixAndTheThrottle)
         {"no whisper from the own avatar or before the login",
          [](ChatTable& t) {
              t.ClickAvatar(0);
-             t.f.Table.SeatedActive = false;
+             t.f.Window.Table.SeatedActive = false;
              t.ClickAvatar(1);
-             EXPECT_EQ(t.f.Chat->Text(), QString());
+             EXPECT_EQ(t.f.Window.Chat->Text(), QString());
          },
          {},
          "",
          {}},
         {"a spectator cannot send",
          [](ChatTable& t) {
-             t.f.Table.SpectatorMode = true;
+             t.f.Window.Table.SpectatorMode = true;
              t.Type("hi");
              t.Enter();
-             QTest::mouseClick(t.f.AnNiu(0), Qt::LeftButton);
+             QTest::mouseClick(t.f.Window.AnNiu(0), Qt::LeftButton);
          },
          {},
          "hi",
@@ -164,13 +160,13 @@ TEST_F(Composing, LinesWhispersThePrefixAndTheThrottle)
     for (const ComposeCase& c : cases) {
         SCOPED_TRACE(c.name);
         // A fresh start for every case: throttle open, no whisper, empty box and history.
-        f.TimerChat->stop();
-        f.ChatData = ChatState{};
-        f.Chat->SetText(QString());
-        f.Talk->Text1->Clear();
-        f.Table.SpectatorMode = false;
-        f.Table.SeatedActive = true;
-        f.Table.Seats[1].SeatFlag = 2;
+        f.Window.TimerChat->stop();
+        f.Chat.State = ChatState{};
+        f.Window.Chat->SetText(QString());
+        f.Chat.Talk->Text1->Clear();
+        f.Window.Table.SpectatorMode = false;
+        f.Window.Table.SeatedActive = true;
+        f.Window.Table.Seats[1].SeatFlag = 2;
         Queued();
 
         c.steps(*this);
@@ -183,7 +179,7 @@ TEST_F(Composing, LinesWhispersThePrefixAndTheThrottle)
             EXPECT_EQ(packets[i][11], c.sent[i].target);
             EXPECT_EQ(packets[i][9], 0);
         }
-        EXPECT_EQ(f.Chat->Text(), c.box);
+        EXPECT_EQ(f.Window.Chat->Text(), c.box);
         EXPECT_EQ(History(), c.history);
     }
 }
@@ -191,28 +187,29 @@ TEST_F(Composing, LinesWhispersThePrefixAndTheThrottle)
 TEST_F(Composing, TheHistoryStartsAfreshPastAHundredLines)
 {
     for (int i = 0; i < 101; ++i)
-        f.Talk->Text1->AddItem(QString::number(i));
+        f.Chat.Talk->Text1->AddItem(QString::number(i));
     Type("x");
-    EXPECT_EQ(f.Talk->Text1->ListCount(), 0);
+    EXPECT_EQ(f.Chat.Talk->Text1->ListCount(), 0);
 }
 
 TEST_F(Composing, ChatWindowOpensAndClosesFromTheLabelTheButtonAndAltC)
 {
-    TalkWindow* talk = f.Talk;
-    QTest::mouseClick(f.Lbchat, Qt::LeftButton);
+    TalkWindow* talk = f.Chat.Talk;
+    QTest::mouseClick(f.Window.Lbchat, Qt::LeftButton);
     EXPECT_TRUE(talk->isVisible());
     // Over the lower table, wherever the table window stands.
-    EXPECT_EQ(talk->pos(), f.pos() + QPoint(qRound(0.3 * f.width()), qRound(0.66 * f.height())));
-    QTest::mouseClick(f.Lbchat, Qt::LeftButton);
+    EXPECT_EQ(talk->pos(), f.Window.pos() + QPoint(qRound(0.3 * f.Window.width()),
+                                                   qRound(0.66 * f.Window.height())));
+    QTest::mouseClick(f.Window.Lbchat, Qt::LeftButton);
     EXPECT_FALSE(talk->isVisible());
-    QTest::mouseClick(f.AnNiu(1), Qt::LeftButton);
+    QTest::mouseClick(f.Window.AnNiu(1), Qt::LeftButton);
     EXPECT_TRUE(talk->isVisible());
     QTest::mouseClick(talk->Label1, Qt::LeftButton);
     EXPECT_FALSE(talk->isVisible());
 
     // Alt then C: on the table it opens the window, in the window's list it closes it.
-    QTest::keyClick(f.Pic1, Qt::Key_Alt);
-    QTest::keyClick(f.Pic1, Qt::Key_C);
+    QTest::keyClick(f.Window.Pic1, Qt::Key_Alt);
+    QTest::keyClick(f.Window.Pic1, Qt::Key_C);
     EXPECT_TRUE(talk->isVisible());
     QTest::keyClick(talk->Text1, Qt::Key_Alt);
     QTest::keyClick(talk->Text1, Qt::Key_X);
@@ -224,33 +221,20 @@ TEST_F(Composing, ChatWindowOpensAndClosesFromTheLabelTheButtonAndAltC)
     // The chord in the chat box opens it too and types nothing.
     Key(Qt::Key_C, Qt::AltModifier);
     EXPECT_TRUE(talk->isVisible());
-    EXPECT_EQ(f.Chat->Text(), QString());
+    EXPECT_EQ(f.Window.Chat->Text(), QString());
 }
 
 TEST_F(Composing, AfterAClickOnTheFeltAltThenCOpensTheChatWindow)
 {
-    f.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
-    f.Chat->setFocus();
-    QTest::mouseClick(f.Pic1, Qt::LeftButton, {}, QPoint(500, 400));
+    f.Window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.Window));
+    f.Window.Chat->setFocus();
+    QTest::mouseClick(f.Window.Pic1, Qt::LeftButton, {}, QPoint(500, 400));
     // Keys go where the keyboard focus is, as a person's keys do.
     QWidget* focus = QApplication::focusWidget();
     ASSERT_NE(focus, nullptr);
     QTest::keyClick(focus, Qt::Key_Alt);
     QTest::keyClick(focus, Qt::Key_C);
-    EXPECT_TRUE(f.Talk->isVisible());
-    EXPECT_EQ(f.Chat->Text(), QString());
-}
-
-TEST_F(Composing, F1InTheChatBoxHidesEveryWindowAndTheTable)
-{
-    QWidget* windows[] = {f.Talk, f.huifu, f.Information, f.Score, f.Hero, f.ChuPai};
-    for (QWidget* w : windows)
-        w->show();
-    Key(Qt::Key_F1);
-    for (QWidget* w : windows)
-        EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
-    EXPECT_TRUE(f.Table.HiddenMode);
-    EXPECT_EQ(f.Table.CountdownLength, 0);
-    EXPECT_EQ(f.Chat->Text(), QString());
+    EXPECT_TRUE(f.Chat.Talk->isVisible());
+    EXPECT_EQ(f.Window.Chat->Text(), QString());
 }

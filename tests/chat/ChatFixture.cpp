@@ -1,37 +1,46 @@
 #include "ChatFixture.h"
 
+#include "chat/ChatEvents.h"
+#include "chat/PhraseWindow.h"
+#include "chat/ReceivedChat.h"
 #include "chat/TalkWindow.h"
 #include "net/PacketTransport.h"
-#include "protocol/Dispatcher.h"
 #include "wire/ClientMessages.h"
 #include "wire/Text.h"
 
 #include <QTest>
+
+ChatClient::ChatClient()
+{
+    Chat.Talk = new TalkWindow(&Window);
+    Chat.huifu = new PhraseWindow(&Window);
+    ConnectChatEvents(Chat, Audio, Window);
+}
 
 ChatTable::ChatTable()
 {
     qputenv("TOLVANE_NO_SOUND", "1");
     qputenv("TOLVANE_IPC_DIR", dir_.path().toUtf8());
     qputenv("TOLVANE_HOME", dir_.path().toUtf8());
-    f.Sound.VoiceFolder = qEnvironmentVariable("TOLVANE_SOURCE_DIR") + "/common/tianjin/";
+    f.Audio.Sound.VoiceFolder = qEnvironmentVariable("TOLVANE_SOURCE_DIR") + "/common/tianjin/";
     const char* names[] = {"Nalice", "Nbob", "Ncarol", "Ndave"};
     for (int p = 0; p < 4; ++p) {
-        f.Table.Seats[std::size_t(p)].SeatFlag = std::uint8_t(1 << p);
-        f.Table.Seats[std::size_t(p)].Account = QString::fromLatin1(names[p]).mid(1);
-        PlayerProfile& who = f.Table.Profiles[std::size_t(p)];
+        f.Window.Table.Seats[std::size_t(p)].SeatFlag = std::uint8_t(1 << p);
+        f.Window.Table.Seats[std::size_t(p)].Account = QString::fromLatin1(names[p]).mid(1);
+        PlayerProfile& who = f.Window.Table.Profiles[std::size_t(p)];
         who.Nickname = QString::fromLatin1(names[p]);
         who.Sex = std::uint8_t(p % 2);
         who.VoiceKind = who.Sex != 0 ? 3 : 2;
         who.VoiceGroup = QStringLiteral("27");
         who.VoiceSet = QStringLiteral("%1").arg(10 * (p + 1));
     }
-    f.Table.SeatedActive = true;
-    f.show();
+    f.Window.Table.SeatedActive = true;
+    f.Window.show();
 }
 
 ChatTable::~ChatTable()
 {
-    f.hide();
+    f.Window.hide();
 }
 
 wire::Packet ChatTable::ChatMessage(int sender, const QByteArray& gbkText, int target, int voice,
@@ -51,14 +60,14 @@ wire::Packet ChatTable::ChatMessage(int sender, const QByteArray& gbkText, int t
 
 void ChatTable::Receive(const wire::Packet& p)
 {
-    DispatchPacket(f, p);
+    OnChatMessage(f.Chat, f.Audio, f.Window, p);
 }
 
 std::vector<wire::Packet> ChatTable::Queued()
 {
     std::vector<wire::Packet> out;
     wire::Packet p;
-    while (f.Transport.TakeQueued(p))
+    while (f.Window.Transport.TakeQueued(p))
         out.push_back(p);
     return out;
 }
@@ -71,8 +80,8 @@ QString ChatTable::TextOf(const wire::Packet& p)
 QStringList ChatTable::History() const
 {
     QStringList lines;
-    for (int i = 0; i < f.Talk->Text1->ListCount(); ++i)
-        lines << f.Talk->Text1->List(i);
+    for (int i = 0; i < f.Chat.Talk->Text1->ListCount(); ++i)
+        lines << f.Chat.Talk->Text1->List(i);
     return lines;
 }
 
@@ -80,22 +89,22 @@ QStringList ChatTable::Ticker() const
 {
     QStringList lines;
     for (int k = 0; k < 2; ++k)
-        for (int i = 0; i < f.Sysmsg(k)->ListCount(); ++i)
-            lines << f.Sysmsg(k)->List(i);
+        for (int i = 0; i < f.Window.Sysmsg(k)->ListCount(); ++i)
+            lines << f.Window.Sysmsg(k)->List(i);
     return lines;
 }
 
 void ChatTable::Type(const QString& text)
 {
-    QTest::keyClicks(f.Chat, text);
+    QTest::keyClicks(f.Window.Chat, text);
 }
 
 void ChatTable::Key(Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
-    QTest::keyClick(f.Chat, key, modifiers);
+    QTest::keyClick(f.Window.Chat, key, modifiers);
 }
 
 void ChatTable::ClickAvatar(int position)
 {
-    QTest::mouseClick(f.Tou(position), Qt::LeftButton);
+    QTest::mouseClick(f.Window.Tou(position), Qt::LeftButton);
 }

@@ -1,10 +1,13 @@
-// A seated table window for the chat tests: own seat flag 1 (Nalice) and three players at
-// positions 1..3 (flags 2, 4, 8), with every packet the window queues readable.
+// A seated table for the chat tests: own seat flag 1 (Nalice) and three players at positions
+// 1..3 (flags 2, 4, 8), with every packet the window queues readable. It holds only what the
+// chat's handlers touch: the table window, the chat's parts and the sound's.
 #pragma once
 
-#include "app/MainForm.h"
+#include "audio/AudioParts.h"
+#include "chat/ChatParts.h"
 #include "platform/ExitRecorder.h"
 #include "platform/MessageBoxRecorder.h"
+#include "table/TableForm.h"
 #include "wire/Packet.h"
 
 #include <QString>
@@ -12,6 +15,14 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <vector>
+
+// The window with the chat's windows on it and the chat's and the sound's events connected.
+struct ChatClient {
+    ChatClient();
+    TableForm Window;
+    AudioParts Audio;
+    ChatParts Chat;
+};
 
 class ChatTable : public testing::Test
 {
@@ -36,5 +47,5 @@ public:
     QTemporaryDir dir_;
     platform::ExitRecorder exits_;
     platform::MessageBoxRecorder boxes_;
-    MainForm f;
+    ChatClient f;
 };

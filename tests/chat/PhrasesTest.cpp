@@ -26,20 +26,20 @@ void DoubleClick(platform::ListBoxControl* list, int row)
 
 TEST_F(Phrases, TheTwoLabelsOpenSwitchAndCloseTheWindow)
 {
-    PhraseWindow* w = f.huifu;
-    f.Talk->show();
-    QTest::mouseClick(f.imgword1, Qt::LeftButton);
+    PhraseWindow* w = f.Chat.huifu;
+    f.Chat.Talk->show();
+    QTest::mouseClick(f.Window.imgword1, Qt::LeftButton);
     EXPECT_TRUE(w->isVisible());
-    EXPECT_FALSE(f.Talk->isVisible());
+    EXPECT_FALSE(f.Chat.Talk->isVisible());
     EXPECT_FALSE(w->List1->isHidden());
     EXPECT_TRUE(w->List2->isHidden());
-    QTest::mouseClick(f.imgword2, Qt::LeftButton);
+    QTest::mouseClick(f.Window.imgword2, Qt::LeftButton);
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(w->List1->isHidden());
     EXPECT_FALSE(w->List2->isHidden());
-    QTest::mouseClick(f.imgword2, Qt::LeftButton);
+    QTest::mouseClick(f.Window.imgword2, Qt::LeftButton);
     EXPECT_FALSE(w->isVisible());
-    QTest::mouseClick(f.imgword1, Qt::LeftButton);
+    QTest::mouseClick(f.Window.imgword1, Qt::LeftButton);
     QTest::mouseClick(w->Label1, Qt::LeftButton);
     EXPECT_FALSE(w->isVisible());
     // The voice list: seven phrases numbered 1..7.
@@ -54,14 +54,14 @@ TEST_F(Phrases, ATextPhraseGoesToTheWhisperTargetWhileThePrefixIsInTheBox)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(wire::EncodeAnsi("[chat]\r\nnum=2\r\n1=你好\r\n2=再见\r\n"));
     file.close();
-    QTest::mouseClick(f.imgword1, Qt::LeftButton);
-    ASSERT_EQ(f.huifu->List1->ListCount(), 2);
+    QTest::mouseClick(f.Window.imgword1, Qt::LeftButton);
+    ASSERT_EQ(f.Chat.huifu->List1->ListCount(), 2);
 
-    DoubleClick(f.huifu->List1, 0);
+    DoubleClick(f.Chat.huifu->List1, 0);
     ClickAvatar(3);
     Type("ignored");
-    QTest::mouseClick(f.imgword1, Qt::LeftButton);
-    DoubleClick(f.huifu->List1, 1);
+    QTest::mouseClick(f.Window.imgword1, Qt::LeftButton);
+    DoubleClick(f.Chat.huifu->List1, 1);
     std::vector<wire::Packet> sent = Queued();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(TextOf(sent[0]), QStringLiteral("Nalice说道： 你好"));
@@ -69,14 +69,14 @@ TEST_F(Phrases, ATextPhraseGoesToTheWhisperTargetWhileThePrefixIsInTheBox)
     EXPECT_EQ(sent[0][13], 0);
     EXPECT_EQ(TextOf(sent[1]), QStringLiteral("再见"));
     EXPECT_EQ(sent[1][11], 8);
-    EXPECT_EQ(f.Chat->Text(), QString());
-    EXPECT_FALSE(f.huifu->isVisible());
+    EXPECT_EQ(f.Window.Chat->Text(), QString());
+    EXPECT_FALSE(f.Chat.huifu->isVisible());
 }
 
 TEST_F(Phrases, AVoicePhraseIsSpokenHereAndMarkedForTheOthers)
 {
-    QTest::mouseClick(f.imgword2, Qt::LeftButton);
-    DoubleClick(f.huifu->List2, 6);
+    QTest::mouseClick(f.Window.imgword2, Qt::LeftButton);
+    DoubleClick(f.Chat.huifu->List2, 6);
     std::vector<wire::Packet> sent = Queued();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(TextOf(sent[0]), "Nalice说道： " + VoicePhrases[6].Text.toString());
@@ -84,11 +84,11 @@ TEST_F(Phrases, AVoicePhraseIsSpokenHereAndMarkedForTheOthers)
     EXPECT_EQ(sent[0][13], 97);
     EXPECT_EQ(sent[0][15], 7);
     // Own profile: set "10", female.
-    EXPECT_EQ(f.Sound.currentPath(), f.Sound.VoiceFolder + "v271002a7.wav");
-    EXPECT_FALSE(f.huifu->isVisible());
+    EXPECT_EQ(f.Audio.Sound.CurrentPath(), f.Audio.Sound.VoiceFolder + "v271002a7.wav");
+    EXPECT_FALSE(f.Chat.huifu->isVisible());
 
     // Numbers from 8 on are plain lines.
-    SendPhrase(f, "plain", 8);
+    SendPhrase(f.Chat, f.Audio, f.Window, "plain", 8);
     sent = Queued();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0][9], 0);

@@ -44,13 +44,13 @@ TEST_F(Receiving, EachFormIsShownFromTheUsersSide)
     };
     for (const ReceivedCase& c : cases) {
         SCOPED_TRACE(c.name);
-        f.Talk->Text1->Clear();
-        f.Pump.ChatBlink.Clear();
-        f.Pump.ChatBlinkCount = 0;
+        f.Chat.Talk->Text1->Clear();
+        f.Window.Pump.ChatBlink.Clear();
+        f.Window.Pump.ChatBlinkCount = 0;
         Receive(ChatMessage(c.sender, Gbk(c.text), c.target));
         EXPECT_EQ(History(), QStringList{c.shown});
-        EXPECT_EQ(f.Pump.ChatBlink.Flag, c.blinks);
-        EXPECT_EQ(f.Pump.ChatBlinkCount, c.blinks ? 8 : 0);
+        EXPECT_EQ(f.Window.Pump.ChatBlink.Flag, c.blinks);
+        EXPECT_EQ(f.Window.Pump.ChatBlinkCount, c.blinks ? 8 : 0);
     }
 }
 
@@ -65,7 +65,7 @@ TEST_F(Receiving, TheTickerKeepsTheLastTwoLinesCutAt45Characters)
 
     // 60 columns: two history lines, the second indented, the ticker the first 45 characters.
     for (int i = 0; i < 30; ++i)
-        f.Talk->Text1->AddItem(QString::number(i));
+        f.Chat.Talk->Text1->AddItem(QString::number(i));
     const QByteArray sixty(60, 'x');
     Receive(ChatMessage(0, sixty));
     EXPECT_EQ(Ticker().last(), QString(45, 'x'));
@@ -74,8 +74,8 @@ TEST_F(Receiving, TheTickerKeepsTheLastTwoLinesCutAt45Characters)
     EXPECT_EQ(history[history.size() - 2], QString(45, 'x'));
     EXPECT_EQ(history.last(), " " + QString(15, 'x'));
     // Scrolled as far down as the list goes.
-    EXPECT_GT(f.Talk->Text1->TopIndex(), 0);
-    EXPECT_EQ(f.Talk->Text1->TopIndex(), f.Talk->Text1->verticalScrollBar()->maximum());
+    EXPECT_GT(f.Chat.Talk->Text1->TopIndex(), 0);
+    EXPECT_EQ(f.Chat.Talk->Text1->TopIndex(), f.Chat.Talk->Text1->verticalScrollBar()->maximum());
 
     // Nothing left after the filter: no history line, an empty ticker line.
     Receive(ChatMessage(0, "fuckshit"));
@@ -98,7 +98,7 @@ TEST_F(Receiving, OddBytesNeverCrashOrSpillOver)
     Receive(ChatMessage(2, QByteArray("\xFF\xFF\x80\x20ok", 6)));
     EXPECT_TRUE(History().last().endsWith("ok"));
     // A whisper naming empty seats.
-    f.Table.Profiles[3] = PlayerProfile{};
+    f.Window.Table.Profiles[3] = PlayerProfile{};
     Receive(ChatMessage(8, "hi", 8));
     EXPECT_EQ(History().last(), QStringLiteral("对说道： hi"));
     EXPECT_TRUE(exits_.Count() == 0 && boxes_.Count() == 0);
@@ -106,10 +106,10 @@ TEST_F(Receiving, OddBytesNeverCrashOrSpillOver)
 
 TEST_F(Receiving, AVoicePhrasePlaysTheSendersFileButNotOnTheOwnEcho)
 {
-    const QString folder = f.Sound.VoiceFolder;
+    const QString folder = f.Audio.Sound.VoiceFolder;
     // Position 1 (Nbob): set "20", male.
     Receive(ChatMessage(2, Gbk("Nbob说道： 你好"), 0, 1, 'a', 3));
-    EXPECT_EQ(f.Sound.currentPath(), folder + "v272013a3.wav");
+    EXPECT_EQ(f.Audio.Sound.CurrentPath(), folder + "v272013a3.wav");
 
     // Nothing new plays; a missing file (phrase 99) still stops what was playing.
     struct Silent {
@@ -124,11 +124,12 @@ TEST_F(Receiving, AVoicePhrasePlaysTheSendersFileButNotOnTheOwnEcho)
         {"letter that would leave the folder", ChatMessage(4, "x", 0, 1, '/', 3), false},
         {"seat with a strange voice group", ChatMessage(8, "x", 0, 1, 'a', 3), false},
     };
-    f.Table.Profiles[3].VoiceGroup = QStringLiteral("../..");
+    f.Window.Table.Profiles[3].VoiceGroup = QStringLiteral("../..");
     for (const Silent& s : silent) {
         SCOPED_TRACE(s.name);
-        f.Sound.PlaySound(folder + "v271002a1.wav", false);
+        f.Audio.Sound.PlaySound(folder + "v271002a1.wav", false);
         Receive(s.packet);
-        EXPECT_EQ(f.Sound.currentPath(), s.stopsCurrent ? QString() : folder + "v271002a1.wav");
+        EXPECT_EQ(f.Audio.Sound.CurrentPath(),
+                  s.stopsCurrent ? QString() : folder + "v271002a1.wav");
     }
 }

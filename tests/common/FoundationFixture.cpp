@@ -78,11 +78,12 @@ QString FoundationTest::PlayerLine(quint16 port, int proxyKind) const
 
 bool FoundationTest::ConnectTo(MainForm& f, LoopbackServer& server)
 {
-    f.Winsock1->SetRemoteHost(QStringLiteral("127.0.0.1"));
-    f.Winsock1->SetRemotePort(server.port());
-    f.Winsock1->Connect();
+    f.Window.Winsock1->SetRemoteHost(QStringLiteral("127.0.0.1"));
+    f.Window.Winsock1->SetRemotePort(server.port());
+    f.Window.Winsock1->Connect();
     return WaitFor([&] {
-        return f.Winsock1->State() == platform::Winsock::sckConnected && server.connections() > 0;
+        return f.Window.Winsock1->State() == platform::Winsock::sckConnected &&
+               server.connections() > 0;
     });
 }
 
@@ -91,7 +92,7 @@ void FoundationTest::Ticks(MainForm& f, int n)
     // Ticks are driven here, not by the timer the tick restarts.
     for (int i = 0; i < n; ++i) {
         PumpTick(f);
-        StopPump(f);
+        StopPump(f.Window);
     }
 }
 

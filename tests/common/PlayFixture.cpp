@@ -96,22 +96,22 @@ PlayTable::PlayTable()
     qputenv("TOLVANE_NO_SOUND", "1");
     qputenv("TOLVANE_IPC_DIR", dir_.path().toUtf8());
     qputenv("TOLVANE_HOME", dir_.path().toUtf8());
-    f.Table.HandBaseLine = 565;
-    f.Table.Seats[0].PlayAnchorX = 500;
-    f.Table.Seats[0].PlayAnchorY = 430;
-    f.Table.Seats[0].Account = QStringLiteral("alice");
-    f.Play.VoiceSeed = 7;
-    f.show();
+    f.Window.Table.HandBaseLine = 565;
+    f.Window.Table.Seats[0].PlayAnchorX = 500;
+    f.Window.Table.Seats[0].PlayAnchorY = 430;
+    f.Window.Table.Seats[0].Account = QStringLiteral("alice");
+    f.Play.State.VoiceSeed = 7;
+    f.Window.show();
 }
 
 PlayTable::~PlayTable()
 {
-    f.hide();
+    f.Window.hide();
 }
 
 void PlayTable::Send(const wire::Packet& p)
 {
-    DispatchPacket(f, p);
+    DispatchPacket(f.Parts(), p);
 }
 
 void PlayTable::SeatFour(int ownFlag)
@@ -137,26 +137,26 @@ void PlayTable::Deal(const std::vector<CardWord>& cards)
 
 std::vector<CardWord> PlayTable::HandWords() const
 {
-    const SeatRecord& own = f.Table.Seats[0];
+    const SeatRecord& own = f.Window.Table.Seats[0];
     return {own.Hand.begin(), own.Hand.begin() + own.HandCount};
 }
 
 platform::ImageControl* PlayTable::Card(int slot)
 {
-    return HandCard(f, slot);
+    return HandCard(f.Window, slot);
 }
 
 bool PlayTable::Raised(int slot)
 {
     platform::ImageControl* c = Card(slot);
-    return c && IsRaised(f, *c);
+    return c && IsRaised(f.Window, *c);
 }
 
 std::vector<wire::Packet> PlayTable::Queued()
 {
     std::vector<wire::Packet> out;
     wire::Packet p;
-    while (f.Transport.TakeQueued(p))
+    while (f.Window.Transport.TakeQueued(p))
         out.push_back(p);
     return out;
 }

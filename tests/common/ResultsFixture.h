@@ -112,7 +112,7 @@ protected:
     void SeatPlayers(int own)
     {
         static const char* const names[] = {"甲", "乙", "丙", "丁"};
-        TableState& t = f->Table;
+        TableState& t = f->Window.Table;
         t.Seats[0].SeatFlag = std::uint8_t(own);
         for (int flag : {1, 2, 4, 8}) {
             const int p = PositionOf(t, flag);
@@ -120,19 +120,13 @@ protected:
             t.Seats[std::size_t(p)].Account = QStringLiteral("a%1").arg(p);
             t.Profiles[std::size_t(p)].Nickname = QString::fromUtf8(names[p]);
             t.Profiles[std::size_t(p)].Coins = 1000;
-            f->Nid(p)->SetCaption(QString::fromUtf8(names[p]));
+            f->Window.Nid(p)->SetCaption(QString::fromUtf8(names[p]));
         }
         t.SeatedCount = 4;
         t.InGame = true;
     }
 
-    // The dispatcher's part before each result: the record lists are emptied.
-    void Deliver(const wire::Packet& p)
-    {
-        for (int i = 0; i < 8; ++i)
-            f->Score->State(i)->Clear();
-        OnHandResult(*f, p);
-    }
+    void Deliver(const wire::Packet& p) { OnHandResult(f->Results, f->Audio, f->Window, p); }
     void DeliverHand(const std::vector<ResultFields>& results)
     {
         for (const ResultFields& r : results)

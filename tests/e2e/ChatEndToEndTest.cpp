@@ -24,15 +24,15 @@ namespace
 QStringList History(const MainForm& f)
 {
     QStringList lines;
-    for (int i = 0; i < f.Talk->Text1->ListCount(); ++i)
-        lines << f.Talk->Text1->List(i);
+    for (int i = 0; i < f.Chat.Talk->Text1->ListCount(); ++i)
+        lines << f.Chat.Talk->Text1->List(i);
     return lines;
 }
 
 int PositionNamed(const MainForm& f, const QString& nickname)
 {
     for (int p = 0; p < 4; ++p)
-        if (f.Table.Profiles[std::size_t(p)].Nickname == nickname)
+        if (f.Window.Table.Profiles[std::size_t(p)].Nickname == nickname)
             return p;
     return -1;
 }
@@ -60,16 +60,17 @@ protected:
     std::unique_ptr<MainForm> Seat(const QByteArray& account)
     {
         auto f = std::make_unique<MainForm>();
-        f->Sound.VoiceFolder = qEnvironmentVariable("TOLVANE_SOURCE_DIR") + "/common/tianjin/";
-        f->Table.Seats[0].Account = QString::fromLatin1(account);
+        f->Audio.Sound.VoiceFolder =
+            qEnvironmentVariable("TOLVANE_SOURCE_DIR") + "/common/tianjin/";
+        f->Window.Table.Seats[0].Account = QString::fromLatin1(account);
         f->LoginPacket = *wire::EncodeLogin({account, "x", false, {}});
-        f->Transport.SetPacketMode(true);
-        f->Winsock1->SetRemoteHost(QStringLiteral("127.0.0.1"));
-        f->Winsock1->SetRemotePort(port_);
-        EXPECT_TRUE(f->Winsock1->Connect());
-        f->TimerBong->start();
-        f->Pump.Connecting.Arm();
-        f->show();
+        f->Window.Transport.SetPacketMode(true);
+        f->Window.Winsock1->SetRemoteHost(QStringLiteral("127.0.0.1"));
+        f->Window.Winsock1->SetRemotePort(port_);
+        EXPECT_TRUE(f->Window.Winsock1->Connect());
+        f->Window.TimerBong->start();
+        f->Window.Pump.Connecting.Arm();
+        f->Window.show();
         return f;
     }
 
@@ -85,17 +86,17 @@ protected:
 TEST_F(ChatEndToEnd, LinesWhispersAndVoicePhrasesBetweenTwoPeople)
 {
     std::unique_ptr<MainForm> alice = Seat("alice");
-    ASSERT_TRUE(WaitFor([&] { return alice->Table.SeatedActive; }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return alice->Window.Table.SeatedActive; }, 20000));
     std::unique_ptr<MainForm> bob = Seat("bob");
     ASSERT_TRUE(WaitFor(
         [&] { return PositionNamed(*alice, "bob") > 0 && PositionNamed(*bob, "alice") > 0; },
         20000));
     // Bob's voice draw ran with Alice at the table.
-    ASSERT_TRUE(WaitFor([&] { return bob->Table.ProfileMessages >= 3; }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return bob->Window.Table.ProfileMessages >= 3; }, 20000));
 
     // A public line reaches both, named "你" on the sender's side.
-    QTest::keyClicks(alice->Chat, "hello");
-    QTest::keyClick(alice->Chat, Qt::Key_Return);
+    QTest::keyClicks(alice->Window.Chat, "hello");
+    QTest::keyClick(alice->Window.Chat, Qt::Key_Return);
     ASSERT_TRUE(WaitFor([&] {
         return History(*alice).contains(QStringLiteral("你说道： hello")) &&
                History(*bob).contains(QStringLiteral("alice说道： hello"));
@@ -103,16 +104,16 @@ TEST_F(ChatEndToEnd, LinesWhispersAndVoicePhrasesBetweenTwoPeople)
 
     // Alice whispers to a robot: only she sees it. Bob whispers to Alice: both see it.
     int robot = 1;
-    while (alice->Table.Profiles[std::size_t(robot)].Nickname == "bob")
+    while (alice->Window.Table.Profiles[std::size_t(robot)].Nickname == "bob")
         ++robot;
-    const QString robotName = alice->Table.Profiles[std::size_t(robot)].Nickname;
-    ASSERT_TRUE(WaitFor([&] { return alice->ChatData.ChatAllowed; }));
-    QTest::mouseClick(alice->Tou(robot), Qt::LeftButton);
-    QTest::keyClicks(alice->Chat, "secret");
-    QTest::keyClick(alice->Chat, Qt::Key_Return);
-    QTest::mouseClick(bob->Tou(PositionNamed(*bob, "alice")), Qt::LeftButton);
-    QTest::keyClicks(bob->Chat, "psst");
-    QTest::keyClick(bob->Chat, Qt::Key_Return);
+    const QString robotName = alice->Window.Table.Profiles[std::size_t(robot)].Nickname;
+    ASSERT_TRUE(WaitFor([&] { return alice->Chat.State.ChatAllowed; }));
+    QTest::mouseClick(alice->Window.Tou(robot), Qt::LeftButton);
+    QTest::keyClicks(alice->Window.Chat, "secret");
+    QTest::keyClick(alice->Window.Chat, Qt::Key_Return);
+    QTest::mouseClick(bob->Window.Tou(PositionNamed(*bob, "alice")), Qt::LeftButton);
+    QTest::keyClicks(bob->Window.Chat, "psst");
+    QTest::keyClick(bob->Window.Chat, Qt::Key_Return);
     ASSERT_TRUE(WaitFor([&] {
         return History(*alice).contains(QStringLiteral("bob对你说道： psst")) &&
                History(*bob).contains(QStringLiteral("你对alice说道： psst")) &&
@@ -122,12 +123,12 @@ TEST_F(ChatEndToEnd, LinesWhispersAndVoicePhrasesBetweenTwoPeople)
 
     // A voice phrase: Bob's client speaks Alice's file for it.
     const PlayerProfile& aliceAtBob =
-        bob->Table.Profiles[std::size_t(PositionNamed(*bob, "alice"))];
-    const QString expected = VoiceFileName(bob->Sound.VoiceFolder, aliceAtBob, VoiceLetter, 2);
+        bob->Window.Table.Profiles[std::size_t(PositionNamed(*bob, "alice"))];
+    const QString expected = VoiceFileName(bob->Audio.Sound.VoiceFolder, aliceAtBob, VoiceLetter, 2);
     ASSERT_TRUE(ReadWavHeader(expected).has_value()) << expected.toStdString();
-    SendPhrase(*alice, VoicePhrases[1].Text.toString(), 2);
-    ASSERT_TRUE(WaitFor([&] { return bob->Sound.currentPath() == expected; }))
-        << bob->Sound.currentPath().toStdString();
+    SendPhrase(alice->Chat, alice->Audio, alice->Window, VoicePhrases[1].Text.toString(), 2);
+    ASSERT_TRUE(WaitFor([&] { return bob->Audio.Sound.CurrentPath() == expected; }))
+        << bob->Audio.Sound.CurrentPath().toStdString();
     EXPECT_EQ(exits_.Count(), 0);
 }
 

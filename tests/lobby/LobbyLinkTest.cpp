@@ -53,7 +53,7 @@ TEST_F(LobbyLink, AnswersTheHallsFourCodes)
     ASSERT_TRUE(
         WaitFor([&] { return server.received().size() == 272 && hall.codes().size() == 2; }));
     const wire::Packet login = PacketOf(server.received(), 0);
-    f.Table.Seats[0].SeatFlag = 2;
+    f.Window.Table.Seats[0].SeatFlag = 2;
     hall.clear();
 
     // The login result has not come: a leave request is put off.
@@ -61,11 +61,11 @@ TEST_F(LobbyLink, AnswersTheHallsFourCodes)
     ASSERT_TRUE(WaitFor([&] { return hall.codes().size() == 1; }));
     EXPECT_EQ(hall.codes().back(), 1126u);
 
-    f.Table.LoggedIn = false;
+    f.Window.Table.LoggedIn = false;
     Post(1125);
     ASSERT_TRUE(WaitFor([&] { return hall.codes().size() == 2; }));
     EXPECT_EQ(hall.codes().back(), 1024u) << "no game";
-    f.Table.InGame = true;
+    f.Window.Table.InGame = true;
     Post(1125);
     ASSERT_TRUE(WaitFor([&] { return hall.codes().size() == 3; }));
     EXPECT_EQ(hall.codes().back(), 1125u);
@@ -75,15 +75,15 @@ TEST_F(LobbyLink, AnswersTheHallsFourCodes)
     EXPECT_EQ(server.received().size(), 272);
 
     // Idle at the table: the leave notice, the reset, then the answer.
-    f.Table.InGame = false;
+    f.Window.Table.InGame = false;
     Post(771);
     ASSERT_TRUE(WaitFor([&] { return hall.codes().size() == 5 && server.closed(0); }));
     EXPECT_EQ(hall.codes().back(), 1024u);
     ASSERT_EQ(server.bytesAtClose(0), 544) << "the notice arrives before the close";
     EXPECT_TRUE(IsLeaveNotice(PacketOf(server.received(0), 1), 2));
-    EXPECT_EQ(f.Winsock1->State(), platform::Winsock::sckClosed);
-    EXPECT_EQ(platform::GetWindowState(&f), platform::WindowState::Minimized);
-    EXPECT_FALSE(f.TimerBong->isActive());
+    EXPECT_EQ(f.Window.Winsock1->State(), platform::Winsock::sckClosed);
+    EXPECT_EQ(platform::GetWindowState(&f.Window), platform::WindowState::Minimized);
+    EXPECT_FALSE(f.Window.TimerBong->isActive());
 
     // Connect again: the same login on a new connection.
     hall.clear();
@@ -93,12 +93,12 @@ TEST_F(LobbyLink, AnswersTheHallsFourCodes)
     EXPECT_EQ(PacketOf(server.received(1), 0), login);
     ASSERT_TRUE(WaitFor([&] { return hall.codes().size() == 2; }));
     EXPECT_EQ(hall.codes(), (std::vector<quint32>{22, 771}));
-    EXPECT_TRUE(f.Transport.PacketMode());
-    EXPECT_FALSE(f.Table.ButtonLocked[2]);
+    EXPECT_TRUE(f.Window.Transport.PacketMode());
+    EXPECT_FALSE(f.Window.Table.ButtonLocked[2]);
 
     // Leave unconditionally; not acknowledged.
-    f.Table.LoggedIn = false;
-    f.Table.Seats[0].SeatFlag = 8;
+    f.Window.Table.LoggedIn = false;
+    f.Window.Table.Seats[0].SeatFlag = 8;
     hall.clear();
     Post(1024);
     ASSERT_TRUE(WaitFor([&] { return server.closed(1); }));
@@ -107,10 +107,10 @@ TEST_F(LobbyLink, AnswersTheHallsFourCodes)
     EXPECT_TRUE(hall.codes().empty());
 
     // Disconnected: the reset happens, no notice goes anywhere.
-    f.Sysmsg(0)->AddItem(QStringLiteral("x"));
+    f.Window.Sysmsg(0)->AddItem(QStringLiteral("x"));
     Post(5000); // not ours: the earlier procedure drops it
     Post(1024);
-    ASSERT_TRUE(WaitFor([&] { return f.Sysmsg(0)->ListCount() == 0; }));
+    ASSERT_TRUE(WaitFor([&] { return f.Window.Sysmsg(0)->ListCount() == 0; }));
     EXPECT_EQ(server.connections(), 2);
     EXPECT_TRUE(hall.codes().empty());
     EXPECT_FALSE(exits_.Exited());
@@ -119,98 +119,99 @@ TEST_F(LobbyLink, AnswersTheHallsFourCodes)
 TEST_F(LobbyLink, ResetTableEmptiesTheTable)
 {
     MainForm f;
-    f.show();
-    TableState& t = f.Table;
+    f.Window.show();
+    TableState& t = f.Window.Table;
     for (int p = 0; p < 4; ++p) {
         t.Seats[std::size_t(p)].Account = QStringLiteral("p%1").arg(p);
         t.Seats[std::size_t(p)].SeatFlag = std::uint8_t(1 << p);
         t.Profiles[std::size_t(p)].Coins = 100;
-        f.Tou(p)->SetPicture(QPixmap(4, 4));
-        f.Nid(p)->SetCaption(QStringLiteral("n"));
-        f.Cash(p)->SetCaption(QStringLiteral("c"));
-        f.Level(p)->SetCaption(QStringLiteral("l"));
-        f.Speak(p)->show();
-        f.OK(p)->show();
-        f.Hero->Grade(p)->AddItem(QStringLiteral("+10"));
-        f.Hero->sunScore(p)->SetCaption(QStringLiteral("10"));
-        f.Hero->ID(p)->SetCaption(QStringLiteral("id"));
-        f.Score->State(p)->AddItem(QStringLiteral("x"));
-        f.Score->State(p + 4)->AddItem(QStringLiteral("y"));
-        f.Score->ID(p)->SetCaption(QStringLiteral("id"));
+        f.Window.Tou(p)->SetPicture(QPixmap(4, 4));
+        f.Window.Nid(p)->SetCaption(QStringLiteral("n"));
+        f.Window.Cash(p)->SetCaption(QStringLiteral("c"));
+        f.Window.Level(p)->SetCaption(QStringLiteral("l"));
+        f.Window.Speak(p)->show();
+        f.Window.OK(p)->show();
+        f.Results.Hero->Grade(p)->AddItem(QStringLiteral("+10"));
+        f.Results.Hero->sunScore(p)->SetCaption(QStringLiteral("10"));
+        f.Results.Hero->ID(p)->SetCaption(QStringLiteral("id"));
+        f.Results.Score->State(p)->AddItem(QStringLiteral("x"));
+        f.Results.Score->State(p + 4)->AddItem(QStringLiteral("y"));
+        f.Results.Score->ID(p)->SetCaption(QStringLiteral("id"));
     }
-    f.Hero->Num->AddItem(QStringLiteral("1"));
-    f.Hero->show();
-    f.Score->show();
-    f.Talk->Text1->AddItem(QStringLiteral("hello"));
-    f.Sysmsg(0)->AddItem(QStringLiteral("a"));
-    f.Sysmsg(1)->AddItem(QStringLiteral("b"));
+    f.Results.Hero->Num->AddItem(QStringLiteral("1"));
+    f.Results.Hero->show();
+    f.Results.Score->show();
+    f.Chat.Talk->Text1->AddItem(QStringLiteral("hello"));
+    f.Window.Sysmsg(0)->AddItem(QStringLiteral("a"));
+    f.Window.Sysmsg(1)->AddItem(QStringLiteral("b"));
     QFile record(dir_.filePath(QStringLiteral("info.lz")));
     ASSERT_TRUE(record.open(QIODevice::WriteOnly));
     record.close();
     wire::Packet p;
-    f.Transport.Queue(p);
-    ASSERT_TRUE(f.Transport.AppendReceived(p.Field(0, 300 % 272)));
+    f.Window.Transport.Queue(p);
+    ASSERT_TRUE(f.Window.Transport.AppendReceived(p.Field(0, 300 % 272)));
     t.InGame = true;
     t.LoggedIn = true;
     t.HiddenMode = true;
     t.TimeoutCount = 2;
     t.HandsPlayed = 5;
-    f.ButtonRow.PhraseHover1 = true;
-    f.ButtonRow.StartLook = false;
-    f.Pump.PlayCountdown.Arm();
-    f.Pump.ConnectionWatch.Arm();
-    f.TimerBong->start();
-    f.TimerKeepAlive->start();
-    f.frmExit->show();
-    f.frmOtherExit->show();
+    f.Window.ButtonRow.PhraseHover1 = true;
+    f.Window.ButtonRow.StartLook = false;
+    f.Window.Pump.PlayCountdown.Arm();
+    f.Window.Pump.ConnectionWatch.Arm();
+    f.Window.TimerBong->start();
+    f.Window.TimerKeepAlive->start();
+    f.Lobby.frmExit->show();
+    f.Lobby.frmOtherExit->show();
 
-    ResetTable(f);
+    ResetTable(f.Lobby, f.Results, f.Chat, f.Window);
 
     EXPECT_FALSE(t.InGame);
     EXPECT_FALSE(t.LoggedIn);
     EXPECT_TRUE(t.ButtonLocked[2]);
-    for (PumpSchedule* s : f.Pump.All())
+    for (PumpSchedule* s : f.Window.Pump.All())
         EXPECT_TRUE(!s->Flag && s->Ticks == 0);
-    EXPECT_FALSE(f.TimerBong->isActive());
-    EXPECT_FALSE(f.TimerKeepAlive->isActive());
-    EXPECT_EQ(f.Sysmsg(0)->ListCount() + f.Sysmsg(1)->ListCount(), 0);
+    EXPECT_FALSE(f.Window.TimerBong->isActive());
+    EXPECT_FALSE(f.Window.TimerKeepAlive->isActive());
+    EXPECT_EQ(f.Window.Sysmsg(0)->ListCount() + f.Window.Sysmsg(1)->ListCount(), 0);
     for (int p = 0; p < 4; ++p) {
         EXPECT_TRUE(t.Seats[std::size_t(p)].Account.isEmpty());
         EXPECT_EQ(t.Seats[std::size_t(p)].SeatFlag, 0);
         EXPECT_EQ(t.Profiles[std::size_t(p)].Coins, 0);
-        EXPECT_TRUE(f.Tou(p)->Picture().isNull());
-        EXPECT_TRUE(f.Nid(p)->Caption().isEmpty() && f.Cash(p)->Caption().isEmpty() &&
-                    f.Level(p)->Caption().isEmpty());
-        EXPECT_FALSE(f.Speak(p)->isVisible());
-        EXPECT_FALSE(f.OK(p)->isVisible());
-        EXPECT_EQ(f.Hero->Grade(p)->ListCount(), 0);
-        EXPECT_TRUE(f.Hero->sunScore(p)->Caption().isEmpty());
-        EXPECT_TRUE(f.Hero->ID(p)->Caption().isEmpty());
-        EXPECT_EQ(f.Score->State(p)->ListCount() + f.Score->State(p + 4)->ListCount(), 0);
-        EXPECT_TRUE(f.Score->ID(p)->Caption().isEmpty());
+        EXPECT_TRUE(f.Window.Tou(p)->Picture().isNull());
+        EXPECT_TRUE(f.Window.Nid(p)->Caption().isEmpty() && f.Window.Cash(p)->Caption().isEmpty() &&
+                    f.Window.Level(p)->Caption().isEmpty());
+        EXPECT_FALSE(f.Window.Speak(p)->isVisible());
+        EXPECT_FALSE(f.Window.OK(p)->isVisible());
+        EXPECT_EQ(f.Results.Hero->Grade(p)->ListCount(), 0);
+        EXPECT_TRUE(f.Results.Hero->sunScore(p)->Caption().isEmpty());
+        EXPECT_TRUE(f.Results.Hero->ID(p)->Caption().isEmpty());
+        EXPECT_EQ(
+            f.Results.Score->State(p)->ListCount() + f.Results.Score->State(p + 4)->ListCount(), 0);
+        EXPECT_TRUE(f.Results.Score->ID(p)->Caption().isEmpty());
     }
-    EXPECT_EQ(f.Hero->Num->ListCount(), 0);
-    EXPECT_FALSE(f.Hero->isVisible());
-    EXPECT_FALSE(f.Score->isVisible());
-    EXPECT_EQ(f.Talk->Text1->ListCount(), 0);
+    EXPECT_EQ(f.Results.Hero->Num->ListCount(), 0);
+    EXPECT_FALSE(f.Results.Hero->isVisible());
+    EXPECT_FALSE(f.Results.Score->isVisible());
+    EXPECT_EQ(f.Chat.Talk->Text1->ListCount(), 0);
     EXPECT_FALSE(QFile::exists(record.fileName()));
-    EXPECT_EQ(f.Transport.UnreadBytes() + f.Transport.QueuedBytes(), 0u);
+    EXPECT_EQ(f.Window.Transport.UnreadBytes() + f.Window.Transport.QueuedBytes(), 0u);
     EXPECT_EQ(t.HandsPlayed, 0);
-    EXPECT_EQ(platform::GetWindowState(&f), platform::WindowState::Minimized);
+    EXPECT_EQ(platform::GetWindowState(&f.Window), platform::WindowState::Minimized);
     EXPECT_EQ(t.TimeoutCount, 0);
     EXPECT_FALSE(t.HiddenMode);
-    EXPECT_FALSE(f.ButtonRow.PhraseHover1);
-    EXPECT_TRUE(f.ButtonRow.StartLook);
-    EXPECT_FALSE(f.frmExit->isVisible());
-    EXPECT_FALSE(f.frmOtherExit->isVisible());
+    EXPECT_FALSE(f.Window.ButtonRow.PhraseHover1);
+    EXPECT_TRUE(f.Window.ButtonRow.StartLook);
+    EXPECT_FALSE(f.Lobby.frmExit->isVisible());
+    EXPECT_FALSE(f.Lobby.frmOtherExit->isVisible());
 }
 
 TEST_F(LobbyLink, ClearHandsAndQueuesKeepsAPacketStillArriving)
 {
     MainForm f;
-    f.Table.InGame = true;
-    f.Table.Seats[2].HandCount = 7;
-    f.Table.Seats[2].HandPicture[3] = 12;
+    f.Window.Table.InGame = true;
+    f.Window.Table.Seats[2].HandCount = 7;
+    f.Window.Table.Seats[2].HandPicture[3] = 12;
     wire::Packet whole;
     whole[3] = 6;
     wire::Packet arriving;
@@ -218,27 +219,27 @@ TEST_F(LobbyLink, ClearHandsAndQueuesKeepsAPacketStillArriving)
         arriving[i] = std::uint8_t(i * 7 + 1);
     // Put the read position away from the ring's start first.
     for (int i = 0; i < 127; ++i) {
-        ASSERT_TRUE(f.Transport.AppendReceived(whole.Field(0, wire::PacketSize)));
+        ASSERT_TRUE(f.Window.Transport.AppendReceived(whole.Field(0, wire::PacketSize)));
         wire::Packet out;
-        ASSERT_TRUE(f.Transport.TakeReceived(out));
+        ASSERT_TRUE(f.Window.Transport.TakeReceived(out));
     }
-    ASSERT_TRUE(f.Transport.AppendReceived(whole.Field(0, wire::PacketSize)));
-    ASSERT_TRUE(f.Transport.AppendReceived(whole.Field(0, wire::PacketSize)));
-    ASSERT_TRUE(f.Transport.AppendReceived(arriving.Field(0, 100)));
-    f.Transport.Queue(whole);
+    ASSERT_TRUE(f.Window.Transport.AppendReceived(whole.Field(0, wire::PacketSize)));
+    ASSERT_TRUE(f.Window.Transport.AppendReceived(whole.Field(0, wire::PacketSize)));
+    ASSERT_TRUE(f.Window.Transport.AppendReceived(arriving.Field(0, 100)));
+    f.Window.Transport.Queue(whole);
 
-    ClearHandsAndQueues(f);
-    EXPECT_FALSE(f.Table.InGame);
-    EXPECT_EQ(f.Table.Seats[2].HandCount, 0);
-    EXPECT_EQ(f.Table.Seats[2].HandPicture[3], -1);
-    EXPECT_EQ(f.Transport.QueuedBytes(), 0u);
-    EXPECT_EQ(f.Transport.UnreadBytes(), 100u);
+    ClearHandsAndQueues(f.Results, f.Window);
+    EXPECT_FALSE(f.Window.Table.InGame);
+    EXPECT_EQ(f.Window.Table.Seats[2].HandCount, 0);
+    EXPECT_EQ(f.Window.Table.Seats[2].HandPicture[3], -1);
+    EXPECT_EQ(f.Window.Transport.QueuedBytes(), 0u);
+    EXPECT_EQ(f.Window.Transport.UnreadBytes(), 100u);
 
-    ASSERT_TRUE(f.Transport.AppendReceived(arriving.Field(100, wire::PacketSize - 100)));
+    ASSERT_TRUE(f.Window.Transport.AppendReceived(arriving.Field(100, wire::PacketSize - 100)));
     wire::Packet out;
-    ASSERT_TRUE(f.Transport.TakeReceived(out));
+    ASSERT_TRUE(f.Window.Transport.TakeReceived(out));
     EXPECT_EQ(out, arriving) << "the stream stays cut at packet boundaries";
-    EXPECT_EQ(f.Transport.UnreadBytes(), 0u);
+    EXPECT_EQ(f.Window.Transport.UnreadBytes(), 0u);
 }
 
 TEST_F(LobbyLink, ExitWindowAndTitleBar)
@@ -249,7 +250,7 @@ TEST_F(LobbyLink, ExitWindowAndTitleBar)
     f.CommandLine = PlayerLine(server.port());
     f.Form_Load();
     ASSERT_TRUE(WaitFor([&] { return server.received().size() == 272; }));
-    f.Table.Seats[0].SeatFlag = 1;
+    f.Window.Table.Seats[0].SeatFlag = 1;
 
     const struct {
         bool inGame;
@@ -257,55 +258,56 @@ TEST_F(LobbyLink, ExitWindowAndTitleBar)
         bool warning;
     } looks[] = {{false, false, false}, {true, false, true}, {true, true, false}};
     for (const auto& l : looks) {
-        f.Table.InGame = l.inGame;
-        f.Table.SpectatorMode = l.spectator;
-        ToggleExitWindow(f);
-        EXPECT_TRUE(f.frmExit->isVisible());
-        EXPECT_EQ(f.frmExit->Label2->isVisible(), l.warning);
-        ToggleExitWindow(f);
-        EXPECT_FALSE(f.frmExit->isVisible());
+        f.Window.Table.InGame = l.inGame;
+        f.Window.Table.SpectatorMode = l.spectator;
+        ToggleExitWindow(f.Lobby, f.Window);
+        EXPECT_TRUE(f.Lobby.frmExit->isVisible());
+        EXPECT_EQ(f.Lobby.frmExit->Label2->isVisible(), l.warning);
+        ToggleExitWindow(f.Lobby, f.Window);
+        EXPECT_FALSE(f.Lobby.frmExit->isVisible());
     }
-    f.Table.SpectatorMode = false;
+    f.Window.Table.SpectatorMode = false;
 
     // Title bar: pressed, hover, and normal again when the mouse moves on.
-    platform::ImageControl* close = f.ImgClose(0);
-    const QImage normal = f.ImgClose(1)->Picture().toImage();
+    platform::ImageControl* close = f.Window.ImgClose(0);
+    const QImage normal = f.Window.ImgClose(1)->Picture().toImage();
     ASSERT_FALSE(normal.isNull());
     EXPECT_EQ(close->Picture().toImage(), normal);
     emit close->MouseMove(Qt::NoButton, {}, {});
-    EXPECT_EQ(close->Picture().toImage(), f.ImgClose(2)->Picture().toImage());
+    EXPECT_EQ(close->Picture().toImage(), f.Window.ImgClose(2)->Picture().toImage());
     emit close->MouseDown(Qt::LeftButton, {}, {});
-    EXPECT_EQ(close->Picture().toImage(), f.ImgClose(3)->Picture().toImage());
+    EXPECT_EQ(close->Picture().toImage(), f.Window.ImgClose(3)->Picture().toImage());
     emit close->MouseUp(Qt::LeftButton, {}, {});
-    EXPECT_EQ(close->Picture().toImage(), f.ImgClose(2)->Picture().toImage());
-    emit f.MouseMove(Qt::NoButton, {}, {});
+    EXPECT_EQ(close->Picture().toImage(), f.Window.ImgClose(2)->Picture().toImage());
+    emit f.Window.MouseMove(Qt::NoButton, {}, {});
     EXPECT_EQ(close->Picture().toImage(), normal);
-    EXPECT_TRUE(f.TitleBarNormal);
+    EXPECT_TRUE(f.Window.TitleBarNormal);
     emit close->Click();
-    EXPECT_TRUE(f.frmExit->isVisible());
+    EXPECT_TRUE(f.Lobby.frmExit->isVisible());
 
     // Leave while connected: the notice, then the reset and the hall comes back.
     hall.clear();
-    f.Table.InGame = true;
-    emit f.frmExit->pbCloseMe->Click();
+    f.Window.Table.InGame = true;
+    emit f.Lobby.frmExit->pbCloseMe->Click();
     ASSERT_TRUE(WaitFor([&] { return server.closed(0) && !hall.commands().empty(); }));
     ASSERT_EQ(server.bytesAtClose(0), 544);
     EXPECT_TRUE(IsLeaveNotice(PacketOf(server.received(0), 1), 1));
-    EXPECT_FALSE(f.Table.InGame);
-    EXPECT_FALSE(f.frmExit->isVisible());
-    EXPECT_EQ(platform::GetWindowState(&f), platform::WindowState::Minimized);
+    EXPECT_FALSE(f.Window.Table.InGame);
+    EXPECT_FALSE(f.Lobby.frmExit->isVisible());
+    EXPECT_EQ(platform::GetWindowState(&f.Window), platform::WindowState::Minimized);
     EXPECT_EQ(hall.commands().back(), SC_RESTORE);
 
     // The notice window: either button ends the stay; disconnected, nothing is sent.
-    for (platform::ImageControl* button : {f.frmOtherExit->imgOK, f.frmOtherExit->imgCancel}) {
-        ShowOtherExitNotice(f, QStringLiteral("网络已断开,请退出大厅重新登陆游戏"));
-        EXPECT_TRUE(f.frmOtherExit->isVisible());
-        EXPECT_EQ(f.frmOtherExit->Label1->Caption(),
+    for (platform::ImageControl* button :
+         {f.Lobby.frmOtherExit->imgOK, f.Lobby.frmOtherExit->imgCancel}) {
+        ShowOtherExitNotice(f.Lobby, f.Window, QStringLiteral("网络已断开,请退出大厅重新登陆游戏"));
+        EXPECT_TRUE(f.Lobby.frmOtherExit->isVisible());
+        EXPECT_EQ(f.Lobby.frmOtherExit->Label1->Caption(),
                   QStringLiteral("网络已断开,请退出大厅重新登陆游戏"));
-        f.Table.InGame = true;
+        f.Window.Table.InGame = true;
         emit button->Click();
-        EXPECT_FALSE(f.frmOtherExit->isVisible());
-        EXPECT_FALSE(f.Table.InGame);
+        EXPECT_FALSE(f.Lobby.frmOtherExit->isVisible());
+        EXPECT_FALSE(f.Window.Table.InGame);
     }
     EXPECT_EQ(server.connections(), 1);
     EXPECT_FALSE(exits_.Exited());
@@ -326,15 +328,15 @@ TEST_F(LobbyLink, RestoringTheTableStepsTheHallBackAndLeavesHiddenMode)
         return !hall.commands().empty() && hall.commands().back() == SC_MINIMIZE;
     })) << "showing the table minimises the hall";
     hall.clear();
-    f.Table.HiddenMode = true;
-    f.Table.CountdownLength = 0;
-    f.Table.TimeoutCount = 2;
-    platform::SetWindowState(&f, platform::WindowState::Minimized);
-    EXPECT_TRUE(f.Table.HiddenMode) << "minimising leaves it alone";
-    platform::SetWindowState(&f, platform::WindowState::Normal);
-    EXPECT_FALSE(f.Table.HiddenMode);
-    EXPECT_EQ(f.Table.CountdownLength, 10);
-    EXPECT_EQ(f.Table.TimeoutCount, 0);
+    f.Window.Table.HiddenMode = true;
+    f.Window.Table.CountdownLength = 0;
+    f.Window.Table.TimeoutCount = 2;
+    platform::SetWindowState(&f.Window, platform::WindowState::Minimized);
+    EXPECT_TRUE(f.Window.Table.HiddenMode) << "minimising leaves it alone";
+    platform::SetWindowState(&f.Window, platform::WindowState::Normal);
+    EXPECT_FALSE(f.Window.Table.HiddenMode);
+    EXPECT_EQ(f.Window.Table.CountdownLength, 10);
+    EXPECT_EQ(f.Window.Table.TimeoutCount, 0);
     ASSERT_TRUE(WaitFor([&] { return !hall.commands().empty(); }));
     EXPECT_EQ(hall.commands(), std::vector<quint32>{SC_MINIMIZE});
 }
@@ -347,34 +349,34 @@ TEST_F(LobbyLink, HiddenModeEndsWhenTheTableStillOnScreenIsUsed)
     MainForm f;
     f.CommandLine = QStringLiteral("a$b$127.0.0.1$1$room$7$$0$$$"); // nothing connects
     f.Form_Load();
-    ASSERT_TRUE(WaitFor([&] { return f.isVisible(); }));
+    ASSERT_TRUE(WaitFor([&] { return f.Window.isVisible(); }));
     const std::function<void()> uses[] = {
         [&] {
             QMouseEvent press(QEvent::MouseButtonPress, QPointF(3, 3), QPointF(3, 3),
                               Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(f.AnNiu(6), &press);
+            QApplication::sendEvent(f.Window.AnNiu(6), &press);
         },
         [&] {
             QEvent activate(QEvent::WindowActivate);
-            QApplication::sendEvent(&f, &activate);
+            QApplication::sendEvent(&f.Window, &activate);
         },
     };
     for (const auto& use : uses) {
-        f.Information->show();
+        f.Results.Information->show();
         QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
-        QApplication::sendEvent(&f, &f1);
-        ASSERT_TRUE(f.Table.HiddenMode);
-        EXPECT_EQ(f.Table.HideKeyFlags, (std::array<bool, 2>{true, true}));
-        EXPECT_EQ(f.Table.CountdownLength, 0);
-        EXPECT_FALSE(f.Information->isVisible());
+        QApplication::sendEvent(&f.Window, &f1);
+        ASSERT_TRUE(f.Window.Table.HiddenMode);
+        EXPECT_EQ(f.Window.Table.HideKeyFlags, (std::array<bool, 2>{true, true}));
+        EXPECT_EQ(f.Window.Table.CountdownLength, 0);
+        EXPECT_FALSE(f.Results.Information->isVisible());
         ASSERT_TRUE(WaitFor([&] { return !hall.commands().empty(); })) << "F1 minimises the hall";
         hall.clear();
 
         use();
-        EXPECT_FALSE(f.Table.HiddenMode);
-        EXPECT_EQ(f.Table.HideKeyFlags, (std::array<bool, 2>{false, false}));
-        EXPECT_EQ(f.Table.CountdownLength, 10);
-        EXPECT_NE(platform::GetWindowState(&f), platform::WindowState::Minimized);
+        EXPECT_FALSE(f.Window.Table.HiddenMode);
+        EXPECT_EQ(f.Window.Table.HideKeyFlags, (std::array<bool, 2>{false, false}));
+        EXPECT_EQ(f.Window.Table.CountdownLength, 10);
+        EXPECT_NE(platform::GetWindowState(&f.Window), platform::WindowState::Minimized);
         ASSERT_TRUE(WaitFor([&] { return !hall.commands().empty(); }));
         EXPECT_EQ(hall.commands().back(), SC_MINIMIZE) << "the hall steps back again";
     }

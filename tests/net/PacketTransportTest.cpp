@@ -194,14 +194,14 @@ TEST(DataArrival, ABurstBeyondTheRingIsDispatchedInOrderOnePacketPerTick)
     QTcpServer server;
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
     MainForm f;
-    f.Transport.SetPacketMode(true);
-    f.Winsock1->SetRemoteHost(QStringLiteral("127.0.0.1"));
-    f.Winsock1->SetRemotePort(server.serverPort());
-    ASSERT_TRUE(f.Winsock1->Connect());
+    f.Window.Transport.SetPacketMode(true);
+    f.Window.Winsock1->SetRemoteHost(QStringLiteral("127.0.0.1"));
+    f.Window.Winsock1->SetRemotePort(server.serverPort());
+    ASSERT_TRUE(f.Window.Winsock1->Connect());
     ASSERT_TRUE(server.waitForNewConnection(5000));
     std::unique_ptr<QTcpSocket> peer(server.nextPendingConnection());
-    ASSERT_TRUE(
-        WaitFor([&] { return f.Winsock1->State() == int(platform::Winsock::sckConnected); }));
+    ASSERT_TRUE(WaitFor(
+        [&] { return f.Window.Winsock1->State() == int(platform::Winsock::sckConnected); }));
 
     // 1,000 numbered packets of a command the dispatcher ignores, in one write.
     constexpr int Count = 1000;
@@ -220,19 +220,19 @@ TEST(DataArrival, ABurstBeyondTheRingIsDispatchedInOrderOnePacketPerTick)
     wire::Packet last;
     const auto tick = [&] {
         PumpTick(f);
-        StopPump(f); // ticks are driven here
-        if (f.Transport.ReceivePacket != last) {
-            last = f.Transport.ReceivePacket;
+        StopPump(f.Window); // ticks are driven here
+        if (f.Window.Transport.ReceivePacket != last) {
+            last = f.Window.Transport.ReceivePacket;
             dispatched.push_back(last.U8(100) | last.U8(101) << 8);
         }
-        EXPECT_LT(f.Transport.UnreadBytes(), RingSize);
+        EXPECT_LT(f.Window.Transport.UnreadBytes(), RingSize);
         return int(dispatched.size()) == Count || exits.Exited();
     };
     ASSERT_TRUE(WaitFor(tick, 120000)) << dispatched.size() << " of " << Count;
     EXPECT_FALSE(exits.Exited());
     for (int i = 0; i < Count; ++i)
         ASSERT_EQ(dispatched[std::size_t(i)], i);
-    EXPECT_EQ(f.Transport.UnreadBytes(), 0u);
+    EXPECT_EQ(f.Window.Transport.UnreadBytes(), 0u);
 }
 
 TEST_F(Rings, ANewConnectionStartsWithNothingQueuedAndNoPartialPacket)

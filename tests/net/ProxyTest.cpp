@@ -36,18 +36,18 @@ TEST_F(Proxy, HandshakeInPiecesThenTheLoginAndTheFirstPacketOfTheSameRead)
     f.CommandLine = ProxyLine(proxy.port(), "10.1.2.3", "ab", "xyz");
     f.Form_Load();
     ASSERT_FALSE(exits_.Exited());
-    EXPECT_TRUE(f.Launch.ProxyPassword.isEmpty()) << "the password lives on in the transport";
+    EXPECT_TRUE(f.Lobby.Launch.ProxyPassword.isEmpty()) << "the password lives on in the transport";
 
     ASSERT_TRUE(WaitFor([&] { return proxy.received().size() == 4; }));
     EXPECT_EQ(proxy.received(), Raw({5, 2, 0, 2}));
     // Nothing queued goes into the handshake.
     wire::Packet early;
     early.SetCommandCode(wire::CmdKeepAlive);
-    f.Transport.Queue(early);
+    f.Window.Transport.Queue(early);
     Ticks(f, 3);
     // The method choice one byte at a time: nothing is judged on the first.
     proxy.send(0, Raw({5}));
-    ASSERT_TRUE(WaitFor([&] { return f.Transport.ProxyStage() == ProxyGreetingSent; }));
+    ASSERT_TRUE(WaitFor([&] { return f.Window.Transport.ProxyStage() == ProxyGreetingSent; }));
     proxy.send(0, Raw({2}));
     ASSERT_TRUE(WaitFor([&] { return proxy.received().size() == 4 + 8; }));
     EXPECT_EQ(proxy.received().mid(4), Raw({1, 2, 'a', 'b', 3, 'x', 'y', 'z'}));
@@ -64,15 +64,15 @@ TEST_F(Proxy, HandshakeInPiecesThenTheLoginAndTheFirstPacketOfTheSameRead)
                       QByteArray(reinterpret_cast<const char*>(result.data()), 272));
     ASSERT_TRUE(WaitFor([&] { return proxy.received().size() == 22 + 272; }));
     EXPECT_EQ(PacketOf(proxy.received().mid(22), 0), f.LoginPacket);
-    EXPECT_TRUE(f.Transport.PacketMode());
-    EXPECT_EQ(f.Sysmsg(0)->List(0), QStringLiteral("连接代理服务器成功！"));
+    EXPECT_TRUE(f.Window.Transport.PacketMode());
+    EXPECT_EQ(f.Window.Sysmsg(0)->List(0), QStringLiteral("连接代理服务器成功！"));
     ASSERT_TRUE(WaitFor([&] { return !hall.codes().empty(); }));
     EXPECT_EQ(hall.codes().back(), 771u);
-    ASSERT_EQ(f.Transport.UnreadBytes(), wire::PacketSize)
+    ASSERT_EQ(f.Window.Transport.UnreadBytes(), wire::PacketSize)
         << "a byte of the reply reached the ring";
     Ticks(f, 2);
-    EXPECT_TRUE(f.Table.SeatedActive) << "the login result was cut from the right byte";
-    EXPECT_EQ(f.Table.CountdownLength, 20);
+    EXPECT_TRUE(f.Window.Table.SeatedActive) << "the login result was cut from the right byte";
+    EXPECT_EQ(f.Window.Table.CountdownLength, 20);
 }
 
 TEST_F(Proxy, ARefusalClosesFirstAndSaysWhy)
@@ -88,7 +88,7 @@ TEST_F(Proxy, ARefusalClosesFirstAndSaysWhy)
     proxy.send(0, Raw({1, 1}));
     ASSERT_TRUE(WaitFor([&] { return boxes_.Count() == 1; }));
     EXPECT_EQ(boxes_.Entries()[0].text, QStringLiteral("代理服务器用户验证失败！"));
-    EXPECT_FALSE(f.Transport.Connected());
+    EXPECT_FALSE(f.Window.Transport.Connected());
     EXPECT_TRUE(WaitFor([&] { return proxy.closed(); }));
 }
 

@@ -76,12 +76,12 @@ TEST_F(PlayTable, AHandOverALoopbackConnection)
     f.LoginPacket[16] = 'a';
     f.LoginPacket[17] = 'l';
     f.LoginPacket[32] = 'x';
-    f.Transport.SetPacketMode(true);
-    f.Winsock1->SetRemoteHost(QStringLiteral("127.0.0.1"));
-    f.Winsock1->SetRemotePort(server.Port());
-    ASSERT_TRUE(f.Winsock1->Connect());
-    f.TimerBong->start();
-    f.Pump.Connecting.Arm();
+    f.Window.Transport.SetPacketMode(true);
+    f.Window.Winsock1->SetRemoteHost(QStringLiteral("127.0.0.1"));
+    f.Window.Winsock1->SetRemotePort(server.Port());
+    ASSERT_TRUE(f.Window.Winsock1->Connect());
+    f.Window.TimerBong->start();
+    f.Window.Pump.Connecting.Arm();
     ASSERT_TRUE(server.Accept());
 
     wire::Packet got;
@@ -102,20 +102,20 @@ TEST_F(PlayTable, AHandOverALoopbackConnection)
                                         MakeCard(Hearts, 4, 26)};
     server.Send(HandStartPacket(1, hand, {2, 4, 8}, {5, 5, 5}));
     server.Send(TurnPacket(1, 1, 1, {}, 0, 0, 0, 1)); // the user leads
-    ASSERT_TRUE(WaitFor([&] { return f.Table.OwnTurn && f.Table.PlayPending; }));
-    EXPECT_TRUE(f.Table.SeatedActive);
-    EXPECT_EQ(f.Transport.SessionToken[0], 0x21);
-    EXPECT_EQ(f.Table.Seats[3].Account, QStringLiteral("dave"));
-    EXPECT_TRUE(f.Table.MustLead);
+    ASSERT_TRUE(WaitFor([&] { return f.Window.Table.OwnTurn && f.Window.Table.PlayPending; }));
+    EXPECT_TRUE(f.Window.Table.SeatedActive);
+    EXPECT_EQ(f.Window.Transport.SessionToken[0], 0x21);
+    EXPECT_EQ(f.Window.Table.Seats[3].Account, QStringLiteral("dave"));
+    EXPECT_TRUE(f.Window.Table.MustLead);
 
     // The pair of nines, slots 1 and 2 after the sort (Q♥, 9♠, 9♣, 6♦, 4♥).
-    ASSERT_EQ(RankOf(f.Table.Seats[0].Hand[1]), 9);
+    ASSERT_EQ(RankOf(f.Window.Table.Seats[0].Hand[1]), 9);
     QTest::mouseClick(Card(1), Qt::LeftButton);
     QTest::mouseClick(Card(2), Qt::LeftButton);
     QTest::mousePress(Card(1), Qt::RightButton);
     ASSERT_TRUE(server.Receive(got));
     EXPECT_EQ(got, Expected(7, {{6, 1}, {15, 2}, {17, 2}, {18, Pair}, {20, 44}, {21, 18}}));
-    EXPECT_EQ(f.Table.Seats[0].HandCount, 3);
+    EXPECT_EQ(f.Window.Table.Seats[0].HandCount, 3);
 
     // The echo, two plays and a pass; the turn comes back to the user.
     server.Send(TurnPacket(1, 2, 0, {MakeCard(Spades, 9, 44), MakeCard(Clubs, 9, 18)}, Pair));
@@ -124,21 +124,23 @@ TEST_F(PlayTable, AHandOverALoopbackConnection)
     server.Send(TurnPacket(4, 8, 0));
     server.Send(
         TurnPacket(8, 1, 0, {MakeCard(Spades, 16, 51), MakeCard(Hearts, 16, 38)}, Pair, 20));
-    ASSERT_TRUE(WaitFor([&] { return f.Table.OwnTurn && f.Operation(2)->isVisible(); }));
-    EXPECT_EQ(f.Table.LastPlayType, Pair);
-    EXPECT_EQ(f.Table.Seats[3].HandCount, 3);
-    EXPECT_EQ(f.lab_fenshu->Caption(), QStringLiteral("20"));
+    ASSERT_TRUE(
+        WaitFor([&] { return f.Window.Table.OwnTurn && f.Window.Operation(2)->isVisible(); }));
+    EXPECT_EQ(f.Window.Table.LastPlayType, Pair);
+    EXPECT_EQ(f.Window.Table.Seats[3].HandCount, 3);
+    EXPECT_EQ(f.Window.lab_fenshu->Caption(), QStringLiteral("20"));
 
-    QTest::mouseClick(f.Operation(PassButton), Qt::LeftButton);
+    QTest::mouseClick(f.Window.Operation(PassButton), Qt::LeftButton);
     ASSERT_TRUE(server.Receive(got));
     EXPECT_EQ(got, Expected(7, {{6, 1}, {15, 1}}));
 
     // Nothing else leaves: no keep-alive during the hand, no second answer.
     server.Send(TurnPacket(1, 2, 0));
-    ASSERT_TRUE(WaitFor([&] { return !f.Table.OwnTurn; }));
+    ASSERT_TRUE(WaitFor([&] { return !f.Window.Table.OwnTurn; }));
     // The send step drops its flag a tick after the last packet left.
     ASSERT_TRUE(WaitFor([&] {
-        return f.Transport.QueuedBytes() == 0 && !f.Pump.SendPending.Flag && server.Silent();
+        return f.Window.Transport.QueuedBytes() == 0 && !f.Window.Pump.SendPending.Flag &&
+               server.Silent();
     }));
     EXPECT_TRUE(server.Silent());
     EXPECT_NE(std::find(hallMessages.begin(), hallMessages.end(), 1127u), hallMessages.end());

@@ -40,9 +40,9 @@ protected:
     void SetUp() override
     {
         Deal(ThirteenCards());
-        ASSERT_EQ(f.Table.Seats[0].HandCount, 13);
-        ASSERT_EQ(RankOf(f.Table.Seats[0].Hand[3]), 14);
-        ASSERT_EQ(CardIdOf(f.Table.Seats[0].Hand[3]), 49);
+        ASSERT_EQ(f.Window.Table.Seats[0].HandCount, 13);
+        ASSERT_EQ(RankOf(f.Window.Table.Seats[0].Hand[3]), 14);
+        ASSERT_EQ(CardIdOf(f.Window.Table.Seats[0].Hand[3]), 49);
         Send(TurnPacket(1, 8, 1));
     }
     // The right seat plays cards and the turn comes to the user.
@@ -52,11 +52,11 @@ protected:
     }
     void LeftClick(int slot) { QTest::mouseClick(Card(slot), Qt::LeftButton); }
     void RightClick(int slot) { QTest::mousePress(Card(slot), Qt::RightButton); }
-    void Press(int button) { QTest::mouseClick(f.Operation(button), Qt::LeftButton); }
+    void Press(int button) { QTest::mouseClick(f.Window.Operation(button), Qt::LeftButton); }
     std::vector<int> RaisedSlots()
     {
         std::vector<int> out;
-        for (int k = 0; k < f.Table.Seats[0].HandCount; ++k)
+        for (int k = 0; k < f.Window.Table.Seats[0].HandCount; ++k)
             if (Raised(k))
                 out.push_back(k);
         return out;
@@ -72,16 +72,16 @@ TEST_F(OwnTurn, ClickingRaisesAndLowersOnlyHandCards)
     EXPECT_FALSE(Raised(3));
     EXPECT_EQ(Card(3)->y(), 565);
     // An image that is no longer part of the hand does nothing.
-    f.Table.Seats[0].HandCount = 3;
-    const int before = f.cardImage0(5)->y();
-    QTest::mouseClick(f.cardImage0(5), Qt::LeftButton);
-    EXPECT_EQ(f.cardImage0(5)->y(), before);
+    f.Window.Table.Seats[0].HandCount = 3;
+    const int before = f.Window.cardImage0(5)->y();
+    QTest::mouseClick(f.Window.cardImage0(5), Qt::LeftButton);
+    EXPECT_EQ(f.Window.cardImage0(5)->y(), before);
 }
 
 TEST_F(OwnTurn, RightClickPlaysTheRaisedPairAndSendsItsIds)
 {
     RightSeatPlays({MakeCard(Spades, 8, 0), MakeCard(Clubs, 8, 0)}, Pair);
-    ASSERT_TRUE(f.Table.PlayEnabled);
+    ASSERT_TRUE(f.Window.Table.PlayEnabled);
     LeftClick(3);
     LeftClick(4);
     RightClick(3);
@@ -90,10 +90,10 @@ TEST_F(OwnTurn, RightClickPlaysTheRaisedPairAndSendsItsIds)
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0], PlayPacket(1, Pair, {49, 36}));
 
-    const TableState& t = f.Table;
+    const TableState& t = f.Window.Table;
     EXPECT_FALSE(t.PlayPending);
     EXPECT_FALSE(t.PlayEnabled);
-    EXPECT_FALSE(f.Pump.PlayCountdown.Flag);
+    EXPECT_FALSE(f.Window.Pump.PlayCountdown.Flag);
     EXPECT_EQ(t.LastPlayType, Pair);
     EXPECT_EQ(t.LastPlayCount, 2);
     EXPECT_EQ(t.LastPlayCards[0], 14 * 256 + Spades);
@@ -101,13 +101,13 @@ TEST_F(OwnTurn, RightClickPlaysTheRaisedPairAndSendsItsIds)
     EXPECT_EQ(t.TableCards[0][0], 3);
     EXPECT_EQ(t.TableCards[0][1], 4);
     for (int pic : {3, 4}) {
-        EXPECT_TRUE(Visible(f.cardImage0(pic)));
-        EXPECT_EQ(f.cardImage0(pic)->y(), 430);
-        EXPECT_EQ(f.cardImage0(pic)->size(), f.cardImage1(0)->size());
+        EXPECT_TRUE(Visible(f.Window.cardImage0(pic)));
+        EXPECT_EQ(f.Window.cardImage0(pic)->y(), 430);
+        EXPECT_EQ(f.Window.cardImage0(pic)->size(), f.Window.cardImage1(0)->size());
     }
-    EXPECT_EQ(f.cardImage0(3)->x(), qRound(500 - (2 * 0.11 + 0.39) * 90));
+    EXPECT_EQ(f.Window.cardImage0(3)->x(), qRound(500 - (2 * 0.11 + 0.39) * 90));
     for (int i = 0; i < 3; ++i)
-        EXPECT_FALSE(Visible(f.Operation(i))) << i;
+        EXPECT_FALSE(Visible(f.Window.Operation(i))) << i;
 
     // The hand closes up in its order and nothing is raised any more.
     ASSERT_EQ(t.Seats[0].HandCount, 11);
@@ -124,7 +124,7 @@ TEST_F(OwnTurn, RightClickPlaysTheRaisedPairAndSendsItsIds)
 
     // The next turn to the user moves the own cards to the previous trick.
     Send(TurnPacket(8, 1, 0));
-    EXPECT_FALSE(Visible(f.cardImage0(3)));
+    EXPECT_FALSE(Visible(f.Window.cardImage0(3)));
     EXPECT_EQ(t.PreviousTableCards[0][33], 2);
 }
 
@@ -137,23 +137,23 @@ TEST_F(OwnTurn, IllegalSelectionsShowTheNoticeAndSendNothing)
     } cases[] = {
         {{5, 6}, "no combination"}, {{11, 12}, "a lower pair"}, {{3, 4, 5, 6, 7, 8}, "six cards"}};
     for (const auto& c : cases) {
-        OnOperationClick(f, RestoreButton);
+        OnOperationClick(f.Play, f.Audio, f.Window, RestoreButton);
         for (int slot : c.picks)
             LeftClick(slot);
         Press(PlayButton);
-        EXPECT_TRUE(Visible(f.ChuPai)) << c.why;
-        EXPECT_EQ(f.ChuPai->windowTitle(), QStringLiteral("出牌非法"));
+        EXPECT_TRUE(Visible(f.Play.ChuPai)) << c.why;
+        EXPECT_EQ(f.Play.ChuPai->windowTitle(), QStringLiteral("出牌非法"));
         EXPECT_TRUE(Queued().empty()) << c.why;
         EXPECT_EQ(RaisedSlots(), c.picks) << c.why;
-        EXPECT_TRUE(f.Table.PlayPending);
-        EXPECT_TRUE(f.Pump.PlayCountdown.Flag);
-        EXPECT_EQ(f.Table.Seats[0].HandCount, 13);
+        EXPECT_TRUE(f.Window.Table.PlayPending);
+        EXPECT_TRUE(f.Window.Pump.PlayCountdown.Flag);
+        EXPECT_EQ(f.Window.Table.Seats[0].HandCount, 13);
     }
     // The notice goes away with the next button press; an empty selection does nothing.
-    OnOperationClick(f, RestoreButton);
-    EXPECT_FALSE(Visible(f.ChuPai));
+    OnOperationClick(f.Play, f.Audio, f.Window, RestoreButton);
+    EXPECT_FALSE(Visible(f.Play.ChuPai));
     Press(PlayButton);
-    EXPECT_FALSE(Visible(f.ChuPai));
+    EXPECT_FALSE(Visible(f.Play.ChuPai));
     EXPECT_TRUE(Queued().empty());
 }
 
@@ -188,17 +188,17 @@ TEST_F(OwnTurn, HintWithoutCandidatePassesForTheUser)
     const std::vector<wire::Packet> sent = Queued();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0], PassPacket(1));
-    EXPECT_FALSE(f.Table.PlayEnabled);
-    EXPECT_FALSE(f.Pump.PlayCountdown.Flag);
+    EXPECT_FALSE(f.Window.Table.PlayEnabled);
+    EXPECT_FALSE(f.Window.Pump.PlayCountdown.Flag);
     EXPECT_TRUE(RaisedSlots().empty());
     for (int i = 0; i < 3; ++i)
-        EXPECT_FALSE(Visible(f.Operation(i)));
+        EXPECT_FALSE(Visible(f.Window.Operation(i)));
 }
 
 TEST_F(OwnTurn, LeadingHintRaisesTheLowestGroup)
 {
     Send(TurnPacket(8, 1, 1));
-    ASSERT_TRUE(f.Table.MustLead);
+    ASSERT_TRUE(f.Window.Table.MustLead);
     LeftClick(0);
     Press(HintButton);
     EXPECT_EQ(RaisedSlots(), (std::vector<int>{11, 12}));
@@ -216,17 +216,17 @@ TEST_F(OwnTurn, PassSendsOnceAndLocksTheButtons)
     const std::vector<wire::Packet> sent = Queued();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0], PassPacket(1));
-    EXPECT_FALSE(f.Table.PlayEnabled);
+    EXPECT_FALSE(f.Window.Table.PlayEnabled);
     EXPECT_TRUE(RaisedSlots().empty());
-    EXPECT_FALSE(Visible(f.Time_Img));
+    EXPECT_FALSE(Visible(f.Window.Time_Img));
     for (int i = 0; i < 3; ++i) {
-        EXPECT_FALSE(Visible(f.Operation(i)));
-        EXPECT_FALSE(f.Operation(i)->isEnabled());
+        EXPECT_FALSE(Visible(f.Window.Operation(i)));
+        EXPECT_FALSE(f.Window.Operation(i)->isEnabled());
     }
     // Neither the hidden buttons nor a right click act again.
     LeftClick(3);
     RightClick(3);
-    QTest::mousePress(f.Pic1, Qt::RightButton);
+    QTest::mousePress(f.Window.Pic1, Qt::RightButton);
     EXPECT_TRUE(Queued().empty());
 }
 
@@ -234,27 +234,47 @@ TEST_F(OwnTurn, RightClickOnTheTablePlaysAndF1HidesTheTable)
 {
     RightSeatPlays({MakeCard(Hearts, 9, 0)}, Single);
     LeftClick(5);
-    QTest::mousePress(f.Pic1, Qt::RightButton, {}, QPoint(5, 5));
+    QTest::mousePress(f.Window.Pic1, Qt::RightButton, {}, QPoint(5, 5));
     std::vector<wire::Packet> sent = Queued();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0], PlayPacket(1, Single, {8}));
 
-    QTest::keyClick(&f, Qt::Key_F1);
-    EXPECT_TRUE(f.Table.HiddenMode);
-    EXPECT_EQ(f.Table.CountdownLength, 0);
+    QTest::keyClick(&f.Window, Qt::Key_F1);
+    EXPECT_TRUE(f.Window.Table.HiddenMode);
+    EXPECT_EQ(f.Window.Table.CountdownLength, 0);
 }
 
 TEST_F(OwnTurn, NothingActsBeforeTheLoginIsAccepted)
 {
     RightSeatPlays({MakeCard(Hearts, 9, 0)}, Single);
-    f.Table.SeatedActive = false;
+    f.Window.Table.SeatedActive = false;
     LeftClick(5);
     Press(PlayButton);
     RightClick(5);
     EXPECT_TRUE(Queued().empty());
     // The small-screen table still plays on a right click.
-    f.Pic2->show();
-    f.Pic2->raise();
-    QTest::mousePress(f.Pic2, Qt::RightButton, {}, QPoint(5, 5));
+    f.Window.Pic2->show();
+    f.Window.Pic2->raise();
+    QTest::mousePress(f.Window.Pic2, Qt::RightButton, {}, QPoint(5, 5));
     EXPECT_EQ(Queued().size(), 1u);
+}
+
+TEST_F(OwnTurn, APlayOnItsWayAlreadyLeavesTheTurnAsItIs)
+{
+    // The first play went out; a second submit in the same turn (a right click racing the play
+    // button) changes nothing: buttons, countdown, hand and send ring stay.
+    Send(TurnPacket(8, 1, 0)); // the right seat passes; the user may play anything
+    ASSERT_TRUE(f.Window.Table.PlayPending);
+    f.Window.Table.PlayPending = false;
+    LeftClick(3);
+    ASSERT_TRUE(Visible(f.Window.Operation(PlayButton)));
+    ASSERT_TRUE(f.Window.Pump.PlayCountdown.Flag);
+    SubmitPlay(f.Play, f.Window);
+    EXPECT_TRUE(Visible(f.Window.Operation(PlayButton)));
+    EXPECT_TRUE(f.Window.Operation(PlayButton)->isEnabled());
+    EXPECT_TRUE(f.Window.Pump.PlayCountdown.Flag);
+    EXPECT_TRUE(Visible(f.Window.Time_Img));
+    EXPECT_EQ(f.Window.Table.Seats[0].HandCount, 13);
+    EXPECT_TRUE(Raised(3));
+    EXPECT_TRUE(Queued().empty());
 }

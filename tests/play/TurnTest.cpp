@@ -14,28 +14,28 @@ protected:
 TEST_F(Turns, OpeningTheTrickToTheUserOffersPlayAndHintOnly)
 {
     Send(TurnPacket(1, 1, 1, {}, 0, 0, 25, 4));
-    EXPECT_TRUE(f.Table.MustLead);
-    EXPECT_TRUE(f.Table.OwnTurn);
-    EXPECT_TRUE(f.Table.PlayEnabled);
-    EXPECT_TRUE(f.Table.PlayPending);
-    EXPECT_EQ(f.Table.LastPlayType, NoCombination);
-    EXPECT_EQ(f.lab_fenshu->Caption(), QStringLiteral("0"));
-    EXPECT_EQ(f.Table.Seats[2].Points, 25);
-    EXPECT_EQ(f.LblDefen(2)->Caption(), QStringLiteral("25"));
-    EXPECT_TRUE(Visible(f.Operation(0)));
-    EXPECT_TRUE(Visible(f.Operation(1)));
-    EXPECT_FALSE(Visible(f.Operation(2)));
-    EXPECT_EQ(f.Operation(1)->x(), 400);
-    EXPECT_EQ(f.Operation(0)->x(), 400 + 78);
-    EXPECT_EQ(f.Operation(0)->toolTip(), QStringLiteral("可点击右键出牌"));
-    EXPECT_TRUE(f.Pump.PlayCountdown.Flag);
-    EXPECT_EQ(f.Table.Countdown, 15);
-    EXPECT_EQ(f.Number->Caption(), QStringLiteral("15"));
-    EXPECT_TRUE(Visible(f.Time_Img));
+    EXPECT_TRUE(f.Window.Table.MustLead);
+    EXPECT_TRUE(f.Window.Table.OwnTurn);
+    EXPECT_TRUE(f.Window.Table.PlayEnabled);
+    EXPECT_TRUE(f.Window.Table.PlayPending);
+    EXPECT_EQ(f.Window.Table.LastPlayType, NoCombination);
+    EXPECT_EQ(f.Window.lab_fenshu->Caption(), QStringLiteral("0"));
+    EXPECT_EQ(f.Window.Table.Seats[2].Points, 25);
+    EXPECT_EQ(f.Window.LblDefen(2)->Caption(), QStringLiteral("25"));
+    EXPECT_TRUE(Visible(f.Window.Operation(0)));
+    EXPECT_TRUE(Visible(f.Window.Operation(1)));
+    EXPECT_FALSE(Visible(f.Window.Operation(2)));
+    EXPECT_EQ(f.Window.Operation(1)->x(), 400);
+    EXPECT_EQ(f.Window.Operation(0)->x(), 400 + 78);
+    EXPECT_EQ(f.Window.Operation(0)->toolTip(), QStringLiteral("可点击右键出牌"));
+    EXPECT_TRUE(f.Window.Pump.PlayCountdown.Flag);
+    EXPECT_EQ(f.Window.Table.Countdown, 15);
+    EXPECT_EQ(f.Window.Number->Caption(), QStringLiteral("15"));
+    EXPECT_TRUE(Visible(f.Window.Time_Img));
     // The number is drawn over the clock, not hidden under it.
-    const QObjectList& stack = f.Number->parentWidget()->children();
-    EXPECT_EQ(f.Time_Img->parentWidget(), f.Number->parentWidget());
-    EXPECT_GT(stack.indexOf(f.Number), stack.indexOf(f.Time_Img));
+    const QObjectList& stack = f.Window.Number->parentWidget()->children();
+    EXPECT_EQ(f.Window.Time_Img->parentWidget(), f.Window.Number->parentWidget());
+    EXPECT_GT(stack.indexOf(f.Window.Number), stack.indexOf(f.Window.Time_Img));
 }
 
 TEST_F(Turns, OrdinaryOwnTurnOffersAllThreeButtons)
@@ -43,10 +43,10 @@ TEST_F(Turns, OrdinaryOwnTurnOffersAllThreeButtons)
     Send(TurnPacket(1, 8, 1));
     Send(TurnPacket(8, 1, 0, {MakeCard(Hearts, 9, 0)}, Single, 0));
     for (int i = 0; i < 3; ++i)
-        EXPECT_TRUE(Visible(f.Operation(i))) << i;
-    EXPECT_FALSE(f.Table.MustLead);
-    EXPECT_EQ(f.Operation(2)->x(), 400);
-    EXPECT_EQ(f.Table.LastPlayType, Single);
+        EXPECT_TRUE(Visible(f.Window.Operation(i))) << i;
+    EXPECT_FALSE(f.Window.Table.MustLead);
+    EXPECT_EQ(f.Window.Operation(2)->x(), 400);
+    EXPECT_EQ(f.Window.Table.LastPlayType, Single);
 }
 
 TEST_F(Turns, TheLastPlayOfTheHandGivesNoButtonsButRunsTheClock)
@@ -54,67 +54,67 @@ TEST_F(Turns, TheLastPlayOfTheHandGivesNoButtonsButRunsTheClock)
     Send(TurnPacket(1, 8, 1));
     Send(TurnPacket(8, 1, 10, {MakeCard(Hearts, 9, 0)}, Single, 15, 40, 8));
     for (int i = 0; i < 3; ++i)
-        EXPECT_FALSE(Visible(f.Operation(i))) << i;
-    EXPECT_TRUE(f.Table.OwnTurn);
-    EXPECT_TRUE(f.Pump.PlayCountdown.Flag);
-    EXPECT_EQ(f.Table.LastPlayType, NoCombination); // the trick is over
-    EXPECT_EQ(f.Table.Seats[3].Points, 40);
+        EXPECT_FALSE(Visible(f.Window.Operation(i))) << i;
+    EXPECT_TRUE(f.Window.Table.OwnTurn);
+    EXPECT_TRUE(f.Window.Pump.PlayCountdown.Flag);
+    EXPECT_EQ(f.Window.Table.LastPlayType, NoCombination); // the trick is over
+    EXPECT_EQ(f.Window.Table.Seats[3].Points, 40);
 }
 
 TEST_F(Turns, PassBubblesAndTableClearing)
 {
     Send(TurnPacket(2, 2, 1)); // first turn of the hand: no bubble for anybody
-    EXPECT_FALSE(Visible(f.Speak(1)));
+    EXPECT_FALSE(Visible(f.Window.Speak(1)));
     Send(TurnPacket(2, 4, 0, {MakeCard(Hearts, 6, 0)}, Single, 0));
-    EXPECT_TRUE(Visible(f.cardImage1(0)));
+    EXPECT_TRUE(Visible(f.Window.cardImage1(0)));
     Send(TurnPacket(4, 8, 0));
-    EXPECT_TRUE(Visible(f.Speak(2)));
+    EXPECT_TRUE(Visible(f.Window.Speak(2)));
     Send(TurnPacket(8, 1, 0));
-    EXPECT_TRUE(Visible(f.Speak(3)));
-    EXPECT_FALSE(Visible(f.Speak(2)));
+    EXPECT_TRUE(Visible(f.Window.Speak(3)));
+    EXPECT_FALSE(Visible(f.Window.Speak(2)));
     // Sub-type 9 clears the table and keeps the play to beat.
     Send(TurnPacket(1, 2, 9));
-    EXPECT_FALSE(Visible(f.cardImage1(0)));
-    EXPECT_EQ(f.Table.LastPlayType, Single);
+    EXPECT_FALSE(Visible(f.Window.cardImage1(0)));
+    EXPECT_EQ(f.Window.Table.LastPlayType, Single);
     // The user's pass shows no bubble.
     Send(TurnPacket(1, 2, 0));
-    EXPECT_FALSE(Visible(f.Speak(0)));
+    EXPECT_FALSE(Visible(f.Window.Speak(0)));
 }
 
 TEST_F(Turns, ReceivedPlaysAreLaidOutAndRemembered)
 {
     Send(TurnPacket(1, 4, 1));
     Send(TurnPacket(4, 8, 0, {MakeCard(Spades, 8, 0), MakeCard(Hearts, 8, 0)}, Pair, 10));
-    const TableCardColumn& top = f.Table.TableCards[2];
+    const TableCardColumn& top = f.Window.Table.TableCards[2];
     EXPECT_EQ(top[33], 2);
     EXPECT_EQ(top[0], 0);
     EXPECT_EQ(top[1], 1);
-    EXPECT_TRUE(Visible(f.cardImage2(0)));
-    EXPECT_TRUE(Visible(f.cardImage2(1)));
-    EXPECT_EQ(f.cardImage2(0)->size(), QSize(80, 108));
-    EXPECT_EQ(f.Table.Seats[2].HandCount, 11);
-    EXPECT_EQ(f.Table.LastPlayType, Pair);
-    EXPECT_EQ(f.Table.LastPlayCount, 2);
-    EXPECT_EQ(f.Table.LastPlayCards[0], 8 * 256 + Spades);
-    EXPECT_EQ(f.lab_fenshu->Caption(), QStringLiteral("10"));
+    EXPECT_TRUE(Visible(f.Window.cardImage2(0)));
+    EXPECT_TRUE(Visible(f.Window.cardImage2(1)));
+    EXPECT_EQ(f.Window.cardImage2(0)->size(), QSize(80, 108));
+    EXPECT_EQ(f.Window.Table.Seats[2].HandCount, 11);
+    EXPECT_EQ(f.Window.Table.LastPlayType, Pair);
+    EXPECT_EQ(f.Window.Table.LastPlayCount, 2);
+    EXPECT_EQ(f.Window.Table.LastPlayCards[0], 8 * 256 + Spades);
+    EXPECT_EQ(f.Window.lab_fenshu->Caption(), QStringLiteral("10"));
 
     // The same seat again: its earlier cards become the previous trick, new images are used.
     Send(TurnPacket(
         4, 8, 0,
         {MakeCard(Spades, 7, 0), MakeCard(Hearts, 7, 0), MakeCard(0, 7, 0), MakeCard(Clubs, 7, 0)},
         FourOfAKind, 10));
-    EXPECT_EQ(f.Table.PreviousTableCards[2][33], 2);
-    EXPECT_FALSE(Visible(f.cardImage2(0)));
-    EXPECT_TRUE(Visible(f.cardImage2(2)));
+    EXPECT_EQ(f.Window.Table.PreviousTableCards[2][33], 2);
+    EXPECT_FALSE(Visible(f.Window.cardImage2(0)));
+    EXPECT_TRUE(Visible(f.Window.cardImage2(2)));
     EXPECT_EQ(top[0], 2);
-    EXPECT_TRUE(Visible(f.Speak(2))); // the bomb bubble
-    EXPECT_EQ(f.Table.Seats[2].HandCount, 7);
+    EXPECT_TRUE(Visible(f.Window.Speak(2))); // the bomb bubble
+    EXPECT_EQ(f.Window.Table.Seats[2].HandCount, 7);
 
     // The user's own play echoed back lays nothing out.
-    const TableState before = f.Table;
+    const TableState before = f.Window.Table;
     Send(TurnPacket(1, 2, 0, {MakeCard(Spades, 14, 0)}, Single, 10));
-    EXPECT_EQ(f.Table.TableCards, before.TableCards);
-    EXPECT_EQ(f.Table.LastPlayType, before.LastPlayType);
+    EXPECT_EQ(f.Window.Table.TableCards, before.TableCards);
+    EXPECT_EQ(f.Window.Table.LastPlayType, before.LastPlayType);
 }
 
 TEST_F(Turns, ACardTheServerPlayedForTheUserLeavesTheHand)
@@ -122,37 +122,37 @@ TEST_F(Turns, ACardTheServerPlayedForTheUserLeavesTheHand)
     // After a reconnect the echo of a play the server made for us names a card still in hand.
     const std::vector<CardWord> hand = HandWords();
     Send(TurnPacket(1, 2, 0, {hand.back()}, Single));
-    EXPECT_EQ(f.Table.Seats[0].HandCount, 12);
+    EXPECT_EQ(f.Window.Table.Seats[0].HandCount, 12);
     EXPECT_EQ(HandWords(), std::vector<CardWord>(hand.begin(), hand.end() - 1));
-    EXPECT_FALSE(Visible(f.cardImage0(f.Table.Seats[0].HandPicture[12])));
+    EXPECT_FALSE(Visible(f.Window.cardImage0(f.Window.Table.Seats[0].HandPicture[12])));
 }
 
 TEST_F(Turns, SeatsRunningOutGetTheFinishingOrderUpToThree)
 {
-    f.Table.Seats[1].HandCount = 1;
-    f.Table.Seats[2].HandCount = 1;
-    f.Table.Seats[3].HandCount = 1;
-    f.Table.FinishCount = 1;
+    f.Window.Table.Seats[1].HandCount = 1;
+    f.Window.Table.Seats[2].HandCount = 1;
+    f.Window.Table.Seats[3].HandCount = 1;
+    f.Window.Table.FinishCount = 1;
     Send(TurnPacket(2, 4, 0, {MakeCard(Hearts, 6, 0)}, Single));
-    EXPECT_TRUE(Visible(f.first(1)));
-    EXPECT_FALSE(Visible(f.shanImage(0)));
+    EXPECT_TRUE(Visible(f.Window.first(1)));
+    EXPECT_FALSE(Visible(f.Window.shanImage(0)));
     Send(TurnPacket(4, 8, 0, {MakeCard(Hearts, 7, 0)}, Single));
-    EXPECT_TRUE(Visible(f.first(2)));
-    EXPECT_EQ(f.Table.FinishCount, 3);
+    EXPECT_TRUE(Visible(f.Window.first(2)));
+    EXPECT_EQ(f.Window.Table.FinishCount, 3);
     Send(TurnPacket(8, 1, 0, {MakeCard(Hearts, 8, 0)}, Single));
-    EXPECT_FALSE(Visible(f.first(3)));
-    EXPECT_EQ(f.Table.FinishCount, 3);
+    EXPECT_FALSE(Visible(f.Window.first(3)));
+    EXPECT_EQ(f.Window.Table.FinishCount, 3);
 }
 
 TEST_F(Turns, OversizedPlaysStopAtTheLastImage)
 {
     std::vector<CardWord> many(40, MakeCard(Hearts, 9, 0));
     Send(TurnPacket(2, 4, 0, many, Single));
-    EXPECT_EQ(f.Table.TableCards[1][33], 33);
-    EXPECT_EQ(f.Table.LastPlayCount, 33);
-    EXPECT_EQ(f.Table.Seats[1].HandCount, 0);
+    EXPECT_EQ(f.Window.Table.TableCards[1][33], 33);
+    EXPECT_EQ(f.Window.Table.LastPlayCount, 33);
+    EXPECT_EQ(f.Window.Table.Seats[1].HandCount, 0);
     Send(TurnPacket(2, 4, 0, {MakeCard(Hearts, 9, 0)}, Single));
-    EXPECT_EQ(f.Table.TableCards[1][33], 0);
+    EXPECT_EQ(f.Window.Table.TableCards[1][33], 0);
 }
 
 TEST_F(Turns, ThePreviousTrickShowsForAWhile)
@@ -161,16 +161,16 @@ TEST_F(Turns, ThePreviousTrickShowsForAWhile)
     Send(TurnPacket(4, 8, 0, {MakeCard(Spades, 8, 0)}, Single));
     Send(TurnPacket(4, 8, 1));
     Send(TurnPacket(4, 8, 0, {MakeCard(Spades, 9, 0)}, Single));
-    EXPECT_TRUE(Visible(f.cardImage2(1)));
-    OnOperationClick(f, LastTrickButton);
-    EXPECT_TRUE(Visible(f.cardImage2(0)));
-    EXPECT_FALSE(Visible(f.cardImage2(1)));
-    EXPECT_TRUE(f.Timerformer->isActive());
-    EXPECT_FALSE(f.Table.LastTrickViewReady);
-    f.Timerformer->setInterval(10);
-    f.Timerformer->start();
-    EXPECT_TRUE(WaitFor([&] { return f.Table.LastTrickViewReady; }));
-    EXPECT_FALSE(Visible(f.cardImage2(0)));
-    EXPECT_TRUE(Visible(f.cardImage2(1)));
-    EXPECT_FALSE(f.Timerformer->isActive());
+    EXPECT_TRUE(Visible(f.Window.cardImage2(1)));
+    OnOperationClick(f.Play, f.Audio, f.Window, LastTrickButton);
+    EXPECT_TRUE(Visible(f.Window.cardImage2(0)));
+    EXPECT_FALSE(Visible(f.Window.cardImage2(1)));
+    EXPECT_TRUE(f.Window.Timerformer->isActive());
+    EXPECT_FALSE(f.Window.Table.LastTrickViewReady);
+    f.Window.Timerformer->setInterval(10);
+    f.Window.Timerformer->start();
+    EXPECT_TRUE(WaitFor([&] { return f.Window.Table.LastTrickViewReady; }));
+    EXPECT_FALSE(Visible(f.Window.cardImage2(0)));
+    EXPECT_TRUE(Visible(f.Window.cardImage2(1)));
+    EXPECT_FALSE(f.Window.Timerformer->isActive());
 }

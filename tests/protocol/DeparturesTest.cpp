@@ -15,23 +15,24 @@ const QRegularExpression TimeAtEnd(QStringLiteral(" \\d{1,2}:\\d{1,2}:\\d{1,2}$"
 
 TEST_F(ResultsTable, RunAwayClearsTheMissingSeat)
 {
-    f->Pump.ContinueCountdown.Arm();
-    OnDeparture(*f, DeparturePacket(1, 13)); // flag 2 missing, own flag 1: position 1
+    f->Window.Pump.ContinueCountdown.Arm();
+    OnDeparture(f->Lobby, f->Results, f->Chat, f->Window,
+                DeparturePacket(1, 13)); // flag 2 missing, own flag 1: position 1
 
-    const QString line = f->Sysmsg(0)->List(0);
-    EXPECT_EQ(f->Sysmsg(0)->ListCount(), 1);
+    const QString line = f->Window.Sysmsg(0)->List(0);
+    EXPECT_EQ(f->Window.Sysmsg(0)->ListCount(), 1);
     EXPECT_TRUE(line.startsWith("乙退出了游戏！ ")) << qPrintable(line);
     EXPECT_TRUE(TimeAtEnd.match(line).hasMatch()) << qPrintable(line);
-    EXPECT_TRUE(f->Table.Seats[1].Account.isEmpty());
-    EXPECT_TRUE(f->Table.Profiles[1].Nickname.isEmpty());
-    EXPECT_TRUE(f->Nid(1)->Caption().isEmpty());
-    EXPECT_EQ(f->Table.Profiles[2].Nickname, "丙");
-    EXPECT_EQ(f->Table.SeatedCount, 3);
-    EXPECT_FALSE(f->Table.InGame);
-    EXPECT_FALSE(f->Pump.ContinueCountdown.Flag);
-    EXPECT_TRUE(f->Hero->isVisible());
-    EXPECT_TRUE(f->frmOtherExit->isVisible());
-    EXPECT_EQ(f->frmOtherExit->Label1->Caption(), "玩家乙退出了游戏！游戏结束！");
+    EXPECT_TRUE(f->Window.Table.Seats[1].Account.isEmpty());
+    EXPECT_TRUE(f->Window.Table.Profiles[1].Nickname.isEmpty());
+    EXPECT_TRUE(f->Window.Nid(1)->Caption().isEmpty());
+    EXPECT_EQ(f->Window.Table.Profiles[2].Nickname, "丙");
+    EXPECT_EQ(f->Window.Table.SeatedCount, 3);
+    EXPECT_FALSE(f->Window.Table.InGame);
+    EXPECT_FALSE(f->Window.Pump.ContinueCountdown.Flag);
+    EXPECT_TRUE(f->Results.Hero->isVisible());
+    EXPECT_TRUE(f->Lobby.frmOtherExit->isVisible());
+    EXPECT_EQ(f->Lobby.frmOtherExit->Label1->Caption(), "玩家乙退出了游戏！游戏结束！");
     EXPECT_FALSE(exits.Exited());
     EXPECT_EQ(boxes.Count(), 0);
 }
@@ -45,30 +46,32 @@ TEST_F(ResultsTable, RunAwayMaskMapsThroughTheOwnSeat)
     } cases[] = {{15 - 8, 1}, {15 - 1, 2}, {15 - 2, 3}};
     for (const auto& c : cases) {
         SeatPlayers(4);
-        const QString name = f->Table.Profiles[std::size_t(c.position)].Nickname;
-        OnDeparture(*f, DeparturePacket(1, c.mask));
-        EXPECT_TRUE(f->Table.Profiles[std::size_t(c.position)].Nickname.isEmpty()) << c.mask;
-        EXPECT_EQ(f->frmOtherExit->Label1->Caption(), "玩家" + name + "退出了游戏！游戏结束！");
+        const QString name = f->Window.Table.Profiles[std::size_t(c.position)].Nickname;
+        OnDeparture(f->Lobby, f->Results, f->Chat, f->Window, DeparturePacket(1, c.mask));
+        EXPECT_TRUE(f->Window.Table.Profiles[std::size_t(c.position)].Nickname.isEmpty()) << c.mask;
+        EXPECT_EQ(f->Lobby.frmOtherExit->Label1->Caption(),
+                  "玩家" + name + "退出了游戏！游戏结束！");
     }
 }
 
 TEST_F(ResultsTable, DeparturesThatChangeNothing)
 {
     for (const auto& [sub, mask] : {std::pair{1, 15}, {0, 3}, {2, 3}, {0, 0}}) {
-        OnDeparture(*f, DeparturePacket(sub, mask));
-        EXPECT_TRUE(f->Table.InGame) << sub << " " << mask;
-        EXPECT_EQ(f->Table.SeatedCount, 4);
-        EXPECT_FALSE(f->frmOtherExit->isVisible());
-        EXPECT_EQ(f->Sysmsg(0)->ListCount(), 0);
+        OnDeparture(f->Lobby, f->Results, f->Chat, f->Window, DeparturePacket(sub, mask));
+        EXPECT_TRUE(f->Window.Table.InGame) << sub << " " << mask;
+        EXPECT_EQ(f->Window.Table.SeatedCount, 4);
+        EXPECT_FALSE(f->Lobby.frmOtherExit->isVisible());
+        EXPECT_EQ(f->Window.Sysmsg(0)->ListCount(), 0);
     }
 }
 
 TEST_F(ResultsTable, OwnSeatDroppedEndsTheClient)
 {
-    OnDeparture(*f, DeparturePacket(1, 14)); // own flag 1 missing
+    OnDeparture(f->Lobby, f->Results, f->Chat, f->Window,
+                DeparturePacket(1, 14)); // own flag 1 missing
     EXPECT_TRUE(exits.Exited());
-    EXPECT_FALSE(f->frmOtherExit->isVisible());
-    EXPECT_EQ(f->Table.Profiles[0].Nickname, "甲");
+    EXPECT_FALSE(f->Lobby.frmOtherExit->isVisible());
+    EXPECT_EQ(f->Window.Table.Profiles[0].Nickname, "甲");
     EXPECT_EQ(boxes.Count(), 0);
 }
 
@@ -88,61 +91,62 @@ TEST_F(ResultsTable, CoinShortageTexts)
     ASSERT_TRUE(hall.listen(QStringLiteral("Vexo山庄"), nullptr));
     for (const auto& c : cases) {
         SeatPlayers(1);
-        f->Pump.ContinueCountdown.Arm();
-        OnDeparture(*f, DeparturePacket(3, c.enough));
+        f->Window.Pump.ContinueCountdown.Arm();
+        OnDeparture(f->Lobby, f->Results, f->Chat, f->Window, DeparturePacket(3, c.enough));
         // The table reset that ends the shortage clears the system line and every seat again.
-        EXPECT_TRUE(Lines(f->Sysmsg(0)).isEmpty()) << c.enough;
-        EXPECT_EQ(f->frmOtherExit->Label1->Caption(), QString::fromUtf8(c.notice)) << c.enough;
-        EXPECT_TRUE(f->frmOtherExit->isVisible());
-        EXPECT_FALSE(f->Table.InGame);
-        EXPECT_FALSE(f->Pump.ContinueCountdown.Flag);
-        for (const auto& profile : f->Table.Profiles)
+        EXPECT_TRUE(Lines(f->Window.Sysmsg(0)).isEmpty()) << c.enough;
+        EXPECT_EQ(f->Lobby.frmOtherExit->Label1->Caption(), QString::fromUtf8(c.notice))
+            << c.enough;
+        EXPECT_TRUE(f->Lobby.frmOtherExit->isVisible());
+        EXPECT_FALSE(f->Window.Table.InGame);
+        EXPECT_FALSE(f->Window.Pump.ContinueCountdown.Flag);
+        for (const auto& profile : f->Window.Table.Profiles)
             EXPECT_TRUE(profile.Nickname.isEmpty()) << c.enough;
-        EXPECT_EQ(f->Winsock1->State(), platform::Winsock::sckClosed);
-        f->frmOtherExit->hide();
-        f->Sysmsg(0)->Clear();
+        EXPECT_EQ(f->Window.Winsock1->State(), platform::Winsock::sckClosed);
+        f->Lobby.frmOtherExit->hide();
+        f->Window.Sysmsg(0)->Clear();
     }
     EXPECT_FALSE(exits.Exited());
 }
 
 TEST_F(ResultsTable, PlayerQuitFreesTheSeat)
 {
-    f->Pump.ContinueCountdown.Arm();
-    OnPlayerQuit(*f, PlayerQuitPacket("a2"));
-    const QString line = f->Sysmsg(0)->List(0);
+    f->Window.Pump.ContinueCountdown.Arm();
+    OnPlayerQuit(f->Window, PlayerQuitPacket("a2"));
+    const QString line = f->Window.Sysmsg(0)->List(0);
     EXPECT_TRUE(line.startsWith("丙退出了游戏 ")) << qPrintable(line);
     EXPECT_TRUE(TimeAtEnd.match(line).hasMatch());
-    EXPECT_TRUE(f->Table.Seats[2].Account.isEmpty());
-    EXPECT_EQ(f->Table.SeatedCount, 3);
-    EXPECT_FALSE(f->Pump.ContinueCountdown.Flag);
-    EXPECT_FALSE(f->frmOtherExit->isVisible());
+    EXPECT_TRUE(f->Window.Table.Seats[2].Account.isEmpty());
+    EXPECT_EQ(f->Window.Table.SeatedCount, 3);
+    EXPECT_FALSE(f->Window.Pump.ContinueCountdown.Flag);
+    EXPECT_FALSE(f->Lobby.frmOtherExit->isVisible());
 
     // Unknown or empty accounts free nothing; an empty one never matches a free seat.
-    OnPlayerQuit(*f, PlayerQuitPacket("nobody"));
-    OnPlayerQuit(*f, PlayerQuitPacket(""));
-    EXPECT_EQ(f->Table.SeatedCount, 3);
+    OnPlayerQuit(f->Window, PlayerQuitPacket("nobody"));
+    OnPlayerQuit(f->Window, PlayerQuitPacket(""));
+    EXPECT_EQ(f->Window.Table.SeatedCount, 3);
     EXPECT_FALSE(exits.Exited());
 
-    OnPlayerQuit(*f, PlayerQuitPacket("a0"));
+    OnPlayerQuit(f->Window, PlayerQuitPacket("a0"));
     EXPECT_TRUE(exits.Exited());
-    EXPECT_EQ(f->Table.Profiles[0].Nickname, "甲");
+    EXPECT_EQ(f->Window.Table.Profiles[0].Nickname, "甲");
 }
 
 TEST_F(ResultsTable, GameOverNoticeShowsTheServersText)
 {
-    OnGameOverNotice(*f, GameOverPacket("服务器维护，游戏结束！"));
-    EXPECT_FALSE(f->Table.InGame);
-    EXPECT_TRUE(f->Hero->isVisible());
-    EXPECT_TRUE(f->frmOtherExit->isVisible());
-    EXPECT_EQ(f->frmOtherExit->Label1->Caption(), "服务器维护，游戏结束！");
-    EXPECT_EQ(f->frmOtherExit->Label1->textFormat(), Qt::PlainText);
+    OnGameOverNotice(f->Lobby, f->Results, f->Window, GameOverPacket("服务器维护，游戏结束！"));
+    EXPECT_FALSE(f->Window.Table.InGame);
+    EXPECT_TRUE(f->Results.Hero->isVisible());
+    EXPECT_TRUE(f->Lobby.frmOtherExit->isVisible());
+    EXPECT_EQ(f->Lobby.frmOtherExit->Label1->Caption(), "服务器维护，游戏结束！");
+    EXPECT_EQ(f->Lobby.frmOtherExit->Label1->textFormat(), Qt::PlainText);
     EXPECT_FALSE(exits.Exited());
 
-    f->Hero->hide();
-    f->Table.HiddenMode = true;
-    OnGameOverNotice(*f, GameOverPacket("<i>x</i>"));
-    EXPECT_FALSE(f->Hero->isVisible());
-    EXPECT_EQ(f->frmOtherExit->Label1->Caption(), "<i>x</i>");
+    f->Results.Hero->hide();
+    f->Window.Table.HiddenMode = true;
+    OnGameOverNotice(f->Lobby, f->Results, f->Window, GameOverPacket("<i>x</i>"));
+    EXPECT_FALSE(f->Results.Hero->isVisible());
+    EXPECT_EQ(f->Lobby.frmOtherExit->Label1->Caption(), "<i>x</i>");
 }
 
 TEST_F(ResultsTable, SpectatorsLeaveWithEveryDeparture)
@@ -153,11 +157,11 @@ TEST_F(ResultsTable, SpectatorsLeaveWithEveryDeparture)
         platform::ExitRecorder exit;
         platform::MessageBoxRecorder box;
         SeatPlayers(1);
-        f->Table.SpectatorMode = true;
+        f->Window.Table.SpectatorMode = true;
         if (p.CommandCode() == 16)
-            OnDeparture(*f, p);
+            OnDeparture(f->Lobby, f->Results, f->Chat, f->Window, p);
         else
-            OnPlayerQuit(*f, p);
+            OnPlayerQuit(f->Window, p);
         ASSERT_EQ(box.Count(), 1) << int(p.CommandCode());
         EXPECT_EQ(box.Entries()[0].text, "有用户退出，旁观结束！");
         EXPECT_TRUE(exit.Exited());
@@ -168,11 +172,11 @@ TEST_F(ResultsTable, PauseRunsNoPumpTick)
 {
     DeparturePauseMs = 300;
     int ticks = 0;
-    QObject::connect(f->TimerBong, &QTimer::timeout, f.get(), [&] { ++ticks; });
-    f->TimerBong->start();
-    OnGameOverNotice(*f, GameOverPacket("结束"));
+    QObject::connect(f->Window.TimerBong, &QTimer::timeout, f.get(), [&] { ++ticks; });
+    f->Window.TimerBong->start();
+    OnGameOverNotice(f->Lobby, f->Results, f->Window, GameOverPacket("结束"));
     EXPECT_EQ(ticks, 0);
-    EXPECT_TRUE(f->frmOtherExit->isVisible());
-    EXPECT_TRUE(f->TimerBong->isActive());
+    EXPECT_TRUE(f->Lobby.frmOtherExit->isVisible());
+    EXPECT_TRUE(f->Window.TimerBong->isActive());
     ASSERT_TRUE(WaitFor([&] { return ticks > 0; }));
 }

@@ -4,6 +4,8 @@
 #include "play/HandSelection.h"
 #include "play/PlayActions.h"
 #include "play/TurnButtons.h"
+#include "protocol/Dispatcher.h"
+#include "protocol/HandStart.h"
 #include "protocol/PlayerArrival.h"
 #include "results/ScoreWindow.h"
 #include "table/TableLayout.h"
@@ -23,60 +25,60 @@ TEST_F(PlayTable, TokenFollowsEveryPacketButTheReconnectResult)
         p[260] = std::uint8_t(code + 1);
         p[261] = 0x40;
         Send(p);
-        EXPECT_EQ(f.Transport.SessionToken[0], std::uint8_t(code + 1)) << code;
-        EXPECT_EQ(f.Transport.SessionToken[1], 0x40) << code;
+        EXPECT_EQ(f.Window.Transport.SessionToken[0], std::uint8_t(code + 1)) << code;
+        EXPECT_EQ(f.Window.Transport.SessionToken[1], 0x40) << code;
     }
-    EXPECT_FALSE(f.Table.SeatedActive);
-    EXPECT_EQ(f.Table.SeatedCount, 0);
+    EXPECT_FALSE(f.Window.Table.SeatedActive);
+    EXPECT_EQ(f.Window.Table.SeatedCount, 0);
 
     wire::Packet reconnect = wire::EncodeReconnectResult({wire::LoginAccepted});
     wire::WriteToken(reconnect, {0x99, 0x98});
     Send(reconnect);
-    EXPECT_EQ(f.Transport.SessionToken[0], 0);
-    EXPECT_EQ(f.Transport.SessionToken[1], 0x40);
-    EXPECT_TRUE(f.Table.SeatedActive);
-    EXPECT_TRUE(f.Table.Reconnected);
-    ASSERT_EQ(f.Sysmsg(0)->ListCount(), 1);
-    EXPECT_EQ(f.Sysmsg(0)->List(0), QStringLiteral("正在重连服务器，请等待...！"));
-    EXPECT_EQ(f.Sysmsg(1)->ListCount(), 0);
+    EXPECT_EQ(f.Window.Transport.SessionToken[0], 0);
+    EXPECT_EQ(f.Window.Transport.SessionToken[1], 0x40);
+    EXPECT_TRUE(f.Window.Table.SeatedActive);
+    EXPECT_TRUE(f.Window.Table.Reconnected);
+    ASSERT_EQ(f.Window.Sysmsg(0)->ListCount(), 1);
+    EXPECT_EQ(f.Window.Sysmsg(0)->List(0), QStringLiteral("正在重连服务器，请等待...！"));
+    EXPECT_EQ(f.Window.Sysmsg(1)->ListCount(), 0);
 }
 
 TEST_F(PlayTable, HandResultStopsTheClockAndEmptiesTheRecordLists)
 {
-    f.Pump.PlayCountdown.Arm();
-    f.Time_Img->show();
-    f.Number->show();
+    f.Window.Pump.PlayCountdown.Arm();
+    f.Window.Time_Img->show();
+    f.Window.Number->show();
     for (int i = 0; i < 8; ++i)
-        f.Score->State(i)->AddItem(QStringLiteral("old"));
+        f.Results.Score->State(i)->AddItem(QStringLiteral("old"));
     Send(wire::EncodeHandResult({}));
-    EXPECT_FALSE(f.Pump.PlayCountdown.Flag);
-    EXPECT_FALSE(Visible(f.Time_Img));
-    EXPECT_FALSE(Visible(f.Number));
+    EXPECT_FALSE(f.Window.Pump.PlayCountdown.Flag);
+    EXPECT_FALSE(Visible(f.Window.Time_Img));
+    EXPECT_FALSE(Visible(f.Window.Number));
     for (int i = 0; i < 8; ++i)
-        EXPECT_EQ(f.Score->State(i)->ListCount(), 0) << i;
+        EXPECT_EQ(f.Results.Score->State(i)->ListCount(), 0) << i;
 }
 
 TEST_F(PlayTable, AcceptedLoginTakesTheServersSettings)
 {
     Send(LoginResultPacket(1, 15, 3, "https://example.org/news"));
-    EXPECT_TRUE(f.Table.SeatedActive);
-    EXPECT_FALSE(f.Table.LoggedIn);
-    EXPECT_EQ(f.Table.CountdownLength, 15);
-    EXPECT_EQ(f.Table.TimeoutLimit, 3);
-    EXPECT_TRUE(f.TimerKeepAlive->isActive());
-    EXPECT_EQ(f.Table.WebPageUrl, QStringLiteral("https://example.org/news"));
-    ASSERT_EQ(f.Sysmsg(0)->ListCount(), 1);
-    EXPECT_EQ(f.Sysmsg(0)->List(0), QStringLiteral("连接服务器成功！"));
-    EXPECT_TRUE(f.Sysmsg(1)->List(0).startsWith(QStringLiteral("欢迎进入")));
-    ASSERT_EQ(f.Talk->Text1->ListCount(), 2);
-    EXPECT_EQ(f.Talk->Text1->List(0), QStringLiteral("连接服务器成功！"));
+    EXPECT_TRUE(f.Window.Table.SeatedActive);
+    EXPECT_FALSE(f.Window.Table.LoggedIn);
+    EXPECT_EQ(f.Window.Table.CountdownLength, 15);
+    EXPECT_EQ(f.Window.Table.TimeoutLimit, 3);
+    EXPECT_TRUE(f.Window.TimerKeepAlive->isActive());
+    EXPECT_EQ(f.Window.Table.WebPageUrl, QStringLiteral("https://example.org/news"));
+    ASSERT_EQ(f.Window.Sysmsg(0)->ListCount(), 1);
+    EXPECT_EQ(f.Window.Sysmsg(0)->List(0), QStringLiteral("连接服务器成功！"));
+    EXPECT_TRUE(f.Window.Sysmsg(1)->List(0).startsWith(QStringLiteral("欢迎进入")));
+    ASSERT_EQ(f.Chat.Talk->Text1->ListCount(), 2);
+    EXPECT_EQ(f.Chat.Talk->Text1->List(0), QStringLiteral("连接服务器成功！"));
     EXPECT_FALSE(exits_.Exited());
 
     // Hidden mode plays at once; a page that is not a web address is not kept.
-    f.Table.HiddenMode = true;
+    f.Window.Table.HiddenMode = true;
     Send(LoginResultPacket(1, 15, 0, "javascript:alert(1)"));
-    EXPECT_EQ(f.Table.CountdownLength, 2);
-    EXPECT_EQ(f.Table.WebPageUrl, QStringLiteral("https://example.org/news"));
+    EXPECT_EQ(f.Window.Table.CountdownLength, 2);
+    EXPECT_EQ(f.Window.Table.WebPageUrl, QStringLiteral("https://example.org/news"));
 }
 
 TEST_F(PlayTable, RefusedLoginEndsTheClient)
@@ -91,9 +93,9 @@ TEST_F(PlayTable, RefusedLoginEndsTheClient)
         platform::ExitRecorder exits;
         Send(LoginResultPacket(c.result));
         EXPECT_TRUE(exits.Exited()) << c.result;
-        EXPECT_FALSE(f.Table.SeatedActive);
-        ASSERT_EQ(f.Sysmsg(0)->ListCount(), 1);
-        EXPECT_EQ(f.Sysmsg(0)->List(0), QString::fromUtf8(c.line));
+        EXPECT_FALSE(f.Window.Table.SeatedActive);
+        ASSERT_EQ(f.Window.Sysmsg(0)->ListCount(), 1);
+        EXPECT_EQ(f.Window.Sysmsg(0)->List(0), QString::fromUtf8(c.line));
     }
 }
 
@@ -113,14 +115,14 @@ TEST_F(PlayTable, PlayersLandAtTheirPositionsRelativeToTheOwnSeat)
     s.account = "bob";
     s.nickname = "<b>Bob</b>";
     Send(PlayerInfoPacket(4, s));
-    EXPECT_EQ(f.Table.Seats[0].SeatFlag, 4);
-    EXPECT_EQ(f.Table.Seats[1].Account, QStringLiteral("bob"));
-    EXPECT_EQ(f.Table.Seats[1].SeatFlag, 8);
-    EXPECT_EQ(f.Nid(1)->Caption(), QStringLiteral("[大] <b>Bob</b>"));
-    EXPECT_EQ(f.Nid(1)->textFormat(), Qt::PlainText);
-    EXPECT_EQ(f.Cash(1)->Caption(), QStringLiteral("30000金币"));
-    EXPECT_EQ(f.Table.Profiles[1].Logins, 3);
-    EXPECT_EQ(f.Table.Profiles[1].VoiceGroup, QStringLiteral("27"));
+    EXPECT_EQ(f.Window.Table.Seats[0].SeatFlag, 4);
+    EXPECT_EQ(f.Window.Table.Seats[1].Account, QStringLiteral("bob"));
+    EXPECT_EQ(f.Window.Table.Seats[1].SeatFlag, 8);
+    EXPECT_EQ(f.Window.Nid(1)->Caption(), QStringLiteral("[大] <b>Bob</b>"));
+    EXPECT_EQ(f.Window.Nid(1)->textFormat(), Qt::PlainText);
+    EXPECT_EQ(f.Window.Cash(1)->Caption(), QStringLiteral("30000金币"));
+    EXPECT_EQ(f.Window.Table.Profiles[1].Logins, 3);
+    EXPECT_EQ(f.Window.Table.Profiles[1].VoiceGroup, QStringLiteral("27"));
 
     const struct {
         int flag;
@@ -130,13 +132,14 @@ TEST_F(PlayTable, PlayersLandAtTheirPositionsRelativeToTheOwnSeat)
         s.flag = c.flag;
         s.account = "p" + std::to_string(c.flag);
         Send(PlayerInfoPacket(4, s));
-        EXPECT_EQ(f.Table.Seats[std::size_t(c.position)].Account, QString::fromStdString(s.account))
+        EXPECT_EQ(f.Window.Table.Seats[std::size_t(c.position)].Account,
+                  QString::fromStdString(s.account))
             << c.flag;
     }
-    EXPECT_EQ(f.Table.SeatedCount, 4);
-    EXPECT_TRUE(f.Table.TableCleared);
-    EXPECT_EQ(f.Sysmsg(0)->List(0), QStringLiteral("游戏将在15秒内开始"));
-    EXPECT_FALSE(f.Table.ButtonLocked[2]);
+    EXPECT_EQ(f.Window.Table.SeatedCount, 4);
+    EXPECT_TRUE(f.Window.Table.TableCleared);
+    EXPECT_EQ(f.Window.Sysmsg(0)->List(0), QStringLiteral("游戏将在15秒内开始"));
+    EXPECT_FALSE(f.Window.Table.ButtonLocked[2]);
 }
 
 TEST_F(PlayTable, DuplicateAccountIsRefusedWithANotice)
@@ -149,39 +152,46 @@ TEST_F(PlayTable, DuplicateAccountIsRefusedWithANotice)
     Send(PlayerInfoPacket(1, s));
     ASSERT_EQ(boxes_.Count(), 1);
     EXPECT_EQ(boxes_.Entries()[0].text, QStringLiteral("出现相同的seatid"));
-    EXPECT_EQ(f.Table.SeatedCount, 1);
-    EXPECT_EQ(f.Table.ProfileMessages, 2);
-    EXPECT_TRUE(f.Table.Seats[2].Account.isEmpty());
+    EXPECT_EQ(f.Window.Table.SeatedCount, 1);
+    EXPECT_EQ(f.Window.Table.ProfileMessages, 2);
+    EXPECT_TRUE(f.Window.Table.Seats[2].Account.isEmpty());
 }
 
-TEST_F(PlayTable, ProfileFaultsStopWhereTheBadFieldIs)
+TEST_F(PlayTable, AProfileFaultChangesNothingAndBringsTheHallBack)
 {
-    // An avatar whose digits are no number: seat, profile and ready mark stay, captions do not.
-    SeatedPlayer s;
-    s.flag = 2;
-    s.account = "bob";
-    s.nickname = "Bob";
-    s.avatar = "mx";
-    s.ready = true;
-    Send(PlayerInfoPacket(1, s));
-    EXPECT_EQ(f.Table.Seats[1].Account, QStringLiteral("bob"));
-    EXPECT_EQ(f.Table.Profiles[1].Nickname, QStringLiteral("Bob"));
-    EXPECT_TRUE(Visible(f.OK(1)));
-    EXPECT_TRUE(f.Nid(1)->Caption().isEmpty());
-
-    // A 32-bit count of 2^31: the fields before it are decoded, the account after it is not.
-    s.flag = 4;
-    s.account = "carol";
-    s.nickname = "Carol";
-    s.avatar = "w2";
-    s.logins = 0x80000000u;
-    Send(PlayerInfoPacket(1, s));
-    EXPECT_EQ(f.Table.Seats[2].Account, QStringLiteral("carol"));
-    EXPECT_EQ(f.Table.Profiles[2].Nickname, QStringLiteral("Carol"));
-    EXPECT_EQ(f.Table.Profiles[2].Coins, 30000);
-    EXPECT_TRUE(f.Table.Profiles[2].Account.isEmpty());
-    EXPECT_FALSE(Visible(f.OK(2)));
-    EXPECT_TRUE(f.Nid(2)->Caption().isEmpty());
+    // An avatar whose digits are no number, and a 32-bit count of 2^31 (the account comes after
+    // it): each packet is refused whole, before any seat, profile, count or mark changes.
+    SeatedPlayer badAvatar;
+    badAvatar.flag = 2;
+    badAvatar.account = "bob";
+    badAvatar.nickname = "Bob";
+    badAvatar.avatar = "mx";
+    badAvatar.ready = true;
+    SeatedPlayer badCount;
+    badCount.flag = 4;
+    badCount.account = "carol";
+    badCount.nickname = "Carol";
+    badCount.logins = 0x80000000u;
+    for (const SeatedPlayer& s : {badAvatar, badCount}) {
+        const int pos = s.flag == 2 ? 1 : 2;
+        EXPECT_EQ(DispatchPacket(f.Parts(), PlayerInfoPacket(1, s)), wire::HandlerStatus::Malformed)
+            << s.account;
+        EXPECT_TRUE(f.Window.Table.Seats[std::size_t(pos)].Account.isEmpty());
+        EXPECT_TRUE(f.Window.Table.Profiles[std::size_t(pos)].Nickname.isEmpty());
+        EXPECT_EQ(f.Window.Table.Seats[0].SeatFlag, 0) << "not even the own flag";
+        EXPECT_EQ(f.Window.Table.ProfileMessages, 0);
+        EXPECT_EQ(f.Window.Table.SeatedCount, 0);
+        EXPECT_FALSE(Visible(f.Window.OK(pos)));
+        EXPECT_TRUE(f.Window.Nid(pos)->Caption().isEmpty());
+    }
+    // The same players well-formed are seated.
+    badAvatar.avatar = "m1";
+    badCount.logins = 3;
+    for (const SeatedPlayer& s : {badAvatar, badCount})
+        EXPECT_EQ(DispatchPacket(f.Parts(), PlayerInfoPacket(1, s)), wire::HandlerStatus::Handled);
+    EXPECT_EQ(f.Window.Table.Seats[1].Account, QStringLiteral("bob"));
+    EXPECT_EQ(f.Window.Table.Profiles[2].Account, QStringLiteral("carol"));
+    EXPECT_EQ(f.Window.Table.SeatedCount, 2);
 }
 
 TEST_F(PlayTable, VoiceDrawGivesEachSexDistinctSetsAndIsRepeatable)
@@ -218,13 +228,13 @@ TEST_F(PlayTable, VoiceDrawGivesEachSexDistinctSetsAndIsRepeatable)
 TEST_F(PlayTable, ReadyMarksFollowTheAccount)
 {
     SeatFour();
-    f.OK.ForEach([](platform::ImageControl& c) { c.hide(); });
+    f.Window.OK.ForEach([](platform::ImageControl& c) { c.hide(); });
     Send(ReadyPacket(0, "carol"));
     Send(ReadyPacket(1, "nobody"));
-    f.OK.ForEach([this](platform::ImageControl& c) { EXPECT_FALSE(Visible(&c)); });
+    f.Window.OK.ForEach([this](platform::ImageControl& c) { EXPECT_FALSE(Visible(&c)); });
     Send(ReadyPacket(1, "carol"));
-    EXPECT_TRUE(Visible(f.OK(2)));
-    EXPECT_FALSE(Visible(f.OK(1)));
+    EXPECT_TRUE(Visible(f.Window.OK(2)));
+    EXPECT_FALSE(Visible(f.Window.OK(1)));
 }
 
 TEST_F(PlayTable, TheDealSortsTheOwnHandAndShowsTheOthers)
@@ -236,8 +246,8 @@ TEST_F(PlayTable, TheDealSortsTheOwnHandAndShowsTheOthers)
         MakeCard(Hearts, 10, 6),   MakeCard(Spades, 15, 7),   MakeCard(Clubs, 4, 8),
         MakeCard(Hearts, 9, 9),    MakeCard(Diamonds, 7, 10), MakeCard(Spades, 6, 11),
         MakeCard(Clubs, 11, 12)};
-    f.frmExit->show();
-    f.TimerKeepAlive->start();
+    f.Lobby.frmExit->show();
+    f.Window.TimerKeepAlive->start();
     Deal(dealt);
 
     std::vector<CardWord> expected = dealt;
@@ -249,18 +259,18 @@ TEST_F(PlayTable, TheDealSortsTheOwnHandAndShowsTheOthers)
         EXPECT_TRUE(Visible(Card(k))) << k;
         EXPECT_EQ(Card(k)->y(), 565) << k;
     }
-    EXPECT_TRUE(f.Table.InGame);
-    EXPECT_TRUE(f.Table.ButtonLocked[2]);
-    EXPECT_TRUE(f.Table.LastTrickViewReady);
-    EXPECT_FALSE(f.TimerKeepAlive->isActive());
-    EXPECT_FALSE(Visible(f.frmExit));
+    EXPECT_TRUE(f.Window.Table.InGame);
+    EXPECT_TRUE(f.Window.Table.ButtonLocked[2]);
+    EXPECT_TRUE(f.Window.Table.LastTrickViewReady);
+    EXPECT_FALSE(f.Window.TimerKeepAlive->isActive());
+    EXPECT_FALSE(Visible(f.Lobby.frmExit));
     for (int p = 1; p < 4; ++p) {
-        EXPECT_EQ(f.Table.Seats[std::size_t(p)].HandCount, 13);
-        EXPECT_TRUE(Visible(f.shanImage(p - 1)));
+        EXPECT_EQ(f.Window.Table.Seats[std::size_t(p)].HandCount, 13);
+        EXPECT_TRUE(Visible(f.Window.shanImage(p - 1)));
     }
     for (int p = 0; p < 4; ++p) {
-        EXPECT_FALSE(Visible(f.OK(p)));
-        EXPECT_TRUE(Visible(f.LblDefen(p)));
+        EXPECT_FALSE(Visible(f.Window.OK(p)));
+        EXPECT_TRUE(Visible(f.Window.LblDefen(p)));
     }
 }
 
@@ -273,38 +283,47 @@ TEST_F(PlayTable, CardsPlayedInOneHandAreFullSizeInTheNext)
     Deal(dealt);
     const QSize handCard = Card(0)->size();
     // The own play of two cards lays them on the felt at the smaller table size.
-    const int played[] = {f.Table.Seats[0].HandPicture[0], f.Table.Seats[0].HandPicture[1]};
-    PlaceOwnPlayedCards(f, played, 2);
-    ASSERT_NE(f.cardImage0(played[0])->size(), handCard);
+    const int played[] = {f.Window.Table.Seats[0].HandPicture[0],
+                          f.Window.Table.Seats[0].HandPicture[1]};
+    PlaceOwnPlayedCards(f.Window, played, 2);
+    ASSERT_NE(f.Window.cardImage0(played[0])->size(), handCard);
 
     Deal(dealt);
     for (int k = 0; k < 13; ++k)
         EXPECT_EQ(Card(k)->size(), handCard) << k;
 }
 
-TEST_F(PlayTable, ABrokenDealStopsAtTheFault)
+TEST_F(PlayTable, ABrokenDealChangesNothing)
 {
     using namespace rules;
-    std::vector<CardWord> cards;
+    const std::vector<CardWord> dealt = {MakeCard(Spades, 9, 1), MakeCard(Hearts, 9, 2)};
+    Deal(dealt);
+    ASSERT_EQ(HandWords().size(), 2u);
+    f.Window.Table.InGame = false; // as after a hand's result
+    f.Window.Table.LastTrickViewReady = false;
+
+    std::vector<CardWord> fifteen;
     for (int i = 0; i < 15; ++i)
-        cards.push_back(MakeCard(Spades, 4 + i % 13, i));
-    Deal(cards);
-    EXPECT_TRUE(f.Table.InGame); // set before the deal
-    EXPECT_EQ(f.Table.Seats[0].HandCount, 0);
-    EXPECT_FALSE(f.Table.LastTrickViewReady);
-
-    cards.resize(6);
-    cards[3] = MakeCard(Spades, 9, 128);
-    Send(HandStartPacket(1, cards, {2, 4, 8}, {13, 13, 13}));
-    EXPECT_EQ(f.Table.Seats[0].HandCount, 3);
-    EXPECT_FALSE(f.Table.LastTrickViewReady);
-
-    cards.resize(3);
-    Send(HandStartPacket(1, cards, {2, 4, 8}, {13, 200, 13}));
-    EXPECT_EQ(f.Table.Seats[0].HandCount, 3);
-    EXPECT_EQ(f.Table.Seats[1].HandCount, 13);
-    EXPECT_EQ(f.Table.Seats[2].HandCount, 0);
-    EXPECT_FALSE(f.Table.LastTrickViewReady);
+        fifteen.push_back(MakeCard(Spades, 4 + i % 13, i));
+    std::vector<CardWord> badId(6, MakeCard(Spades, 5, 3));
+    badId[3] = MakeCard(Spades, 9, 128);
+    const struct {
+        const char* why;
+        wire::Packet packet;
+    } cases[] = {
+        {"fifteen cards", HandStartPacket(1, fifteen, {2, 4, 8}, {13, 13, 13})},
+        {"a card id of 128", HandStartPacket(1, badId, {2, 4, 8}, {13, 13, 13})},
+        {"another seat with 200 cards", HandStartPacket(1, dealt, {2, 4, 8}, {13, 200, 13})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(DispatchPacket(f.Parts(), c.packet), wire::HandlerStatus::Malformed);
+        EXPECT_EQ(HandWords(), dealt);
+        EXPECT_FALSE(f.Window.Table.InGame);
+        EXPECT_FALSE(f.Window.Table.LastTrickViewReady);
+        EXPECT_EQ(f.Window.Table.Seats[2].HandCount, 13);
+        EXPECT_TRUE(Visible(Card(0)));
+    }
 }
 
 TEST_F(PlayTable, RandomPacketsNeverBreakTheTable)
@@ -319,18 +338,49 @@ TEST_F(PlayTable, RandomPacketsNeverBreakTheTable)
             b = std::uint8_t(random() % 4 == 0 ? random() : random() % 20);
         p.SetCommandCode(codes[random() % std::size(codes)]);
         Send(p);
-        ASSERT_GE(f.Table.Seats[0].HandCount, 0);
-        ASSERT_LE(f.Table.Seats[0].HandCount, 33);
-        for (const SeatRecord& s : f.Table.Seats)
+        ASSERT_GE(f.Window.Table.Seats[0].HandCount, 0);
+        ASSERT_LE(f.Window.Table.Seats[0].HandCount, 33);
+        for (const SeatRecord& s : f.Window.Table.Seats)
             ASSERT_LE(s.HandCount, 33);
         if (round % 7 == 0)
-            for (int k = 0; k < f.Table.Seats[0].HandCount; k += 2)
-                OnCardMouseDown(f, f.Table.Seats[0].HandPicture[std::size_t(k)], 1);
+            for (int k = 0; k < f.Window.Table.Seats[0].HandCount; k += 2)
+                OnCardMouseDown(f.Play, f.Audio, f.Window,
+                                f.Window.Table.Seats[0].HandPicture[std::size_t(k)], 1);
         if (round % 11 == 0)
-            OnOperationClick(f, int(random() % 6));
+            OnOperationClick(f.Play, f.Audio, f.Window, int(random() % 6));
         if (round % 13 == 0) {
-            f.Table.PlayPending = true;
-            SubmitPlay(f);
+            f.Window.Table.PlayPending = true;
+            SubmitPlay(f.Play, f.Window);
         }
     }
+}
+
+TEST(HandStartCheck, ADealIsValidOnlyWithinTheHandsLimits)
+{
+    using namespace rules;
+    const auto deal = [](int own, int topId, std::array<std::uint8_t, 3> others) {
+        wire::HandStart m;
+        m.count = std::uint8_t(own);
+        for (int i = 0; i < own && i < int(m.cards.size()); ++i)
+            m.cards[std::size_t(i)] = std::uint32_t(MakeCard(Spades, 4 + i % 13, i));
+        if (own > 0)
+            m.cards[std::size_t(own - 1)] = std::uint32_t(MakeCard(Hearts, 9, topId));
+        m.otherCounts = others;
+        return m;
+    };
+    const struct {
+        const char* why;
+        wire::HandStart m;
+        bool valid;
+    } cases[] = {
+        {"thirteen and three hands of thirteen", deal(13, 127, {13, 13, 13}), true},
+        {"fourteen, the most a hand sorts", deal(14, 5, {13, 13, 13}), true},
+        {"no own card", deal(0, 0, {0, 0, 0}), true},
+        {"fifteen", deal(15, 5, {13, 13, 13}), false},
+        {"a card id of 128", deal(13, 128, {13, 13, 13}), false},
+        {"another seat holding 33", deal(13, 5, {13, HandSlots, 13}), true},
+        {"another seat holding 34", deal(13, 5, {13, 13, HandSlots + 1}), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DealIsValid(c.m), c.valid) << c.why;
 }

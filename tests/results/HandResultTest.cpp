@@ -66,10 +66,10 @@ TEST_F(ResultsTable, ThreeResultsWaitAndTheFourthWritesEveryColumn)
     for (int k = 0; k < 3; ++k)
         Deliver(ResultPacket(hand[std::size_t(k)]));
     for (int i = 0; i < 8; ++i)
-        EXPECT_EQ(f->Score->State(i)->ListCount(), 0) << i;
-    EXPECT_EQ(f->Table.HandsPlayed, 0);
-    EXPECT_TRUE(f->Table.InGame);
-    EXPECT_FALSE(f->Score->isVisible());
+        EXPECT_EQ(f->Results.Score->State(i)->ListCount(), 0) << i;
+    EXPECT_EQ(f->Window.Table.HandsPlayed, 0);
+    EXPECT_TRUE(f->Window.Table.InGame);
+    EXPECT_FALSE(f->Results.Score->isVisible());
 
     Deliver(ResultPacket(hand[3]));
     const QStringList won = {"房间条数：500金币",
@@ -90,8 +90,8 @@ TEST_F(ResultsTable, ThreeResultsWaitAndTheFourthWritesEveryColumn)
                              "扣税3%",
                              "",
                              "总分：970金币"};
-    EXPECT_EQ(Lines(f->Score->State(0)), won);
-    EXPECT_EQ(Lines(f->Score->State(4)), QStringList{"最终分：970金币"});
+    EXPECT_EQ(Lines(f->Results.Score->State(0)), won);
+    EXPECT_EQ(Lines(f->Results.Score->State(4)), QStringList{"最终分：970金币"});
     const QStringList drawn = {"房间条数：500金币",
                                "",
                                "第2游",
@@ -108,8 +108,8 @@ TEST_F(ResultsTable, ThreeResultsWaitAndTheFourthWritesEveryColumn)
                                "",
                                "",
                                "总分： 0金币"};
-    EXPECT_EQ(Lines(f->Score->State(1)), drawn);
-    EXPECT_EQ(Lines(f->Score->State(5)), QStringList{"最终分： 0金币"});
+    EXPECT_EQ(Lines(f->Results.Score->State(1)), drawn);
+    EXPECT_EQ(Lines(f->Results.Score->State(5)), QStringList{"最终分： 0金币"});
     const QStringList lost = {"房间条数：500金币",
                               "",
                               "第4游",
@@ -128,36 +128,36 @@ TEST_F(ResultsTable, ThreeResultsWaitAndTheFourthWritesEveryColumn)
                               "",
                               "",
                               "总分：- 350金币"};
-    EXPECT_EQ(Lines(f->Score->State(3)), lost);
-    EXPECT_EQ(Lines(f->Score->State(7)), QStringList{"最终分：- 350金币"});
+    EXPECT_EQ(Lines(f->Results.Score->State(3)), lost);
+    EXPECT_EQ(Lines(f->Results.Score->State(7)), QStringList{"最终分：- 350金币"});
 
-    EXPECT_EQ(Lines(f->Hero->Grade(0)), QStringList{"970"});
-    EXPECT_EQ(Lines(f->Hero->Grade(2)), QStringList{"-100"});
-    EXPECT_EQ(f->Hero->sunScore(3)->Caption(), "-350");
-    EXPECT_EQ(Lines(f->Hero->Num), QStringList{"1           "});
+    EXPECT_EQ(Lines(f->Results.Hero->Grade(0)), QStringList{"970"});
+    EXPECT_EQ(Lines(f->Results.Hero->Grade(2)), QStringList{"-100"});
+    EXPECT_EQ(f->Results.Hero->sunScore(3)->Caption(), "-350");
+    EXPECT_EQ(Lines(f->Results.Hero->Num), QStringList{"1           "});
 
-    EXPECT_EQ(f->Cash(0)->Caption(), "1970金币");
-    EXPECT_EQ(f->Cash(2)->Caption(), "900金币");
-    EXPECT_EQ(f->Level(0)->Caption(), "第三级");
-    EXPECT_EQ(f->Table.Profiles[0].Wins, 1);
-    EXPECT_EQ(f->Table.Profiles[3].Losses, 1);
-    EXPECT_EQ(f->Table.Profiles[1].Wins + f->Table.Profiles[1].Losses, 0);
+    EXPECT_EQ(f->Window.Cash(0)->Caption(), "1970金币");
+    EXPECT_EQ(f->Window.Cash(2)->Caption(), "900金币");
+    EXPECT_EQ(f->Window.Level(0)->Caption(), "第三级");
+    EXPECT_EQ(f->Window.Table.Profiles[0].Wins, 1);
+    EXPECT_EQ(f->Window.Table.Profiles[3].Losses, 1);
+    EXPECT_EQ(f->Window.Table.Profiles[1].Wins + f->Window.Table.Profiles[1].Losses, 0);
 
-    EXPECT_EQ(f->Table.HandsPlayed, 1);
-    EXPECT_EQ(f->Results.ResultCount, 0);
-    EXPECT_EQ(f->Results.RoomStake, 500u);
-    EXPECT_TRUE(f->Score->isVisible());
-    EXPECT_EQ(Lines(f->Sysmsg(0)), QStringList{"请点击【继续】按钮继续游戏！"});
-    EXPECT_EQ(Lines(f->Sysmsg(1)), QStringList{"游戏将在15秒内开始"});
-    EXPECT_FALSE(f->Table.ButtonLocked[2]);
-    EXPECT_FALSE(f->Table.InGame);
-    EXPECT_FALSE(f->Table.TableCleared);
-    EXPECT_TRUE(f->Pump.ContinueCountdown.Flag);
-    EXPECT_EQ(f->Table.Countdown, 15);
-    EXPECT_EQ(f->Number->Caption(), "15");
-    EXPECT_FALSE(f->Number->isHidden());
-    EXPECT_FALSE(f->Time_Img->isHidden());
-    EXPECT_TRUE(f->LblDefen2->isHidden());
+    EXPECT_EQ(f->Window.Table.HandsPlayed, 1);
+    EXPECT_EQ(f->Results.State.ResultCount, 0);
+    EXPECT_EQ(f->Results.State.RoomStake, 500u);
+    EXPECT_TRUE(f->Results.Score->isVisible());
+    EXPECT_EQ(Lines(f->Window.Sysmsg(0)), QStringList{"请点击【继续】按钮继续游戏！"});
+    EXPECT_EQ(Lines(f->Window.Sysmsg(1)), QStringList{"游戏将在15秒内开始"});
+    EXPECT_FALSE(f->Window.Table.ButtonLocked[2]);
+    EXPECT_FALSE(f->Window.Table.InGame);
+    EXPECT_FALSE(f->Window.Table.TableCleared);
+    EXPECT_TRUE(f->Window.Pump.ContinueCountdown.Flag);
+    EXPECT_EQ(f->Window.Table.Countdown, 15);
+    EXPECT_EQ(f->Window.Number->Caption(), "15");
+    EXPECT_FALSE(f->Window.Number->isHidden());
+    EXPECT_FALSE(f->Window.Time_Img->isHidden());
+    EXPECT_TRUE(f->Window.LblDefen2->isHidden());
     EXPECT_EQ(boxes.Count(), 0);
     EXPECT_TRUE(QFile::exists(QDir(home.path()).filePath("info.lz")));
 }
@@ -176,16 +176,16 @@ TEST_F(ResultsTable, RunningTotalsCoinsAndZeroLoss)
     zeroLoss.outcome = 2;
     ResultFields poor = lose500;
     poor.seatFlag = 4;
-    f->Table.Profiles[2].Coins = 300;
+    f->Window.Table.Profiles[2].Coins = 300;
     DeliverHand({lose500, zeroLoss, poor, Draw(8)});
 
-    EXPECT_EQ(Lines(f->Score->State(1)).mid(12),
+    EXPECT_EQ(Lines(f->Results.Score->State(1)).mid(12),
               (QStringList{"总分： 0金币", "-----------", "", "", "", "总分： 0金币"}));
-    EXPECT_EQ(Lines(f->Score->State(5)), QStringList{"最终分： 0金币"});
-    EXPECT_EQ(Lines(f->Hero->Grade(1)), QStringList{"0"});
-    EXPECT_EQ(f->Hero->sunScore(0)->Caption(), "-500");
-    EXPECT_EQ(f->Cash(2)->Caption(), "0金币");
-    EXPECT_EQ(f->Table.Profiles[2].Coins, 0);
+    EXPECT_EQ(Lines(f->Results.Score->State(5)), QStringList{"最终分： 0金币"});
+    EXPECT_EQ(Lines(f->Results.Hero->Grade(1)), QStringList{"0"});
+    EXPECT_EQ(f->Results.Hero->sunScore(0)->Caption(), "-500");
+    EXPECT_EQ(f->Window.Cash(2)->Caption(), "0金币");
+    EXPECT_EQ(f->Window.Table.Profiles[2].Coins, 0);
 
     // Hand 2: position 0 wins 970 after the running total of -500.
     ResultFields win;
@@ -195,13 +195,13 @@ TEST_F(ResultsTable, RunningTotalsCoinsAndZeroLoss)
     win.finalAmount = 970;
     win.moneyKind = 2;
     DeliverHand({Draw(2), Draw(4), win, Draw(8)});
-    EXPECT_TRUE(Lines(f->Score->State(0)).contains("扣税3%"));
-    EXPECT_EQ(Lines(f->Score->State(4)), QStringList{"最终分：970金币"});
-    EXPECT_EQ(f->Hero->sunScore(0)->Caption(), "470");
-    EXPECT_EQ(Lines(f->Hero->Grade(0)), (QStringList{"-500", "970"}));
-    EXPECT_EQ(f->Cash(0)->Caption(), "1470金条");
-    EXPECT_EQ(Lines(f->Hero->Num), (QStringList{"1           ", "2           "}));
-    EXPECT_EQ(f->Table.HandsPlayed, 2);
+    EXPECT_TRUE(Lines(f->Results.Score->State(0)).contains("扣税3%"));
+    EXPECT_EQ(Lines(f->Results.Score->State(4)), QStringList{"最终分：970金币"});
+    EXPECT_EQ(f->Results.Hero->sunScore(0)->Caption(), "470");
+    EXPECT_EQ(Lines(f->Results.Hero->Grade(0)), (QStringList{"-500", "970"}));
+    EXPECT_EQ(f->Window.Cash(0)->Caption(), "1470金条");
+    EXPECT_EQ(Lines(f->Results.Hero->Num), (QStringList{"1           ", "2           "}));
+    EXPECT_EQ(f->Window.Table.HandsPlayed, 2);
 }
 
 TEST_F(ResultsTable, LevelBytesOutsideOneToFortyLeaveTheLabel)
@@ -211,11 +211,11 @@ TEST_F(ResultsTable, LevelBytesOutsideOneToFortyLeaveTheLabel)
         const char* shown;
     } cases[] = {{0, "旧"}, {40, "第四十级"}, {41, "旧"}, {1, "第一级"}, {21, "第二十一级"}};
     for (const auto& c : cases) {
-        f->Level(1)->SetCaption("旧");
+        f->Window.Level(1)->SetCaption("旧");
         ResultFields r = Draw(2);
         r.level = c.level;
         DeliverHand({Draw(1), r, Draw(4), Draw(8)});
-        EXPECT_EQ(f->Level(1)->Caption(), QString::fromUtf8(c.shown)) << c.level;
+        EXPECT_EQ(f->Window.Level(1)->Caption(), QString::fromUtf8(c.shown)) << c.level;
     }
     EXPECT_EQ(LevelName(10), "第十级");
     EXPECT_EQ(LevelName(11), "第十一级");
@@ -238,8 +238,8 @@ TEST_F(ResultsTable, CountsShowInShortestDecimal)
     rich.total = 123456789012ull;
     rich.finalAmount = 119753085342ull;
     DeliverHand({rich, Draw(2), Draw(4), Draw(8)});
-    EXPECT_EQ(Lines(f->Score->State(4)), QStringList{"最终分：119753085342金币"});
-    EXPECT_TRUE(Lines(f->Score->State(0)).contains("总分：123456789012金币"));
+    EXPECT_EQ(Lines(f->Results.Score->State(4)), QStringList{"最终分：119753085342金币"});
+    EXPECT_TRUE(Lines(f->Results.Score->State(0)).contains("总分：123456789012金币"));
 }
 
 TEST_F(ResultsTable, BadSignByteShowsTheErrorAndTheRestFollows)
@@ -258,26 +258,26 @@ TEST_F(ResultsTable, BadSignByteShowsTheErrorAndTheRestFollows)
     EXPECT_EQ(boxes.Entries()[0].text, "错误！***0");
     EXPECT_EQ(boxes.Entries()[0].caption, "错误");
     EXPECT_EQ(boxes.Entries()[0].buttons, platform::MessageButtons::Ok);
-    const QStringList lines = Lines(f->Score->State(2));
+    const QStringList lines = Lines(f->Results.Score->State(2));
     EXPECT_FALSE(lines.join('|').contains("最终得分"));
     EXPECT_EQ(lines.mid(8, 2), (QStringList{"输的分数：7", "-----------"}));
-    EXPECT_EQ(Lines(f->Score->State(6)), QStringList{"最终分：- 70金币"});
-    EXPECT_TRUE(Lines(f->Score->State(3)).contains("平局"));
-    EXPECT_EQ(f->Table.HandsPlayed, 1);
+    EXPECT_EQ(Lines(f->Results.Score->State(6)), QStringList{"最终分：- 70金币"});
+    EXPECT_TRUE(Lines(f->Results.Score->State(3)).contains("平局"));
+    EXPECT_EQ(f->Window.Table.HandsPlayed, 1);
 }
 
 TEST_F(ResultsTable, RevealsRemainingCardsAtTheSeatsPlace)
 {
-    SeatRecord& top = f->Table.Seats[2];
+    SeatRecord& top = f->Window.Table.Seats[2];
     top.PlayAnchorX = 380;
     top.PlayAnchorY = 195;
     top.HandCount = 3;
     for (int j = 0; j < 3; ++j)
         top.HandPicture[std::size_t(j)] = std::int16_t(j);
-    f->cardImage2(5)->show(); // a card of the last trick
-    f->cardImage0(0)->move(11, 22);
-    f->Table.Seats[0].Hand[0] = rules::MakeCard(8, 14, 7);
-    f->Table.Seats[0].HandCount = 1;
+    f->Window.cardImage2(5)->show(); // a card of the last trick
+    f->Window.cardImage0(0)->move(11, 22);
+    f->Window.Table.Seats[0].Hand[0] = rules::MakeCard(8, 14, 7);
+    f->Window.Table.Seats[0].HandCount = 1;
 
     ResultFields left = Draw(2); // no cards left: nothing shown
     ResultFields across = Draw(4);
@@ -295,18 +295,18 @@ TEST_F(ResultsTable, RevealsRemainingCardsAtTheSeatsPlace)
     EXPECT_EQ(rules::RankOf(top.Hand[2]), 4);
     const int lefts[] = {415, 433, 450};
     for (int j = 0; j < 3; ++j) {
-        EXPECT_EQ(f->cardImage2(j)->x(), lefts[j]) << j;
-        EXPECT_EQ(f->cardImage2(j)->y(), 195) << j;
-        EXPECT_FALSE(f->cardImage2(j)->isHidden()) << j;
+        EXPECT_EQ(f->Window.cardImage2(j)->x(), lefts[j]) << j;
+        EXPECT_EQ(f->Window.cardImage2(j)->y(), 195) << j;
+        EXPECT_FALSE(f->Window.cardImage2(j)->isHidden()) << j;
     }
-    EXPECT_TRUE(f->cardImage2(5)->isHidden());
-    EXPECT_EQ(f->Table.Seats[1].HandCount, 0);
+    EXPECT_TRUE(f->Window.cardImage2(5)->isHidden());
+    EXPECT_EQ(f->Window.Table.Seats[1].HandCount, 0);
     for (int j = 0; j < 33; ++j)
-        EXPECT_TRUE(f->cardImage1(j)->isHidden()) << j;
+        EXPECT_TRUE(f->Window.cardImage1(j)->isHidden()) << j;
     // The own hand stays as it was.
-    EXPECT_EQ(f->Table.Seats[0].HandCount, 1);
-    EXPECT_EQ(rules::RankOf(f->Table.Seats[0].Hand[0]), 14);
-    EXPECT_EQ(f->cardImage0(0)->pos(), QPoint(11, 22));
+    EXPECT_EQ(f->Window.Table.Seats[0].HandCount, 1);
+    EXPECT_EQ(rules::RankOf(f->Window.Table.Seats[0].Hand[0]), 14);
+    EXPECT_EQ(f->Window.cardImage0(0)->pos(), QPoint(11, 22));
 }
 
 TEST_F(ResultsTable, CardCountBeyondTheSlotsIsCut)
@@ -315,20 +315,20 @@ TEST_F(ResultsTable, CardCountBeyondTheSlotsIsCut)
     p[16] = 200; // more cards than a hand can hold; the words run into the score bytes
     DeliverHand({Draw(1), Draw(2), Draw(4)});
     Deliver(p);
-    EXPECT_EQ(f->Table.Seats[3].HandCount, 33);
-    EXPECT_EQ(f->Table.HandsPlayed, 1);
-    EXPECT_EQ(Lines(f->Sysmsg(0)), QStringList{"请点击【继续】按钮继续游戏！"});
+    EXPECT_EQ(f->Window.Table.Seats[3].HandCount, 33);
+    EXPECT_EQ(f->Window.Table.HandsPlayed, 1);
+    EXPECT_EQ(Lines(f->Window.Sysmsg(0)), QStringList{"请点击【继续】按钮继续游戏！"});
 }
 
 TEST_F(ResultsTable, SpectatorsAndHiddenTablesGetNoCountdownOrBoard)
 {
-    f->Table.SpectatorMode = true;
-    f->Table.HiddenMode = true;
+    f->Window.Table.SpectatorMode = true;
+    f->Window.Table.HiddenMode = true;
     DeliverHand({Draw(1), Draw(2), Draw(4), Draw(8)});
-    EXPECT_FALSE(f->Pump.ContinueCountdown.Flag);
-    EXPECT_TRUE(f->Number->isHidden());
-    EXPECT_FALSE(f->Score->isVisible());
-    EXPECT_EQ(f->Table.HandsPlayed, 1);
+    EXPECT_FALSE(f->Window.Pump.ContinueCountdown.Flag);
+    EXPECT_TRUE(f->Window.Number->isHidden());
+    EXPECT_FALSE(f->Results.Score->isVisible());
+    EXPECT_EQ(f->Window.Table.HandsPlayed, 1);
 }
 
 TEST_F(ResultsTable, ResultSoundFollowsTheOwnOutcome)
@@ -346,16 +346,16 @@ TEST_F(ResultsTable, ResultSoundFollowsTheOwnOutcome)
     ResultFields win = Draw(1);
     win.outcome = 1;
     DeliverHand({win, Draw(2), Draw(4), Draw(8)});
-    EXPECT_TRUE(f->Sound.currentPath().endsWith("pk/sys121.wav"))
-        << qPrintable(f->Sound.currentPath());
-    EXPECT_EQ(f->Sound.volume(), 0);
+    EXPECT_TRUE(f->Audio.Sound.CurrentPath().endsWith("pk/sys121.wav"))
+        << qPrintable(f->Audio.Sound.CurrentPath());
+    EXPECT_EQ(f->Audio.Sound.Volume(), 0);
 
     DeliverHand({Draw(1), Draw(2), Draw(4), Draw(8)});
-    EXPECT_TRUE(f->Sound.currentPath().endsWith("pk/sys150.wav"));
+    EXPECT_TRUE(f->Audio.Sound.CurrentPath().endsWith("pk/sys150.wav"));
 
-    f->Sound.StopSound();
-    f->Sound.EffectsOn = false;
+    f->Audio.Sound.StopSound();
+    f->Audio.Sound.EffectsOn = false;
     DeliverHand({win, Draw(2), Draw(4), Draw(8)});
-    EXPECT_TRUE(f->Sound.currentPath().endsWith("pk/sys150.wav"));
-    EXPECT_TRUE(f->Sound.isStopped());
+    EXPECT_TRUE(f->Audio.Sound.CurrentPath().endsWith("pk/sys150.wav"));
+    EXPECT_TRUE(f->Audio.Sound.IsStopped());
 }

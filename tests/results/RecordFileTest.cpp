@@ -39,11 +39,11 @@ TEST_F(ResultsTable, FirstHandWritesSectionOneWithEveryLine)
     classIniFile ini;
     ini.INIFileName(HandRecordPath());
     for (int i = 0; i < 8; ++i) {
-        const int count = f->Score->State(i)->ListCount();
+        const int count = f->Results.Score->State(i)->ListCount();
         EXPECT_EQ(ini.GetIniKey("juNum:1", QString("count( %1 )").arg(i)), QString::number(count));
         for (int j = 0; j < count; ++j)
             EXPECT_EQ(ini.GetIniKey("juNum:1", QString("count( %1 )( %2 )").arg(i).arg(j)),
-                      f->Score->State(i)->List(j))
+                      f->Results.Score->State(i)->List(j))
                 << i << " " << j;
     }
     // Empty lines are written as empty values, key and all; the file is GBK.
@@ -57,67 +57,67 @@ TEST_F(ResultsTable, FirstHandWritesSectionOneWithEveryLine)
 TEST_F(ResultsTable, ReloadingAnEarlierHandReplacesTheBoard)
 {
     for (int i = 0; i < 8; ++i)
-        Fill(f->Score->State(i), {QString("hand2 list%1").arg(i), "", "第2游"});
-    SaveHandRecord(*f, 2);
+        Fill(f->Results.Score->State(i), {QString("hand2 list%1").arg(i), "", "第2游"});
+    SaveHandRecord(f->Results, 2);
     for (int i = 0; i < 8; ++i)
-        Fill(f->Score->State(i),
+        Fill(f->Results.Score->State(i),
              {"hand3 a", "hand3 b", "hand3 c", "hand3 d", QString("hand3 list%1").arg(i)});
-    SaveHandRecord(*f, 3);
+    SaveHandRecord(f->Results, 3);
 
-    LoadHandRecord(*f, 2);
+    LoadHandRecord(f->Results, 2);
     for (int i = 0; i < 8; ++i)
-        EXPECT_EQ(Lines(f->Score->State(i)),
+        EXPECT_EQ(Lines(f->Results.Score->State(i)),
                   (QStringList{QString("hand2 list%1").arg(i), " ", "第2游"}))
             << i;
 
     // Fewer lines on the board than the page: the board grows.
-    Fill(f->Score->State(0), {"x"});
-    LoadHandRecord(*f, 3);
-    EXPECT_EQ(Lines(f->Score->State(0)),
+    Fill(f->Results.Score->State(0), {"x"});
+    LoadHandRecord(f->Results, 3);
+    EXPECT_EQ(Lines(f->Results.Score->State(0)),
               (QStringList{"hand3 a", "hand3 b", "hand3 c", "hand3 d", "hand3 list0"}));
 }
 
 TEST_F(ResultsTable, MissingOrDamagedPagesLeaveTheBoard)
 {
     for (int i = 0; i < 8; ++i)
-        Fill(f->Score->State(i), {QString("kept %1").arg(i), ""});
+        Fill(f->Results.Score->State(i), {QString("kept %1").arg(i), ""});
     const auto kept = [&] {
         for (int i = 0; i < 8; ++i)
-            if (Lines(f->Score->State(i)) != QStringList{QString("kept %1").arg(i), ""})
+            if (Lines(f->Results.Score->State(i)) != QStringList{QString("kept %1").arg(i), ""})
                 return false;
         return true;
     };
 
-    LoadHandRecord(*f, 1); // no file at all
+    LoadHandRecord(f->Results, 1); // no file at all
     EXPECT_TRUE(kept());
-    LoadHandRecord(*f, 0);
+    LoadHandRecord(f->Results, 0);
     EXPECT_TRUE(kept());
 
     classIniFile ini;
     ini.INIFileName(HandRecordPath());
     ini.WriteIniKey("juNum:1", "count( 0 )", "1");
     ini.WriteIniKey("juNum:1", "count( 0 )( 0 )", "one");
-    LoadHandRecord(*f, 7); // file present, section missing
+    LoadHandRecord(f->Results, 7); // file present, section missing
     EXPECT_TRUE(kept());
 
     for (const char* bad : {"abc", "-3", "99999999", "1e400"}) {
         ini.WriteIniKey("juNum:4", "count( 2 )", bad);
-        LoadHandRecord(*f, 4);
+        LoadHandRecord(f->Results, 4);
         EXPECT_TRUE(kept()) << bad;
     }
     // A count with a missing line key shows that line as one space.
     ini.WriteIniKey("juNum:5", "count( 1 )", "2.4");
     ini.WriteIniKey("juNum:5", "count( 1 )( 0 )", "first");
-    LoadHandRecord(*f, 5);
-    EXPECT_EQ(Lines(f->Score->State(1)), (QStringList{"first", " "}));
-    EXPECT_EQ(Lines(f->Score->State(0)), (QStringList{"kept 0", ""}));
+    LoadHandRecord(f->Results, 5);
+    EXPECT_EQ(Lines(f->Results.Score->State(1)), (QStringList{"first", " "}));
+    EXPECT_EQ(Lines(f->Results.Score->State(0)), (QStringList{"kept 0", ""}));
 }
 
 TEST_F(ResultsTable, RecordFileGoneBetweenHandsIsWrittenAgain)
 {
     DeliverHand({Draw(1), Draw(2), Draw(4), Draw(8)});
     ASSERT_TRUE(QFile::remove(HandRecordPath()));
-    f->Table.HandsPlayed = 0; // what the table reset leaves
+    f->Window.Table.HandsPlayed = 0; // what the table reset leaves
     DeliverHand({Draw(1), Draw(2), Draw(4), Draw(8)});
     const QString text = ReadRecordFile();
     EXPECT_TRUE(text.contains("[juNum:1]"));

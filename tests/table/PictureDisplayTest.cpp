@@ -90,13 +90,14 @@ TEST(PictureDisplay, RejectedCardCodeMinimisesTheTableAndRestoresTheHall)
     platform::ExitRecorder exits;
 
     for (int code : {34, 130, 0, 2, 66, -5}) {
-        auto f = BuiltTable(1.0);
-        f->show();
-        ShowCardFace(*f, 0, 5, 44);
+        auto client = BuiltClient(1.0); // app restores the hall
+        TableForm& w = client->Window;
+        w.show();
+        ShowCardFace(w, 0, 5, 44);
         const int before = restores;
-        ShowCardFace(*f, 0, 5, code);
-        EXPECT_EQ(platform::GetWindowState(f.get()), platform::WindowState::Minimized) << code;
-        EXPECT_TRUE(Shows(f->cardImage0(5), 44)) << code;
+        ShowCardFace(w, 0, 5, code);
+        EXPECT_EQ(platform::GetWindowState(&w), platform::WindowState::Minimized) << code;
+        EXPECT_TRUE(Shows(w.cardImage0(5), 44)) << code;
         EXPECT_TRUE(WaitFor([&] { return restores > before; }, 2000))
             << "code " << code << " did not restore the hall";
     }

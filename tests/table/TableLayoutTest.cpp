@@ -190,7 +190,7 @@ TEST(TableLayout, PlayedCardsOfTheOtherPositionsByCountBand)
                      << "scale " << c.scale << " position " << c.position << " n " << c.n);
         PlacePlayedCards(*f, c.position, 4, c.n);
         EXPECT_EQ(f->Table.Seats[std::size_t(c.position)].PlayAnchorX, c.anchor);
-        MainForm::ImageArray& cards = *f->cardImage(c.position);
+        TableForm::ImageArray& cards = *f->cardImage(c.position);
         EXPECT_EQ(cards(4)->pos(), c.firstCard);
         EXPECT_EQ(cards(5)->x(), c.secondLeft);
         EXPECT_TRUE(cards(4 + c.n - 1)->isVisibleTo(f.get()));

@@ -1,7 +1,7 @@
 #include "table/TableState.h"
 
-#include "app/MainForm.h"
 #include "protocol/SeatView.h"
+#include "table/TableForm.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ TEST(TableState, PositionOfIsRelativeToTheOwnSeat)
 
 TEST(TableState, ClearSeatEmptiesRecordAndControls)
 {
-    MainForm f;
+    TableForm f;
     PlayerProfile& p = f.Table.Profiles[2];
     f.Table.Seats[2].Account = QStringLiteral("bob");
     p.Nickname = QStringLiteral("Bob");

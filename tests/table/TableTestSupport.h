@@ -1,24 +1,41 @@
-// A table window built the way start-up builds it, at either layout scale.
+// A table window alone, built the way start-up builds it, at either layout scale.
 #pragma once
 
-#include "app/MainForm.h"
 #include "table/PictureTables.h"
+#include "app/MainForm.h"
+#include "table/TableForm.h"
+#include "table/TableEvents.h"
 #include "table/TableLayout.h"
 
 #include <memory>
 
 inline constexpr double SmallScale = 800.0 / 1024;
 
-inline std::unique_ptr<MainForm> BuiltTable(double scale)
+inline void BuildTable(TableForm& f, double scale)
+{
+    f.LayoutScaleX = f.LayoutScaleY = scale;
+    const QSize area = scale == 1.0 ? QSize(1024, 768) : QSize(800, 600);
+    f.resize(area);
+    f.Pic1->setGeometry(QRect(QPoint(0, 0), area));
+    BuildPictureTables(f.Pictures, scale);
+    BuildPlayerPanels(f);
+    BuildPlayArea(f);
+}
+
+inline std::unique_ptr<TableForm> BuiltTable(double scale)
+{
+    auto f = std::make_unique<TableForm>();
+    ConnectTableEvents(*f); // the window's own look and hover wiring
+    BuildTable(*f, scale);
+    return f;
+}
+
+// The whole client on such a window: for what goes through the button row's clicks and the side
+// windows.
+inline std::unique_ptr<MainForm> BuiltClient(double scale)
 {
     auto f = std::make_unique<MainForm>();
-    f->LayoutScaleX = f->LayoutScaleY = scale;
-    const QSize area = scale == 1.0 ? QSize(1024, 768) : QSize(800, 600);
-    f->resize(area);
-    f->Pic1->setGeometry(QRect(QPoint(0, 0), area));
-    BuildPictureTables(f->Pictures, scale);
-    BuildPlayerPanels(*f);
-    BuildPlayArea(*f);
+    BuildTable(f->Window, scale);
     return f;
 }
 

@@ -40,14 +40,14 @@ namespace
 
 void Construct(MainForm& f)
 {
-    SizeTableForScreen(f, platform::ScreenSize());
-    BuildPictureTables(f.Pictures, f.LayoutScaleX);
-    BuildPlayerPanels(f);
-    BuildPlayArea(f);
+    SizeTableForScreen(f.Window, platform::ScreenSize());
+    BuildPictureTables(f.Window.Pictures, f.Window.LayoutScaleX);
+    BuildPlayerPanels(f.Window);
+    BuildPlayArea(f.Window);
 
-    ShowLocation(f, QStringLiteral("休闲一区 第8桌"));
-    f.Sysmsg(0)->Clear();
-    f.Sysmsg(0)->AddItem(QStringLiteral("正在连接服务器..."));
+    ShowLocation(f.Window, QStringLiteral("休闲一区 第8桌"));
+    f.Window.Sysmsg(0)->Clear();
+    f.Window.Sysmsg(0)->AddItem(QStringLiteral("正在连接服务器..."));
 }
 
 struct Player {
@@ -66,21 +66,23 @@ void SeatPlayers(MainForm& f)
                                {"北风", "m5", 23000, "进士", 35}};
     for (int p = 0; p < 4; ++p) {
         const Player& pl = players[p];
-        f.Nid(p)->SetCaption(QString::fromUtf8(pl.name));
-        f.Cash(p)->SetCaption(QStringLiteral("%1金币").arg(pl.coins, 0, 'f', 0));
-        f.Level(p)->SetCaption(QString::fromUtf8(pl.level));
+        f.Window.Nid(p)->SetCaption(QString::fromUtf8(pl.name));
+        f.Window.Cash(p)->SetCaption(QStringLiteral("%1金币").arg(pl.coins, 0, 'f', 0));
+        f.Window.Level(p)->SetCaption(QString::fromUtf8(pl.level));
         const int v = AvatarPictureIndex(QLatin1String(pl.avatar));
         if (v >= 0)
-            ShowResourcePicture(f.Tou(p), PictureIdOf(f.Pictures.AvatarPics[std::size_t(v)]));
-        f.ImgDefen(p)->show();
-        f.LblDefen(p)->SetCaption(QString::number(pl.points));
-        f.LblDefen(p)->show();
-        f.LblDefen(p)->raise();
+            ShowResourcePicture(f.Window.Tou(p),
+                                PictureIdOf(f.Window.Pictures.AvatarPics[std::size_t(v)]));
+        f.Window.ImgDefen(p)->show();
+        f.Window.LblDefen(p)->SetCaption(QString::number(pl.points));
+        f.Window.LblDefen(p)->show();
+        f.Window.LblDefen(p)->raise();
         if (p == 1 || p == 3) {
             const int mark = ReadyMarkIndex(pl.coins);
-            ShowResourcePicture(f.OK(p), PictureIdOf(f.Pictures.ReadyMarkPics[std::size_t(mark)]));
-            f.OK(p)->show();
-            f.OK(p)->raise();
+            ShowResourcePicture(f.Window.OK(p),
+                                PictureIdOf(f.Window.Pictures.ReadyMarkPics[std::size_t(mark)]));
+            f.Window.OK(p)->show();
+            f.Window.OK(p)->raise();
         }
     }
 }
@@ -91,67 +93,67 @@ void PlayScene(MainForm& f)
 
     // Own hand of 13 in hand order (kings, tens, fives first), two cards raised.
     const int hand[] = {61, 13, 42, 21, 17, 51, 47, 30, 44, 59, 25, 7, 4};
-    SeatRecord& own = f.Table.Seats[0];
+    SeatRecord& own = f.Window.Table.Seats[0];
     own.HandCount = 13;
     for (int i = 0; i < 13; ++i) {
         own.HandPicture[std::size_t(i)] = std::int16_t(i);
-        ShowCardFace(f, 0, i, hand[i]);
+        ShowCardFace(f.Window, 0, i, hand[i]);
     }
-    PlaceOwnHand(f, 13, false);
+    PlaceOwnHand(f.Window, 13, false);
     for (int slot : {7, 8}) {
-        platform::ImageControl* card = f.cardImage0(own.HandPicture[std::size_t(slot)]);
-        card->move(card->x(), f.Table.HandBaseLine - card->height() / 5);
+        platform::ImageControl* card = f.Window.cardImage0(own.HandPicture[std::size_t(slot)]);
+        card->move(card->x(), f.Window.Table.HandBaseLine - card->height() / 5);
     }
 
     // The own pair of sixes just played.
-    ShowCardFace(f, 0, 13, 6);
-    ShowCardFace(f, 0, 14, 54);
+    ShowCardFace(f.Window, 0, 13, 6);
+    ShowCardFace(f.Window, 0, 14, 54);
     const int pair[] = {13, 14};
-    PlaceOwnPlayedCards(f, pair, 2);
+    PlaceOwnPlayedCards(f.Window, pair, 2);
 
     // Left: a straight; top: three sevens, then a pass; right: a bomb of four eights.
     const int straight[] = {9, 26, 43, 60, 45};
     for (int i = 0; i < 5; ++i)
-        ShowCardFace(f, 1, i, straight[i]);
-    PlacePlayedCards(f, 1, 0, 5);
+        ShowCardFace(f.Window, 1, i, straight[i]);
+    PlacePlayedCards(f.Window, 1, 0, 5);
     const int trio[] = {23, 39, 55};
     for (int i = 0; i < 3; ++i)
-        ShowCardFace(f, 2, i, trio[i]);
-    PlacePlayedCards(f, 2, 0, 3);
+        ShowCardFace(f.Window, 2, i, trio[i]);
+    PlacePlayedCards(f.Window, 2, 0, 3);
     const int bomb[] = {8, 24, 40, 56};
     for (int i = 0; i < 4; ++i)
-        ShowCardFace(f, 3, i, bomb[i]);
-    PlacePlayedCards(f, 3, 0, 4);
+        ShowCardFace(f.Window, 3, i, bomb[i]);
+    PlacePlayedCards(f.Window, 3, 0, 4);
 
-    PlaceFan(f, 1, 14);
-    PlaceFan(f, 2, 7);
-    PlaceFan(f, 3, 2);
+    PlaceFan(f.Window, 1, 14);
+    PlaceFan(f.Window, 2, 7);
+    PlaceFan(f.Window, 3, 2);
 
-    SetButtonPicture(235, f.Speak(2));
-    f.Speak(2)->show();
-    f.Speak(2)->raise();
-    ShowResourcePicture(f.Speak(3), PictureIdOf(f.Pictures.BubblePics[14]));
-    f.Speak(3)->show();
-    f.Speak(3)->raise();
+    SetButtonPicture(235, f.Window.Speak(2));
+    f.Window.Speak(2)->show();
+    f.Window.Speak(2)->raise();
+    ShowResourcePicture(f.Window.Speak(3), PictureIdOf(f.Window.Pictures.BubblePics[14]));
+    f.Window.Speak(3)->show();
+    f.Window.Speak(3)->raise();
 
-    ShowResourcePicture(f.first(2), PictureIdOf(f.Pictures.FinishOrderPics[0]));
-    f.first(2)->show();
-    f.first(2)->raise();
+    ShowResourcePicture(f.Window.first(2), PictureIdOf(f.Window.Pictures.FinishOrderPics[0]));
+    f.Window.first(2)->show();
+    f.Window.first(2)->raise();
 
-    PlaceCountdownClock(f, 0);
-    f.Number->SetCaption(QStringLiteral("12"));
-    f.Time_Img->show();
-    f.Number->show();
-    f.Time_Img->raise();
-    f.Number->raise();
+    PlaceCountdownClock(f.Window, 0);
+    f.Window.Number->SetCaption(QStringLiteral("12"));
+    f.Window.Time_Img->show();
+    f.Window.Number->show();
+    f.Window.Time_Img->raise();
+    f.Window.Number->raise();
 
-    f.lab_fenshu->SetCaption(QStringLiteral("35"));
-    f.Sysmsg(0)->Clear();
-    f.Sysmsg(0)->AddItem(QStringLiteral("欢迎来到 Tolvane！"));
-    f.Sysmsg(1)->Clear();
-    f.Sysmsg(1)->AddItem(QStringLiteral("老王：快点出牌吧"));
+    f.Window.lab_fenshu->SetCaption(QStringLiteral("35"));
+    f.Window.Sysmsg(0)->Clear();
+    f.Window.Sysmsg(0)->AddItem(QStringLiteral("欢迎来到 Tolvane！"));
+    f.Window.Sysmsg(1)->Clear();
+    f.Window.Sysmsg(1)->AddItem(QStringLiteral("老王：快点出牌吧"));
 
-    AnNiuMouseMove(f, 7);
+    AnNiuMouseMove(f.Window, 7);
 }
 
 bool Save(QWidget& w, const QString& path)
@@ -193,13 +195,13 @@ void FinishHand(MainForm& f)
 {
     SeatPlayers(f);
     for (int p = 0; p < 4; ++p) {
-        f.Score->ID(p)->SetCaption(f.Nid(p)->Caption());
-        f.Score->Tou(p)->SetPicture(f.Tou(p)->Picture());
+        f.Results.Score->ID(p)->SetCaption(f.Window.Nid(p)->Caption());
+        f.Results.Score->Tou(p)->SetPicture(f.Window.Tou(p)->Picture());
     }
-    f.Table.Seats[0].SeatFlag = 1;
-    f.Table.Seats[1].SeatFlag = 8;
-    f.Table.Seats[2].SeatFlag = 4;
-    f.Table.Seats[3].SeatFlag = 2;
+    f.Window.Table.Seats[0].SeatFlag = 1;
+    f.Window.Table.Seats[1].SeatFlag = 8;
+    f.Window.Table.Seats[2].SeatFlag = 4;
+    f.Window.Table.Seats[3].SeatFlag = 2;
     const auto word = [](int suitFlag, int rank, int id) {
         return std::uint32_t(rules::MakeCard(suitFlag, rank, id));
     };
@@ -211,7 +213,7 @@ void FinishHand(MainForm& f)
                {word(4, 13, 36), word(2, 10, 19), word(1, 5, 1)}),
     };
     for (const wire::Packet& p : results)
-        OnHandResult(f, p);
+        OnHandResult(f.Results, f.Audio, f.Window, p);
 }
 
 } // namespace
@@ -237,34 +239,34 @@ int main(int argc, char** argv)
     {
         MainForm f;
         Construct(f);
-        ok = Save(f, QStringLiteral("%1/table-empty-%2.png").arg(out, tag)) && ok;
+        ok = Save(f.Window, QStringLiteral("%1/table-empty-%2.png").arg(out, tag)) && ok;
     }
     {
         MainForm f;
         Construct(f);
         PlayScene(f);
-        ok = Save(f, QStringLiteral("%1/table-midhand-%2.png").arg(out, tag)) && ok;
+        ok = Save(f.Window, QStringLiteral("%1/table-midhand-%2.png").arg(out, tag)) && ok;
     }
     {
         MainForm f;
         Construct(f);
         PlayScene(f);
-        f.ChuPai->ShowNotice();
-        ok = Save(f, QStringLiteral("%1/table-notice-%2.png").arg(out, tag)) && ok;
+        f.Play.ChuPai->ShowNotice();
+        ok = Save(f.Window, QStringLiteral("%1/table-notice-%2.png").arg(out, tag)) && ok;
     }
     {
         MainForm f;
         Construct(f);
         FinishHand(f);
-        ok = Save(f, QStringLiteral("%1/table-after-hand-%2.png").arg(out, tag)) && ok;
-        ok = Save(*f.Score, QStringLiteral("%1/record-board-%2.png").arg(out, tag)) && ok;
-        f.Table.InGame = true;
-        ToggleExitWindow(f);
-        ok = Save(*f.frmExit, QStringLiteral("%1/exit-%2.png").arg(out, tag)) && ok;
-        ok = Save(*f.Talk, QStringLiteral("%1/chat-%2.png").arg(out, tag)) && ok;
-        ok = Save(*f.huifu, QStringLiteral("%1/phrases-%2.png").arg(out, tag)) && ok;
-        LoadSettingsWindow(f);
-        ok = Save(*f.VosSet, QStringLiteral("%1/settings-%2.png").arg(out, tag)) && ok;
+        ok = Save(f.Window, QStringLiteral("%1/table-after-hand-%2.png").arg(out, tag)) && ok;
+        ok = Save(*f.Results.Score, QStringLiteral("%1/record-board-%2.png").arg(out, tag)) && ok;
+        f.Window.Table.InGame = true;
+        ToggleExitWindow(f.Lobby, f.Window);
+        ok = Save(*f.Lobby.frmExit, QStringLiteral("%1/exit-%2.png").arg(out, tag)) && ok;
+        ok = Save(*f.Chat.Talk, QStringLiteral("%1/chat-%2.png").arg(out, tag)) && ok;
+        ok = Save(*f.Chat.huifu, QStringLiteral("%1/phrases-%2.png").arg(out, tag)) && ok;
+        LoadSettingsWindow(f.Audio, f.Window);
+        ok = Save(*f.Audio.VosSet, QStringLiteral("%1/settings-%2.png").arg(out, tag)) && ok;
     }
     {
         // Effects off and the second cloth chosen: the toggles show the other pictures and the
@@ -272,11 +274,12 @@ int main(int argc, char** argv)
         MainForm f;
         Construct(f);
         PlayScene(f);
-        ToggleSettingsWindow(f);
-        SettingsToggleClick(f, SettingsWindow::Effects);
-        SettingsToggleClick(f, SettingsWindow::Background);
-        ok = Save(*f.VosSet, QStringLiteral("%1/settings-toggled-%2.png").arg(out, tag)) && ok;
-        ok = Save(f, QStringLiteral("%1/table-blue-%2.png").arg(out, tag)) && ok;
+        ToggleSettingsWindow(f.Audio, f.Window);
+        SettingsToggleClick(f.Audio, f.Window, SettingsWindow::Effects);
+        SettingsToggleClick(f.Audio, f.Window, SettingsWindow::Background);
+        ok =
+            Save(*f.Audio.VosSet, QStringLiteral("%1/settings-toggled-%2.png").arg(out, tag)) && ok;
+        ok = Save(f.Window, QStringLiteral("%1/table-blue-%2.png").arg(out, tag)) && ok;
     }
     if (screen == QSize(1024, 768)) {
         HallOptions options;

@@ -1,4 +1,4 @@
-#include "chat/SideWindows.h"
+#include "table/SideWindows.h"
 
 #include <QWidget>
 

@@ -1,0 +1,15 @@
+// What the results keep beside the table window: the hand results and the record windows.
+#pragma once
+
+#include "results/ResultsState.h"
+
+class ScoreWindow;
+class HeroWindow;
+class InformationWindow;
+
+struct ResultsParts {
+    ResultsState State;           // hand results kept across the four packets and the table
+    ScoreWindow* Score = nullptr; // the record board; app creates the windows on the table window
+    HeroWindow* Hero = nullptr;
+    InformationWindow* Information = nullptr; // player profile on avatar hover
+};
