@@ -87,13 +87,15 @@ bench: build
 
 # Debian packages (debian/) into build/packages/, built from a copy of the tree (tracked and
 # new files) so that dpkg-buildpackage leaves the checkout alone; lintian fails it on an error.
+# debhelper gives the build its own HOME, so ccache is told where the shared cache is.
 PACKAGE_TREE := build/package-build/tolvane
 package: deps
 	rm -rf build/package-build build/packages
 	mkdir -p $(PACKAGE_TREE) build/packages
 	git ls-files -z --cached --others --exclude-standard | \
 	  tar --null --files-from=- --ignore-failed-read -cf - | tar -xf - -C $(PACKAGE_TREE)
-	cd $(PACKAGE_TREE) && dpkg-buildpackage --build=binary --no-sign -j$(JOBS)
+	cd $(PACKAGE_TREE) && CCACHE_DIR="$$(ccache -k cache_dir)" \
+	  dpkg-buildpackage --build=binary --no-sign -j$(JOBS)
 	mv build/package-build/*.deb build/package-build/*.changes build/package-build/*.buildinfo \
 	  build/packages/
 	lintian --fail-on error --info --display-info build/packages/*.changes
