@@ -12,6 +12,7 @@
 #include "protocol/Dispatcher.h"
 #include "protocol/KeepAlive.h"
 #include "protocol/Reconnect.h"
+#include "results/ScoreWindow.h"
 #include "table/ButtonRow.h"
 #include "table/PictureDisplay.h"
 #include "table/PumpTimer.h"
@@ -239,6 +240,8 @@ void ContinueCountdownStep(MainForm& f)
             ClearHandsAndQueues(f.Results, f.Window);
             t.TableCleared = true;
         }
+        if (f.Results.Score != nullptr)
+            f.Results.Score->hide(); // as a click on 继续 does
         QueueReady(f);
         s.Flag = false;
     }

@@ -70,6 +70,9 @@ void ContinueClick(ResultsParts& results, ChatParts& chat, TableForm& f)
     f.Time_Img->hide();
     f.Number->hide();
     f.Table.ButtonLocked[2] = true;
+    // The last hand's board would cover the next hand's plays and most of the own hand.
+    if (results.Score != nullptr)
+        results.Score->hide();
 
     if (!f.Table.TableCleared) {
         ClearTableView(chat, f);

@@ -7,6 +7,7 @@
 #include "platform/WindowMessages.h"
 #include "platform/WindowOps.h"
 #include "protocol/KeepAlive.h"
+#include "results/ScoreWindow.h"
 #include "table/PumpTimer.h"
 
 namespace
@@ -160,6 +161,7 @@ TEST_F(Pump, ContinueCountdownClearsTheTableAndSendsReady)
     Receive(f, Numbered(250, 7), 100);
     f.Window.Pump.ReceivePending.Clear();
     f.Window.Pump.ContinueCountdown.Arm();
+    f.Results.Score->show(); // the last hand's board
 
     Ticks(f, 16 * 20 - 1);
     EXPECT_EQ(f.Window.Transport.QueuedBytes(), 0u);
@@ -175,6 +177,7 @@ TEST_F(Pump, ContinueCountdownClearsTheTableAndSendsReady)
     EXPECT_EQ(t.Seats[1].HandCount, 0);
     EXPECT_FALSE(f.Window.cardImage1(3)->isVisibleTo(&f.Window));
     EXPECT_EQ(f.Window.Transport.UnreadBytes(), 100u);
+    EXPECT_FALSE(f.Results.Score->isVisible()) << "the board would cover the next hand";
 
     // Already cleared by the continue button: only the ready message.
     t.Countdown = 0;

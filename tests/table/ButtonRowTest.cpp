@@ -6,6 +6,7 @@
 #include "platform/WindowOps.h"
 #include "results/HeroWindow.h"
 #include "results/InformationWindow.h"
+#include "results/ScoreWindow.h"
 #include "table/WebView.h"
 
 #include <QApplication>
@@ -92,8 +93,8 @@ TEST(ButtonRow, HoverShowsTheHoverPictureOnceAndTheTableAreaPutsItBack)
     EXPECT_TRUE(Shows(f->Window.AnNiu(5), 163));
 
     // Leaving a button for anything (a side window, another control) puts it back too.
-    for (QWidget* button :
-         {static_cast<QWidget*>(f->Window.AnNiu(5)), static_cast<QWidget*>(f->Window.Operation(0))}) {
+    for (QWidget* button : {static_cast<QWidget*>(f->Window.AnNiu(5)),
+                            static_cast<QWidget*>(f->Window.Operation(0))}) {
         MoveMouseOver(button);
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(button, &leave);
@@ -108,8 +109,9 @@ TEST(ButtonRow, LeavingTheAvatarsForTheTableOrTheTopBarHidesThePlayerInformation
 {
     auto f = BuiltClient(1.0);
     f->Window.show();
-    for (QWidget* over : {static_cast<QWidget*>(f->Window.Pic1), static_cast<QWidget*>(f->Window.imgDinglan),
-                          static_cast<QWidget*>(f->Window.imgDilan)}) {
+    for (QWidget* over :
+         {static_cast<QWidget*>(f->Window.Pic1), static_cast<QWidget*>(f->Window.imgDinglan),
+          static_cast<QWidget*>(f->Window.imgDilan)}) {
         f->Results.Information->show();
         MoveMouseOver(over);
         EXPECT_FALSE(f->Results.Information->isVisible()) << over->objectName().toStdString();
@@ -151,9 +153,11 @@ TEST(ButtonRow, ContinueClickedTwiceQueuesOneReadyMessage)
     f->Window.Pump.ContinueCountdown.Arm();
     f->Window.Time_Img->show();
     f->Window.Number->show();
+    f->Results.Score->show(); // the last hand's board
 
     Click(f->Window.AnNiu(2));
     Click(f->Window.AnNiu(2));
+    EXPECT_FALSE(f->Results.Score->isVisible()) << "the board would cover the next hand";
 
     EXPECT_EQ(f->Window.Transport.QueuedBytes(), wire::PacketSize);
     wire::Packet sent;
@@ -211,7 +215,8 @@ TEST(ButtonRow, ExitButtonAndEscapeToggleTheConfirmationCentred)
     PressKey(&f->Window, Qt::Key_Escape);
     ASSERT_TRUE(f->Lobby.frmExit->isVisible());
     EXPECT_TRUE(f->Lobby.frmExit->Label2->isVisibleTo(f->Lobby.frmExit));
-    const QPoint offCentre = f->Lobby.frmExit->frameGeometry().center() - f->Window.frameGeometry().center();
+    const QPoint offCentre =
+        f->Lobby.frmExit->frameGeometry().center() - f->Window.frameGeometry().center();
     EXPECT_LE(offCentre.manhattanLength(), 2) << offCentre.x() << "," << offCentre.y();
     PressKey(&f->Window, Qt::Key_Escape);
     EXPECT_FALSE(f->Lobby.frmExit->isVisible());
