@@ -2,6 +2,7 @@
 
 #include "audio/AudioParts.h"
 #include "platform/WindowOps.h"
+#include "play/HandSelection.h"
 #include "play/PlayParts.h"
 #include "play/ReceivedPlay.h"
 #include "play/TableCards.h"
@@ -49,6 +50,10 @@ void ShowTurn(PlayParts& play, AudioParts& audio, TableForm& f, const wire::Turn
     const bool opensTrick = sub == TurnOpensTrick || sub == TurnEndsHand;
     const int actor = PositionOf(t, m.actorFlag);
     const int next = PositionOf(t, m.nextFlag);
+    // Cards still raised when the own turn ends unplayed (a hint, say) would be played unasked
+    // at a later turn. Those raised while others act are the user's choice and stay.
+    if (t.OwnTurn && actor == 0)
+        LowerAllCards(f);
 
     // The last turn's marks go: bubbles, turn buttons.
     t.MustLead = sub == TurnOpensTrick;

@@ -1,5 +1,6 @@
 #include "PlayFixture.h"
 #include "TestWait.h"
+#include "play/HandSelection.h"
 #include "play/TableCards.h"
 #include "play/TurnButtons.h"
 
@@ -36,6 +37,25 @@ TEST_F(Turns, OpeningTheTrickToTheUserOffersPlayAndHintOnly)
     const QObjectList& stack = f.Window.Number->parentWidget()->children();
     EXPECT_EQ(f.Window.Time_Img->parentWidget(), f.Window.Number->parentWidget());
     EXPECT_GT(stack.indexOf(f.Window.Number), stack.indexOf(f.Window.Time_Img));
+}
+
+TEST_F(Turns, CardsRaisedAtAnOwnTurnLeftUnplayedGoDownThoseRaisedMeanwhileStay)
+{
+    const auto raised = [&] {
+        int n = 0;
+        for (bool up : RaisedSlots(f.Window))
+            n += up;
+        return n;
+    };
+    Send(TurnPacket(1, 1, 1)); // the user leads
+    RaiseSlots(f.Window, {0, 1});
+    ASSERT_EQ(raised(), 2);
+    Send(TurnPacket(1, 8, 0)); // the turn ran out and the seat passed
+    EXPECT_EQ(raised(), 0) << "a later 出牌 would play cards the user never chose";
+
+    RaiseSlots(f.Window, {2}); // chosen while others play
+    Send(TurnPacket(8, 1, 0, {MakeCard(Hearts, 9, 0)}, Single, 0));
+    EXPECT_EQ(raised(), 1);
 }
 
 TEST_F(Turns, OrdinaryOwnTurnOffersAllThreeButtons)
