@@ -555,8 +555,11 @@ GameTable* GameServer::tableForNewcomer()
             [this, table](const QByteArray& a) { sessions_.release(a, table); });
     table->setResultKeeper([this, table](std::array<PlayerProfile, 4>& profiles,
                                          const std::array<HandScoring::SeatOutcome, 4>& outcomes) {
+        std::array<PlayerProfile, 4> before;
+        for (int i = 0; i < 4; ++i)
+            before[i] = table->profileOf(i);
         return keeper_.keep(
-            profiles, outcomes,
+            before, profiles, outcomes,
             HandAudit::Finished(serverId(), table->id(), table->handsPlayed(), profiles, outcomes));
     });
     connect(table, &GameTable::handVoided, this,

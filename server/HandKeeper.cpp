@@ -27,7 +27,8 @@ PlayerProfile HandKeeper::ProfileOf(const PlayerRecord& r)
     return p;
 }
 
-bool HandKeeper::keep(std::array<PlayerProfile, 4>& profiles,
+bool HandKeeper::keep(const std::array<PlayerProfile, 4>& before,
+                      std::array<PlayerProfile, 4>& profiles,
                       const std::array<HandScoring::SeatOutcome, 4>& outcomes,
                       const HandRecord& record) const
 {
@@ -36,7 +37,22 @@ bool HandKeeper::keep(std::array<PlayerProfile, 4>& profiles,
     for (int i = 0; i < 4; ++i) {
         if (profiles[i].bot)
             continue;
-        changes.push_back({profiles[i].account, outcomes[i].coinChange, outcomes[i].delta});
+        const PlayerProfile& p = before[i];
+        PlayerRecord start;
+        start.account = p.account;
+        start.nickname = p.nickname;
+        start.avatar = p.avatar;
+        start.sex = p.sex;
+        start.region = p.region;
+        start.title = p.title;
+        start.coins = p.coins;
+        start.scorePoints = p.scorePoints;
+        start.credit = p.credit;
+        start.logins = p.logins;
+        start.drops = p.drops;
+        start.wins = p.wins;
+        start.losses = p.losses;
+        changes.push_back({profiles[i].account, outcomes[i].coinChange, outcomes[i].delta, start});
         seats.push_back(i);
     }
     if (!storage_)

@@ -17,8 +17,9 @@ public:
 
     // Stores the humans' changes and the hand's audit row in one transaction; on success their
     // profiles become what is stored (which also counts hands they finished on other servers
-    // meanwhile). False when nothing was kept.
-    bool keep(std::array<PlayerProfile, 4>& profiles,
+    // meanwhile). A human without a row yet gets one from `before` (the seats as the hand
+    // began). False when nothing was kept.
+    bool keep(const std::array<PlayerProfile, 4>& before, std::array<PlayerProfile, 4>& profiles,
               const std::array<HandScoring::SeatOutcome, 4>& outcomes,
               const HandRecord& record) const;
 

@@ -225,43 +225,43 @@ std::optional<PlayerRecord> SqlStorage::loadPlayer(const PlayerRecord& fresh, QS
     if (!ensureOpen(error))
         return std::nullopt;
     QSqlQuery q(database());
-    if (!run(q,
-             QStringLiteral("INSERT INTO players (account, nickname, avatar, sex, region, title, "
-                            "coins, score_points, credit) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) "
-                            "ON CONFLICT (account) DO NOTHING"),
-             {Text(fresh.account), fresh.nickname, QString::fromLatin1(fresh.avatar), fresh.sex,
-              fresh.region, fresh.title, qint64(fresh.coins), qint64(fresh.scorePoints),
-              qint64(fresh.credit)},
-             error))
+    if (!run(q, QStringLiteral("SELECT %1 FROM players WHERE account = ?").arg(PlayerColumns),
+             {Text(fresh.account)}, error))
         return std::nullopt;
-    return select(fresh.account, error);
+    return q.next() ? RecordFrom(q) : fresh;
 }
 
-bool SqlStorage::updateOne(const QString& sql, const QByteArray& account, QString* error)
+bool SqlStorage::insertPlayer(const QByteArray& account, const PlayerRecord& r, QString* error)
+{
+    QSqlQuery q(database());
+    return run(q,
+               QStringLiteral("INSERT INTO players (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                              "?, ?, ?) ON CONFLICT (account) DO NOTHING")
+                   .arg(PlayerColumns),
+               {Text(account), r.nickname, QString::fromLatin1(r.avatar), r.sex, r.region, r.title,
+                qint64(r.coins), qint64(r.scorePoints), qint64(r.credit), r.logins, r.drops, r.wins,
+                r.losses, r.hands},
+               error);
+}
+
+bool SqlStorage::updateStored(const QString& sql, const QByteArray& account, QString* error)
 {
     if (!ensureOpen(error))
         return false;
     QSqlQuery q(database());
-    if (!run(q, sql, {Text(account)}, error))
-        return false;
-    if (q.numRowsAffected() != 1) {
-        *error = QStringLiteral("database %1: player %2 is not stored")
-                     .arg(description_, QString::fromLatin1(account));
-        return false;
-    }
-    return true;
+    return run(q, sql, {Text(account)}, error);
 }
 
 bool SqlStorage::countLogin(const QByteArray& account, QString* error)
 {
-    return updateOne(QStringLiteral("UPDATE players SET logins = logins + 1 WHERE account = ?"),
-                     account, error);
+    return updateStored(QStringLiteral("UPDATE players SET logins = logins + 1 WHERE account = ?"),
+                        account, error);
 }
 
 bool SqlStorage::recordDrop(const QByteArray& account, QString* error)
 {
-    return updateOne(QStringLiteral("UPDATE players SET drops = drops + 1 WHERE account = ?"),
-                     account, error);
+    return updateStored(QStringLiteral("UPDATE players SET drops = drops + 1 WHERE account = ?"),
+                        account, error);
 }
 
 bool SqlStorage::insertHand(const HandRecord& r, QString* error)
@@ -311,6 +311,10 @@ bool SqlStorage::applyHand(const std::vector<SeatChange>& changes, std::vector<P
         QSqlQuery q(database());
         const qint64 coins = c.coins;
         const qint64 points = c.points;
+        if (!c.start.account.isEmpty() && !insertPlayer(c.account, c.start, error)) {
+            rollback();
+            return false;
+        }
         if (!run(q,
                  QStringLiteral(
                      "UPDATE players SET "

@@ -52,7 +52,10 @@ private:
     bool commit(QString* error);
     void rollback();
     bool insertHand(const HandRecord& record, QString* error);
-    bool updateOne(const QString& sql, const QByteArray& account, QString* error);
+    // Changes an account's row, if it has one.
+    bool updateStored(const QString& sql, const QByteArray& account, QString* error);
+    // Stores `record` as the account's row unless it has one.
+    bool insertPlayer(const QByteArray& account, const PlayerRecord& record, QString* error);
     std::optional<PlayerRecord> select(const QByteArray& account, QString* error);
 
     QString connectionName_;

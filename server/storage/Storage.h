@@ -22,16 +22,20 @@ public:
     // The target with any password hidden, for messages and the log.
     static QString Describe(const QString& target);
 
-    // The stored record, or `fresh` stored as a new player. Counts no login.
+    // The stored record, or `fresh` for an account without one. Writes nothing: a player gets a
+    // row only with its first finished hand, so names that never play cannot fill the database.
     virtual std::optional<PlayerRecord> loadPlayer(const PlayerRecord& fresh, QString* error) = 0;
+    // Counts a login of a stored player; one without a row has nothing to count.
     virtual bool countLogin(const QByteArray& account, QString* error) = 0;
-    // One transaction: every seat's change or none, with the hand's audit row when given.
-    // `after` receives the stored records in the order of `changes`. Every account must be
-    // stored already.
+    // One transaction: every seat's change or none, with the hand's audit row when given. An
+    // account without a row is first stored as its change's `start`, or fails without one.
+    // `after` receives the stored records in the order of `changes`.
     virtual bool applyHand(const std::vector<SeatChange>& changes, std::vector<PlayerRecord>* after,
                            QString* error, const HandRecord* record = nullptr) = 0;
     // An audit row alone: a voided hand, or one that changed nobody's coins.
     virtual bool recordHand(const HandRecord& record, QString* error) = 0;
+    // Counts a drop of a stored player. One without a row has finished no hand: the drop voided
+    // its hand (the audit row names it) and nothing else is kept, lest drops fill the database.
     virtual bool recordDrop(const QByteArray& account, QString* error) = 0;
 
     // Nothing (and no error) for an account without a credential.

@@ -30,6 +30,9 @@ struct SeatChange {
     QByteArray account;
     std::int64_t coins = 0;  // coins won (+) or paid (−)
     std::int64_t points = 0; // points won (+) or lost (−)
+    // The row to store first when the account has none (its player as it logged in); an empty
+    // account means the row must exist.
+    PlayerRecord start;
 };
 
 // A salted PBKDF2-SHA256 credential hash.

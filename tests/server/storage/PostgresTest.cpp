@@ -1,6 +1,7 @@
 // Two servers on one PostgreSQL database, started by the test in a temporary directory.
 #include "HandPlayer.h"
 #include "ServerRun.h"
+#include "server/storage/Storage.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -140,7 +141,16 @@ TEST(Postgres, TwoServersShareOnePlayersCoins)
     ASSERT_TRUE(one.waitUntilListening(&why)) << why.toStdString();
     ASSERT_TRUE(two.waitUntilListening(&why)) << why.toStdString();
 
-    // The same player finishes a hand on each server at the same time.
+    // Names that log in and leave without a hand leave no row behind.
+    const QList<QByteArray> guests = {"guest1", "guest2", "guest3"};
+    for (const QByteArray& name : guests) {
+        ScriptedClient c;
+        HandPlayer guest(c);
+        ASSERT_EQ(guest.join(two.port(), name), 1);
+        ASSERT_TRUE(guest.leave());
+    }
+
+    // The same new player finishes a hand on each server at the same time: both create its row.
     ScriptedClient c1;
     ScriptedClient c2;
     HandPlayer onOne(c1);
@@ -166,5 +176,16 @@ TEST(Postgres, TwoServersShareOnePlayersCoins)
         HandPlayer pat(c);
         ASSERT_EQ(pat.join(server->port(), "pat"), 1);
         EXPECT_EQ(pat.coinsAtLogin(), 20000 + onOne.coinChange() + onTwo.coinChange());
+    }
+    const std::unique_ptr<Storage> storage = Storage::Open(cluster.url(), &why);
+    ASSERT_TRUE(storage) << why.toStdString();
+    for (const QByteArray& name : guests) {
+        // Given back as asked (1 coin) only when nothing is stored.
+        PlayerRecord probe;
+        probe.account = name;
+        probe.coins = 1;
+        const std::optional<PlayerRecord> r = storage->loadPlayer(probe, &why);
+        ASSERT_TRUE(r) << why.toStdString();
+        EXPECT_EQ(r->coins, 1) << name.toStdString() << " has a row";
     }
 }

@@ -39,6 +39,48 @@ TEST(StorageProgram, AServerKilledAfterAHandRestartsWithThatHandsCoins)
     EXPECT_EQ(kimAgain.coinsAtLogin(), 20000 + kim.coinChange());
 }
 
+TEST(StorageProgram, NamesThatLeaveWithoutFinishingAHandStoreNothing)
+{
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("players.db"));
+    ServerRun server;
+    QString why;
+    ASSERT_TRUE(server.start(
+        {QStringLiteral("--db"), db, QStringLiteral("--seed"), QStringLiteral("5")}, &why))
+        << why.toStdString();
+    for (int i = 0; i < 20; ++i) {
+        ScriptedClient c;
+        HandPlayer guest(c);
+        ASSERT_EQ(guest.join(server.port(), "guest" + QByteArray::number(i)), 1);
+        ASSERT_TRUE(guest.leave());
+    }
+    ScriptedClient c;
+    HandPlayer kim(c);
+    ASSERT_EQ(kim.join(server.port(), "kim"), 1);
+    const QDeadlineTimer deadline(90000);
+    while (!kim.step() && !deadline.hasExpired()) {
+    }
+    ASSERT_FALSE(deadline.hasExpired()) << "the hand did not end";
+    ASSERT_TRUE(kim.leave());
+    server.kill();
+
+    {
+        QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "rows");
+        raw.setDatabaseName(db);
+        ASSERT_TRUE(raw.open());
+        QSqlQuery q(raw);
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT account, coins, logins, hands FROM players")));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toString(), QStringLiteral("kim"));
+        EXPECT_EQ(q.value(1).toLongLong(), 20000 + kim.coinChange());
+        EXPECT_EQ(q.value(2).toInt(), 1);
+        EXPECT_EQ(q.value(3).toInt(), 1);
+        EXPECT_FALSE(q.next()) << "a name that finished no hand has a row: "
+                               << q.value(0).toString().toStdString();
+    }
+    QSqlDatabase::removeDatabase("rows");
+}
+
 TEST(StorageProgram, AccountsAddedOrImportedAreChecked)
 {
     QTemporaryDir dir;

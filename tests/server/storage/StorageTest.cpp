@@ -5,6 +5,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace
@@ -52,6 +53,21 @@ void Execute(const QString& path, const QStringList& statements)
     QSqlDatabase::removeDatabase("raw");
 }
 
+// Runs one query on the file directly and hands its first row to `check`.
+void Query(const QString& path, const QString& sql,
+           const std::function<void(const QSqlQuery&)>& check)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "raw");
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(sql) && q.next()) << sql.toStdString();
+        check(q);
+    }
+    QSqlDatabase::removeDatabase("raw");
+}
+
 } // namespace
 
 TEST(Storage, PlayersHandsDropsAndLoginsSurviveReopening)
@@ -62,19 +78,20 @@ TEST(Storage, PlayersHandsDropsAndLoginsSurviveReopening)
         std::unique_ptr<Storage> s = OpenOk(path);
         ASSERT_TRUE(s);
         QString error;
-        // A new player is stored as given; a known one keeps what is stored.
+        // A new player comes back as given, and is stored from that start with its first hand;
+        // a known one keeps what is stored.
         const std::optional<PlayerRecord> ann = s->loadPlayer(Fresh("ann", 20000), &error);
         ASSERT_TRUE(ann);
         EXPECT_EQ(ann->coins, 20000);
         EXPECT_EQ(ann->title, QStringLiteral("新手上路"));
-        EXPECT_EQ(Load(*s, "ann").coins, 20000);
-        for (const QByteArray a : {"bob", "cy", "dee"})
-            s->loadPlayer(Fresh(a, 300), &error);
 
         // Changes come back in the order given; coins and score points stop at zero.
         std::vector<PlayerRecord> after;
-        ASSERT_TRUE(s->applyHand(
-            {{"dee", -450, -45}, {"ann", 388, 40}, {"bob", 0, 0}, {"cy", 97, 10}}, &after, &error))
+        ASSERT_TRUE(s->applyHand({{"dee", -450, -45, Fresh("dee", 300)},
+                                  {"ann", 388, 40, Fresh("ann", 20000)},
+                                  {"bob", 0, 0, Fresh("bob", 300)},
+                                  {"cy", 97, 10, Fresh("cy", 300)}},
+                                 &after, &error))
             << error.toStdString();
         ASSERT_EQ(after.size(), 4u);
         EXPECT_EQ(after[0].account, "dee");
@@ -86,11 +103,12 @@ TEST(Storage, PlayersHandsDropsAndLoginsSurviveReopening)
         EXPECT_EQ(after[1].wins, 1);
         EXPECT_EQ(after[2].wins + after[2].losses, 0);
         EXPECT_EQ(after[3].coins, 397);
-        ASSERT_TRUE(s->applyHand({{"ann", -100, -10}}, &after, &error));
+        EXPECT_EQ(after[1].title, QStringLiteral("新手上路"));
+        // A start given for a stored player changes nothing.
+        ASSERT_TRUE(s->applyHand({{"ann", -100, -10, Fresh("ann", 5)}}, &after, &error));
         EXPECT_TRUE(s->recordDrop("ann", &error));
         EXPECT_TRUE(s->countLogin("ann", &error));
         EXPECT_TRUE(s->countLogin("ann", &error));
-        EXPECT_FALSE(s->recordDrop("nobody", &error));
     }
     std::unique_ptr<Storage> s = OpenOk(path);
     ASSERT_TRUE(s);
@@ -110,19 +128,58 @@ TEST(Storage, AHandIsKeptWholeOrNotAtAll)
     QTemporaryDir dir;
     std::unique_ptr<Storage> s = OpenOk(dir.filePath(QStringLiteral("players.db")));
     ASSERT_TRUE(s);
-    Load(*s, "ann");
-    Load(*s, "bob");
     QString error;
     std::vector<PlayerRecord> after;
-    // The third seat fails after the first two were written: none of them may stay.
-    EXPECT_FALSE(s->applyHand({{"ann", 50, 5}, {"bob", -50, -5}, {"zed", 0, 0}}, &after, &error));
+    ASSERT_TRUE(s->applyHand({{"bob", 0, 0, Fresh("bob", 1)}}, &after, &error));
+    after.clear();
+    // The third seat (without a row or a start) fails after the first two were written: none
+    // of them may stay, not even the new row.
+    EXPECT_FALSE(s->applyHand(
+        {{"ann", 50, 5, Fresh("ann", 1)}, {"bob", -50, -5, Fresh("bob", 1)}, {"zed", 0, 0, {}}},
+        &after, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("zed"))) << error.toStdString();
     EXPECT_TRUE(after.empty());
     EXPECT_EQ(Load(*s, "ann").coins, 1);
-    EXPECT_EQ(Load(*s, "bob").hands, 0);
+    EXPECT_EQ(Load(*s, "ann").hands, 0);
+    EXPECT_EQ(Load(*s, "bob").hands, 1);
     // The storage is usable again afterwards.
-    EXPECT_TRUE(s->applyHand({{"ann", 50, 5}}, &after, &error)) << error.toStdString();
+    EXPECT_TRUE(s->applyHand({{"ann", 50, 5, Fresh("ann", 1)}}, &after, &error))
+        << error.toStdString();
     EXPECT_EQ(Load(*s, "ann").coins, 51);
+}
+
+TEST(Storage, OnlyPlayersWhoFinishAHandHaveARow)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("players.db"));
+    {
+        std::unique_ptr<Storage> s = OpenOk(path);
+        ASSERT_TRUE(s);
+        QString error;
+        // Names that log in, count a login and a drop, and never finish a hand.
+        for (int i = 0; i < 50; ++i) {
+            const QByteArray name = "guest" + QByteArray::number(i);
+            const std::optional<PlayerRecord> r = s->loadPlayer(Fresh(name, 20000), &error);
+            ASSERT_TRUE(r) << error.toStdString();
+            EXPECT_EQ(r->coins, 20000);
+            EXPECT_TRUE(s->countLogin(name, &error)) << error.toStdString();
+            EXPECT_TRUE(s->recordDrop(name, &error)) << error.toStdString();
+        }
+        std::vector<PlayerRecord> after;
+        PlayerRecord start = Fresh("kim", 20000);
+        start.logins = 1;
+        ASSERT_TRUE(s->applyHand({{"kim", -300, -30, start}}, &after, &error))
+            << error.toStdString();
+    }
+    int rows = -1;
+    Query(path, QStringLiteral("SELECT COUNT(*), MIN(coins), MIN(logins), MIN(hands) FROM players"),
+          [&](const QSqlQuery& q) {
+              rows = q.value(0).toInt();
+              EXPECT_EQ(q.value(1).toLongLong(), 19700);
+              EXPECT_EQ(q.value(2).toInt(), 1);
+              EXPECT_EQ(q.value(3).toInt(), 1);
+          });
+    EXPECT_EQ(rows, 1);
 }
 
 TEST(Storage, AnOlderSchemaIsMigratedAndANewerOneRefused)
