@@ -177,8 +177,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::memcpy(p.data(), data + at, std::min(wire::PacketSize, size - at));
         DispatchPacket(client->Parts, p);
     }
-    // Whatever the handlers posted runs before the next input.
-    QCoreApplication::processEvents();
+    // Whatever the handlers posted runs before the next input; the controls' own timers (a list's
+    // delayed layout) and the window system are left alone, the handlers' timers are stopped.
+    QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return 0;
 }

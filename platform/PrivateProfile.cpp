@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <algorithm>
 #include <vector>
 
 namespace platform
@@ -270,8 +271,47 @@ bool WritePrivateProfileStrings(const QString& section, std::span<const ProfileE
     if (!exists && QFile::exists(path))
         return false; // present but unreadable: leave it alone
     std::vector<Line> lines = SplitLines(data);
-    for (const ProfileEntry& e : entries)
-        SetKey(lines, section, e.key, e.value);
+    // A key line that reads as a section header moves the section's end: one at a time then.
+    if (std::any_of(entries.begin(), entries.end(), [](const ProfileEntry& e) {
+            return SectionOf(wire::EncodeAnsi(OneLine(e.key))).has_value();
+        })) {
+        for (const ProfileEntry& e : entries)
+            SetKey(lines, section, e.key, e.value);
+        return WriteLines(path, lines, exists, data);
+    }
+    const QByteArray crlf("\r\n");
+    qsizetype header = FindSection(lines, OneLine(section));
+    if (header < 0) {
+        if (!lines.empty() && lines.back().ending.isEmpty())
+            lines.back().ending = crlf;
+        lines.push_back({'[' + wire::EncodeAnsi(OneLine(section)) + ']', crlf});
+        header = qsizetype(lines.size()) - 1;
+    }
+    // New keys go after the section's last non-blank line.
+    qsizetype insertAt = SectionEnd(lines, header);
+    while (insertAt > header + 1 && TrimBlanks(lines[std::size_t(insertAt - 1)].bytes).isEmpty())
+        --insertAt;
+    // The section's keys decoded once, not once for every entry.
+    std::vector<std::optional<QString>> keys;
+    for (qsizetype i = header + 1; i < insertAt; ++i)
+        keys.push_back(KeyOf(lines[std::size_t(i)].bytes));
+    for (const ProfileEntry& e : entries) {
+        const QString keyText = OneLine(e.key);
+        const QByteArray entry =
+            wire::EncodeAnsi(keyText) + '=' + wire::EncodeAnsi(OneLine(e.value));
+        const auto at = std::find_if(keys.begin(), keys.end(),
+                                     [&](const auto& k) { return k && SameName(*k, keyText); });
+        if (at != keys.end()) {
+            lines[std::size_t(header + 1 + (at - keys.begin()))].bytes = entry;
+            *at = KeyOf(entry);
+            continue;
+        }
+        if (lines[std::size_t(insertAt - 1)].ending.isEmpty())
+            lines[std::size_t(insertAt - 1)].ending = crlf;
+        lines.insert(lines.begin() + insertAt, Line{entry, crlf});
+        keys.push_back(KeyOf(entry));
+        ++insertAt;
+    }
     return WriteLines(path, lines, exists, data);
 }
 
