@@ -235,7 +235,8 @@ void OnFormResize(LobbyParts& lobby, TableForm& f)
     if (t.HideKeyFlags[0] || t.HideKeyFlags[1] || t.HiddenMode) {
         t.HideKeyFlags = {};
         t.HiddenMode = false;
-        t.CountdownLength = StartCountdownLength;
+        // Back to the room's length: a fixed one would outlast or cut short the server's turn.
+        t.CountdownLength = t.TurnLength;
     }
     t.TimeoutCount = 0;
 }

@@ -3,6 +3,7 @@
 #include "audio/AudioParts.h"
 #include "audio/SoundFiles.h"
 #include "platform/WindowOps.h"
+#include "play/PlaySelection.h"
 #include "play/PlaySound.h"
 #include "play/TableCards.h"
 #include "table/PictureDisplay.h"
@@ -31,32 +32,25 @@ void TakeCardsPlayedForUs(TableForm& f, const wire::Turn& m)
 {
     SeatRecord& own = f.Table.Seats[0];
     const int count = std::clamp<int>(own.HandCount, 0, HandSlots);
-    std::vector<bool> gone(std::size_t(count), false);
-    int found = 0;
+    std::vector<bool> taken(std::size_t(count), false);
+    std::vector<int> gone;
     for (int i = 0; i < m.count && i < 5; ++i) {
         const int id = rules::CardIdOf(rules::CardWord(m.cards[std::size_t(i)]));
         for (int k = 0; k < count; ++k) {
-            if (!gone[std::size_t(k)] && rules::CardIdOf(own.Hand[std::size_t(k)]) == id) {
-                gone[std::size_t(k)] = true;
-                ++found;
+            if (!taken[std::size_t(k)] && rules::CardIdOf(own.Hand[std::size_t(k)]) == id) {
+                taken[std::size_t(k)] = true;
+                gone.push_back(k);
                 break;
             }
         }
     }
-    if (found == 0)
+    if (gone.empty())
         return;
-    int kept = 0;
-    for (int k = 0; k < count; ++k) {
+    for (int k = 0; k < count; ++k)
         f.cardImage0.With(own.HandPicture[std::size_t(k)],
                           [](platform::ImageControl& c) { c.hide(); });
-        if (gone[std::size_t(k)])
-            continue;
-        own.Hand[std::size_t(kept)] = own.Hand[std::size_t(k)];
-        own.HandPicture[std::size_t(kept)] = own.HandPicture[std::size_t(k)];
-        own.HandSpare[std::size_t(kept)] = own.HandSpare[std::size_t(k)];
-        ++kept;
-    }
-    own.HandCount = std::int16_t(kept);
+    RemoveSlots(own, gone);
+    const int kept = own.HandCount;
     PlaceOwnHand(f, kept, false);
     for (int k = 0; k < kept; ++k)
         f.cardImage0.With(own.HandPicture[std::size_t(k)], [&f](platform::ImageControl& c) {

@@ -64,7 +64,8 @@ wire::HandlerStatus OnLoginResult(LobbyParts& lobby, ChatParts& chat, TableForm&
         ShowSystemLine(f, 1, welcome);
         chat.Talk->Text1->AddItem(connected);
         chat.Talk->Text1->AddItem(welcome);
-        t.CountdownLength = t.HiddenMode ? 2 : m->turnSeconds;
+        t.TurnLength = std::int16_t(m->turnSeconds);
+        t.CountdownLength = t.HiddenMode ? 2 : t.TurnLength;
         // Showing the page is the web view's (table/); only http(s) addresses are kept.
         const QString& url = m->webUrl;
         if (url.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||

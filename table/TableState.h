@@ -70,6 +70,8 @@ struct TableState {
     bool TableCleared = false;
     std::int16_t Countdown = 0;
     std::int16_t CountdownLength = StartCountdownLength;
+    // The room's turn length from the login result: what the clock returns to after hidden mode.
+    std::int16_t TurnLength = StartCountdownLength;
     std::uint8_t TimeoutLimit = 0;
     bool HiddenMode = false;
     bool OwnTurn = false;

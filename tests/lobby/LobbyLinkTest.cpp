@@ -329,13 +329,14 @@ TEST_F(LobbyLink, RestoringTheTableStepsTheHallBackAndLeavesHiddenMode)
     })) << "showing the table minimises the hall";
     hall.clear();
     f.Window.Table.HiddenMode = true;
+    f.Window.Table.TurnLength = 4; // a 4 s room, as its login result said
     f.Window.Table.CountdownLength = 0;
     f.Window.Table.TimeoutCount = 2;
     platform::SetWindowState(&f.Window, platform::WindowState::Minimized);
     EXPECT_TRUE(f.Window.Table.HiddenMode) << "minimising leaves it alone";
     platform::SetWindowState(&f.Window, platform::WindowState::Normal);
     EXPECT_FALSE(f.Window.Table.HiddenMode);
-    EXPECT_EQ(f.Window.Table.CountdownLength, 10);
+    EXPECT_EQ(f.Window.Table.CountdownLength, 4) << "the room's turn length, not a fixed one";
     EXPECT_EQ(f.Window.Table.TimeoutCount, 0);
     ASSERT_TRUE(WaitFor([&] { return !hall.commands().empty(); }));
     EXPECT_EQ(hall.commands(), std::vector<quint32>{SC_MINIMIZE});

@@ -64,6 +64,7 @@ TEST_F(PlayTable, AcceptedLoginTakesTheServersSettings)
     EXPECT_TRUE(f.Window.Table.SeatedActive);
     EXPECT_FALSE(f.Window.Table.LoggedIn);
     EXPECT_EQ(f.Window.Table.CountdownLength, 15);
+    EXPECT_EQ(f.Window.Table.TurnLength, 15) << "kept for the end of hidden mode";
     EXPECT_EQ(f.Window.Table.TimeoutLimit, 3);
     EXPECT_TRUE(f.Window.TimerKeepAlive->isActive());
     EXPECT_EQ(f.Window.Table.WebPageUrl, QStringLiteral("https://example.org/news"));
