@@ -21,6 +21,7 @@
 #include "protocol/Departures.h"
 #include "protocol/Dispatcher.h"
 #include "protocol/ReconnectState.h"
+#include "results/HandRecordFile.h"
 #include "results/HeroWindow.h"
 #include "results/InformationWindow.h"
 #include "results/ResultsParts.h"
@@ -32,6 +33,7 @@
 #include "wire/ServerMessages.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <cstring>
 
 namespace
@@ -62,6 +64,16 @@ wire::Packet PlayerInfo(int flag, const char* account)
     m.seatWord = std::uint8_t(flag);
     return wire::EncodePlayerInfo(m);
 }
+
+// Painting is the controls' own business, not the handlers': under the sanitizers it cost more
+// than the handlers did.
+struct NoPainting : QObject {
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        return e->type() == QEvent::UpdateRequest || e->type() == QEvent::UpdateLater ||
+               e->type() == QEvent::Paint;
+    }
+};
 
 // The table window and what the handlers keep beside it, built once.
 struct Client {
@@ -130,6 +142,9 @@ struct Client {
         Window.TimerKeepAlive->stop();
         Window.Sysmsg.ForEach([](platform::ListBoxControl& l) { l.Clear(); });
         Chat.Talk->Text1->Clear();
+        // The hand record file starts empty too, so it stays small and an input does the same
+        // work whatever ran before it.
+        QFile::remove(HandRecordPath());
     }
 };
 
@@ -138,7 +153,7 @@ struct Client {
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     PrepareFuzzEnvironment();
-    FuzzApplication(argc, argv);
+    FuzzApplication(argc, argv).installEventFilter(new NoPainting);
     DeparturePauseMs = 0;
     return 0;
 }
@@ -162,8 +177,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::memcpy(p.data(), data + at, std::min(wire::PacketSize, size - at));
         DispatchPacket(client->Parts, p);
     }
-    // Whatever the handlers posted runs before the next input.
-    QCoreApplication::processEvents();
+    // Whatever the handlers posted runs before the next input; the controls' own timers (a list's
+    // delayed layout) and the window system are left alone, the handlers' timers are stopped.
+    QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <algorithm>
 #include <vector>
 
 namespace platform
@@ -41,34 +42,43 @@ bool IsBlank(char c)
     return c == ' ' || c == '\t';
 }
 
-QByteArray TrimBlanks(const QByteArray& b)
+QByteArrayView TrimBlanks(QByteArrayView b)
 {
     qsizetype s = 0, e = b.size();
     while (s < e && IsBlank(b[s]))
         ++s;
     while (e > s && IsBlank(b[e - 1]))
         --e;
-    return b.mid(s, e - s);
+    return b.sliced(s, e - s);
+}
+
+// Names are mostly ASCII, which GBK keeps as it is: no converter for them.
+QString DecodeName(QByteArrayView name)
+{
+    for (char c : name)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return wire::DecodeAnsi(name.toByteArray());
+    return QString::fromLatin1(name);
 }
 
 // The section name of a header line ("[name]"), or nothing.
-std::optional<QString> SectionOf(const QByteArray& line)
+std::optional<QString> SectionOf(QByteArrayView line)
 {
-    const QByteArray t = TrimBlanks(line);
+    const QByteArrayView t = TrimBlanks(line);
     if (!t.startsWith('['))
         return std::nullopt;
     qsizetype close = t.indexOf(']');
-    QByteArray name = close < 0 ? t.mid(1) : t.mid(1, close - 1);
-    return wire::DecodeAnsi(TrimBlanks(name));
+    QByteArrayView name = close < 0 ? t.sliced(1) : t.sliced(1, close - 1);
+    return DecodeName(TrimBlanks(name));
 }
 
 // The key of a "key=value" line, or nothing.
-std::optional<QString> KeyOf(const QByteArray& line)
+std::optional<QString> KeyOf(QByteArrayView line)
 {
     qsizetype eq = line.indexOf('=');
     if (eq < 0)
         return std::nullopt;
-    return wire::DecodeAnsi(TrimBlanks(line.left(eq)));
+    return DecodeName(TrimBlanks(line.first(eq)));
 }
 
 bool SameName(const QString& a, const QString& b)
@@ -156,7 +166,7 @@ QString GetPrivateProfileString(const QString& section, const QString& key,
     if (at < 0)
         return defaultValue;
     const QByteArray& line = lines[std::size_t(at)].bytes;
-    QByteArray value = TrimBlanks(line.mid(line.indexOf('=') + 1));
+    QByteArray value = TrimBlanks(line.mid(line.indexOf('=') + 1)).toByteArray();
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
         value.back() == value.front())
         value = value.mid(1, value.size() - 2);
@@ -165,6 +175,58 @@ QString GetPrivateProfileString(const QString& section, const QString& key,
         value.truncate(nul);
     return wire::DecodeAnsi(CutAnsi(value, ProfileValueMaxBytes));
 }
+
+namespace
+{
+
+// key = value in section of lines, creating the section and the key as needed.
+void SetKey(std::vector<Line>& lines, const QString& section, const QString& key,
+            const QString& value)
+{
+    const QByteArray crlf("\r\n");
+    const qsizetype header = FindSection(lines, OneLine(section));
+    const QString keyText = OneLine(key);
+    const qsizetype end = header < 0 ? -1 : SectionEnd(lines, header);
+    const qsizetype at = header < 0 ? -1 : FindKey(lines, header, end, keyText);
+    const QByteArray entry = wire::EncodeAnsi(keyText) + '=' + wire::EncodeAnsi(OneLine(value));
+    if (at >= 0) {
+        lines[std::size_t(at)].bytes = entry;
+    } else if (header >= 0) {
+        // After the section's last non-blank line.
+        qsizetype insertAt = end;
+        while (insertAt > header + 1 &&
+               TrimBlanks(lines[std::size_t(insertAt - 1)].bytes).isEmpty())
+            --insertAt;
+        if (lines[std::size_t(insertAt - 1)].ending.isEmpty())
+            lines[std::size_t(insertAt - 1)].ending = crlf;
+        lines.insert(lines.begin() + insertAt, Line{entry, crlf});
+    } else {
+        if (!lines.empty() && lines.back().ending.isEmpty())
+            lines.back().ending = crlf;
+        lines.push_back({'[' + wire::EncodeAnsi(OneLine(section)) + ']', crlf});
+        lines.push_back({entry, crlf});
+    }
+}
+
+// Writes lines over the file that held data.
+bool WriteLines(const QString& path, const std::vector<Line>& lines, bool exists,
+                const QByteArray& data)
+{
+    QByteArray out;
+    out.reserve(data.size() + 64);
+    for (const Line& line : lines)
+        out += line.bytes + line.ending;
+    // Rewriting (and syncing) a file whose content did not change only costs a disk write.
+    if (exists && out == data)
+        return true;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(out);
+    return file.commit();
+}
+
+} // namespace
 
 bool WritePrivateProfileString(const QString& section, const std::optional<QString>& key,
                                const std::optional<QString>& value, const QString& path)
@@ -180,54 +242,77 @@ bool WritePrivateProfileString(const QString& section, const std::optional<QStri
         return false; // present but unreadable: leave it alone
 
     std::vector<Line> lines = SplitLines(data);
-    const QByteArray crlf("\r\n");
-    const QByteArray sectionBytes = wire::EncodeAnsi(OneLine(section));
-    const qsizetype header = FindSection(lines, OneLine(section));
-
     if (!key) {
+        const qsizetype header = FindSection(lines, OneLine(section));
         if (header < 0)
             return true;
         lines.erase(lines.begin() + header, lines.begin() + SectionEnd(lines, header));
-    } else {
+    } else if (!value) {
+        const qsizetype header = FindSection(lines, OneLine(section));
         const QString keyText = OneLine(*key);
-        const qsizetype end = header < 0 ? -1 : SectionEnd(lines, header);
-        const qsizetype at = header < 0 ? -1 : FindKey(lines, header, end, keyText);
-        if (!value) {
-            if (at < 0)
-                return true;
-            lines.erase(lines.begin() + at);
-        } else {
-            const QByteArray entry =
-                wire::EncodeAnsi(keyText) + '=' + wire::EncodeAnsi(OneLine(*value));
-            if (at >= 0) {
-                lines[std::size_t(at)].bytes = entry;
-            } else if (header >= 0) {
-                // After the section's last non-blank line.
-                qsizetype insertAt = end;
-                while (insertAt > header + 1 &&
-                       TrimBlanks(lines[std::size_t(insertAt - 1)].bytes).isEmpty())
-                    --insertAt;
-                if (lines[std::size_t(insertAt - 1)].ending.isEmpty())
-                    lines[std::size_t(insertAt - 1)].ending = crlf;
-                lines.insert(lines.begin() + insertAt, Line{entry, crlf});
-            } else {
-                if (!lines.empty() && lines.back().ending.isEmpty())
-                    lines.back().ending = crlf;
-                lines.push_back({'[' + sectionBytes + ']', crlf});
-                lines.push_back({entry, crlf});
-            }
-        }
+        const qsizetype at =
+            header < 0 ? -1 : FindKey(lines, header, SectionEnd(lines, header), keyText);
+        if (at < 0)
+            return true;
+        lines.erase(lines.begin() + at);
+    } else {
+        SetKey(lines, section, *key, *value);
     }
+    return WriteLines(path, lines, exists, data);
+}
 
-    QByteArray out;
-    out.reserve(data.size() + 64);
-    for (const Line& line : lines)
-        out += line.bytes + line.ending;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+bool WritePrivateProfileStrings(const QString& section, std::span<const ProfileEntry> entries,
+                                const QString& path)
+{
+    if (path.isEmpty())
         return false;
-    file.write(out);
-    return file.commit();
+    QByteArray data;
+    const bool exists = ReadFile(path, data);
+    if (!exists && QFile::exists(path))
+        return false; // present but unreadable: leave it alone
+    std::vector<Line> lines = SplitLines(data);
+    // A key line that reads as a section header moves the section's end: one at a time then.
+    if (std::any_of(entries.begin(), entries.end(), [](const ProfileEntry& e) {
+            return SectionOf(wire::EncodeAnsi(OneLine(e.key))).has_value();
+        })) {
+        for (const ProfileEntry& e : entries)
+            SetKey(lines, section, e.key, e.value);
+        return WriteLines(path, lines, exists, data);
+    }
+    const QByteArray crlf("\r\n");
+    qsizetype header = FindSection(lines, OneLine(section));
+    if (header < 0) {
+        if (!lines.empty() && lines.back().ending.isEmpty())
+            lines.back().ending = crlf;
+        lines.push_back({'[' + wire::EncodeAnsi(OneLine(section)) + ']', crlf});
+        header = qsizetype(lines.size()) - 1;
+    }
+    // New keys go after the section's last non-blank line.
+    qsizetype insertAt = SectionEnd(lines, header);
+    while (insertAt > header + 1 && TrimBlanks(lines[std::size_t(insertAt - 1)].bytes).isEmpty())
+        --insertAt;
+    // The section's keys decoded once, not once for every entry.
+    std::vector<std::optional<QString>> keys;
+    for (qsizetype i = header + 1; i < insertAt; ++i)
+        keys.push_back(KeyOf(lines[std::size_t(i)].bytes));
+    for (const ProfileEntry& e : entries) {
+        const QString keyText = OneLine(e.key);
+        const QByteArray entry =
+            wire::EncodeAnsi(keyText) + '=' + wire::EncodeAnsi(OneLine(e.value));
+        const auto at = std::find_if(keys.begin(), keys.end(),
+                                     [&](const auto& k) { return k && SameName(*k, keyText); });
+        if (at != keys.end()) {
+            lines[std::size_t(header + 1 + (at - keys.begin()))].bytes = entry;
+            *at = KeyOf(entry);
+            continue;
+        }
+        if (lines[std::size_t(insertAt - 1)].ending.isEmpty())
+            lines[std::size_t(insertAt - 1)].ending = crlf;
+        lines.insert(lines.begin() + insertAt, Line{entry, crlf});
+        keys.push_back(KeyOf(entry));
+        ++insertAt;
+    }
+    return WriteLines(path, lines, exists, data);
 }
 
 } // namespace platform

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <optional>
+#include <span>
 
 namespace platform
 {
@@ -24,5 +25,15 @@ QString GetPrivateProfileString(const QString& section, const QString& key,
 // be written.
 bool WritePrivateProfileString(const QString& section, const std::optional<QString>& key,
                                const std::optional<QString>& value, const QString& path);
+
+struct ProfileEntry {
+    QString key;
+    QString value;
+};
+
+// Every key = value of entries in section, in order, as WritePrivateProfileString would write
+// them one by one, but reading and writing the file once.
+bool WritePrivateProfileStrings(const QString& section, std::span<const ProfileEntry> entries,
+                                const QString& path);
 
 } // namespace platform

@@ -6,6 +6,7 @@
 #include "util/classIniFile.h"
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -41,15 +42,16 @@ void SaveHandRecord(ResultsParts& results, int n)
 {
     classIniFile ini;
     ini.INIFileName(HandRecordPath());
-    const QString section = HandRecordSection(n);
+    std::vector<platform::ProfileEntry> entries;
     for (int i = 0; i < RecordLists; ++i) {
         const platform::ListBoxControl* list = results.Score->State(i);
         if (!list)
             continue;
-        ini.WriteIniKey(section, HandRecordCountKey(i), QString::number(list->ListCount()));
+        entries.push_back({HandRecordCountKey(i), QString::number(list->ListCount())});
         for (int j = 0; j < list->ListCount(); ++j)
-            ini.WriteIniKey(section, HandRecordLineKey(i, j), list->List(j));
+            entries.push_back({HandRecordLineKey(i, j), list->List(j)});
     }
+    ini.WriteIniKeys(HandRecordSection(n), entries);
 }
 
 void LoadHandRecord(ResultsParts& results, int n)

@@ -7,6 +7,12 @@ void classIniFile::WriteIniKey(const QString& section, const QString& key, const
     platform::WritePrivateProfileString(section, key, value, fileName_);
 }
 
+void classIniFile::WriteIniKeys(const QString& section,
+                                std::span<const platform::ProfileEntry> entries)
+{
+    platform::WritePrivateProfileStrings(section, entries, fileName_);
+}
+
 QString classIniFile::GetIniKey(const QString& section, const QString& key) const
 {
     QString value = platform::GetPrivateProfileString(section, key, QString(), fileName_);

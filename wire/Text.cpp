@@ -13,7 +13,15 @@ constexpr char kCodePage[] = "GBK";
 
 QString DecodeBytes(const char* data, qsizetype size)
 {
-    QStringDecoder decoder(kCodePage, QStringDecoder::Flag::Stateless);
+    // GBK keeps ASCII as it is, and most text here (INI names, numbers) is ASCII: opening the
+    // converter costs more than the decoding.
+    qsizetype i = 0;
+    while (i < size && static_cast<unsigned char>(data[i]) < 0x80)
+        ++i;
+    if (i == size)
+        return QString::fromLatin1(data, size);
+    // Stateless, so one per thread serves every call.
+    thread_local QStringDecoder decoder(kCodePage, QStringDecoder::Flag::Stateless);
     if (!decoder.isValid())
         return QString::fromLatin1(data, size);
     return decoder.decode(QByteArrayView(data, size));

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace platform;
 
@@ -127,4 +128,48 @@ TEST_F(PrivateProfile, MalformedFilesNeverBreakReading)
     }
     Put("[s]\nk=\xD6");
     EXPECT_EQ(Get(QStringLiteral("s"), QStringLiteral("k")).size(), 1);
+}
+
+TEST_F(PrivateProfile, SeveralKeysAtOnceWriteWhatOneByOneWrites)
+{
+    const QByteArray original = "[juNum:1]\ncount( 0 )=2\n\xFF\xFE raw\n\n[Chat]\nnum=1\n";
+    const ProfileEntry entries[] = {{QStringLiteral("COUNT( 0 )"), QStringLiteral("3")},
+                                    {QStringLiteral("new"), QStringLiteral("值")},
+                                    {QStringLiteral("new"), QStringLiteral("again")},
+                                    {QStringLiteral("line\nbreak"), QStringLiteral("a\rb")},
+                                    {QStringLiteral(" [x]"), QStringLiteral("header?")},
+                                    {QStringLiteral("after"), QStringLiteral("1")}};
+    for (const char* section : {"juNum:1", "fresh"}) {
+        for (std::span<const ProfileEntry> some : {std::span<const ProfileEntry>(entries).first(4),
+                                                   std::span<const ProfileEntry>(entries)}) {
+            Put(original, "one.ini");
+            for (const ProfileEntry& e : some)
+                ASSERT_TRUE(WritePrivateProfileString(QLatin1String(section), e.key, e.value,
+                                                      Path("one.ini")));
+            Put(original);
+            ASSERT_TRUE(WritePrivateProfileStrings(QLatin1String(section), some, Path()));
+            EXPECT_EQ(Contents(), Contents("one.ini")) << section << some.size();
+        }
+    }
+}
+
+TEST_F(PrivateProfile, AWriteThatChangesNothingLeavesTheFileAlone)
+{
+    // A write replaces the file by a new one, so the same inode means it was not rewritten.
+    const auto inode = [this] {
+        struct stat st {
+        };
+        return ::stat(QFile::encodeName(Path()).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    Put("[s]\r\nk=v\r\n");
+    const ino_t before = inode();
+    EXPECT_TRUE(WritePrivateProfileString(QStringLiteral("S"), QStringLiteral("K"),
+                                          QStringLiteral("v"), Path()));
+    const ProfileEntry same[] = {{QStringLiteral("k"), QStringLiteral("v")}};
+    EXPECT_TRUE(WritePrivateProfileStrings(QStringLiteral("s"), same, Path()));
+    EXPECT_EQ(inode(), before);
+    const ProfileEntry other[] = {{QStringLiteral("k"), QStringLiteral("w")}};
+    EXPECT_TRUE(WritePrivateProfileStrings(QStringLiteral("s"), other, Path()));
+    EXPECT_NE(inode(), before);
+    EXPECT_EQ(Contents(), QByteArray("[s]\r\nk=w\r\n"));
 }
