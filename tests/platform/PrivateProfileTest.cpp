@@ -2,10 +2,12 @@
 
 #include "wire/Text.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 using namespace platform;
 
@@ -155,21 +157,27 @@ TEST_F(PrivateProfile, SeveralKeysAtOnceWriteWhatOneByOneWrites)
 
 TEST_F(PrivateProfile, AWriteThatChangesNothingLeavesTheFileAlone)
 {
-    // A write replaces the file by a new one, so the same inode means it was not rewritten.
-    const auto inode = [this] {
-        struct stat st {
-        };
-        return ::stat(QFile::encodeName(Path()).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    // The file is dated long ago: a rewrite would give it the current time. (Inode numbers
+    // cannot tell: a replaced file's number is soon reused.)
+    const QDateTime longAgo(QDate(2000, 1, 1), QTime(0, 0), QTimeZone::utc());
+    const auto untouched = [&] {
+        return QFileInfo(Path()).fileTime(QFileDevice::FileModificationTime) == longAgo;
     };
     Put("[s]\r\nk=v\r\n");
-    const ino_t before = inode();
-    EXPECT_TRUE(WritePrivateProfileString(QStringLiteral("S"), QStringLiteral("K"),
+    {
+        QFile f(Path());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(longAgo, QFileDevice::FileModificationTime));
+    }
+    ASSERT_TRUE(untouched());
+    EXPECT_TRUE(WritePrivateProfileString(QStringLiteral("s"), QStringLiteral("k"),
                                           QStringLiteral("v"), Path()));
+    EXPECT_TRUE(untouched()) << "one key";
     const ProfileEntry same[] = {{QStringLiteral("k"), QStringLiteral("v")}};
     EXPECT_TRUE(WritePrivateProfileStrings(QStringLiteral("s"), same, Path()));
-    EXPECT_EQ(inode(), before);
+    EXPECT_TRUE(untouched()) << "several keys";
     const ProfileEntry other[] = {{QStringLiteral("k"), QStringLiteral("w")}};
     EXPECT_TRUE(WritePrivateProfileStrings(QStringLiteral("s"), other, Path()));
-    EXPECT_NE(inode(), before);
+    EXPECT_FALSE(untouched());
     EXPECT_EQ(Contents(), QByteArray("[s]\r\nk=w\r\n"));
 }
