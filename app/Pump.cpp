@@ -210,7 +210,7 @@ void PlayCountdownStep(MainForm& f)
             if (t.MustLead)
                 LeadLastCard(f);
             else
-                QueuePass(f.Audio, f.Window);
+                QueuePass(f.Window);
         }
         t.PlayPending = false;
         f.Window.Time_Img->hide();

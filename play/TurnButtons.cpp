@@ -36,13 +36,13 @@ void HideTurnButtons(TableForm& f, bool disable)
 }
 
 // No candidate beats the last play: the client passes for the user.
-void AutoPass(PlayParts& play, AudioParts& audio, TableForm& f)
+void AutoPass(PlayParts& play, TableForm& f)
 {
     StopCountdown(f);
     f.Table.PlayEnabled = false;
     HideTurnButtons(f, true);
     LowerAllCards(f);
-    QueuePass(audio, f);
+    QueuePass(f);
     if (play.ChuPai)
         play.ChuPai->hide();
 }
@@ -51,7 +51,7 @@ void Pass(AudioParts& audio, TableForm& f)
 {
     PlayEffect(audio, SoundFiles::PassButton);
     if (f.Table.PlayPending)
-        QueuePass(audio, f);
+        QueuePass(f);
     StopCountdown(f);
     f.Table.PlayEnabled = false;
     HideTurnButtons(f, false);
@@ -79,7 +79,7 @@ void ShowPreviousTrick(TableForm& f)
 } // namespace
 
 // PlayOrPass (7) for a pass: 6 own flag; 15 = 1.
-void QueuePass(AudioParts& audio, TableForm& f)
+void QueuePass(TableForm& f)
 {
     wire::Packet packet = wire::EncodePlayOrPass(wire::Pass(f.Table.Seats[0].SeatFlag));
     f.Transport.Queue(packet);
@@ -96,7 +96,7 @@ void EndPreviousTrickView(TableForm& f)
     t.LastTrickViewReady = true;
 }
 
-void OnHint(PlayParts& play, AudioParts& audio, TableForm& f)
+void OnHint(PlayParts& play, TableForm& f)
 {
     TableState& t = f.Table;
     PlayState& hint = play.State;
@@ -113,7 +113,7 @@ void OnHint(PlayParts& play, AudioParts& audio, TableForm& f)
         hint.HintCount = found.count;
     }
     if (hint.HintCount <= 0) {
-        AutoPass(play, audio, f);
+        AutoPass(play, f);
         return;
     }
     LowerAllCards(f);
@@ -144,7 +144,7 @@ void OnOperationClick(PlayParts& play, AudioParts& audio, TableForm& f, int inde
     case HintButton:
         PlayEffect(audio, SoundFiles::HintButton);
         LowerAllCards(f);
-        OnHint(play, audio, f);
+        OnHint(play, f);
         break;
     case PassButton:
         Pass(audio, f);

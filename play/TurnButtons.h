@@ -8,9 +8,9 @@ class TableForm;
 void OnOperationClick(PlayParts& play, AudioParts& audio, TableForm& f, int index);
 // The hint press: the lead hint, or the next candidate that beats the last play; with none the
 // client passes by itself.
-void OnHint(PlayParts& play, AudioParts& audio, TableForm& f);
+void OnHint(PlayParts& play, TableForm& f);
 // Queues a pass for the own seat.
-void QueuePass(AudioParts& audio, TableForm& f);
+void QueuePass(TableForm& f);
 // The own seat is to act (turn sub-type subType): its cards of the last trick move to the
 // previous-trick record, the turn buttons come up (no pass for a lead, none at a hand's end) and
 // the hint starts over.

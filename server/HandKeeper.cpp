@@ -27,6 +27,25 @@ PlayerProfile HandKeeper::ProfileOf(const PlayerRecord& r)
     return p;
 }
 
+PlayerRecord HandKeeper::RecordOf(const PlayerProfile& p)
+{
+    PlayerRecord r;
+    r.account = p.account;
+    r.nickname = p.nickname;
+    r.avatar = p.avatar;
+    r.sex = p.sex;
+    r.region = p.region;
+    r.title = p.title;
+    r.coins = p.coins;
+    r.scorePoints = p.scorePoints;
+    r.credit = p.credit;
+    r.logins = p.logins;
+    r.drops = p.drops;
+    r.wins = p.wins;
+    r.losses = p.losses;
+    return r;
+}
+
 bool HandKeeper::keep(const std::array<PlayerProfile, 4>& before,
                       std::array<PlayerProfile, 4>& profiles,
                       const std::array<HandScoring::SeatOutcome, 4>& outcomes,
@@ -37,22 +56,8 @@ bool HandKeeper::keep(const std::array<PlayerProfile, 4>& before,
     for (int i = 0; i < 4; ++i) {
         if (profiles[i].bot)
             continue;
-        const PlayerProfile& p = before[i];
-        PlayerRecord start;
-        start.account = p.account;
-        start.nickname = p.nickname;
-        start.avatar = p.avatar;
-        start.sex = p.sex;
-        start.region = p.region;
-        start.title = p.title;
-        start.coins = p.coins;
-        start.scorePoints = p.scorePoints;
-        start.credit = p.credit;
-        start.logins = p.logins;
-        start.drops = p.drops;
-        start.wins = p.wins;
-        start.losses = p.losses;
-        changes.push_back({profiles[i].account, outcomes[i].coinChange, outcomes[i].delta, start});
+        changes.push_back(
+            {profiles[i].account, outcomes[i].coinChange, outcomes[i].delta, RecordOf(before[i])});
         seats.push_back(i);
     }
     if (!storage_)

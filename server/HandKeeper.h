@@ -24,6 +24,8 @@ public:
               const HandRecord& record) const;
 
     static PlayerProfile ProfileOf(const PlayerRecord& record);
+    // The stored form of a profile: the row a player's first hand creates.
+    static PlayerRecord RecordOf(const PlayerProfile& profile);
 
 private:
     Storage* storage_;

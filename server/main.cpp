@@ -17,7 +17,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
-#include <QTextStream>
 #include <QTimer>
 #include <cstdio>
 #include <optional>
