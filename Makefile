@@ -7,7 +7,7 @@ PACKAGES := cmake g++ make ninja-build pkg-config ccache \
             python3 python3-pil microsocks \
             libqt6sql6-sqlite libqt6sql6-psql postgresql libsystemd-dev prometheus libssl-dev \
             clang-14 libclang-rt-14-dev llvm-14 \
-            debhelper lintian desktop-file-utils appstream systemd
+            debhelper lintian desktop-file-utils appstream systemd man-db
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
