@@ -59,6 +59,47 @@ void TakeCardsPlayedForUs(TableForm& f, const wire::Turn& m)
         });
 }
 
+// A spectator holds no hand: the bottom seat's play comes only with its turn, and is laid out
+// in the bottom seat's place from the free hand slots.
+void ShowWatchedBottomPlay(TableForm& f, const wire::Turn& m)
+{
+    TableState& t = f.Table;
+    SeatRecord& seat = t.Seats[0];
+    TableCardColumn& current = t.TableCards[0];
+    TableCardColumn& previous = t.PreviousTableCards[0];
+    HideListedCards(f, 0, previous);
+    HideListedCards(f, 0, current);
+    previous = current;
+    t.LastPlayType = m.playType;
+    std::array<int, 5> elements{};
+    int laid = 0;
+    for (int i = 0; i < m.count && i < 5; ++i) {
+        const int j = seat.NextImage + i;
+        if (j >= HandSlots)
+            break;
+        const int suit = int(m.cards[std::size_t(i)] & 0x0F);
+        const int rank = int((m.cards[std::size_t(i)] >> 8) & 0xFF);
+        const rules::CardWord card = rules::MakeCard(suit, rank, 0);
+        t.LastPlayCards[std::size_t(i)] = rules::LastPlayWordOf(card);
+        ShowCardFace(f, 0, j, rules::FaceCodeOf(card));
+        if (platform::ImageControl* c = f.cardImage0(j)) {
+            c->SetStretch(true);
+            c->show();
+            platform::BringToFront(c);
+        }
+        current[std::size_t(i)] = std::int16_t(j);
+        elements[std::size_t(i)] = j;
+        ++laid;
+    }
+    t.LastPlayCount = std::int16_t(laid);
+    current[TableCardCountRow] = std::int16_t(laid);
+    PlaceOwnPlayedCards(f, elements.data(), laid);
+    seat.NextImage = std::int16_t(seat.NextImage + laid);
+    t.WatchedBottomCount = std::int16_t(std::max(0, t.WatchedBottomCount - int(m.count)));
+    if (t.WatchedBottomCount == 0)
+        MarkFinished(f, 0);
+}
+
 } // namespace
 
 // Fields of the Turn message read here: 6 the seat that played; 15 sub-type (1 and 10: nothing
@@ -85,6 +126,10 @@ void ShowReceivedPlay(AudioParts& audio, TableForm& f, const wire::Turn& m)
         t.LastPlayType = rules::NoCombination;
     PlayEffect(audio, SoundFiles::CardsLaid);
     f.lab_fenshu->SetCaption(QString::number(m.trickPoints));
+    if (pos == 0 && t.SpectatorMode) {
+        ShowWatchedBottomPlay(f, m);
+        return;
+    }
     if (pos == 0) {
         TakeCardsPlayedForUs(f, m);
         return; // the user's own play was laid out when it was played

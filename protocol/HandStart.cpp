@@ -13,6 +13,7 @@
 #include "table/TableForm.h"
 #include "table/TableLayout.h"
 #include "wire/ServerMessages.h"
+#include "wire/WatchMessages.h"
 
 namespace
 {
@@ -149,6 +150,7 @@ wire::HandlerStatus OnHandStart(LobbyParts& lobby, ChatParts& chat, AudioParts& 
     t.InGame = true;
     f.OK.ForEach([](platform::ImageControl& c) { c.hide(); });
     DealHand(audio, f, *m);
+    t.WatchedBottomCount = t.SpectatorMode ? p.U8(wire::WatchedSeatZeroCountOffset) : 0;
     t.LastTrickViewReady = true;
     for (int pos = 0; pos < SeatCount; ++pos) {
         f.ImgDefen(pos)->show();

@@ -90,14 +90,15 @@ void ShowTurn(PlayParts& play, AudioParts& audio, TableForm& f, const wire::Turn
         }
     }
 
-    if (m.nextFlag == t.Seats[0].SeatFlag)
+    // A spectator's bottom seat is someone else's: its turns are never the user's.
+    if (m.nextFlag == t.Seats[0].SeatFlag && !t.SpectatorMode)
         BeginOwnTurn(play, f, sub);
 
     t.OwnTurn = false;
     PlaceCountdownClock(f, next);
     platform::BringToFront(f.Time_Img);
     platform::BringToFront(f.Number);
-    if (next == 0) {
+    if (next == 0 && !t.SpectatorMode) {
         t.OwnTurn = true;
         t.PlayEnabled = true;
         t.PlayPending = true;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "wire/Packet.h"
+#include "wire/WatchMessages.h"
 
 #include <QObject>
 #include <array>
@@ -20,7 +21,7 @@ class PublicView : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr std::size_t SeatZeroCountOffset = 122;
+    static constexpr std::size_t SeatZeroCountOffset = wire::WatchedSeatZeroCountOffset;
 
     explicit PublicView(QObject* parent = nullptr);
 

@@ -21,6 +21,8 @@ inline constexpr std::uint8_t CmdTableList = 31;
 // credential as in Login (18). Answered by LoginResult (18); once accepted, the table's public
 // view follows.
 inline constexpr std::size_t WatchTableOffset = 8;
+// A watcher's HandStart carries no card word; seat 0, at the bottom, has its count here.
+inline constexpr std::size_t WatchedSeatZeroCountOffset = 122;
 struct WatchLogin {
     QByteArray account;
     QByteArray credential;
