@@ -180,11 +180,11 @@ void GameTable::sendTo(int seat, const wire::Packet& packet)
 
 void GameTable::broadcast(const wire::Packet& packet, int exceptSeat)
 {
-    view_.shared(packet);
     for (int i = 0; i < 4; ++i) {
         if (i != exceptSeat && seats_[i].occupied)
             sendTo(i, packet);
     }
+    view_.shared(packet);
 }
 
 // Tells every other seat who sits at `seat`.

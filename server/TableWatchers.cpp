@@ -7,6 +7,8 @@
 #include "wire/ClientMessages.h"
 #include "wire/ServerMessages.h"
 
+#include <QTimer>
+
 TableWatchers::TableWatchers(SessionBook& sessions, int maxPerTable, QObject* parent)
     : QObject(parent), sessions_(sessions), max_(maxPerTable)
 {
@@ -71,7 +73,10 @@ void TableWatchers::stop(ClientConnection* connection, bool close)
     ServerLog::Write(QStringLiteral("%1: %2 stops watching table %3")
                          .arg(connection->peer(), name)
                          .arg(table->id()));
-    table->sendSystemLine(QStringLiteral("%1 离开旁观").arg(name));
+    // Not from inside a send: a watcher dropped for not reading goes while the table broadcasts.
+    QTimer::singleShot(0, table, [table, name] {
+        table->sendSystemLine(QStringLiteral("%1 离开旁观").arg(name));
+    });
     if (close)
         connection->closeAfterFlush();
 }
