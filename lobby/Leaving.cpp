@@ -58,7 +58,10 @@ void LeaveTable(LobbyParts& lobby, ResultsParts& results, ChatParts& chat, Table
         SendLeaveNow(f);
     }
     ResetAndClear(lobby, results, chat, f);
-    // A spectator has nothing to come back to: the hall starts another to watch again.
+    // A spectator has nothing to come back to: the hall is brought back and the process ends
+    // (the hall starts another to watch again).
+    if (spectator && FindLobby(lobby))
+        RestoreLobby(lobby);
     if (!FindLobby(lobby) || spectator) {
         platform::ExitProgram(0);
         return;
