@@ -15,9 +15,11 @@
 #include "table/TableLayout.h"
 #include "wire/ClientMessages.h"
 #include "wire/Text.h"
+#include "wire/WatchMessages.h"
 
 #include <QtMath>
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -200,15 +202,23 @@ std::optional<LaunchLine> SplitLaunchLine(const QString& line)
     qsizetype at = 0;
     for (int i = 0; i < LaunchFieldCount; ++i) {
         if (out.SpectatorMode && i == 5) {
-            // A spectator's line carries one number after the fifth "$" instead of the
-            // connection fields; it always connects directly.
+            // A spectator's line carries the table's number after the fifth "$": alone (a
+            // direct connection), or followed by "$", the five connection fields each with its
+            // "$", and the number again, so that the line never ends in "$".
+            const QStringList rest = line.mid(at).split(u'$');
+            if (rest.size() != 1 && (rest.size() != 7 || rest[6].trimmed() != rest[0].trimmed()))
+                return std::nullopt;
             bool ok = false;
-            const QString rest = line.mid(at).trimmed();
-            out.SpectatorNumber = rest.toDouble(&ok);
+            out.SpectatorNumber = rest[0].trimmed().toDouble(&ok);
             if (!ok)
                 return std::nullopt;
-            fields[5] = QStringLiteral("0");
-            fields[7] = QStringLiteral("0");
+            if (rest.size() == 1) {
+                fields[5] = QStringLiteral("0");
+                fields[7] = QStringLiteral("0");
+            } else {
+                for (int k = 5; k < LaunchFieldCount; ++k)
+                    fields[k] = rest[k - 4];
+            }
             break;
         }
         const qsizetype end = line.indexOf(u'$', at);
@@ -236,6 +246,13 @@ std::optional<LaunchLine> SplitLaunchLine(const QString& line)
     l.ProxyUser = fields[8];
     l.ProxyPassword = std::move(fields[9]);
     return out;
+}
+
+std::optional<std::uint32_t> WatchedTable(double number)
+{
+    if (!(number >= 1 && number <= 4294967295.0) || number != std::floor(number))
+        return std::nullopt;
+    return std::uint32_t(number);
 }
 
 bool BuildLoginPacket(const QString& account, const QString& credential, wire::Packet& out)
@@ -344,6 +361,16 @@ void RunStartup(MainForm& f)
     if (!built) {
         FailStartup(f);
         return;
+    }
+    // A spectator logs in as the watcher of its table.
+    if (f.Window.Table.SpectatorMode) {
+        const std::optional<std::uint32_t> table =
+            WatchedTable(f.Window.Table.Profiles[0].ExtraValue);
+        if (!table) {
+            FailStartup(f);
+            return;
+        }
+        wire::MakeWatchLogin(f.LoginPacket, *table);
     }
 
     // The proxy's fields are checked before anything is sent; its password lives on only in the

@@ -5,6 +5,7 @@
 
 #include <QSize>
 #include <QString>
+#include <cstdint>
 #include <optional>
 
 class MainForm;
@@ -29,10 +30,15 @@ struct LaunchLine {
 };
 
 // Splits a trimmed, non-empty launch line: ten fields, each followed by "$". A line that does
-// not end in "$" is a spectator's: five fields, then one number, and a direct connection.
+// not end in "$" is a spectator's: five fields, then the number of the table to watch, alone
+// (a direct connection) or followed by "$", fields 6..10 each followed by "$", and the number
+// again.
 // Nothing (and no partial result) when a field is missing or a number field is empty or not a
 // number.
 std::optional<LaunchLine> SplitLaunchLine(const QString& line);
+
+// The table a spectator's number names: a whole number from 1 to 2^32 - 1.
+std::optional<std::uint32_t> WatchedTable(double number);
 
 // The login: offset 3 = 18, the account name from offset 16 and the credential from offset 32,
 // one byte per character. False when a character lies outside 0..255 or a text does not fit.

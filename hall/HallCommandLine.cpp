@@ -71,6 +71,7 @@ QString HallUsage()
         "  --coins N                 the player's coins shown in the hall (default 20000)\n"
         "  --client PATH             the client program (default: tolvane beside the hall)\n"
         "  --auto-seat               take the first free seat at once\n"
+        "  --auto-watch              watch the first running table of the server at once\n"
         "  --debug                   add the 调试 menu: the hall's four requests to the client\n"
         "  --help                    this text\n");
 }
@@ -89,12 +90,13 @@ bool ParseHallOptions(const QStringList& arguments, HallOptions& options, QStrin
     const QCommandLineOption proxy(QStringLiteral("proxy"), {}, QStringLiteral("PROXY"));
     const QCommandLineOption client(QStringLiteral("client"), {}, QStringLiteral("PATH"));
     const QCommandLineOption autoSeat(QStringLiteral("auto-seat"), {});
+    const QCommandLineOption autoWatch(QStringLiteral("auto-watch"), {});
     const QCommandLineOption coins(QStringLiteral("coins"), {}, QStringLiteral("N"));
     const QCommandLineOption debug(QStringLiteral("debug"), {});
     const QCommandLineOption help(QStringList{QStringLiteral("help"), QStringLiteral("h")}, {});
     parser.addOptions(
         {server, account, credential, location, proxy, client, autoSeat, coins, debug, help});
-    parser.addOptions({credentialFile, credentialStdin});
+    parser.addOptions({credentialFile, credentialStdin, autoWatch});
     if (!parser.parse(arguments)) {
         error = parser.errorText();
         return false;
@@ -106,6 +108,11 @@ bool ParseHallOptions(const QStringList& arguments, HallOptions& options, QStrin
     HallOptions o;
     o.help = parser.isSet(help);
     o.autoSeat = parser.isSet(autoSeat);
+    o.autoWatch = parser.isSet(autoWatch);
+    if (o.autoSeat && o.autoWatch) {
+        error = QStringLiteral("--auto-seat and --auto-watch exclude each other");
+        return false;
+    }
     o.debug = parser.isSet(debug);
     if (parser.isSet(coins)) {
         bool ok = false;
@@ -258,6 +265,24 @@ void BlankSecretArguments(int argc, char** argv)
 QString BuildLaunchLine(const HallOptions& options)
 {
     return LaunchLine(options);
+}
+
+QString BuildSpectatorLaunchLine(const HallOptions& options, const QString& host, quint16 port,
+                                 quint32 table)
+{
+    HallOptions o = options;
+    o.serverHost = host;
+    o.serverPort = port;
+    const QString player = LaunchLine(o);
+    // The first five fields as a player's, then the table; with a proxy its five fields and
+    // the table again, so the line never ends in "$".
+    qsizetype at = 0;
+    for (int i = 0; i < 5; ++i)
+        at = player.indexOf(u'$', at) + 1;
+    const QString number = QString::number(table);
+    if (!o.useProxy)
+        return player.left(at) + number;
+    return player.left(at) + number + u'$' + player.mid(at) + number;
 }
 
 QString HallMessageName(quint32 msg, quint32 wParam, quint32 lParam)

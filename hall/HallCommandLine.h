@@ -27,6 +27,11 @@ void BlankSecretArguments(int argc, char** argv);
 // The client's launch line: ten fields, each followed by "$", passed as one argument.
 QString BuildLaunchLine(const HallOptions& options);
 
+// A spectator's launch line for table of the server at host:port: the player's first five
+// fields, the table's number, and with a proxy the five connection fields and the number again.
+QString BuildSpectatorLaunchLine(const HallOptions& options, const QString& host, quint16 port,
+                                 quint32 table);
+
 // How the hall's log names a message it received, e.g. "771 connected/accepted" or "restore".
 QString HallMessageName(quint32 msg, quint32 wParam, quint32 lParam);
 // How the hall's log names a code it sends to the client.

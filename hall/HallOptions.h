@@ -20,6 +20,7 @@ struct HallOptions {
     QString proxyUser;
     QString proxyPassword;
     bool autoSeat = false;
+    bool autoWatch = false; // watch the first running table of the server at once
     // Shown beside the name; a stand-in hall keeps no purse, so it is what it was told.
     quint64 coins = 20000;
     // Shows the 调试 menu with the hall's four requests to the client.

@@ -2,6 +2,7 @@
 
 #include "hall/HallCommandLine.h"
 #include "hall/HallTableView.h"
+#include "hall/HallWatchList.h"
 #include "platform/WindowMessages.h"
 
 #include <QCoreApplication>
@@ -110,6 +111,10 @@ HallWindow::HallWindow(const HallOptions& options, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(header);
     layout->addWidget(room, 1);
+    watchList_ = new HallWatchList;
+    connect(watchList_, &HallWatchList::watchChosen, this,
+            [this](const wire::TableListEntry& t) { watch(t); });
+    layout->addWidget(watchList_);
     layout->addWidget(new QLabel(QStringLiteral("大厅消息")));
     layout->addWidget(messages_);
 
@@ -132,6 +137,67 @@ HallWindow::HallWindow(const HallOptions& options, QWidget* parent)
         refreshRoom();
     });
     tell(QStringLiteral("欢迎来到%1，%2").arg(HallWindowCaption, options_.account));
+
+    connect(&lister_, &TableListClient::listed, this, &HallWindow::onTables);
+    connect(&lister_, &TableListClient::failed, this, [this](const QString& why) {
+        // Said once, not every few seconds while the server stays away.
+        if (why != listError_)
+            log(QStringLiteral("table list: %1").arg(why));
+        listError_ = why;
+    });
+    connect(&listTimer_, &QTimer::timeout, this, &HallWindow::askTables);
+    listTimer_.start(ListEveryMs);
+}
+
+// Only while the user sits nowhere: a seated user has a table, and the server a connection less
+// to answer.
+void HallWindow::askTables()
+{
+    if (client_.isRunning() || room_.status() != HallRoom::Status::Free)
+        return;
+    lister_.ask(options_.serverHost, options_.serverPort);
+}
+
+void HallWindow::onTables(const std::vector<wire::TableListEntry>& tables)
+{
+    listError_.clear();
+    watchList_->setTables(tables);
+    if (!autoWatching_ || client_.isRunning())
+        return;
+    for (const wire::TableListEntry& t : watchList_->shown()) {
+        if (t.playing && t.acceptsWatchers) {
+            autoWatching_ = false;
+            watch(t);
+            return;
+        }
+    }
+}
+
+void HallWindow::autoWatch()
+{
+    autoWatching_ = true;
+    askTables();
+}
+
+bool HallWindow::watch(const wire::TableListEntry& table)
+{
+    if (client_.isRunning() || FindWindowA(ClientWindowCaption)) {
+        tell(QStringLiteral("游戏已在运行，无法观战"));
+        return false;
+    }
+    const QString host = table.host.isEmpty() ? options_.serverHost : table.host;
+    const quint16 port = table.port ? table.port : options_.serverPort;
+    tell(QStringLiteral("正在观战%1号桌…").arg(table.table));
+    log(QStringLiteral("watching table %1 of %2:%3").arg(table.table).arg(host).arg(port));
+    QString error;
+    if (!client_.start(clientProgram(),
+                       {BuildSpectatorLaunchLine(options_, host, port, table.table)}, error)) {
+        log(QStringLiteral("launch failed: %1").arg(error));
+        tell(QStringLiteral("无法启动游戏：%1").arg(error));
+        return false;
+    }
+    log(QStringLiteral("client started (pid %1)").arg(client_.pid()));
+    return true;
 }
 
 bool HallWindow::startListening()

@@ -3,13 +3,16 @@
 #include "hall/ClientProcess.h"
 #include "hall/HallOptions.h"
 #include "hall/HallRoom.h"
+#include "hall/TableListClient.h"
 #include "platform/MessageWindow.h"
 
+#include <QTimer>
 #include <QWidget>
 #include <array>
 
 class QListWidget;
 class HallTableView;
+class HallWatchList;
 
 // The hall's one window: the player's name and coins, the room's tables with who sits where,
 // 入座 on a free seat to launch the client, and what happens to the user's seat. With --debug a
@@ -18,6 +21,7 @@ class HallWindow : public QWidget
 {
     Q_OBJECT
 public:
+    static constexpr int ListEveryMs = 3000;
     explicit HallWindow(const HallOptions& options, QWidget* parent = nullptr);
 
     // Answers as "Vexo山庄"; false (and logged) when another hall already does.
@@ -26,6 +30,13 @@ public:
     void seat();
     // Takes that seat: launches the client, or asks a running one to connect again.
     bool seatAt(int table, int seat);
+    // Launches the client as a spectator of that table; false when a client runs already or the
+    // launch failed.
+    bool watch(const wire::TableListEntry& table);
+    // Watches the first running table that takes watchers as soon as the list shows one (the
+    // auto-watch of the command line).
+    void autoWatch();
+    HallWatchList* watchList() const { return watchList_; }
     // Posts a bare code (wParam 0, lParam 0) to the client's window.
     bool sendToClient(quint32 code);
     // The path a seat launches.
@@ -44,6 +55,8 @@ private:
     void tell(const QString& text);
     void received(quint32 msg, quint32 wParam, quint32 lParam);
     void refreshRoom();
+    void askTables();
+    void onTables(const std::vector<wire::TableListEntry>& tables);
 
     HallOptions options_;
     HallRoom room_;
@@ -51,4 +64,9 @@ private:
     ClientProcess client_;
     std::array<HallTableView*, HallRoom::TableCount> tables_{};
     QListWidget* messages_ = nullptr;
+    HallWatchList* watchList_ = nullptr;
+    TableListClient lister_;
+    QTimer listTimer_; // the server's tables, asked for again and again
+    bool autoWatching_ = false;
+    QString listError_; // the last failure said
 };

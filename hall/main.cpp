@@ -50,5 +50,7 @@ int main(int argc, char** argv)
     hall.show();
     if (options.autoSeat)
         QTimer::singleShot(0, &hall, &HallWindow::seat);
+    if (options.autoWatch)
+        QTimer::singleShot(0, &hall, &HallWindow::autoWatch);
     return app.exec();
 }

@@ -51,13 +51,18 @@ void LoadExitWindowPictures(LobbyParts& lobby, TableForm& f)
 
 void LeaveTable(LobbyParts& lobby, ResultsParts& results, ChatParts& chat, TableForm& f)
 {
+    const bool spectator = f.Table.SpectatorMode;
     f.Table.InGame = false;
     if (f.Winsock1->State() == platform::Winsock::sckConnected) {
         f.Pump.ConnectionWatch.Clear();
         SendLeaveNow(f);
     }
     ResetAndClear(lobby, results, chat, f);
-    if (!FindLobby(lobby)) {
+    // A spectator has nothing to come back to: the hall is brought back and the process ends
+    // (the hall starts another to watch again).
+    if (spectator && FindLobby(lobby))
+        RestoreLobby(lobby);
+    if (!FindLobby(lobby) || spectator) {
         platform::ExitProgram(0);
         return;
     }
@@ -77,7 +82,13 @@ void ShowOtherExitNotice(LobbyParts& lobby, TableForm& f, const QString& text)
 
 void AcknowledgeOtherExit(LobbyParts& lobby, ResultsParts& results, ChatParts& chat, TableForm& f)
 {
+    const bool spectator = f.Table.SpectatorMode;
     ResetAndClear(lobby, results, chat, f);
     lobby.frmOtherExit->close();
+    if (spectator) {
+        RestoreLobby(lobby);
+        platform::ExitProgram(0);
+        return;
+    }
     StepBackToLobby(lobby, f);
 }

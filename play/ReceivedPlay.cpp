@@ -51,6 +51,63 @@ void TakeCardsPlayedForUs(TableState& t, const wire::Turn& m, ReceivedPlayView& 
     RemoveSlots(own, gone);
 }
 
+// A spectator holds no hand: the bottom seat's play comes only with its turn, and is laid out
+// in the bottom seat's place from the free hand slots.
+void DecideWatchedBottomPlay(TableState& t, const wire::Turn& m, ReceivedPlayView& view)
+{
+    SeatRecord& seat = t.Seats[0];
+    TableCardColumn& current = t.TableCards[0];
+    TableCardColumn& previous = t.PreviousTableCards[0];
+    view.WatchedBottom = true;
+    view.HidePrevious = previous;
+    view.HideCurrent = current;
+    previous = current;
+    t.LastPlayType = m.playType;
+    const int first = seat.NextImage;
+    int laid = 0;
+    for (int i = 0; i < m.count && i < 5; ++i) {
+        const int j = first + i;
+        if (j >= HandSlots)
+            break;
+        const int suit = int(m.cards[std::size_t(i)] & 0x0F);
+        const int rank = int((m.cards[std::size_t(i)] >> 8) & 0xFF);
+        const rules::CardWord card = rules::MakeCard(suit, rank, 0);
+        t.LastPlayCards[std::size_t(i)] = rules::LastPlayWordOf(card);
+        view.Cards[std::size_t(i)] = card;
+        current[std::size_t(i)] = std::int16_t(j);
+        ++laid;
+    }
+    t.LastPlayCount = std::int16_t(laid);
+    current[TableCardCountRow] = std::int16_t(laid);
+    view.First = first;
+    view.Laid = laid;
+    seat.NextImage = std::int16_t(first + laid);
+    t.WatchedBottomCount = std::int16_t(std::max(0, t.WatchedBottomCount - int(m.count)));
+    view.Left = t.WatchedBottomCount;
+    if (view.Left == 0)
+        view.FinishMark = TakeFinishOrder(t.FinishCount);
+}
+
+void ShowWatchedBottomPlay(TableForm& f, const ReceivedPlayView& view)
+{
+    HideListedCards(f, 0, view.HidePrevious);
+    HideListedCards(f, 0, view.HideCurrent);
+    std::array<int, 5> elements{};
+    for (int i = 0; i < view.Laid && i < 5; ++i) {
+        const int j = view.First + i;
+        ShowCardFace(f, 0, j, rules::FaceCodeOf(view.Cards[std::size_t(i)]));
+        if (platform::ImageControl* c = f.cardImage0(j)) {
+            c->SetStretch(true);
+            c->show();
+            platform::BringToFront(c);
+        }
+        elements[std::size_t(i)] = j;
+    }
+    PlaceOwnPlayedCards(f, elements.data(), view.Laid);
+    if (view.FinishMark >= 0)
+        ShowFinishMark(f, 0, view.FinishMark);
+}
+
 } // namespace
 
 void ShowReceivedPlay(AudioParts& audio, TableForm& f, const wire::Turn& m)
@@ -73,6 +130,10 @@ void DecideReceivedPlay(TableState& t, double scaleX, const wire::Turn& m, Recei
     view.TrickPoints = m.trickPoints;
     if (sub == TurnOpensTrick || sub == TurnEndsHand)
         t.LastPlayType = rules::NoCombination;
+    if (pos == 0 && t.SpectatorMode) {
+        DecideWatchedBottomPlay(t, m, view);
+        return;
+    }
     if (pos == 0) {
         TakeCardsPlayedForUs(t, m, view);
         return; // the user's own play was laid out when it was played
@@ -134,6 +195,10 @@ void ShowReceivedPlayView(AudioParts& audio, TableForm& f, const ReceivedPlayVie
     }
     PlayEffect(audio, SoundFiles::CardsLaid);
     f.lab_fenshu->SetCaption(QString::number(view.TrickPoints));
+    if (view.WatchedBottom) {
+        ShowWatchedBottomPlay(f, view);
+        return;
+    }
     if (pos == 0) {
         if (!view.OwnCardsTaken)
             return;

@@ -32,6 +32,7 @@ struct ReceivedPlayView {
     std::array<rules::CardWord, 33> Cards{};
     int Left = 0;        // cards the seat still holds
     int FinishMark = -1; // the finishing order its mark shows, -1 none
+    bool WatchedBottom = false; // a spectator's bottom seat played: laid from the free slots
 };
 
 // Records the play as the one to beat and lays another seat's cards out at its place.

@@ -12,6 +12,7 @@
 #include "table/TableForm.h"
 #include "table/TableLayout.h"
 #include "wire/ServerMessages.h"
+#include "wire/WatchMessages.h"
 
 namespace
 {
@@ -142,6 +143,7 @@ wire::HandlerStatus DecideHandStart(TableState& t, PumpState& pump, double scale
         for (int j = 0; j < count; ++j)
             seat.HandPicture[std::size_t(j)] = std::int16_t(j);
     }
+    t.WatchedBottomCount = t.SpectatorMode ? p.U8(wire::WatchedSeatZeroCountOffset) : 0;
     t.LastTrickViewReady = true;
     return wire::HandlerStatus::Handled;
 }

@@ -99,13 +99,14 @@ void DecideTurn(TableState& t, PumpState& pump, PlayState& play, double scaleX, 
         view.PassBubble = t.TurnMessages != 1 && view.Actor != 0;
     }
 
-    if (m.nextFlag == t.Seats[0].SeatFlag) {
+    // A spectator's bottom seat is someone else's: its turns are never the user's.
+    if (m.nextFlag == t.Seats[0].SeatFlag && !t.SpectatorMode) {
         view.OwnTurn = true;
         DecideOwnTurn(t, play, sub, view.Own);
     }
 
     t.OwnTurn = false;
-    if (view.Next == 0) {
+    if (view.Next == 0 && !t.SpectatorMode) {
         t.OwnTurn = true;
         t.PlayEnabled = true;
         t.PlayPending = true;

@@ -72,6 +72,7 @@ struct TableState {
     bool SeatedActive = false;
     bool LoggedIn = false;
     bool SpectatorMode = false;
+    std::int16_t WatchedBottomCount = 0; // a spectator's: the cards the bottom seat still holds
     bool Reconnected = false;
     std::int16_t SeatedCount = 0;
     std::int16_t ProfileMessages = 0;

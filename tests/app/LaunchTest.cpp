@@ -44,6 +44,56 @@ TEST(LaunchLine, SplitsPlayerAndSpectatorLinesAndRefusesBrokenOnes)
         EXPECT_FALSE(SplitLaunchLine(QString::fromUtf8(line))) << line;
 }
 
+// A spectator's line: five fields, the table's number, and the connection fields only when it
+// goes through a proxy (then the number once more, so the line never ends in "$").
+TEST(LaunchLine, SpectatorLinesCarryTheTableAndTheConnection)
+{
+    struct Case {
+        const char* line;
+        bool ok;
+        double table;
+        int proxyKind;
+        const char* proxyHost;
+        int proxyPort;
+        const char* proxyUser;
+        const char* proxyPassword;
+    };
+    const Case cases[] = {
+        {"eve$pw$127.0.0.1$6000$看台$3", true, 3, 0, "", 0, "", ""},
+        {"eve$pw$127.0.0.1$6000$看台$3$5$proxy.lan$1080$bob$pa ss$3", true, 3, 5, "proxy.lan", 1080,
+         "bob", "pa ss"},
+        {"eve$pw$127.0.0.1$6000$看台$12$5$127.0.0.1$1080$$$12", true, 12, 5, "127.0.0.1", 1080, "",
+         ""},
+        {"eve$pw$127.0.0.1$6000$看台$7$0$$0$$$7", true, 7, 0, "", 0, "", ""},
+        {"eve$pw$127.0.0.1$6000$看台$3$5$proxy.lan$1080$bob$pw$4", false},   // numbers differ
+        {"eve$pw$127.0.0.1$6000$看台$3$5$proxy.lan$1080$bob$4", false},      // a field short
+        {"eve$pw$127.0.0.1$6000$看台$3$5$proxy.lan$port$bob$pw$3", false},   // port not a number
+        {"eve$pw$127.0.0.1$6000$看台$3$5$proxy.lan$1080$bob$pw$x$3", false}, // a field too many
+        {"eve$pw$127.0.0.1$6000$看台$$5$proxy.lan$1080$bob$pw$", false},     // player-like, cut
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const auto l = SplitLaunchLine(QString::fromUtf8(c.line));
+        ASSERT_EQ(l.has_value(), c.ok);
+        if (!l)
+            continue;
+        EXPECT_TRUE(l->SpectatorMode);
+        EXPECT_EQ(l->SpectatorNumber, c.table);
+        EXPECT_EQ(l->Fields.ServerHost, QStringLiteral("127.0.0.1"));
+        EXPECT_EQ(l->Fields.ServerPort, 6000);
+        EXPECT_EQ(l->Fields.LocationText, QStringLiteral("看台"));
+        EXPECT_EQ(l->Fields.ProxyKind, c.proxyKind);
+        EXPECT_EQ(l->Fields.ProxyHost, QString::fromUtf8(c.proxyHost));
+        EXPECT_EQ(l->Fields.ProxyPort, c.proxyPort);
+        EXPECT_EQ(l->Fields.ProxyUser, QString::fromUtf8(c.proxyUser));
+        EXPECT_EQ(l->Fields.ProxyPassword, QString::fromUtf8(c.proxyPassword));
+    }
+    // The table to watch is a whole number the login can carry.
+    EXPECT_EQ(WatchedTable(3), 3u);
+    for (const double bad : {0.0, -1.0, 1234.5, 5e9})
+        EXPECT_FALSE(WatchedTable(bad)) << bad;
+}
+
 TEST(LaunchLine, LoginPacketBytes)
 {
     wire::Packet p;

@@ -109,15 +109,15 @@ HallRun::~HallRun()
     }
 }
 
-bool HallRun::start(quint16 serverPort, const QString& account, const QString& credential)
+bool HallRun::start(quint16 serverPort, const QString& account, const QString& credential,
+                    const QString& how)
 {
     hall_.setProcessEnvironment(env_);
     hall_.setProcessChannelMode(QProcess::MergedChannels);
     QObject::connect(&hall_, &QProcess::readyRead,
                      [this] { output_ += QString::fromUtf8(hall_.readAll()); });
     hall_.start(BuildDir() + QStringLiteral("/vexo-hall"),
-                {QStringLiteral("--auto-seat"), QStringLiteral("--server"),
-                 QStringLiteral("127.0.0.1:%1").arg(serverPort), QStringLiteral("--account"),
-                 account, QStringLiteral("--credential"), credential});
+                {how, QStringLiteral("--server"), QStringLiteral("127.0.0.1:%1").arg(serverPort),
+                 QStringLiteral("--account"), account, QStringLiteral("--credential"), credential});
     return hall_.waitForStarted(10000);
 }

@@ -49,8 +49,10 @@ public:
     QString path(const QString& name) const { return dir_.filePath(name); }
     QProcessEnvironment& environment() { return env_; }
 
+    // how: --auto-seat, or --auto-watch for a spectator.
     bool start(quint16 serverPort, const QString& account = QStringLiteral("tester"),
-               const QString& credential = QStringLiteral("secret"));
+               const QString& credential = QStringLiteral("secret"),
+               const QString& how = QStringLiteral("--auto-seat"));
     // What the hall printed so far (the window messages it received, the client's pid).
     const QString& output() const { return output_; }
     int count(const QString& line) const { return int(output_.count(line)); }

@@ -1,4 +1,5 @@
 #include "hall/HallCommandLine.h"
+#include "hall/HallWatchList.h"
 #include "hall/HallWindow.h"
 #include "platform/MessageWindow.h"
 #include "platform/WindowMessages.h"
@@ -54,6 +55,19 @@ TEST(HallCommandLine, BuildsTheTenFieldLaunchLine)
     EXPECT_TRUE(seated.debug);
 }
 
+// A spectator's line: the player's first five fields (the server the table is on), the table,
+// and with a proxy its fields and the table again; it never ends in "$".
+TEST(HallCommandLine, BuildsTheSpectatorsLine)
+{
+    EXPECT_EQ(BuildSpectatorLaunchLine(parsed({"--account", "eve", "--credential", "pw"}),
+                                       QStringLiteral("10.0.0.9"), 6100, 3),
+              "eve$pw$10.0.0.9$6100$一号房间$3");
+    EXPECT_EQ(BuildSpectatorLaunchLine(parsed({"--proxy", "h:1:u:"}), QStringLiteral("127.0.0.1"),
+                                       6000, 12),
+              "guest$$127.0.0.1$6000$一号房间$12$5$h$1$u$$12");
+    EXPECT_TRUE(parsed({"--auto-watch", "--server", "127.0.0.1:6001"}).autoWatch);
+}
+
 TEST(HallCommandLine, RefusesWhatWouldBreakTheLine)
 {
     const QStringList bad[] = {
@@ -71,6 +85,7 @@ TEST(HallCommandLine, RefusesWhatWouldBreakTheLine)
         {"stray"},
         {"--proxy", "h:1:u:" + QString(256, 'p')},
         {"--coins", "-5"},
+        {"--auto-seat", "--auto-watch"},
     };
     for (QStringList arguments : bad) {
         arguments.prepend(QStringLiteral("vexo-hall"));
@@ -339,3 +354,32 @@ TEST_F(HallTest, OfTwoHallsStartedTogetherOneRuns)
 }
 
 } // namespace
+
+// Each table with people at it shows 观战 with its watchers; one that takes none cannot be
+// chosen.
+TEST(HallWatchList, ShowsRunningTablesWithTheirWatchers)
+{
+    HallWatchList list;
+    std::vector<wire::TableListEntry> tables(3);
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        tables[i].table = std::uint32_t(7 + i);
+        tables[i].seatsTaken = 4;
+        tables[i].people = i == 2 ? 0 : 1; // table 9: bots only, gone soon
+        tables[i].watchers = std::uint8_t(i + 2);
+        tables[i].acceptsWatchers = i == 0;
+        tables[i].playing = true;
+    }
+    std::vector<std::uint32_t> chosen;
+    QObject::connect(&list, &HallWatchList::watchChosen,
+                     [&](const wire::TableListEntry& t) { chosen.push_back(t.table); });
+    list.setTables(tables);
+    list.setTables(tables); // the list is rebuilt, not doubled
+    ASSERT_EQ(list.findChildren<QPushButton*>().size(), 2);
+    QPushButton* seven = list.findChild<QPushButton*>(QStringLiteral("watch7"));
+    QPushButton* eight = list.findChild<QPushButton*>(QStringLiteral("watch8"));
+    ASSERT_TRUE(seven && eight);
+    EXPECT_EQ(seven->text(), QStringLiteral("观战 (2)"));
+    EXPECT_FALSE(eight->isEnabled());
+    seven->click();
+    EXPECT_EQ(chosen, std::vector<std::uint32_t>{7});
+}

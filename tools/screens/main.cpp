@@ -2,21 +2,25 @@
 // and writes pictures of it: the empty table after start-up, a scene in the middle of a hand
 // laid out by the table's own placement functions, the illegal-play notice, the record board
 // after a hand, the side windows (the settings window also with two toggles clicked, over the
-// second cloth), and the hall. At a device pixel ratio other than 1 (e.g.
-// QT_SCALE_FACTOR=2) the file names carry "@Nx".
+// second cloth), a spectator's view fed by the packets a watcher receives, and the hall. At a
+// device pixel ratio other than 1 (e.g. QT_SCALE_FACTOR=2) the file names carry "@Nx".
 #include "app/MainForm.h"
 #include "app/Startup.h"
 #include "audio/SettingsWindow.h"
 #include "audio/SoundSettings.h"
 #include "chat/PhraseWindow.h"
 #include "chat/TalkWindow.h"
+#include "hall/HallCommandLine.h"
+#include "hall/HallWatchList.h"
 #include "hall/HallWindow.h"
 #include "lobby/ButtonRowClicks.h"
 #include "lobby/ExitWindow.h"
 #include "lobby/Leaving.h"
 #include "platform/ListBoxControl.h"
+#include "platform/MessageWindow.h"
 #include "platform/Screen.h"
 #include "play/IllegalPlayWindow.h"
+#include "protocol/Dispatcher.h"
 #include "results/HandResult.h"
 #include "results/ScoreWindow.h"
 #include "rules/rules.h"
@@ -25,6 +29,7 @@
 #include "table/PictureTables.h"
 #include "table/TableLayout.h"
 #include "wire/ServerMessages.h"
+#include "wire/WatchMessages.h"
 
 #include <QApplication>
 #include <QDir>
@@ -156,6 +161,60 @@ void PlayScene(MainForm& f)
     AnNiuMouseMove(f.Window, 7);
 }
 
+// A spectator at the start of a trick, from the packets the server's public view sends: four
+// seats, no hand at the bottom, three plays and a pass.
+void SpectatorScene(MainForm& f)
+{
+    f.Window.Table.SpectatorMode = true;
+    const Player players[4] = {{"云中漫步", "m3", 86500, "第三级", 0},
+                               {"老王", "m12", 12800, "第二级", 0},
+                               {"Lily_88", "w3", 45000, "第五级", 0},
+                               {"北风", "m5", 23000, "第四级", 0}};
+    for (int seat = 0; seat < 4; ++seat) {
+        wire::PlayerInfo m;
+        m.recipientFlag = 0;
+        m.nickname = QString::fromUtf8(players[seat].name);
+        m.avatar = QLatin1String(players[seat].avatar);
+        m.sex = players[seat].avatar[0] == 'm' ? 1 : 0;
+        m.coins = std::uint64_t(players[seat].coins);
+        m.levelName = QString::fromUtf8(players[seat].level);
+        m.account = QStringLiteral("p%1").arg(seat);
+        m.title = QStringLiteral("新手上路");
+        m.seatWord = std::uint8_t(1 << seat);
+        DispatchPacket(f.Parts(), wire::EncodePlayerInfo(m));
+    }
+    wire::HandStart deal;
+    deal.otherFlags = {2, 4, 8};
+    deal.otherCounts = {14, 13, 13};
+    wire::Packet dealt = wire::EncodeHandStart(deal);
+    dealt.SetU8(wire::WatchedSeatZeroCountOffset, 14);
+    DispatchPacket(f.Parts(), dealt);
+
+    // Card words: suit flag, rank, id = suit index × 13 + rank − 4.
+    const auto card = [](int suitIndex, int rank) {
+        return std::uint32_t(rules::MakeCard(1 << suitIndex, rank, suitIndex * 13 + rank - 4));
+    };
+    const auto turn = [&](int actor, int next, int sub, std::vector<std::uint32_t> cards, int type,
+                          int trickPoints) {
+        wire::Turn m;
+        m.actorFlag = std::uint8_t(1 << actor);
+        m.nextFlag = std::uint8_t(1 << next);
+        m.subType = std::uint8_t(sub);
+        m.count = std::uint8_t(cards.size());
+        std::copy(cards.begin(), cards.end(), m.cards.begin());
+        m.playType = std::uint8_t(type);
+        m.trickPoints = std::uint8_t(trickPoints);
+        m.totalFlag = m.actorFlag;
+        DispatchPacket(f.Parts(), wire::EncodeTurn(m));
+    };
+    turn(0, 0, 1, {}, 0, 0);
+    turn(0, 1, 0, {card(0, 6), card(1, 6)}, rules::Pair, 0);
+    turn(1, 2, 0, {card(2, 9), card(3, 9)}, rules::Pair, 0);
+    turn(2, 3, 0, {}, 0, 0);
+    turn(3, 0, 0, {card(0, 13), card(2, 13)}, rules::Pair, 20);
+    f.Window.Sysmsg(0)->AddItem(QStringLiteral("eve 进来旁观"));
+}
+
 bool Save(QWidget& w, const QString& path)
 {
     w.show();
@@ -281,12 +340,31 @@ int main(int argc, char** argv)
             Save(*f.Audio.VosSet, QStringLiteral("%1/settings-toggled-%2.png").arg(out, tag)) && ok;
         ok = Save(f.Window, QStringLiteral("%1/table-blue-%2.png").arg(out, tag)) && ok;
     }
+    {
+        // The handlers minimise and restore the hall: a stand-in answers as it.
+        MessageWindow lobby;
+        lobby.listen(HallWindowCaption, nullptr);
+        MainForm f;
+        Construct(f);
+        SpectatorScene(f);
+        ok = Save(f.Window, QStringLiteral("%1/table-spectator-%2.png").arg(out, tag)) && ok;
+    }
     if (screen == QSize(1024, 768)) {
         HallOptions options;
         options.account = QStringLiteral("云中漫步");
         options.coins = 86500;
         options.location = QStringLiteral("休闲一区");
         HallWindow hall(options);
+        std::vector<wire::TableListEntry> tables(3);
+        for (std::size_t i = 0; i < tables.size(); ++i) {
+            tables[i].table = std::uint32_t(i + 1);
+            tables[i].seatsTaken = 4;
+            tables[i].people = std::uint8_t(4 - i);
+            tables[i].watchers = std::uint8_t(2 * i);
+            tables[i].playing = i != 1;
+            tables[i].acceptsWatchers = i != 2;
+        }
+        hall.watchList()->setTables(tables);
         ok = Save(hall,
                   QStringLiteral("%1/hall%2.png")
                       .arg(out, ratio != 1.0 ? QStringLiteral("@%1x").arg(ratio) : QString())) &&

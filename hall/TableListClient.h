@@ -1,0 +1,41 @@
+// Asks a game server for its tables on a connection of its own: connect, one table-list request,
+// the answer's packets up to the last, close. One question at a time; a server that does not
+// answer within the deadline counts as failed.
+#pragma once
+
+#include "wire/WatchMessages.h"
+
+#include <QObject>
+#include <QTcpSocket>
+#include <QTimer>
+#include <vector>
+
+class TableListClient : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int DeadlineMs = 3000;
+    // More is not a list any server of ours sends: the rest is not read.
+    static constexpr int MaxPackets = 256;
+
+    explicit TableListClient(QObject* parent = nullptr);
+
+    // Asks host:port; false while an earlier question is still open.
+    bool ask(const QString& host, quint16 port);
+    bool busy() const { return busy_; }
+
+signals:
+    void listed(const std::vector<wire::TableListEntry>& tables);
+    void failed(const QString& why);
+
+private:
+    void onReadyRead();
+    void finish(const QString& why);
+
+    QTcpSocket socket_;
+    QTimer deadline_;
+    QByteArray buffer_;
+    std::vector<wire::TableListEntry> tables_;
+    int packets_ = 0;
+    bool busy_ = false;
+};
