@@ -12,7 +12,11 @@
 #include "wire/ClientMessages.h"
 #include "wire/ServerMessages.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPointer>
 #include <QSysInfo>
 #include <fcntl.h>
@@ -90,8 +94,115 @@ bool GameServer::openStorage(QString* error)
                      .arg(options_.bind.toString());
         return false;
     }
+    return joinDatabase(error);
+}
+
+// ---- Several servers on one database ----
+
+bool GameServer::joinDatabase(QString* error)
+{
+    if (standIn_.iterations > 0 && storage_->commonIterations(error).value_or(-1) == 0 &&
+        storage_->hadAccounts(error).value_or(false))
+        ServerLog::Write(QStringLiteral("the database's accounts were all removed: nobody can log "
+                                        "in until one is added (tolvane-admin add-account)"));
+    ServerEntry entry;
+    entry.serverId = serverId();
+    entry.address = address().toString();
+    entry.port = port();
+    entry.startedAt = ServerLog::Now();
+    describe(entry);
+    registry_ = std::make_unique<ServerRegistry>(
+        storage_.get(), entry, [this](ServerEntry& e) { describe(e); },
+        [this] { return sessions_.accounts(); });
+    moderation_ = std::make_unique<Moderation>(storage_.get());
+    if (!registry_->start(error) || !moderation_->start(error))
+        return false;
+    sessions_.setAccountFreed([this](const QByteArray& account) { registry_->release(account); });
+    connect(moderation_.get(), &Moderation::sendAway, this, &GameServer::sendAway);
+    connect(moderation_.get(), &Moderation::notice, this, [this](const QString& line) {
+        for (GameTable* t : tables_)
+            t->sendSystemLine(line);
+    });
     return true;
 }
+
+void GameServer::describe(ServerEntry& e) const
+{
+    QJsonArray list;
+    e.tables = int(tables_.size());
+    e.personSeats = e.botSeats = e.heldSeats = 0;
+    for (const GameTable* t : tables_) {
+        int person = 0;
+        int bot = 0;
+        int held = 0;
+        for (int seat = 0; seat < 4; ++seat) {
+            if (!t->occupied(seat))
+                continue;
+            if (t->profileOf(seat).bot)
+                ++bot;
+            else if (t->held(seat))
+                ++held;
+            else
+                ++person;
+        }
+        e.personSeats += person;
+        e.botSeats += bot;
+        e.heldSeats += held;
+        list.append(QJsonObject{{QStringLiteral("table"), t->id()},
+                                {QStringLiteral("playing"), t->inHand()},
+                                {QStringLiteral("person"), person},
+                                {QStringLiteral("bot"), bot},
+                                {QStringLiteral("held"), held}});
+    }
+    e.tablesJson = QJsonDocument(list).toJson(QJsonDocument::Compact);
+}
+
+void GameServer::sendAway(const QByteArray& account, const QString& line, const QString& why)
+{
+    const QString name = QString::fromLatin1(account);
+    if (ClientConnection* c = sessions_.seatedConnection(account)) {
+        wire::Chat text;
+        text.text = line;
+        c->send(wire::EncodeChat(text));
+        ServerLog::Write(QStringLiteral("%1: %2 sent away (%3)").arg(c->peer(), name, why));
+        sessions_.find(c)->table->handOverToBot(c);
+    } else if (GameTable* held = sessions_.heldTable(account)) {
+        ServerLog::Write(QStringLiteral("%1's held seat given up (%2)").arg(name, why));
+        held->releaseDropped(account);
+        sessions_.release(account);
+    }
+}
+
+bool GameServer::mayTakeSeat(ClientConnection* connection, const QByteArray& account)
+{
+    const QString name = QString::fromLatin1(account);
+    bool failed = false;
+    if (const std::optional<Restriction> ban = moderation_->banOf(account, &failed)) {
+        refuseLogin(connection, wire::LoginRefused,
+                    QStringLiteral("%1 is banned until %2: %3")
+                        .arg(name,
+                             QDateTime::fromMSecsSinceEpoch(ban->untilMs).toString(Qt::ISODate),
+                             ban->reason));
+        return false;
+    }
+    QString error;
+    const std::optional<bool> leased =
+        failed ? std::nullopt : registry_->acquire(account, connection->token(), &error);
+    if (!leased) {
+        if (!failed)
+            ServerLog::Write(error);
+        refuseLogin(connection, wire::LoginRefused, QStringLiteral("%1: no record").arg(name));
+        return false;
+    }
+    if (!*leased) {
+        refuseLogin(connection, wire::LoginStartFailed,
+                    QStringLiteral("%1 is seated at another server").arg(name));
+        return false;
+    }
+    return true;
+}
+
+// ---- end of several servers ----
 
 bool GameServer::importAccounts(QString* error)
 {
@@ -249,7 +360,13 @@ void GameServer::refuseLogin(ClientConnection* connection, int outcome, const QS
                                   outcome == wire::LoginRefused ? "refused" : "no_coins");
     if (outcome == wire::LoginRefused)
         throttle_.failed(connection->address(), MonotonicNowMs());
+    const Session* session = sessions_.find(connection);
+    const QByteArray account = session ? session->account : QByteArray();
     sessions_.leave(connection);
+    // A lease taken for this login goes with it, unless the account sits here all the same.
+    if (registry_ && !account.isEmpty() && !sessions_.seatedConnection(account) &&
+        !sessions_.heldTable(account))
+        registry_->release(account);
     connection->logIgnored(QStringLiteral("login refused: %1").arg(why));
     connection->send(wire::EncodeLoginResult({std::uint8_t(options_.timeoutLimit),
                                               std::uint8_t(options_.turnSeconds),
@@ -418,6 +535,8 @@ bool GameServer::seatNewcomer(ClientConnection* connection)
                     QStringLiteral("%1 is already seated").arg(name));
         return false;
     }
+    if (!mayTakeSeat(connection, account))
+        return false;
 
     throttle_.succeeded(connection->address());
 
@@ -550,6 +669,9 @@ GameTable* GameServer::tableForNewcomer()
     s.maxMissedPackets = options_.sendBufferPackets;
     auto* table = new GameTable(nextTableId_++, s, random_.generate64(), this);
     connect(table, &GameTable::humanLeft, this, &GameServer::onHumanLeft);
+    table->setChatGate([this](const QByteArray& account) {
+        return moderation_ ? moderation_->muteLine(account) : QString();
+    });
     connect(table, &GameTable::becameEmpty, this, &GameServer::onTableEmpty);
     connect(table, &GameTable::droppedSeatReleased, this,
             [this, table](const QByteArray& a) { sessions_.release(a, table); });

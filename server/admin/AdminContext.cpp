@@ -3,6 +3,7 @@
 #include "server/ServerLog.h"
 #include "server/admin/AdminTable.h"
 
+#include <QDateTime>
 #include <QJsonDocument>
 #include <pwd.h>
 #include <unistd.h>
@@ -80,4 +81,10 @@ bool AdminContext::audit(const QString& action, const QString& account, const QS
         return false;
     }
     return true;
+}
+
+QString AdminContext::Time(std::int64_t ms)
+{
+    const QDateTime t = QDateTime::fromMSecsSinceEpoch(ms);
+    return t.toOffsetFromUtc(t.offsetFromUtc()).toString(Qt::ISODate);
 }

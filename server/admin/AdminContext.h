@@ -33,6 +33,8 @@ public:
     // on which account and why. False after saying why it could not be stored.
     bool audit(const QString& action, const QString& account, const QString& details);
     static QString UnixUser();
+    // A Unix time in milliseconds as local ISO 8601 with its offset.
+    static QString Time(std::int64_t ms);
 
 private:
     QString database_;

@@ -1,7 +1,11 @@
 // tolvane-admin on a SQLite file: what it refuses as bad use, and the audit rows it leaves.
 #include "AdminRun.h"
+#include "HandPlayer.h"
+#include "ModerationScenario.h"
+#include "ServerRun.h"
 #include "server/storage/Storage.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -65,6 +69,23 @@ TEST_F(AdminOnSqlite, BadUseIsStatusTwoWithAMessageAndChangesNothing)
         {{"add-account", "a:b"}, "printable ASCII"},
         {{"add-account", "pat", "extra"}, "unexpected argument 'extra'"},
         {{"remove-account", "--force", "pat"}, "unknown option --force"},
+        {{"servers", "--online"}, "unknown option --online"},
+        {{"players", "extra"}, "unexpected argument 'extra'"},
+        {{"ban", "pat", "--reason", "spam"}, "--minutes is required"},
+        {{"ban", "pat", "--minutes", "0", "--reason", "spam"}, "--minutes takes a whole number"},
+        {{"ban", "pat", "--minutes", "ten", "--reason", "spam"}, "--minutes takes a whole number"},
+        {{"ban", "pat", "--minutes", "5", "--minutes", "6", "--reason", "x"}, "given twice"},
+        {{"mute", "pat", "--minutes", "5"}, "--reason is required"},
+        {{"mute", "pat", "--minutes", "5", "--reason", " "}, "--reason is required"},
+        {{"mute", "--minutes", "5", "--reason", "x"}, "missing ACCOUNT"},
+        {{"kick", "pat"}, "--reason is required"},
+        {{"kick", "pat", "--reason"}, "--reason needs a value"},
+        {{"kick", "pat", "--reason", QString(200, u'x')}, "too long"},
+        {{"notice"}, "missing TEXT"},
+        {{"notice", ""}, "the notice is empty"},
+        {{"notice", "a", "b"}, "unexpected argument 'b'"},
+        {{"notice", "\U0001F600"}, "cannot show"},
+        {{"unban"}, "missing ACCOUNT"},
     };
     for (const auto& c : cases) {
         // The cases that name no database use the test's, so nothing outside it is touched.
@@ -80,7 +101,12 @@ TEST_F(AdminOnSqlite, BadUseIsStatusTwoWithAMessageAndChangesNothing)
     }
     const AdminResult help = RunAdmin({QStringLiteral("--help")});
     EXPECT_EQ(help.status, 0);
-    EXPECT_TRUE(help.out.contains("add-account NAME"));
+    for (const char* command :
+         {"servers", "tables", "players [--online]", "ban ACCOUNT", "unban ACCOUNT", "bans",
+          "mute ACCOUNT", "unmute ACCOUNT", "kick ACCOUNT", "notice TEXT", "add-account NAME",
+          "remove-account NAME"})
+        EXPECT_TRUE(help.out.contains(command)) << command;
+    EXPECT_FALSE(QFile::exists(db())) << "bad use opened the database";
     EXPECT_EQ(RunAdmin({QStringLiteral("--version")}).status, 0);
 }
 
@@ -102,4 +128,36 @@ TEST_F(AdminOnSqlite, AccountsComeAndGoWithAnAuditRowEach)
     EXPECT_TRUE(rows[0].endsWith("|add-account|pat|")) << qPrintable(rows[0]);
     EXPECT_TRUE(rows[1].endsWith("|remove-account|pat|")) << qPrintable(rows[1]);
     EXPECT_FALSE(rows[0].startsWith('|')) << "no Unix user";
+}
+
+TEST_F(AdminOnSqlite, ModerationReachesASeatedPlayerWithAnAuditRowEach)
+{
+    ServerRun server;
+    QString why;
+    ASSERT_TRUE(server.start({QStringLiteral("--db"), db()}, &why)) << qPrintable(why);
+    CheckModerationReachesSeatedPlayer(db(), server.port());
+    QStringList actions;
+    for (const QString& row : auditRows())
+        actions << row.section(u'|', 1, 2);
+    EXPECT_EQ(actions, (QStringList{"notice|", "mute|mallory", "unmute|mallory", "kick|mallory",
+                                    "ban|mallory", "unban|mallory"}));
+    // Refused, with nothing to act on: no row.
+    EXPECT_EQ(admin({QStringLiteral("kick"), QStringLiteral("nobody"), QStringLiteral("--reason"),
+                     QStringLiteral("x")})
+                  .status,
+              1);
+    EXPECT_EQ(auditRows().size(), actions.size());
+}
+
+// Once a database has had accounts, removing the last one lets nobody in.
+TEST_F(AdminOnSqlite, RemovingTheLastAccountNeverReopensTheServer)
+{
+    ASSERT_EQ(admin({QStringLiteral("add-account"), QStringLiteral("pat")}, "secret\n").status, 0);
+    ASSERT_EQ(admin({QStringLiteral("remove-account"), QStringLiteral("pat")}).status, 0);
+    ServerRun server;
+    QString why;
+    ASSERT_TRUE(server.start({QStringLiteral("--db"), db()}, &why)) << qPrintable(why);
+    ScriptedClient c;
+    HandPlayer anyone(c);
+    EXPECT_EQ(anyone.join(server.port(), "pat"), 3);
 }
