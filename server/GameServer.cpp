@@ -325,8 +325,9 @@ void GameServer::onPacket(ClientConnection* connection, const wire::Packet& pack
     const Session* session = sessions_.find(connection);
     if (!session || !connection->isOpen())
         return;
-    const bool isLogin =
-        packet.CommandCode() == wire::CmdLogin || packet.CommandCode() == wire::CmdReconnectLogin;
+    const bool isLogin = packet.CommandCode() == wire::CmdLogin ||
+                         packet.CommandCode() == wire::CmdReconnectLogin ||
+                         packet.CommandCode() == wire::CmdWatchLogin;
     switch (session->stage) {
     case Session::Stage::Seated:
         if (isLogin) {
@@ -338,14 +339,24 @@ void GameServer::onPacket(ClientConnection* connection, const wire::Packet& pack
     case Session::Stage::Connected:
         if (session->checking)
             return;
-        if (isLogin) {
+        if (const std::optional<wire::WatchLogin> watch = wire::DecodeWatchLogin(packet)) {
+            wire::Login request{watch->account, watch->credential, false, {}};
+            request.watchTable = watch->table;
+            beginLogin(connection, request);
+        } else if (isLogin) {
             // A reconnect is throttled like a login: the token is only 16 bits.
             if (const std::optional<wire::Login> request = wire::DecodeLogin(packet))
                 beginLogin(connection, *request);
+        } else if (packet.CommandCode() == wire::CmdTableListRequest) {
+            for (const wire::Packet& p : wire::EncodeTableList(tableList()))
+                connection->send(p);
         } else if (packet.CommandCode() != wire::CmdKeepAlive) {
             connection->logIgnored(
                 QStringLiteral("command %1 before login ignored").arg(packet.CommandCode()));
         }
+        return;
+    case Session::Stage::Watching:
+        watchers_.handlePacket(connection, packet);
         return;
     case Session::Stage::Authenticated: // being seated: nothing else is read meanwhile
     case Session::Stage::Held:
@@ -513,6 +524,10 @@ void GameServer::afterCheck(ClientConnection* connection, const wire::Login& req
         return refuseLogin(connection, wire::LoginRefused, verdict.why);
     }
     sessions_.authenticate(connection, request.account);
+    if (request.watchTable != 0) {
+        watchTable(connection, request.watchTable);
+        return;
+    }
     const bool seated =
         request.reconnect
             ? resumeSeat(connection, static_cast<quint16>(request.token[0] | request.token[1] << 8))
@@ -624,6 +639,66 @@ bool GameServer::resumeSeat(ClientConnection* connection, quint16 token)
     return true;
 }
 
+// A watcher takes no seat and risks no coins: it needs a table that is there and takes it.
+bool GameServer::watchTable(ClientConnection* connection, std::uint32_t tableId)
+{
+    GameTable* table = nullptr;
+    for (GameTable* t : tables_) {
+        if (std::uint32_t(t->id()) == tableId)
+            table = t;
+    }
+    if (!table) {
+        refuseWatcher(connection, QStringLiteral("no table %1").arg(tableId));
+        return false;
+    }
+    if (!watchers_.accepts(table)) {
+        refuseWatcher(connection, QStringLiteral("table %1 takes no more watchers").arg(tableId));
+        return false;
+    }
+    throttle_.succeeded(connection->address());
+    connection->stopLoginDeadline();
+    connection->send(wire::EncodeLoginResult(
+        {std::uint8_t(options_.timeoutLimit), std::uint8_t(options_.turnSeconds),
+         wire::LoginAccepted, QString::fromLatin1(options_.webUrl)}));
+    MetricsRegistry::Global().add("tolvane_logins_total", "watching");
+    watchers_.admit(connection, table);
+    return true;
+}
+
+// Not the peer's fault: nothing counts against its address.
+void GameServer::refuseWatcher(ClientConnection* connection, const QString& why)
+{
+    MetricsRegistry::Global().add("tolvane_logins_total", "watch_refused");
+    sessions_.leave(connection);
+    connection->logIgnored(QStringLiteral("watcher refused: %1").arg(why));
+    connection->send(wire::EncodeLoginResult({std::uint8_t(options_.timeoutLimit),
+                                              std::uint8_t(options_.turnSeconds),
+                                              wire::LoginStartFailed, QString()}));
+    connection->closeAfterFlush();
+}
+
+std::vector<wire::TableListEntry> GameServer::tableList() const
+{
+    std::vector<wire::TableListEntry> out;
+    for (const GameTable* t : tables_) {
+        wire::TableListEntry e;
+        e.host = (address() == QHostAddress::AnyIPv4 || address() == QHostAddress::AnyIPv6 ||
+                  address() == QHostAddress::Any)
+                     ? QString()
+                     : address().toString();
+        e.port = port();
+        e.table = std::uint32_t(t->id());
+        for (int seat = 0; seat < 4; ++seat)
+            e.seatsTaken += t->occupied(seat) ? 1 : 0;
+        e.people = std::uint8_t(t->humanCount());
+        e.watchers = std::uint8_t(std::min(255, watchers_.count(t)));
+        e.acceptsWatchers = watchers_.accepts(t);
+        e.playing = t->inHand();
+        out.push_back(e);
+    }
+    return out;
+}
+
 std::int64_t GameServer::startCoins() const
 {
     return options_.startCoins > 0
@@ -708,6 +783,7 @@ void GameServer::onTableEmpty(GameTable* table)
 {
     if (!tables_.removeOne(table))
         return;
+    watchers_.tableClosing(table, QStringLiteral("牌桌已散，旁观结束！"));
     ServerLog::Write(QStringLiteral("table %1 closed").arg(table->id()));
     table->deleteLater();
 }
@@ -730,6 +806,8 @@ void GameServer::onClosed(ClientConnection* connection)
             table->removeHuman(connection);
         }
     }
+    if (session && session->stage == Session::Stage::Watching)
+        watchers_.lost(connection);
     sessions_.close(connection);
     limits_.release(connection->address());
     connection->deleteLater();

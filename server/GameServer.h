@@ -13,10 +13,12 @@
 #include "server/ServerOptions.h"
 #include "server/ServerRegistry.h"
 #include "server/SessionBook.h"
+#include "server/TableWatchers.h"
 #include "server/ThrottledLog.h"
 #include "server/TokenBucket.h"
 #include "server/storage/Storage.h"
 #include "wire/Packet.h"
+#include "wire/WatchMessages.h"
 
 #include <QHash>
 #include <QHostAddress>
@@ -67,6 +69,10 @@ public:
     // new hands, accounts file). False, with why, when the accounts file cannot be imported.
     bool reconfigure(const ServerOptions& options, QString* error);
 
+    // This server's tables as the hall lists them (the answer to a table-list request).
+    std::vector<wire::TableListEntry> tableList() const;
+    const TableWatchers& watchers() const { return watchers_; }
+
     // What checking an unknown account's credential costs: the count most accounts use.
     int standInIterations() const { return standIn_.iterations; }
 
@@ -85,6 +91,8 @@ private:
     std::optional<CredentialCheck> credentialCheck(const QByteArray& account);
     bool seatNewcomer(ClientConnection* connection);
     bool resumeSeat(ClientConnection* connection, quint16 token);
+    bool watchTable(ClientConnection* connection, std::uint32_t tableId);
+    void refuseWatcher(ClientConnection* connection, const QString& why);
     void refuseLogin(ClientConnection* connection, int outcome, const QString& why);
     void refuseReconnect(ClientConnection* connection, const QString& why);
     bool openStorage(QString* error);
@@ -113,6 +121,7 @@ private:
     int nextTableId_ = 1;
     QList<GameTable*> tables_;
     SessionBook sessions_;
+    TableWatchers watchers_{sessions_, options_.maxWatchers};
     ConnectionLimits limits_;
     LoginThrottle throttle_;
     ThrottledLog refusalLog_; // connections refused by the limits

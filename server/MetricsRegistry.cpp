@@ -56,7 +56,13 @@ MetricsRegistry::MetricsRegistry()
             "server stopped.",
             "reason", {"left", "store", "stop"});
     declare("tolvane_logins_total", Type::Counter, "Logins and reconnect logins, by result.",
-            "result", {"accepted", "refused", "no_coins", "reconnected", "reconnect_refused"});
+            "result",
+            {"accepted", "refused", "no_coins", "reconnected", "reconnect_refused", "watching",
+             "watch_refused"});
+    declare("tolvane_watchers", Type::Gauge, "Connections watching a table now.");
+    declare("tolvane_watcher_packets_dropped_total", Type::Counter,
+            "Packets a watcher sent that are not a watcher's to send (all but keep-alive and "
+            "leaving).");
     declare("tolvane_chat_lines_total", Type::Counter,
             "Chat lines, by fate: relayed, or dropped for coming too fast.", "fate",
             {"relayed", "dropped"});

@@ -157,6 +157,11 @@ std::optional<ServerOptions> ServerOptions::ParseArguments(const QStringList& ar
     const QCommandLineOption maxConnections(
         QStringLiteral("max-connections"),
         QStringLiteral("Connections held at once, 1..100000 (default 512)."), QStringLiteral("N"));
+    const QCommandLineOption maxWatchers(
+        QStringLiteral("max-watchers"),
+        QStringLiteral("Watchers one table takes at once, 0..1000; 0 = tables take none "
+                       "(default 8)."),
+        QStringLiteral("N"));
     const QCommandLineOption maxPerAddress(
         QStringLiteral("max-per-address"),
         QStringLiteral("Connections held at once from one address, 1..100000 (default 16)."),
@@ -223,7 +228,7 @@ std::optional<ServerOptions> ServerOptions::ParseArguments(const QStringList& ar
                        "10000..10000000 (default %1).")
             .arg(Accounts::DefaultIterations),
         QStringLiteral("N"));
-    parser.addOptions({loginDeadline, loginRate, hashThreads, hashIterations});
+    parser.addOptions({loginDeadline, loginRate, hashThreads, hashIterations, maxWatchers});
     parser.addOptions({help,           port,      bind,       turn,          timeoutLimit,
                        botDelay,       botFill,   accounts,   log,           stake,
                        startCoins,     seed,      webUrl,     gameOverAfter, gameOverText,
@@ -293,6 +298,7 @@ std::optional<ServerOptions> ServerOptions::ParseArguments(const QStringList& ar
                 [&](long long x) { o.firstHandWaitSeconds = static_cast<int>(x); }) ||
         !number(maxConnections, 1, 100000,
                 [&](long long x) { o.maxConnections = static_cast<int>(x); }) ||
+        !number(maxWatchers, 0, 1000, [&](long long x) { o.maxWatchers = static_cast<int>(x); }) ||
         !number(maxPerAddress, 1, 100000,
                 [&](long long x) { o.maxPerAddress = static_cast<int>(x); }) ||
         !number(reconnectGrace, 0, 3600,

@@ -43,6 +43,7 @@ struct ServerOptions {
     int maxConnections = 512;      // in total
     int maxPerAddress = 16;        // from one remote address
     bool open = false;             // allows a non-loopback --bind while no account is stored
+    int maxWatchers = 8;           // per table; 0: tables take no watchers
 
     // Limits on what a peer that has not logged in may cost.
     int loginDeadlineSeconds = 5; // to send a login after connecting

@@ -1,5 +1,5 @@
 // What the server knows of one connection on its way to a seat and back out: its stage, the
-// account it proved and the table it sits at.
+// account it proved and the table it sits at (or watches).
 #pragma once
 
 #include <QByteArray>
@@ -13,6 +13,7 @@ struct Session {
         Authenticated, // the credential matched; not seated yet
         Seated,        // plays at `table` through `connection`
         Held,          // the connection was lost; the seat waits for a reconnect
+        Watching,      // watches `table` through `connection`; holds no seat
         Gone,          // refused, left or handed over; only the close is left
     };
     Stage stage = Stage::Connected;

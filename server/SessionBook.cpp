@@ -79,6 +79,26 @@ bool SessionBook::seat(const ClientConnection* connection, GameTable* table)
     return true;
 }
 
+bool SessionBook::watch(const ClientConnection* connection, GameTable* table)
+{
+    Session* s = record(connection);
+    if (!s || s->stage != Stage::Authenticated || !table)
+        return false;
+    s->stage = Stage::Watching;
+    s->table = table;
+    return true;
+}
+
+QList<ClientConnection*> SessionBook::watchers(const GameTable* table) const
+{
+    QList<ClientConnection*> out;
+    for (auto it = byConnection_.cbegin(); it != byConnection_.cend(); ++it) {
+        if ((*it)->stage == Stage::Watching && (*it)->table == table)
+            out.append((*it)->connection);
+    }
+    return out;
+}
+
 bool SessionBook::hold(const ClientConnection* connection)
 {
     Session* s = record(connection);

@@ -44,6 +44,11 @@ public:
     // Seated(from) → Gone and Authenticated(to) → Seated in from's seat: a reconnect takes over a
     // connection that has not been noticed lost yet.
     bool rebind(const ClientConnection* from, const ClientConnection* to);
+    // Authenticated → Watching table. A watcher holds no seat: its account may sit or watch
+    // elsewhere too.
+    bool watch(const ClientConnection* connection, GameTable* table);
+    // The connections watching table.
+    QList<ClientConnection*> watchers(const GameTable* table) const;
     // Held → Gone, when table gives the seat up (any table when null).
     bool release(const QByteArray& account, const GameTable* table = nullptr);
     // Any stage → Gone: refused, or its seat was given up; the close is all that is left.

@@ -136,6 +136,7 @@ void Collect(MetricsRegistry& m, GameServer& server, const ServerDrain& drain)
 {
     m.set("tolvane_connections", "", server.connectionCount());
     m.set("tolvane_draining", "", drain.draining() ? 1 : 0);
+    m.set("tolvane_watchers", "", server.sessions().count(Session::Stage::Watching));
     int playing = 0;
     int person = 0;
     int bot = 0;

@@ -55,7 +55,8 @@ struct Login {
     QByteArray account;
     QByteArray credential;
     bool reconnect = false;
-    SessionToken token{}; // reconnect only
+    SessionToken token{};         // reconnect only
+    std::uint32_t watchTable = 0; // a watcher's login (WatchMessages.h): the table; 0 = none
     bool operator==(const Login&) const = default;
 };
 // Nothing when a text does not fit between its offset and the end of the packet.

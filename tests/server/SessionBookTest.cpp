@@ -24,7 +24,7 @@ GameTable* Table(int n)
     return reinterpret_cast<GameTable*>(std::uintptr_t(0x9000 + 0x10 * n));
 }
 
-enum class Op { Open, Authenticate, Seat, Hold, Resume, Rebind, Release, Leave, Close };
+enum class Op { Open, Authenticate, Seat, Hold, Resume, Rebind, Release, Leave, Close, Watch };
 
 struct Step {
     Op op;
@@ -73,6 +73,8 @@ bool Apply(SessionBook& book, const Step& s)
     case Op::Close:
         book.close(Connection(s.connection));
         return true;
+    case Op::Watch:
+        return book.watch(Connection(s.connection), Table(s.other));
     }
     return false;
 }
@@ -163,6 +165,16 @@ TEST(SessionBook, TransitionsKeepOneRecordPerConnection)
          {{2, Stage::Authenticated}},
          0,
          1},
+        {"a player may watch another table at once; watching holds no seat",
+         After(LoggedIn, {{Op::Open, 2},
+                          {Op::Authenticate, 2},
+                          {Op::Watch, 2, 2},
+                          {Op::Seat, 2, 2, false},
+                          {Op::Open, 3},
+                          {Op::Watch, 3, 2, false}}),
+         {{1, Stage::Seated, 1}, {2, Stage::Watching, 2}, {3, Stage::Connected}},
+         1,
+         0},
         {"leaving a seat forgets the account",
          After(LoggedIn, {{Op::Leave, 1}, {Op::Hold, 1, 0, false}}),
          {{1, Stage::Gone}},
@@ -187,6 +199,22 @@ TEST(SessionBook, TransitionsKeepOneRecordPerConnection)
                   c.seatedConnection ? Connection(c.seatedConnection) : nullptr);
         EXPECT_EQ(book.heldTable(Ann), c.heldAt ? Table(c.heldAt) : nullptr);
     }
+}
+
+TEST(SessionBook, ListsATablesWatchersUntilTheyLeaveOrClose)
+{
+    SessionBook book;
+    for (int n = 1; n <= 3; ++n) {
+        book.open(Connection(n));
+        ASSERT_TRUE(book.authenticate(Connection(n), "w" + QByteArray::number(n)));
+        ASSERT_TRUE(book.watch(Connection(n), Table(n == 3 ? 2 : 1)));
+    }
+    EXPECT_EQ(book.watchers(Table(1)).size(), 2);
+    book.leave(Connection(1));
+    book.close(Connection(2));
+    EXPECT_TRUE(book.watchers(Table(1)).isEmpty());
+    EXPECT_EQ(book.watchers(Table(2)), QList<ClientConnection*>{Connection(3)});
+    EXPECT_EQ(book.count(Stage::Watching), 1);
 }
 
 TEST(Authenticate, DecidesFromTheRequestAndWhatIsStored)

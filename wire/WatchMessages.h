@@ -1,0 +1,67 @@
+// The packets of watching a table and of the hall's table list. They are the server's own
+// additions to the client's protocol; the player's packets stay as they are.
+#pragma once
+
+#include "wire/ClientMessages.h"
+#include "wire/Packet.h"
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace wire
+{
+
+inline constexpr std::uint8_t CmdWatchLogin = 26;
+inline constexpr std::uint8_t CmdTableListRequest = 30;
+inline constexpr std::uint8_t CmdTableList = 31;
+
+// WatchLogin (26): 8..11 the number of the table to watch (32-bit); 16.. the account and 32.. the
+// credential as in Login (18). Answered by LoginResult (18); once accepted, the table's public
+// view follows.
+inline constexpr std::size_t WatchTableOffset = 8;
+struct WatchLogin {
+    QByteArray account;
+    QByteArray credential;
+    std::uint32_t table = 0;
+    bool operator==(const WatchLogin&) const = default;
+};
+std::optional<Packet> EncodeWatchLogin(const WatchLogin& m);
+std::optional<WatchLogin> DecodeWatchLogin(const Packet& p);
+// Turns a built login packet into the watcher's login of table, in place.
+void MakeWatchLogin(Packet& login, std::uint32_t table);
+
+// TableListRequest (30): nothing but the code; sent with or without a login.
+Packet EncodeTableListRequest();
+
+// TableList (31), one or more packets: 4 the entries in this packet (0..4), 5 = 1 in the last
+// packet of the answer; entry i at 16 + 60 i: +0..3 table number (32-bit), +4 seats taken
+// (people and bots), +5 people, +6 watchers, +7 = 1 when it takes watchers (a hand is on or
+// about to be, and there is room), +8 = 1 while a hand is on, +10..11 the server's port,
+// +12..59 the server's address (ASCII; empty: the server that answered).
+inline constexpr int TableListPerPacket = 4;
+inline constexpr std::size_t TableListEntryOffset = 16;
+inline constexpr std::size_t TableListEntryBytes = 60;
+inline constexpr std::size_t TableListHostBytes = 48;
+struct TableListEntry {
+    QString host;
+    std::uint16_t port = 0;
+    std::uint32_t table = 0;
+    std::uint8_t seatsTaken = 0;
+    std::uint8_t people = 0;
+    std::uint8_t watchers = 0;
+    bool acceptsWatchers = false;
+    bool playing = false;
+    bool operator==(const TableListEntry&) const = default;
+};
+// The whole answer; an empty list is one packet of no entries.
+std::vector<Packet> EncodeTableList(const std::vector<TableListEntry>& entries);
+struct TableListPart {
+    std::vector<TableListEntry> entries;
+    bool last = false;
+};
+// Nothing for another code or a count above TableListPerPacket.
+std::optional<TableListPart> DecodeTableList(const Packet& p);
+
+} // namespace wire
