@@ -152,7 +152,9 @@ void GameServer::describe(ServerEntry& e) const
                                 {QStringLiteral("playing"), t->inHand()},
                                 {QStringLiteral("person"), person},
                                 {QStringLiteral("bot"), bot},
-                                {QStringLiteral("held"), held}});
+                                {QStringLiteral("held"), held},
+                                {QStringLiteral("watchers"), watchers_.count(t)},
+                                {QStringLiteral("accepts"), watchers_.accepts(t)}});
     }
     e.tablesJson = QJsonDocument(list).toJson(QJsonDocument::Compact);
 }
@@ -171,6 +173,33 @@ void GameServer::sendAway(const QByteArray& account, const QString& line, const 
         held->releaseDropped(account);
         sessions_.release(account);
     }
+}
+
+std::vector<wire::TableListEntry> GameServer::otherServersTables() const
+{
+    std::vector<wire::TableListEntry> out;
+    if (!registry_)
+        return out;
+    for (const ServerEntry& server : registry_->others()) {
+        for (const QJsonValue& v : QJsonDocument::fromJson(server.tablesJson).array()) {
+            const QJsonObject t = v.toObject();
+            wire::TableListEntry e;
+            e.host = server.address.left(int(wire::TableListHostBytes));
+            e.port = quint16(server.port);
+            e.table = std::uint32_t(t.value(QStringLiteral("table")).toInt());
+            const int people =
+                t.value(QStringLiteral("person")).toInt() + t.value(QStringLiteral("held")).toInt();
+            e.seatsTaken =
+                std::uint8_t(std::clamp(people + t.value(QStringLiteral("bot")).toInt(), 0, 4));
+            e.people = std::uint8_t(std::clamp(people, 0, 4));
+            e.watchers =
+                std::uint8_t(std::clamp(t.value(QStringLiteral("watchers")).toInt(), 0, 255));
+            e.acceptsWatchers = t.value(QStringLiteral("accepts")).toBool();
+            e.playing = t.value(QStringLiteral("playing")).toBool();
+            out.push_back(e);
+        }
+    }
+    return out;
 }
 
 bool GameServer::mayTakeSeat(ClientConnection* connection, const QByteArray& account)
@@ -348,7 +377,10 @@ void GameServer::onPacket(ClientConnection* connection, const wire::Packet& pack
             if (const std::optional<wire::Login> request = wire::DecodeLogin(packet))
                 beginLogin(connection, *request);
         } else if (packet.CommandCode() == wire::CmdTableListRequest) {
-            for (const wire::Packet& p : wire::EncodeTableList(tableList()))
+            std::vector<wire::TableListEntry> list = tableList();
+            for (wire::TableListEntry& e : otherServersTables())
+                list.push_back(std::move(e));
+            for (const wire::Packet& p : wire::EncodeTableList(list))
                 connection->send(p);
         } else if (packet.CommandCode() != wire::CmdKeepAlive) {
             connection->logIgnored(

@@ -108,6 +108,8 @@ private:
     // Several servers on one database: the registry, leases and moderation.
     bool joinDatabase(QString* error);
     void describe(ServerEntry& entry) const;
+    // The tables of the database's other servers, for the table list (as of their heartbeats).
+    std::vector<wire::TableListEntry> otherServersTables() const;
     void sendAway(const QByteArray& account, const QString& line, const QString& why);
     // Refused (and said why) when the account is banned or seated at another server.
     bool mayTakeSeat(ClientConnection* connection, const QByteArray& account);

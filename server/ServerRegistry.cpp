@@ -37,7 +37,24 @@ bool ServerRegistry::start(QString* error)
         return false;
     registered_ = true;
     timer_.start();
+    readOthers();
     return true;
+}
+
+void ServerRegistry::readOthers()
+{
+    QString error;
+    const std::optional<std::vector<ServerEntry>> all = storage_->servers(&error);
+    if (!all) {
+        ServerLog::Write(QStringLiteral("registry: %1").arg(error));
+        return;
+    }
+    others_.clear();
+    const qint64 now = NowMs();
+    for (const ServerEntry& e : *all) {
+        if (e.serverId != entry_.serverId && now - e.heartbeatMs <= GoneAfterMs)
+            others_.push_back(e);
+    }
 }
 
 std::optional<bool> ServerRegistry::acquire(const QByteArray& account, qint64 connection,
@@ -63,4 +80,5 @@ void ServerRegistry::beat()
     if (!storage_->registerServer(entry_, &error) ||
         !storage_->renewLeases(entry_.serverId, held_(), entry_.heartbeatMs + LeaseMs, &error))
         ServerLog::Write(QStringLiteral("registry: %1").arg(error));
+    readOthers();
 }

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class Storage;
 
@@ -32,11 +33,14 @@ public:
     std::optional<bool> acquire(const QByteArray& account, qint64 connection, QString* error);
     void release(const QByteArray& account);
     const QString& serverId() const { return entry_.serverId; }
+    // The other servers of the database that are not gone, as of the last heartbeat.
+    const std::vector<ServerEntry>& others() const { return others_; }
 
     static qint64 NowMs();
 
 private:
     void beat();
+    void readOthers();
 
     Storage* storage_;
     ServerEntry entry_;
@@ -44,4 +48,5 @@ private:
     std::function<QList<QByteArray>()> held_;
     QTimer timer_;
     bool registered_ = false;
+    std::vector<ServerEntry> others_;
 };

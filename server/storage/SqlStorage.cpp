@@ -324,29 +324,25 @@ bool SqlStorage::applyHand(const std::vector<SeatChange>& changes, std::vector<P
             rollback();
             return false;
         }
-        // The stored balance pays, checked in this transaction: coins another server spent
-        // meanwhile cannot be spent again here.
+        // The stored balance pays, read and changed in this statement of the hand's
+        // transaction: a loss beyond it takes what is stored, never coins another server spent.
         if (!run(q,
                  QStringLiteral(
-                     "UPDATE players SET coins = coins + ?, "
+                     "UPDATE players SET "
+                     "coins = CASE WHEN coins + ? < 0 THEN 0 ELSE coins + ? END, "
                      "score_points = CASE WHEN score_points + ? < 0 THEN 0 ELSE score_points + ? "
                      "END, wins = wins + ?, losses = losses + ?, hands = hands + 1 "
-                     "WHERE account = ? AND coins + ? >= 0"),
-                 {coins, points, points, points > 0 ? 1 : 0, points < 0 ? 1 : 0, Text(c.account),
-                  coins},
+                     "WHERE account = ?"),
+                 {coins, coins, points, points, points > 0 ? 1 : 0, points < 0 ? 1 : 0,
+                  Text(c.account)},
                  error)) {
             rollback();
             return false;
         }
         if (q.numRowsAffected() != 1) {
-            const std::optional<PlayerRecord> stored = select(c.account, error);
             rollback();
-            if (stored)
-                *error = QStringLiteral("database %1: player %2 has %3 coins stored, not the %4 "
-                                        "the hand takes")
-                             .arg(description_, QString::fromLatin1(c.account))
-                             .arg(stored->coins)
-                             .arg(-coins);
+            *error = QStringLiteral("database %1: player %2 is not stored")
+                         .arg(description_, QString::fromLatin1(c.account));
             return false;
         }
     }

@@ -156,7 +156,11 @@ TEST_F(AdminOnSqlite, RemovingTheLastAccountNeverReopensTheServer)
     ASSERT_EQ(admin({QStringLiteral("remove-account"), QStringLiteral("pat")}).status, 0);
     ServerRun server;
     QString why;
-    ASSERT_TRUE(server.start({QStringLiteral("--db"), db()}, &why)) << qPrintable(why);
+    // The refusal costs a stand-in hash: a cheap one keeps the test quick under the sanitizers.
+    ASSERT_TRUE(server.start({QStringLiteral("--db"), db(), QStringLiteral("--hash-iterations"),
+                              QStringLiteral("10000")},
+                             &why))
+        << qPrintable(why);
     ScriptedClient c;
     HandPlayer anyone(c);
     EXPECT_EQ(anyone.join(server.port(), "pat"), 3);

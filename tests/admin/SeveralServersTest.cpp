@@ -6,6 +6,7 @@
 #include "PostgresCluster.h"
 #include "ServerRun.h"
 #include "server/storage/Storage.h"
+#include "wire/WatchMessages.h"
 
 #include <QDeadlineTimer>
 #include <QJsonArray>
@@ -17,6 +18,25 @@
 
 namespace
 {
+
+// The table list one server gives (its own tables and the registry's other servers').
+std::vector<wire::TableListEntry> TableListOf(quint16 port)
+{
+    std::vector<wire::TableListEntry> out;
+    ScriptedClient c;
+    if (!c.connectTo(port))
+        return out;
+    c.send(wire::EncodeTableListRequest());
+    for (;;) {
+        const std::optional<wire::TableListPart> part =
+            wire::DecodeTableList(c.waitForCommand(wire::CmdTableList));
+        if (!part)
+            return out;
+        out.insert(out.end(), part->entries.begin(), part->entries.end());
+        if (part->last)
+            return out;
+    }
+}
 
 class SeveralServers : public ::testing::Test
 {
@@ -51,11 +71,11 @@ TEST_F(SeveralServers, LeaseOfADeadServerLapsesAndTheRegistrySaysSo)
 {
     QString why;
     ASSERT_TRUE(startServers(&why)) << why.toStdString();
-    const AdminResult listed = RunAdmin({QStringLiteral("--db"), cluster_.url(),
-                                         QStringLiteral("--json"), QStringLiteral("servers")});
-    ASSERT_EQ(listed.status, 0) << listed.err.constData();
-    const QJsonArray servers = QJsonDocument::fromJson(listed.out).array();
-    ASSERT_EQ(servers.size(), 2) << listed.out.constData();
+    const AdminResult registry = RunAdmin({QStringLiteral("--db"), cluster_.url(),
+                                           QStringLiteral("--json"), QStringLiteral("servers")});
+    ASSERT_EQ(registry.status, 0) << registry.err.constData();
+    const QJsonArray servers = QJsonDocument::fromJson(registry.out).array();
+    ASSERT_EQ(servers.size(), 2) << registry.out.constData();
     EXPECT_EQ(servers[0].toObject().value("server").toString(), "one");
     EXPECT_EQ(servers[0].toObject().value("port").toInt(), one_.port());
     EXPECT_EQ(servers[1].toObject().value("state").toString(), "up");
@@ -66,6 +86,18 @@ TEST_F(SeveralServers, LeaseOfADeadServerLapsesAndTheRegistrySaysSo)
     const AdminResult online = RunAdmin({QStringLiteral("--db"), cluster_.url(),
                                          QStringLiteral("players"), QStringLiteral("--online")});
     EXPECT_TRUE(online.out.contains("pat")) << online.out.constData();
+
+    // The other server lists the table too, with where to go for it, once the heartbeats
+    // (every 10 s) have carried it.
+    bool listed = false;
+    for (QDeadlineTimer deadline(40000); !listed && !deadline.hasExpired();) {
+        for (const wire::TableListEntry& e : TableListOf(two_.port()))
+            listed = listed || (e.port == one_.port() && e.people == 1 &&
+                                e.host == QStringLiteral("127.0.0.1"));
+        if (!listed)
+            QThread::msleep(1000);
+    }
+    EXPECT_TRUE(listed) << "the second server does not list the first one's table";
 
     // The first server dies with the seat: the lease holds until 30 s after its last renewal.
     one_.kill();
@@ -92,8 +124,8 @@ TEST_F(SeveralServers, ModerationReachesAPlayerAtEitherServer)
     CheckModerationReachesSeatedPlayer(cluster_.url(), two_.port());
 }
 
-// Two servers' stores of one player: the second cannot spend the coins the first took, and a
-// hand's id is stored once.
+// Two servers' stores of one player: the second cannot spend the coins the first took (it takes
+// what is left), and a hand's id is stored once.
 TEST_F(SeveralServers, StoredBalancePaysAndAHandIsStoredOnce)
 {
     QString why;
@@ -118,15 +150,19 @@ TEST_F(SeveralServers, StoredBalancePaysAndAHandIsStoredOnce)
         << why.toStdString();
     ASSERT_EQ(after.size(), 1u);
     EXPECT_EQ(after[0].coins, 50);
+    // The second server's store of a loss the stored coins cannot pay takes what is stored.
     record.handId = QStringLiteral("hand-2");
-    EXPECT_FALSE(b->applyHand({{"pat", -450, -45, start}}, &after, &why, &record));
-    EXPECT_TRUE(why.contains(QStringLiteral("50 coins stored"))) << why.toStdString();
+    ASSERT_TRUE(b->applyHand({{"pat", -450, -45, start}}, &after, &why, &record))
+        << why.toStdString();
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0].coins, 0);
     PlayerRecord probe;
     probe.account = "pat";
-    EXPECT_EQ(b->loadPlayer(probe, &why)->coins, 50);
+    EXPECT_EQ(a->loadPlayer(probe, &why)->coins, 0);
 
     EXPECT_EQ(b->handStored(QStringLiteral("hand-1"), &why), std::optional<bool>(true));
-    EXPECT_EQ(b->handStored(QStringLiteral("hand-2"), &why), std::optional<bool>(false));
+    EXPECT_EQ(b->handStored(QStringLiteral("hand-2"), &why), std::optional<bool>(true));
+    EXPECT_EQ(b->handStored(QStringLiteral("hand-3"), &why), std::optional<bool>(false));
     record.handId = QStringLiteral("hand-1");
     EXPECT_FALSE(b->recordHand(record, &why)) << "a hand id stored twice";
 }

@@ -76,6 +76,7 @@ TEST(Postgres, TwoServersShareOnePlayersCoins)
         HandPlayer pat(c);
         ASSERT_EQ(pat.join(server->port(), "pat"), 1);
         EXPECT_EQ(pat.coinsAtLogin(), 20000 + onOne.coinChange() + onTwo.coinChange());
+        ASSERT_TRUE(pat.leave()); // and so may sit down at the other
     }
     const std::unique_ptr<Storage> storage = Storage::Open(cluster.url(), &why);
     ASSERT_TRUE(storage) << why.toStdString();
