@@ -12,7 +12,11 @@
 #include "wire/ClientMessages.h"
 #include "wire/ServerMessages.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPointer>
 #include <QSysInfo>
 #include <fcntl.h>
@@ -90,8 +94,144 @@ bool GameServer::openStorage(QString* error)
                      .arg(options_.bind.toString());
         return false;
     }
+    return joinDatabase(error);
+}
+
+// ---- Several servers on one database ----
+
+bool GameServer::joinDatabase(QString* error)
+{
+    if (standIn_.iterations > 0 && storage_->commonIterations(error).value_or(-1) == 0 &&
+        storage_->hadAccounts(error).value_or(false))
+        ServerLog::Write(QStringLiteral("the database's accounts were all removed: nobody can log "
+                                        "in until one is added (tolvane-admin add-account)"));
+    ServerEntry entry;
+    entry.serverId = serverId();
+    entry.address = address().toString();
+    entry.port = port();
+    entry.startedAt = ServerLog::Now();
+    describe(entry);
+    registry_ = std::make_unique<ServerRegistry>(
+        storage_.get(), entry, [this](ServerEntry& e) { describe(e); },
+        [this] { return sessions_.accounts(); });
+    moderation_ = std::make_unique<Moderation>(storage_.get());
+    if (!registry_->start(error) || !moderation_->start(error))
+        return false;
+    sessions_.setAccountFreed([this](const QByteArray& account) { registry_->release(account); });
+    connect(moderation_.get(), &Moderation::sendAway, this, &GameServer::sendAway);
+    connect(moderation_.get(), &Moderation::notice, this, [this](const QString& line) {
+        for (GameTable* t : tables_)
+            t->sendSystemLine(line);
+    });
     return true;
 }
+
+void GameServer::describe(ServerEntry& e) const
+{
+    QJsonArray list;
+    e.tables = int(tables_.size());
+    e.personSeats = e.botSeats = e.heldSeats = 0;
+    for (const GameTable* t : tables_) {
+        int person = 0;
+        int bot = 0;
+        int held = 0;
+        for (int seat = 0; seat < 4; ++seat) {
+            if (!t->occupied(seat))
+                continue;
+            if (t->profileOf(seat).bot)
+                ++bot;
+            else if (t->held(seat))
+                ++held;
+            else
+                ++person;
+        }
+        e.personSeats += person;
+        e.botSeats += bot;
+        e.heldSeats += held;
+        list.append(QJsonObject{{QStringLiteral("table"), t->id()},
+                                {QStringLiteral("playing"), t->inHand()},
+                                {QStringLiteral("person"), person},
+                                {QStringLiteral("bot"), bot},
+                                {QStringLiteral("held"), held},
+                                {QStringLiteral("watchers"), watchers_.count(t)},
+                                {QStringLiteral("accepts"), watchers_.accepts(t)}});
+    }
+    e.tablesJson = QJsonDocument(list).toJson(QJsonDocument::Compact);
+}
+
+void GameServer::sendAway(const QByteArray& account, const QString& line, const QString& why)
+{
+    const QString name = QString::fromLatin1(account);
+    if (ClientConnection* c = sessions_.seatedConnection(account)) {
+        wire::Chat text;
+        text.text = line;
+        c->send(wire::EncodeChat(text));
+        ServerLog::Write(QStringLiteral("%1: %2 sent away (%3)").arg(c->peer(), name, why));
+        sessions_.find(c)->table->handOverToBot(c);
+    } else if (GameTable* held = sessions_.heldTable(account)) {
+        ServerLog::Write(QStringLiteral("%1's held seat given up (%2)").arg(name, why));
+        held->releaseDropped(account);
+        sessions_.release(account);
+    }
+}
+
+std::vector<wire::TableListEntry> GameServer::otherServersTables() const
+{
+    std::vector<wire::TableListEntry> out;
+    if (!registry_)
+        return out;
+    for (const ServerEntry& server : registry_->others()) {
+        for (const QJsonValue& v : QJsonDocument::fromJson(server.tablesJson).array()) {
+            const QJsonObject t = v.toObject();
+            wire::TableListEntry e;
+            e.host = server.address.left(int(wire::TableListHostBytes));
+            e.port = quint16(server.port);
+            e.table = std::uint32_t(t.value(QStringLiteral("table")).toInt());
+            const int people =
+                t.value(QStringLiteral("person")).toInt() + t.value(QStringLiteral("held")).toInt();
+            e.seatsTaken =
+                std::uint8_t(std::clamp(people + t.value(QStringLiteral("bot")).toInt(), 0, 4));
+            e.people = std::uint8_t(std::clamp(people, 0, 4));
+            e.watchers =
+                std::uint8_t(std::clamp(t.value(QStringLiteral("watchers")).toInt(), 0, 255));
+            e.acceptsWatchers = t.value(QStringLiteral("accepts")).toBool();
+            e.playing = t.value(QStringLiteral("playing")).toBool();
+            out.push_back(e);
+        }
+    }
+    return out;
+}
+
+bool GameServer::mayTakeSeat(ClientConnection* connection, const QByteArray& account)
+{
+    const QString name = QString::fromLatin1(account);
+    bool failed = false;
+    if (const std::optional<Restriction> ban = moderation_->banOf(account, &failed)) {
+        refuseLogin(connection, wire::LoginRefused,
+                    QStringLiteral("%1 is banned until %2: %3")
+                        .arg(name,
+                             QDateTime::fromMSecsSinceEpoch(ban->untilMs).toString(Qt::ISODate),
+                             ban->reason));
+        return false;
+    }
+    QString error;
+    const std::optional<bool> leased =
+        failed ? std::nullopt : registry_->acquire(account, connection->token(), &error);
+    if (!leased) {
+        if (!failed)
+            ServerLog::Write(error);
+        refuseLogin(connection, wire::LoginRefused, QStringLiteral("%1: no record").arg(name));
+        return false;
+    }
+    if (!*leased) {
+        refuseLogin(connection, wire::LoginStartFailed,
+                    QStringLiteral("%1 is seated at another server").arg(name));
+        return false;
+    }
+    return true;
+}
+
+// ---- end of several servers ----
 
 bool GameServer::importAccounts(QString* error)
 {
@@ -237,7 +377,10 @@ void GameServer::onPacket(ClientConnection* connection, const wire::Packet& pack
             if (const std::optional<wire::Login> request = wire::DecodeLogin(packet))
                 beginLogin(connection, *request);
         } else if (packet.CommandCode() == wire::CmdTableListRequest) {
-            for (const wire::Packet& p : wire::EncodeTableList(tableList()))
+            std::vector<wire::TableListEntry> list = tableList();
+            for (wire::TableListEntry& e : otherServersTables())
+                list.push_back(std::move(e));
+            for (const wire::Packet& p : wire::EncodeTableList(list))
                 connection->send(p);
         } else if (packet.CommandCode() != wire::CmdKeepAlive) {
             connection->logIgnored(
@@ -260,7 +403,13 @@ void GameServer::refuseLogin(ClientConnection* connection, int outcome, const QS
                                   outcome == wire::LoginRefused ? "refused" : "no_coins");
     if (outcome == wire::LoginRefused)
         throttle_.failed(connection->address(), MonotonicNowMs());
+    const Session* session = sessions_.find(connection);
+    const QByteArray account = session ? session->account : QByteArray();
     sessions_.leave(connection);
+    // A lease taken for this login goes with it, unless the account sits here all the same.
+    if (registry_ && !account.isEmpty() && !sessions_.seatedConnection(account) &&
+        !sessions_.heldTable(account))
+        registry_->release(account);
     connection->logIgnored(QStringLiteral("login refused: %1").arg(why));
     connection->send(wire::EncodeLoginResult({std::uint8_t(options_.timeoutLimit),
                                               std::uint8_t(options_.turnSeconds),
@@ -433,6 +582,8 @@ bool GameServer::seatNewcomer(ClientConnection* connection)
                     QStringLiteral("%1 is already seated").arg(name));
         return false;
     }
+    if (!mayTakeSeat(connection, account))
+        return false;
 
     throttle_.succeeded(connection->address());
 
@@ -625,6 +776,9 @@ GameTable* GameServer::tableForNewcomer()
     s.maxMissedPackets = options_.sendBufferPackets;
     auto* table = new GameTable(nextTableId_++, s, random_.generate64(), this);
     connect(table, &GameTable::humanLeft, this, &GameServer::onHumanLeft);
+    table->setChatGate([this](const QByteArray& account) {
+        return moderation_ ? moderation_->muteLine(account) : QString();
+    });
     connect(table, &GameTable::becameEmpty, this, &GameServer::onTableEmpty);
     connect(table, &GameTable::droppedSeatReleased, this,
             [this, table](const QByteArray& a) { sessions_.release(a, table); });

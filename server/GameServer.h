@@ -8,8 +8,10 @@
 #include "server/GameTable.h"
 #include "server/HandKeeper.h"
 #include "server/LoginThrottle.h"
+#include "server/Moderation.h"
 #include "server/PlayerProfile.h"
 #include "server/ServerOptions.h"
+#include "server/ServerRegistry.h"
 #include "server/SessionBook.h"
 #include "server/TableWatchers.h"
 #include "server/ThrottledLog.h"
@@ -103,6 +105,14 @@ private:
     void onHumanLeft(ClientConnection* connection);
     void onTableEmpty(GameTable* table);
     std::int64_t startCoins() const;
+    // Several servers on one database: the registry, leases and moderation.
+    bool joinDatabase(QString* error);
+    void describe(ServerEntry& entry) const;
+    // The tables of the database's other servers, for the table list (as of their heartbeats).
+    std::vector<wire::TableListEntry> otherServersTables() const;
+    void sendAway(const QByteArray& account, const QString& line, const QString& why);
+    // Refused (and said why) when the account is banned or seated at another server.
+    bool mayTakeSeat(ClientConnection* connection, const QByteArray& account);
 
     ServerOptions options_;
     Listener* listener_;
@@ -126,4 +136,6 @@ private:
     int accepted_ = 0;
     bool accepting_ = true;
     bool storageFailed_ = false;
+    std::unique_ptr<ServerRegistry> registry_;
+    std::unique_ptr<Moderation> moderation_;
 };

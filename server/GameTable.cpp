@@ -356,6 +356,31 @@ int GameTable::rebindHuman(ClientConnection* from, ClientConnection* to)
     return seat;
 }
 
+void GameTable::handOverToBot(ClientConnection* connection)
+{
+    const int seat = seatOf(connection);
+    if (seat < 0)
+        return;
+    if (!inHand_ || humanCount() <= 1) {
+        removeSeat(seat, connection);
+        return;
+    }
+    // The profile stays the account's: the hand's outcome is still its own.
+    Seat& s = seats_[seat];
+    s.connection = nullptr;
+    s.dropped = false;
+    s.missed.clear();
+    dropTimers_[seat].stop();
+    s.bot = true;
+    s.standIn = true;
+    log(QStringLiteral("%1 sent away from seat %2; a bot plays its hand")
+            .arg(QString::fromLatin1(s.profile.account))
+            .arg(seat));
+    emit humanLeft(connection);
+    if (actor_ == seat)
+        armActor();
+}
+
 void GameTable::releaseDropped(const QByteArray& account)
 {
     for (int seat = 0; seat < 4; ++seat) {
@@ -487,6 +512,14 @@ void GameTable::onContinue(int seat)
 void GameTable::onChat(int seat, wire::Chat chat)
 {
     Seat& from = seats_[seat];
+    if (const QString refusal = chatGate_ ? chatGate_(from.profile.account) : QString();
+        !refusal.isEmpty()) {
+        MetricsRegistry::Global().add("tolvane_chat_lines_total", "muted");
+        wire::Chat line;
+        line.text = refusal;
+        sendTo(seat, wire::EncodeChat(line));
+        return;
+    }
     if (from.chat && !from.chat->take(MonotonicNowMs())) {
         MetricsRegistry::Global().add("tolvane_chat_lines_total", "dropped");
         if (from.chat->refusedInARow() == 1)
@@ -826,6 +859,12 @@ void GameTable::finishHand()
         return;
     }
     announceResults(hand, scored);
+    for (int seat = 0; seat < 4; ++seat) {
+        if (seats_[seat].standIn) {
+            broadcast(PlayerQuit(seats_[seat].profile.account), seat);
+            seatBot(seat);
+        }
+    }
     if (endGameIfDue() || !sendAwayShortOfCoins())
         return;
     refreshSeats();

@@ -96,6 +96,13 @@ public:
     // seat is bound to `to`, which keeps from's token and is told ReconnectResult 1. -1 when the
     // seat could not wait for a reconnect anyway (no grace, the game is over, from overflowed).
     int rebindHuman(ClientConnection* from, ClientConnection* to);
+    // A human sent away (kick, ban): in a hand with other people a bot plays the seat's cards
+    // for the account to the hand's end and then makes room for a fresh bot; otherwise the
+    // human leaves as removeHuman does.
+    void handOverToBot(ClientConnection* connection);
+    // Says whether account may chat: empty, or the line the sender alone is shown instead.
+    using ChatGate = std::function<QString(const QByteArray& account)>;
+    void setChatGate(ChatGate gate) { chatGate_ = std::move(gate); }
     // Gives up the held seat of `account` now, as if its grace period had ended.
     void releaseDropped(const QByteArray& account);
     void handlePacket(ClientConnection* connection, const wire::Packet& packet);
@@ -155,6 +162,7 @@ private:
         bool dropped = false;
         quint16 token = 0;
         std::vector<wire::Packet> missed;
+        bool standIn = false; // a bot finishing the hand of a human sent away
     };
 
     void sendTo(int seat, const wire::Packet& packet);
@@ -211,6 +219,7 @@ private:
     std::vector<int> finishOrder_;
     HandSummary summary_;
     ResultKeeper keeper_;
+    ChatGate chatGate_;
     PublicView view_;
 
     // Re-armed on every play at a thousand tables: deadlines, not timers of their own.

@@ -2,6 +2,8 @@
 
 #include "server/ServerLog.h"
 
+#include <QUuid>
+
 namespace HandAudit
 {
 
@@ -11,6 +13,7 @@ HandRecord Finished(const QString& serverId, int table, int hand,
 {
     HandRecord r;
     r.time = ServerLog::Now();
+    r.handId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     r.serverId = serverId;
     r.table = table;
     r.hand = hand;
@@ -28,6 +31,7 @@ HandRecord Voided(const QString& serverId, int table, int hand,
 {
     HandRecord r;
     r.time = ServerLog::Now();
+    r.handId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     r.serverId = serverId;
     r.table = table;
     r.hand = hand;

@@ -147,14 +147,19 @@ bool SessionBook::release(const QByteArray& account, const GameTable* table)
         return false;
     byAccount_.remove(account);
     destroy(s);
+    if (freed_)
+        freed_(account);
     return true;
 }
 
 void SessionBook::forgetAccount(const Session* session)
 {
     const auto it = byAccount_.constFind(session->account);
-    if (it != byAccount_.cend() && *it == session)
+    if (it != byAccount_.cend() && *it == session) {
         byAccount_.erase(it);
+        if (freed_)
+            freed_(session->account);
+    }
 }
 
 void SessionBook::leave(const ClientConnection* connection)

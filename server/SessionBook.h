@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QList>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 
@@ -23,6 +24,13 @@ public:
     // The table holding account's seat for its reconnect, if any.
     GameTable* heldTable(const QByteArray& account) const;
     int count(Stage stage) const;
+    // The accounts seated or held.
+    QList<QByteArray> accounts() const { return byAccount_.keys(); }
+    // Called when an account is neither seated nor held any more.
+    void setAccountFreed(std::function<void(const QByteArray&)> freed)
+    {
+        freed_ = std::move(freed);
+    }
 
     void setChecking(const ClientConnection* connection, bool checking);
     // Connected → Authenticated.
@@ -58,4 +66,5 @@ private:
     std::unordered_map<const Session*, std::unique_ptr<Session>> sessions_;
     QHash<const ClientConnection*, Session*> byConnection_;
     QHash<QByteArray, Session*> byAccount_; // seated and held
+    std::function<void(const QByteArray&)> freed_;
 };

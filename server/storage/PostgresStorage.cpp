@@ -1,6 +1,7 @@
 #include "server/storage/PostgresStorage.h"
 
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
@@ -10,6 +11,9 @@ namespace
 {
 
 const QString Driver = QStringLiteral("QPSQL");
+
+// The channel tolvane-admin notifies when it posts a moderation event.
+const QString EventChannel = QStringLiteral("tolvane_moderation");
 
 // Any number; the servers of one database agree on it to migrate one at a time.
 constexpr qint64 SchemaLockKey = 0x546f6c76616e65;
@@ -115,7 +119,34 @@ bool PostgresStorage::openConnection(QString* error)
             QStringLiteral("cannot open database %1: %2").arg(description(), db.lastError().text());
         return false;
     }
+    if (onEvent_) // a connection opened anew listens anew
+        subscribe();
     return true;
+}
+
+QStringList PostgresStorage::announceEvent() const
+{
+    return {QStringLiteral("NOTIFY %1").arg(EventChannel)};
+}
+
+bool PostgresStorage::watchEvents(std::function<void()> onEvent)
+{
+    onEvent_ = std::move(onEvent);
+    if (database().isOpen())
+        subscribe();
+    return true;
+}
+
+void PostgresStorage::subscribe()
+{
+    QSqlDriver* driver = database().driver();
+    if (driver->subscribedToNotifications().contains(EventChannel))
+        return;
+    driver->subscribeToNotification(EventChannel);
+    QObject::connect(driver, &QSqlDriver::notification, driver, [this](const QString& name) {
+        if (name == EventChannel && onEvent_)
+            onEvent_();
+    });
 }
 
 void PostgresStorage::afterFailure()

@@ -28,6 +28,10 @@ private:
     void afterFailure() override;
     QStringList beginWrite() const override;
     QStringList lockSchema() const override;
+    QStringList announceEvent() const override;
+    bool watchEvents(std::function<void()> onEvent) override;
+    void subscribe();
 
     Target target_;
+    std::function<void()> onEvent_;
 };

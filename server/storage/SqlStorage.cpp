@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -39,6 +40,12 @@ PlayerRecord RecordFrom(const QSqlQuery& q)
     r.losses = q.value(12).toInt();
     r.hands = q.value(13).toInt();
     return r;
+}
+
+// A null QString binds as NULL; an empty text is what is meant.
+QVariant NotNull(const QString& text)
+{
+    return text.isNull() ? QVariant(QStringLiteral("")) : QVariant(text);
 }
 
 // Migration files hold plain statements, each ending with ';' at the end of a line.
@@ -274,13 +281,15 @@ bool SqlStorage::insertHand(const HandRecord& r, QString* error)
         values << qint64(p);
     for (const std::int64_t c : r.coins)
         values << qint64(c);
-    values << qint64(r.tax)
-           << (r.voidReason.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : r.voidReason);
+    const QVariant none(QMetaType::fromType<QString>());
+    values << qint64(r.tax) << (r.voidReason.isEmpty() ? none : r.voidReason)
+           << (r.handId.isEmpty() ? none : r.handId);
     return run(q,
                QStringLiteral("INSERT INTO hands (at, server_id, table_id, hand, account_1, "
                               "account_2, account_3, account_4, points_1, points_2, points_3, "
-                              "points_4, coins_1, coins_2, coins_3, coins_4, tax, void_reason) "
-                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                              "points_4, coins_1, coins_2, coins_3, coins_4, tax, void_reason, "
+                              "hand_id) "
+                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                values, error);
 }
 
@@ -292,7 +301,7 @@ bool SqlStorage::recordHand(const HandRecord& record, QString* error)
         rollback();
         return false;
     }
-    return commit(error);
+    return commit(error) || keptDespite(&record, error);
 }
 
 bool SqlStorage::applyHand(const std::vector<SeatChange>& changes, std::vector<PlayerRecord>* after,
@@ -315,6 +324,8 @@ bool SqlStorage::applyHand(const std::vector<SeatChange>& changes, std::vector<P
             rollback();
             return false;
         }
+        // The stored balance pays, read and changed in this statement of the hand's
+        // transaction: a loss beyond it takes what is stored, never coins another server spent.
         if (!run(q,
                  QStringLiteral(
                      "UPDATE players SET "
@@ -348,10 +359,37 @@ bool SqlStorage::applyHand(const std::vector<SeatChange>& changes, std::vector<P
         rollback();
         return false;
     }
-    if (!commit(error))
-        return false;
+    if (!commit(error)) {
+        if (!keptDespite(record, error))
+            return false;
+        // Kept: what is stored now is what the hand left (and anything since).
+        records.clear();
+        for (const SeatChange& c : changes) {
+            std::optional<PlayerRecord> r = select(c.account, error);
+            if (!r)
+                return false;
+            records.push_back(*r);
+        }
+    }
     *after = std::move(records);
     return true;
+}
+
+bool SqlStorage::keptDespite(const HandRecord* record, QString* error)
+{
+    if (!record || record->handId.isEmpty())
+        return false;
+    const QString failure = *error;
+    QString why;
+    const std::optional<bool> kept = handStored(record->handId, &why);
+    if (!kept) {
+        *error = QStringLiteral("%1; whether hand %2 was kept is unknown: %3")
+                     .arg(failure, record->handId, why);
+        return false;
+    }
+    if (!*kept)
+        *error = QStringLiteral("%1; hand %2 was not kept").arg(failure, record->handId);
+    return *kept;
 }
 
 std::optional<CredentialHash> SqlStorage::credential(const QByteArray& account, bool* failed,
@@ -393,6 +431,15 @@ bool SqlStorage::storeCredentials(const std::vector<std::pair<QByteArray, Creden
             return false;
         }
     }
+    QSqlQuery flag(database());
+    if (!entries.empty() &&
+        !run(flag,
+             QStringLiteral("INSERT INTO database_flags (name, value) VALUES ('had_accounts', "
+                            "'1') ON CONFLICT (name) DO NOTHING"),
+             {}, error)) {
+        rollback();
+        return false;
+    }
     return commit(error);
 }
 
@@ -401,7 +448,11 @@ std::optional<bool> SqlStorage::hasCredentials(QString* error)
     if (!ensureOpen(error))
         return std::nullopt;
     QSqlQuery q(database());
-    if (!run(q, QStringLiteral("SELECT 1 FROM accounts LIMIT 1"), {}, error))
+    // Once the database has had accounts, logins stay checked even with none left.
+    if (!run(q,
+             QStringLiteral("SELECT 1 FROM accounts UNION ALL SELECT 1 FROM database_flags "
+                            "WHERE name = 'had_accounts' LIMIT 1"),
+             {}, error))
         return std::nullopt;
     return q.next();
 }
@@ -417,4 +468,334 @@ std::optional<int> SqlStorage::commonIterations(QString* error)
              {}, error))
         return std::nullopt;
     return q.next() ? q.value(0).toInt() : 0;
+}
+
+bool SqlStorage::removeCredential(const QByteArray& account, QString* error)
+{
+    error->clear();
+    if (!ensureOpen(error))
+        return false;
+    QSqlQuery q(database());
+    if (!run(q, QStringLiteral("DELETE FROM accounts WHERE account = ?"), {Text(account)}, error))
+        return false;
+    return q.numRowsAffected() > 0;
+}
+
+bool SqlStorage::recordAdminAction(const AdminAction& a, QString* error)
+{
+    if (!ensureOpen(error))
+        return false;
+    QSqlQuery q(database());
+    return run(q,
+               QStringLiteral("INSERT INTO admin_actions (at, unix_user, action, account, details) "
+                              "VALUES (?, ?, ?, ?, ?)"),
+               {a.time, a.unixUser, a.action, NotNull(a.account), NotNull(a.details)}, error);
+}
+
+bool SqlStorage::registerServer(const ServerEntry& e, QString* error)
+{
+    if (!ensureOpen(error))
+        return false;
+    QSqlQuery q(database());
+    return run(q,
+               QStringLiteral(
+                   "INSERT INTO servers (server_id, address, port, started_at, heartbeat_ms, "
+                   "tables, person_seats, bot_seats, held_seats, tables_json) VALUES (?, ?, ?, ?, "
+                   "?, ?, ?, ?, ?, ?) ON CONFLICT (server_id) DO UPDATE SET address = "
+                   "excluded.address, port = excluded.port, started_at = excluded.started_at, "
+                   "heartbeat_ms = excluded.heartbeat_ms, tables = excluded.tables, "
+                   "person_seats = excluded.person_seats, bot_seats = excluded.bot_seats, "
+                   "held_seats = excluded.held_seats, tables_json = excluded.tables_json"),
+               {e.serverId, e.address, e.port, e.startedAt, qint64(e.heartbeatMs), e.tables,
+                e.personSeats, e.botSeats, e.heldSeats, QString::fromUtf8(e.tablesJson)},
+               error);
+}
+
+bool SqlStorage::unregisterServer(const QString& serverId, QString* error)
+{
+    if (!begin(error))
+        return false;
+    QSqlQuery q(database());
+    QSqlQuery l(database());
+    if (!run(q, QStringLiteral("DELETE FROM servers WHERE server_id = ?"), {serverId}, error) ||
+        !run(l, QStringLiteral("DELETE FROM seat_leases WHERE server_id = ?"), {serverId}, error)) {
+        rollback();
+        return false;
+    }
+    return commit(error);
+}
+
+std::optional<std::vector<ServerEntry>> SqlStorage::servers(QString* error)
+{
+    if (!ensureOpen(error))
+        return std::nullopt;
+    QSqlQuery q(database());
+    if (!run(q,
+             QStringLiteral("SELECT server_id, address, port, started_at, heartbeat_ms, tables, "
+                            "person_seats, bot_seats, held_seats, tables_json FROM servers "
+                            "ORDER BY server_id"),
+             {}, error))
+        return std::nullopt;
+    std::vector<ServerEntry> out;
+    while (q.next()) {
+        ServerEntry e;
+        e.serverId = q.value(0).toString();
+        e.address = q.value(1).toString();
+        e.port = q.value(2).toInt();
+        e.startedAt = q.value(3).toString();
+        e.heartbeatMs = q.value(4).toLongLong();
+        e.tables = q.value(5).toInt();
+        e.personSeats = q.value(6).toInt();
+        e.botSeats = q.value(7).toInt();
+        e.heldSeats = q.value(8).toInt();
+        e.tablesJson = q.value(9).toString().toUtf8();
+        out.push_back(e);
+    }
+    return out;
+}
+
+std::optional<bool> SqlStorage::acquireLease(const SeatLease& l, std::int64_t nowMs, QString* error)
+{
+    if (!ensureOpen(error))
+        return std::nullopt;
+    QSqlQuery q(database());
+    // One statement: the lease is free, lapsed or already this server's, or it is not taken.
+    if (!run(q,
+             QStringLiteral("INSERT INTO seat_leases (account, server_id, connection, expires_ms) "
+                            "VALUES (?, ?, ?, ?) ON CONFLICT (account) DO UPDATE SET server_id = "
+                            "excluded.server_id, connection = excluded.connection, expires_ms = "
+                            "excluded.expires_ms WHERE seat_leases.expires_ms < ? OR "
+                            "seat_leases.server_id = ?"),
+             {Text(l.account), l.serverId, qint64(l.connection), qint64(l.expiresMs), qint64(nowMs),
+              l.serverId},
+             error))
+        return std::nullopt;
+    return q.numRowsAffected() == 1;
+}
+
+bool SqlStorage::renewLeases(const QString& serverId, const QList<QByteArray>& accounts,
+                             std::int64_t expiresMs, QString* error)
+{
+    if (!ensureOpen(error))
+        return false;
+    QSqlQuery held(database());
+    if (!run(held, QStringLiteral("SELECT account FROM seat_leases WHERE server_id = ?"),
+             {serverId}, error))
+        return false;
+    QList<QByteArray> stale;
+    while (held.next()) {
+        const QByteArray a = held.value(0).toString().toLatin1();
+        if (!accounts.contains(a))
+            stale << a;
+    }
+    held.finish();
+    if (!begin(error))
+        return false;
+    QSqlQuery q(database());
+    if (!run(q, QStringLiteral("UPDATE seat_leases SET expires_ms = ? WHERE server_id = ?"),
+             {qint64(expiresMs), serverId}, error)) {
+        rollback();
+        return false;
+    }
+    for (const QByteArray& a : stale) {
+        QSqlQuery d(database());
+        if (!run(d, QStringLiteral("DELETE FROM seat_leases WHERE account = ? AND server_id = ?"),
+                 {Text(a), serverId}, error)) {
+            rollback();
+            return false;
+        }
+    }
+    return commit(error);
+}
+
+bool SqlStorage::releaseLease(const QByteArray& account, const QString& serverId, QString* error)
+{
+    if (!ensureOpen(error))
+        return false;
+    QSqlQuery q(database());
+    return run(q, QStringLiteral("DELETE FROM seat_leases WHERE account = ? AND server_id = ?"),
+               {Text(account), serverId}, error);
+}
+
+std::optional<std::vector<SeatLease>> SqlStorage::leases(std::int64_t nowMs, QString* error)
+{
+    if (!ensureOpen(error))
+        return std::nullopt;
+    QSqlQuery q(database());
+    if (!run(q,
+             QStringLiteral("SELECT account, server_id, connection, expires_ms FROM seat_leases "
+                            "WHERE expires_ms >= ? ORDER BY account"),
+             {qint64(nowMs)}, error))
+        return std::nullopt;
+    std::vector<SeatLease> out;
+    while (q.next())
+        out.push_back({q.value(0).toString().toLatin1(), q.value(1).toString(),
+                       q.value(2).toLongLong(), q.value(3).toLongLong()});
+    return out;
+}
+
+std::optional<std::vector<PlayerRecord>> SqlStorage::players(QString* error)
+{
+    if (!ensureOpen(error))
+        return std::nullopt;
+    QSqlQuery q(database());
+    if (!run(q, QStringLiteral("SELECT %1 FROM players ORDER BY account").arg(PlayerColumns), {},
+             error))
+        return std::nullopt;
+    std::vector<PlayerRecord> out;
+    while (q.next())
+        out.push_back(RecordFrom(q));
+    return out;
+}
+
+bool SqlStorage::setRestriction(const Restriction& r, QString* error)
+{
+    if (!ensureOpen(error))
+        return false;
+    QSqlQuery q(database());
+    return run(
+        q,
+        QStringLiteral("INSERT INTO restrictions (account, kind, until_ms, reason, "
+                       "unix_user, at) VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (account, "
+                       "kind) DO UPDATE SET until_ms = excluded.until_ms, reason = "
+                       "excluded.reason, unix_user = excluded.unix_user, at = excluded.at"),
+        {Text(r.account), r.kind, qint64(r.untilMs), NotNull(r.reason), NotNull(r.unixUser), r.at},
+        error);
+}
+
+std::optional<bool> SqlStorage::liftRestriction(const QByteArray& account, const QString& kind,
+                                                std::int64_t nowMs, QString* error)
+{
+    if (!ensureOpen(error))
+        return std::nullopt;
+    QSqlQuery q(database());
+    if (!run(q,
+             QStringLiteral("DELETE FROM restrictions WHERE account = ? AND kind = ? AND "
+                            "until_ms >= ?"),
+             {Text(account), kind, qint64(nowMs)}, error))
+        return std::nullopt;
+    const bool lifted = q.numRowsAffected() > 0;
+    QSqlQuery old(database()); // a lapsed one is nothing to lift, and need not stay
+    run(old, QStringLiteral("DELETE FROM restrictions WHERE account = ? AND kind = ?"),
+        {Text(account), kind}, error);
+    return lifted;
+}
+
+std::optional<std::vector<Restriction>> SqlStorage::restrictions(const QString& kind,
+                                                                 const QByteArray& account,
+                                                                 std::int64_t nowMs, QString* error)
+{
+    if (!ensureOpen(error))
+        return std::nullopt;
+    QSqlQuery q(database());
+    const QString sql = QStringLiteral(
+        "SELECT account, kind, until_ms, reason, unix_user, at FROM restrictions WHERE kind = ? "
+        "AND until_ms >= ?%1 ORDER BY account");
+    const bool one = !account.isEmpty();
+    QVariantList values{kind, qint64(nowMs)};
+    if (one)
+        values << Text(account);
+    if (!run(q, sql.arg(one ? QStringLiteral(" AND account = ?") : QString()), values, error))
+        return std::nullopt;
+    std::vector<Restriction> out;
+    while (q.next())
+        out.push_back({q.value(0).toString().toLatin1(), q.value(1).toString(),
+                       q.value(2).toLongLong(), q.value(3).toString(), q.value(4).toString(),
+                       q.value(5).toString()});
+    return out;
+}
+
+bool SqlStorage::postEvent(ModerationEvent& e, QString* error)
+{
+    // Two operators at once may pick the same id: the second tries again.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (!begin(error))
+            return false;
+        QSqlQuery last(database());
+        if (!run(last, QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM moderation_events"), {},
+                 error) ||
+            !last.next()) {
+            rollback();
+            return false;
+        }
+        const qint64 id = last.value(0).toLongLong() + 1;
+        last.finish();
+        QSqlQuery q(database());
+        if (!run(q,
+                 QStringLiteral("INSERT INTO moderation_events (id, kind, account, text, "
+                                "until_ms, at) VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (id) DO "
+                                "NOTHING"),
+                 {id, e.kind, NotNull(QString::fromLatin1(e.account)), NotNull(e.text),
+                  qint64(e.untilMs), e.at},
+                 error)) {
+            rollback();
+            return false;
+        }
+        if (q.numRowsAffected() != 1) {
+            rollback();
+            continue;
+        }
+        if (!runAll(announceEvent(), error)) {
+            rollback();
+            return false;
+        }
+        if (commit(error)) {
+            e.id = id;
+            return true;
+        }
+        return false;
+    }
+    *error = QStringLiteral("database %1: no free event id").arg(description_);
+    return false;
+}
+
+std::optional<std::vector<ModerationEvent>> SqlStorage::eventsAfter(std::int64_t id, int limit,
+                                                                    QString* error)
+{
+    if (!ensureOpen(error))
+        return std::nullopt;
+    QSqlQuery q(database());
+    if (!run(q,
+             QStringLiteral("SELECT id, kind, account, text, until_ms, at FROM moderation_events "
+                            "WHERE id > ? ORDER BY id LIMIT ?"),
+             {qint64(id), limit}, error))
+        return std::nullopt;
+    std::vector<ModerationEvent> out;
+    while (q.next())
+        out.push_back({q.value(0).toLongLong(), q.value(1).toString(),
+                       q.value(2).toString().toLatin1(), q.value(3).toString(),
+                       q.value(4).toLongLong(), q.value(5).toString()});
+    return out;
+}
+
+std::optional<std::int64_t> SqlStorage::lastEventId(QString* error)
+{
+    if (!ensureOpen(error))
+        return std::nullopt;
+    QSqlQuery q(database());
+    if (!run(q, QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM moderation_events"), {}, error) ||
+        !q.next())
+        return std::nullopt;
+    return q.value(0).toLongLong();
+}
+
+std::optional<bool> SqlStorage::hadAccounts(QString* error)
+{
+    if (!ensureOpen(error))
+        return std::nullopt;
+    QSqlQuery q(database());
+    if (!run(q, QStringLiteral("SELECT 1 FROM database_flags WHERE name = 'had_accounts'"), {},
+             error))
+        return std::nullopt;
+    return q.next();
+}
+
+std::optional<bool> SqlStorage::handStored(const QString& handId, QString* error)
+{
+    if (!ensureOpen(error))
+        return std::nullopt;
+    QSqlQuery q(database());
+    if (!run(q, QStringLiteral("SELECT 1 FROM hands WHERE hand_id = ?"), {handId}, error))
+        return std::nullopt;
+    return q.next();
 }

@@ -25,6 +25,31 @@ public:
                           QString* error) override;
     std::optional<bool> hasCredentials(QString* error) override;
     std::optional<int> commonIterations(QString* error) override;
+    bool removeCredential(const QByteArray& account, QString* error) override;
+    bool recordAdminAction(const AdminAction& action, QString* error) override;
+    bool registerServer(const ServerEntry& entry, QString* error) override;
+    bool unregisterServer(const QString& serverId, QString* error) override;
+    std::optional<std::vector<ServerEntry>> servers(QString* error) override;
+    std::optional<bool> acquireLease(const SeatLease& lease, std::int64_t nowMs,
+                                     QString* error) override;
+    bool renewLeases(const QString& serverId, const QList<QByteArray>& accounts,
+                     std::int64_t expiresMs, QString* error) override;
+    bool releaseLease(const QByteArray& account, const QString& serverId, QString* error) override;
+    std::optional<std::vector<SeatLease>> leases(std::int64_t nowMs, QString* error) override;
+    std::optional<std::vector<PlayerRecord>> players(QString* error) override;
+    bool setRestriction(const Restriction& restriction, QString* error) override;
+    std::optional<bool> liftRestriction(const QByteArray& account, const QString& kind,
+                                        std::int64_t nowMs, QString* error) override;
+    std::optional<std::vector<Restriction>> restrictions(const QString& kind,
+                                                         const QByteArray& account,
+                                                         std::int64_t nowMs,
+                                                         QString* error) override;
+    bool postEvent(ModerationEvent& event, QString* error) override;
+    std::optional<std::vector<ModerationEvent>> eventsAfter(std::int64_t id, int limit,
+                                                            QString* error) override;
+    std::optional<std::int64_t> lastEventId(QString* error) override;
+    std::optional<bool> hadAccounts(QString* error) override;
+    std::optional<bool> handStored(const QString& handId, QString* error) override;
 
     // The migrations compiled in, by version 1..n.
     static QStringList Migrations();
@@ -40,6 +65,8 @@ protected:
     virtual QStringList lockSchema() const { return {}; }
     // A failed statement; a back end that loses its connection prepares to open it again.
     virtual void afterFailure() {}
+    // Statements that tell the other servers' watchEvents of a posted event, in its transaction.
+    virtual QStringList announceEvent() const { return {}; }
     // Brings the schema up to date; for the subclass's Open.
     bool migrate(QString* error);
     QString description() const { return description_; }
@@ -57,6 +84,8 @@ private:
     // Stores `record` as the account's row unless it has one.
     bool insertPlayer(const QByteArray& account, const PlayerRecord& record, QString* error);
     std::optional<PlayerRecord> select(const QByteArray& account, QString* error);
+    // After a COMMIT whose outcome is unknown: whether the hand was kept, asked anew.
+    bool keptDespite(const HandRecord* record, QString* error);
 
     QString connectionName_;
     QString description_;

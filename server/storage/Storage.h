@@ -3,7 +3,9 @@
 
 #include "server/storage/StorageRecords.h"
 
+#include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -44,8 +46,59 @@ public:
     // Adds or replaces credentials, all in one transaction.
     virtual bool storeCredentials(const std::vector<std::pair<QByteArray, CredentialHash>>& entries,
                                   QString* error) = 0;
-    // Whether any account has a credential (then every login is checked).
+    // Whether logins are checked: any account has a credential, or the database once had one.
     virtual std::optional<bool> hasCredentials(QString* error) = 0;
     // The iteration count most stored credentials use (the larger on a tie); 0 without any.
     virtual std::optional<int> commonIterations(QString* error) = 0;
+    // Removes an account's credential; false without error when it had none.
+    virtual bool removeCredential(const QByteArray& account, QString* error) = 0;
+
+    // The operators' audit trail (tolvane-admin).
+    virtual bool recordAdminAction(const AdminAction& action, QString* error) = 0;
+
+    // Several servers on one database. Times are Unix milliseconds of the caller's clock.
+    // The registry: adds or refreshes this server's row (its heartbeat).
+    virtual bool registerServer(const ServerEntry& entry, QString* error) = 0;
+    // Its row and its leases go (a server that stops).
+    virtual bool unregisterServer(const QString& serverId, QString* error) = 0;
+    virtual std::optional<std::vector<ServerEntry>> servers(QString* error) = 0;
+    // Takes the account's lease unless another server's is in force; nothing on failure.
+    virtual std::optional<bool> acquireLease(const SeatLease& lease, std::int64_t nowMs,
+                                             QString* error) = 0;
+    // This server's leases of `accounts` last until expiresMs; its others go.
+    virtual bool renewLeases(const QString& serverId, const QList<QByteArray>& accounts,
+                             std::int64_t expiresMs, QString* error) = 0;
+    virtual bool releaseLease(const QByteArray& account, const QString& serverId,
+                              QString* error) = 0;
+    virtual std::optional<std::vector<SeatLease>> leases(std::int64_t nowMs, QString* error) = 0;
+    // Every stored player, by account.
+    virtual std::optional<std::vector<PlayerRecord>> players(QString* error) = 0;
+
+    // Moderation: bans and mutes, and what every server acts on.
+    virtual bool setRestriction(const Restriction& restriction, QString* error) = 0;
+    // Whether there was one in force to lift.
+    virtual std::optional<bool> liftRestriction(const QByteArray& account, const QString& kind,
+                                                std::int64_t nowMs, QString* error) = 0;
+    // In force at nowMs: of one kind (every account when account is empty).
+    virtual std::optional<std::vector<Restriction>> restrictions(const QString& kind,
+                                                                 const QByteArray& account,
+                                                                 std::int64_t nowMs,
+                                                                 QString* error) = 0;
+    // Gives the event the next id.
+    virtual bool postEvent(ModerationEvent& event, QString* error) = 0;
+    // After id, oldest first; at most `limit`.
+    virtual std::optional<std::vector<ModerationEvent>> eventsAfter(std::int64_t id, int limit,
+                                                                    QString* error) = 0;
+    virtual std::optional<std::int64_t> lastEventId(QString* error) = 0;
+    // Whether accounts were ever stored (then an empty accounts table lets nobody in).
+    virtual std::optional<bool> hadAccounts(QString* error) = 0;
+    // Whether a hand of this id is stored.
+    virtual std::optional<bool> handStored(const QString& handId, QString* error) = 0;
+    // Calls back (on the caller's thread) when another process posts an event; true when the
+    // back end can (PostgreSQL), else the caller looks itself.
+    virtual bool watchEvents(std::function<void()> onEvent)
+    {
+        (void)onEvent;
+        return false;
+    }
 };

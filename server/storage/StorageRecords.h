@@ -54,4 +54,56 @@ struct HandRecord {
     std::array<std::int64_t, 4> coins{};  // coins won (+) or paid (−)
     std::int64_t tax = 0;                 // coins the house kept from the winners
     QString voidReason;                   // empty for a finished hand
+    QString handId;                       // unique; empty stores none
+};
+
+// One row of the operators' audit trail: who ran which tolvane-admin action, when and why.
+struct AdminAction {
+    QString time;     // ISO 8601 with the offset from UTC
+    QString unixUser; // and the sudo caller, if any
+    QString action;   // the command's name
+    QString account;  // the account acted on; empty for none
+    QString details;  // the reason, the minutes, the notice's text
+};
+
+// A running server in the registry.
+struct ServerEntry {
+    QString serverId;
+    QString address;
+    int port = 0;
+    QString startedAt;            // ISO 8601
+    std::int64_t heartbeatMs = 0; // Unix time of the last heartbeat
+    int tables = 0;
+    int personSeats = 0;
+    int botSeats = 0;
+    int heldSeats = 0;
+    QByteArray tablesJson = "[]"; // [{"table", "playing", "person", "bot", "held"}]
+};
+
+// An account's seat, leased to the server that seats or holds it.
+struct SeatLease {
+    QByteArray account;
+    QString serverId;
+    std::int64_t connection = 0;
+    std::int64_t expiresMs = 0;
+};
+
+// A ban or a mute in force.
+struct Restriction {
+    QByteArray account;
+    QString kind; // "ban" or "mute"
+    std::int64_t untilMs = 0;
+    QString reason;
+    QString unixUser;
+    QString at;
+};
+
+// Something every server acts on: "ban", "kick", "mute", "unmute", "notice".
+struct ModerationEvent {
+    std::int64_t id = 0; // given when posted
+    QString kind;
+    QByteArray account; // empty for a notice
+    QString text;       // the reason, or the notice
+    std::int64_t untilMs = 0;
+    QString at;
 };

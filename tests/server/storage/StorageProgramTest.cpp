@@ -16,8 +16,11 @@ TEST(StorageProgram, AServerKilledAfterAHandRestartsWithThatHandsCoins)
     const QString db = dir.filePath(QStringLiteral("players.db"));
     ServerRun server;
     QString why;
-    ASSERT_TRUE(server.start(
-        {QStringLiteral("--db"), db, QStringLiteral("--seed"), QStringLiteral("5")}, &why))
+    // One server id for both runs: the restarted server gives up the seat leases it held.
+    ASSERT_TRUE(
+        server.start({QStringLiteral("--db"), db, QStringLiteral("--seed"), QStringLiteral("5"),
+                      QStringLiteral("--server-id"), QStringLiteral("one")},
+                     &why))
         << why.toStdString();
     ScriptedClient c;
     HandPlayer kim(c);
@@ -32,7 +35,9 @@ TEST(StorageProgram, AServerKilledAfterAHandRestartsWithThatHandsCoins)
     server.kill();
 
     ServerRun again;
-    ASSERT_TRUE(again.start({QStringLiteral("--db"), db}, &why)) << why.toStdString();
+    ASSERT_TRUE(again.start(
+        {QStringLiteral("--db"), db, QStringLiteral("--server-id"), QStringLiteral("one")}, &why))
+        << why.toStdString();
     ScriptedClient c2;
     HandPlayer kimAgain(c2);
     ASSERT_EQ(kimAgain.join(again.port(), "kim"), 1);
