@@ -180,6 +180,7 @@ void GameTable::sendTo(int seat, const wire::Packet& packet)
 
 void GameTable::broadcast(const wire::Packet& packet, int exceptSeat)
 {
+    view_.shared(packet);
     for (int i = 0; i < 4; ++i) {
         if (i != exceptSeat && seats_[i].occupied)
             sendTo(i, packet);
@@ -190,6 +191,7 @@ void GameTable::broadcast(const wire::Packet& packet, int exceptSeat)
 void GameTable::introduceSeat(int seat, int exceptSeat)
 {
     const Seat& who = seats_[seat];
+    view_.seatTaken(seat, PlayerInfo(0, FlagOf(seat), who.profile, who.ready));
     for (int i = 0; i < 4; ++i) {
         if (i == seat || i == exceptSeat || !seats_[i].occupied)
             continue;
@@ -618,6 +620,10 @@ void GameTable::startHand()
         summary_.dealt[seat] = s.hand;
         summary_.coinsBefore[seat] = s.profile.coins;
     }
+    std::array<int, 4> counts{};
+    for (int seat = 0; seat < 4; ++seat)
+        counts[std::size_t(seat)] = int(seats_[seat].hand.size());
+    view_.dealt(counts);
     for (int seat = 0; seat < 4; ++seat) {
         const std::vector<rules::CardWord>& hand = seats_[seat].hand;
         wire::HandStart m;
@@ -847,6 +853,7 @@ void GameTable::announceResults(const FinishedHand& hand, const ScoredHand& scor
     for (int i = 0; i < 4; ++i) {
         seats_[i].profile = scored.profiles[i];
         summary_.coinsAfter[i] = scored.profiles[i].coins;
+        view_.seatChanged(i, PlayerInfo(0, FlagOf(i), seats_[i].profile, false));
     }
     for (const wire::Packet& p : ResultPackets(hand, scored))
         broadcast(p);

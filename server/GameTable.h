@@ -6,6 +6,7 @@
 #include "server/HandResults.h"
 #include "server/HandScoring.h"
 #include "server/PlayerProfile.h"
+#include "server/PublicView.h"
 #include "server/TokenBucket.h"
 #include "server/loop/Deadline.h"
 #include "wire/ClientMessages.h"
@@ -119,6 +120,9 @@ public:
     const PlayerProfile& profileOf(int seat) const { return seats_[seat].profile; }
     bool occupied(int seat) const { return seats_[seat].occupied; }
     bool held(int seat) const { return seats_[seat].dropped; } // for a lost connection
+    // What anyone may see of this table, for watchers and the hand recorder.
+    PublicView& publicView() { return view_; }
+    const PublicView& publicView() const { return view_; }
 
 signals:
     void packetToSeat(int seat, const wire::Packet& packet);
@@ -207,6 +211,7 @@ private:
     std::vector<int> finishOrder_;
     HandSummary summary_;
     ResultKeeper keeper_;
+    PublicView view_;
 
     // Re-armed on every play at a thousand tables: deadlines, not timers of their own.
     Deadline actTimer_;
