@@ -41,6 +41,12 @@ PlayerRecord RecordFrom(const QSqlQuery& q)
     return r;
 }
 
+// A null QString binds as NULL; an empty text is what is meant.
+QVariant NotNull(const QString& text)
+{
+    return text.isNull() ? QVariant(QStringLiteral("")) : QVariant(text);
+}
+
 // Migration files hold plain statements, each ending with ';' at the end of a line.
 QStringList Statements(const QByteArray& script)
 {
@@ -417,4 +423,26 @@ std::optional<int> SqlStorage::commonIterations(QString* error)
              {}, error))
         return std::nullopt;
     return q.next() ? q.value(0).toInt() : 0;
+}
+
+bool SqlStorage::removeCredential(const QByteArray& account, QString* error)
+{
+    error->clear();
+    if (!ensureOpen(error))
+        return false;
+    QSqlQuery q(database());
+    if (!run(q, QStringLiteral("DELETE FROM accounts WHERE account = ?"), {Text(account)}, error))
+        return false;
+    return q.numRowsAffected() > 0;
+}
+
+bool SqlStorage::recordAdminAction(const AdminAction& a, QString* error)
+{
+    if (!ensureOpen(error))
+        return false;
+    QSqlQuery q(database());
+    return run(q,
+               QStringLiteral("INSERT INTO admin_actions (at, unix_user, action, account, details) "
+                              "VALUES (?, ?, ?, ?, ?)"),
+               {a.time, a.unixUser, a.action, NotNull(a.account), NotNull(a.details)}, error);
 }

@@ -25,6 +25,8 @@ public:
                           QString* error) override;
     std::optional<bool> hasCredentials(QString* error) override;
     std::optional<int> commonIterations(QString* error) override;
+    bool removeCredential(const QByteArray& account, QString* error) override;
+    bool recordAdminAction(const AdminAction& action, QString* error) override;
 
     // The migrations compiled in, by version 1..n.
     static QStringList Migrations();

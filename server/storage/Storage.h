@@ -48,4 +48,9 @@ public:
     virtual std::optional<bool> hasCredentials(QString* error) = 0;
     // The iteration count most stored credentials use (the larger on a tie); 0 without any.
     virtual std::optional<int> commonIterations(QString* error) = 0;
+    // Removes an account's credential; false without error when it had none.
+    virtual bool removeCredential(const QByteArray& account, QString* error) = 0;
+
+    // The operators' audit trail (tolvane-admin).
+    virtual bool recordAdminAction(const AdminAction& action, QString* error) = 0;
 };

@@ -55,3 +55,12 @@ struct HandRecord {
     std::int64_t tax = 0;                 // coins the house kept from the winners
     QString voidReason;                   // empty for a finished hand
 };
+
+// One row of the operators' audit trail: who ran which tolvane-admin action, when and why.
+struct AdminAction {
+    QString time;     // ISO 8601 with the offset from UTC
+    QString unixUser; // and the sudo caller, if any
+    QString action;   // the command's name
+    QString account;  // the account acted on; empty for none
+    QString details;  // the reason, the minutes, the notice's text
+};

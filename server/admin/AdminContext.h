@@ -1,0 +1,44 @@
+// What every tolvane-admin command works with: the database, the output form, the audit trail.
+#pragma once
+
+#include "server/admin/AdminCommand.h"
+#include "server/storage/Storage.h"
+
+#include <QJsonObject>
+#include <QString>
+#include <cstdio>
+#include <memory>
+
+class AdminTable;
+
+class AdminContext
+{
+public:
+    AdminContext(QString database, bool json, std::FILE* out = stdout, std::FILE* err = stderr);
+    ~AdminContext();
+
+    bool json() const { return json_; }
+    // The database, opened (and migrated) on first use; nothing after saying why.
+    Storage* storage();
+
+    // "tolvane-admin: why (try --help)" and BadUse.
+    AdminStatus badUse(const QString& why);
+    // "tolvane-admin: why" and Refused.
+    AdminStatus refuse(const QString& why);
+    void print(const AdminTable& table);
+    // What an action did: the line for people, or the object for scripts.
+    void report(const QString& line, const QJsonObject& object);
+
+    // The audit row of an action: who (the Unix user, and the sudo caller if any), when, what,
+    // on which account and why. False after saying why it could not be stored.
+    bool audit(const QString& action, const QString& account, const QString& details);
+    static QString UnixUser();
+
+private:
+    QString database_;
+    bool json_;
+    std::FILE* out_;
+    std::FILE* err_;
+    std::unique_ptr<Storage> storage_;
+    bool openFailed_ = false;
+};

@@ -1,0 +1,105 @@
+// tolvane-admin on a SQLite file: what it refuses as bad use, and the audit rows it leaves.
+#include "AdminRun.h"
+#include "server/storage/Storage.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+class AdminOnSqlite : public ::testing::Test
+{
+protected:
+    QString db() const { return dir_.filePath(QStringLiteral("players.db")); }
+    AdminResult admin(QStringList arguments, const QByteArray& input = {})
+    {
+        arguments.prepend(db());
+        arguments.prepend(QStringLiteral("--db"));
+        return RunAdmin(arguments, input);
+    }
+    // The audit trail as "user|action|account|details" lines, oldest first.
+    QStringList auditRows()
+    {
+        QStringList rows;
+        {
+            QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "audit");
+            d.setDatabaseName(db());
+            EXPECT_TRUE(d.open());
+            QSqlQuery q(d);
+            EXPECT_TRUE(q.exec(QStringLiteral("SELECT unix_user, action, account, details, at "
+                                              "FROM admin_actions ORDER BY rowid")));
+            while (q.next()) {
+                EXPECT_FALSE(q.value(4).toString().isEmpty());
+                rows << QStringLiteral("%1|%2|%3|%4")
+                            .arg(q.value(0).toString(), q.value(1).toString(),
+                                 q.value(2).toString(), q.value(3).toString());
+            }
+        }
+        QSqlDatabase::removeDatabase("audit");
+        return rows;
+    }
+
+    QTemporaryDir dir_;
+};
+
+} // namespace
+
+TEST_F(AdminOnSqlite, BadUseIsStatusTwoWithAMessageAndChangesNothing)
+{
+    const struct {
+        QStringList arguments;
+        const char* message;
+    } cases[] = {
+        {{}, "no command given"},
+        {{"frobnicate"}, "unknown command 'frobnicate'"},
+        {{"--bogus", "players"}, "unknown option --bogus"},
+        {{"--db"}, "--db needs"},
+        {{"--config", "/nonexistent/server.conf", "add-account", "pat"}, "server.conf"},
+        {{"add-account"}, "missing NAME"},
+        {{"add-account", "a:b"}, "printable ASCII"},
+        {{"add-account", "pat", "extra"}, "unexpected argument 'extra'"},
+        {{"remove-account", "--force", "pat"}, "unknown option --force"},
+    };
+    for (const auto& c : cases) {
+        // The cases that name no database use the test's, so nothing outside it is touched.
+        QStringList arguments = c.arguments;
+        if (!arguments.contains(QStringLiteral("--db")) &&
+            !arguments.contains(QStringLiteral("--config")))
+            arguments = QStringList{QStringLiteral("--db"), db()} + arguments;
+        const AdminResult r = RunAdmin(arguments, "secret\n");
+        EXPECT_EQ(r.status, 2) << qPrintable(arguments.join(' '));
+        EXPECT_TRUE(r.err.contains(c.message))
+            << qPrintable(arguments.join(' ')) << ": " << r.err.constData();
+        EXPECT_TRUE(r.out.isEmpty()) << r.out.constData();
+    }
+    const AdminResult help = RunAdmin({QStringLiteral("--help")});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.out.contains("add-account NAME"));
+    EXPECT_EQ(RunAdmin({QStringLiteral("--version")}).status, 0);
+}
+
+TEST_F(AdminOnSqlite, AccountsComeAndGoWithAnAuditRowEach)
+{
+    AdminResult r = admin({QStringLiteral("add-account"), QStringLiteral("pat")}, "secret\n");
+    ASSERT_EQ(r.status, 0) << r.err.constData();
+    EXPECT_EQ(r.out, "account pat stored\n");
+    r = admin({QStringLiteral("--json"), QStringLiteral("remove-account"), QStringLiteral("pat")});
+    ASSERT_EQ(r.status, 0) << r.err.constData();
+    EXPECT_EQ(QJsonDocument::fromJson(r.out).object().value("account").toString(), "pat");
+    // Removing it again is refused and leaves no row.
+    r = admin({QStringLiteral("remove-account"), QStringLiteral("pat")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains("no account pat"));
+
+    const QStringList rows = auditRows();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_TRUE(rows[0].endsWith("|add-account|pat|")) << qPrintable(rows[0]);
+    EXPECT_TRUE(rows[1].endsWith("|remove-account|pat|")) << qPrintable(rows[1]);
+    EXPECT_FALSE(rows[0].startsWith('|')) << "no Unix user";
+}
