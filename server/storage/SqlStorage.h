@@ -27,6 +27,13 @@ public:
     std::optional<int> commonIterations(QString* error) override;
     bool removeCredential(const QByteArray& account, QString* error) override;
     bool recordAdminAction(const AdminAction& action, QString* error) override;
+    // Kept hands (SqlStorageReplays.cpp).
+    bool keepHandReplay(const HandReplayRecord& record, QString* error) override;
+    std::optional<std::vector<HandReplayRecord>> handReplays(const QByteArray& account, int limit,
+                                                             QString* error) override;
+    std::optional<HandReplayRecord> handReplay(std::int64_t id, bool* failed,
+                                               QString* error) override;
+    std::optional<int> removeHandReplaysBefore(std::int64_t beforeMs, QString* error) override;
 
     // The migrations compiled in, by version 1..n.
     static QStringList Migrations();
