@@ -111,7 +111,8 @@ public:
     {
         if (!Need(n, what))
             return false;
-        std::memcpy(to, bytes_.data() + at_, n);
+        if (n > 0)
+            std::memcpy(to, bytes_.data() + at_, n);
         at_ += n;
         return true;
     }
