@@ -9,6 +9,7 @@
 #include "protocol/LoginResults.h"
 #include "protocol/PlayerArrival.h"
 #include "protocol/TurnMessage.h"
+#include "results/HandReplays.h"
 #include "results/HandResult.h"
 #include "table/TableForm.h"
 #include "wire/Commands.h"
@@ -57,6 +58,8 @@ wire::HandlerStatus DispatchPacket(const ClientParts& c, const wire::Packet& p)
     if (c.Window.Transport.PacketLogEnabled)
         c.Window.Transport.Log(p, PacketDirection::Received);
     const wire::HandlerStatus status = Handle(c, p);
+    if (status == wire::HandlerStatus::Handled)
+        KeepReceivedPacket(c.Results, c.Window, p);
     // A packet that breaks the protocol: the stream cannot be trusted, the hall takes over.
     if (status == wire::HandlerStatus::Malformed)
         RestoreLobby(c.Lobby);

@@ -42,6 +42,7 @@ void HandPlayback::Build()
     BuildPlayerPanels(f);
     BuildPlayArea(f);
     f.Table.SpectatorMode = true; // no continue countdown, nothing sent
+    form_->Results.Tape.Enabled = false;
     ShowLocation(f, QStringLiteral("回放"));
     faces_ = std::make_unique<FaceUpHands>(f);
     applied_ = 0;

@@ -2,15 +2,20 @@
 #include "ServerRun.h"
 #include "TestWait.h"
 #include "app/MainForm.h"
+#include "platform/ExitRecorder.h"
 #include "platform/ImageControl.h"
+#include "protocol/Dispatcher.h"
 #include "replay/HandPlayback.h"
 #include "replay/HandSteps.h"
+#include "results/HandReplays.h"
 #include "results/ScoreWindow.h"
 #include "table/TableForm.h"
 #include "tools/samplehand/SampleHand.h"
 #include "wire/Commands.h"
 #include "wire/ServerMessages.h"
 
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -210,4 +215,62 @@ TEST(ReplayProgram, DrawsTheTableAfterAPlayAndRefusesBadFiles)
         EXPECT_EQ(r.status, c.status) << qPrintable(c.arguments.join(' '));
         EXPECT_TRUE(r.output.contains(QLatin1String(c.says))) << qPrintable(r.output);
     }
+}
+
+// The client keeps the hand it played as a hand file from what it received: its own deal turned
+// into a watcher's, the other seats' cards found from their plays and the results.
+TEST(ClientHandTape, KeepsEachHandForTheRecordBoard)
+{
+    QTemporaryDir home;
+    qputenv("TOLVANE_HOME", home.path().toLocal8Bit());
+    qputenv("TOLVANE_IPC_DIR", home.path().toLocal8Bit());
+    HandSteps steps;
+    std::string error;
+    const wire::HandFile played = MakeSampleHand(true);
+    ASSERT_TRUE(BuildHandSteps(played, steps, error)) << error;
+    {
+        // A file of an earlier session goes when this one keeps its first hand.
+        QDir().mkpath(home.filePath(QStringLiteral("hands")));
+        QFile old(home.filePath(QStringLiteral("hands/hand-1.hand")));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    }
+    MainForm f;
+    {
+        platform::ExitRecorder noHall;
+        for (const wire::Packet& p : steps.packets)
+            DispatchPacket(f.Parts(), p);
+    }
+    ASSERT_EQ(f.Results.ReplayFiles.size(), 1u);
+    EXPECT_FALSE(QFile::exists(home.filePath(QStringLiteral("hands/hand-1.hand"))));
+    const wire::HandFileRead kept = wire::LoadHandFile(f.Results.ReplayFiles[0].toStdString());
+    ASSERT_TRUE(kept.ok) << kept.error;
+    EXPECT_EQ(kept.hand.viewSeat, 0);
+    for (int seat = 0; seat < 4; ++seat) {
+        const auto ids = [](const std::vector<std::uint32_t>& words) {
+            std::vector<int> out;
+            for (const std::uint32_t w : words)
+                out.push_back(rules::CardIdOf(rules::CardWord(w)));
+            std::sort(out.begin(), out.end());
+            return out;
+        };
+        EXPECT_EQ(ids(kept.hand.seats[std::size_t(seat)].dealt),
+                  ids(played.seats[std::size_t(seat)].dealt))
+            << "seat " << seat;
+        EXPECT_EQ(kept.hand.seats[std::size_t(seat)].name, played.seats[std::size_t(seat)].name);
+    }
+    for (const wire::HandFilePacket& r : kept.hand.packets) {
+        if (const auto deal = wire::DecodeHandStart(r.packet))
+            EXPECT_EQ(deal->count, 0) << "the kept deal shows no card";
+    }
+
+    // And it plays back to the end.
+    HandSteps again;
+    ASSERT_TRUE(BuildHandSteps(kept.hand, again, error)) << error;
+    EXPECT_EQ(again.PlayCount(), steps.PlayCount());
+    HandPlayback playback(again);
+    EXPECT_TRUE(playback.ShowAt(again.EndPosition(), error)) << error;
+
+    // The board's 回放 on a line without a kept hand does nothing.
+    EXPECT_FALSE(ReplayChosenHand(f.Results, 1));
+    EXPECT_FALSE(ReplayChosenHand(f.Results, -1));
 }
