@@ -59,7 +59,7 @@ void ReplayController::Start(int position)
 void ReplayController::PlaceBar(TableForm& window)
 {
     // Closing the table ends the replay (the client's own unload would look for a hall).
-    connect(&window, &TableForm::Closing, qApp, &QApplication::quit, Qt::UniqueConnection);
+    connect(&window, &TableForm::Closing, qApp, &QApplication::quit);
     bar_->setParent(&window);
     const int width = std::min(window.width() - 40, 560);
     bar_->setGeometry((window.width() - width) / 2, 2, width, 30);
