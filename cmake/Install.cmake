@@ -34,13 +34,13 @@ set_property(SOURCE platform/ProgramDir.cpp APPEND PROPERTY COMPILE_DEFINITIONS
 add_custom_target(tolvane_installed)
 
 # The player's package: the hall starts the client.
-install(TARGETS tolvane vexo-hall RUNTIME DESTINATION ${TOLVANE_INSTALL_GAMESDIR})
+install(TARGETS tolvane vexo-hall tolvane-replay RUNTIME DESTINATION ${TOLVANE_INSTALL_GAMESDIR})
 set(modules tolvane_soundoutput)
 if(TARGET tolvane_webengine)
     list(APPEND modules tolvane_webengine)
 endif()
 install(TARGETS ${modules} LIBRARY DESTINATION ${TOLVANE_INSTALL_MODULEDIR})
-add_dependencies(tolvane_installed tolvane vexo-hall ${modules})
+add_dependencies(tolvane_installed tolvane vexo-hall tolvane-replay ${modules})
 install(FILES chat/chat.txt DESTINATION ${TOLVANE_INSTALL_GAMEDATADIR}/client)
 install(DIRECTORY common/ DESTINATION ${TOLVANE_INSTALL_GAMEDATADIR}/common
         FILES_MATCHING PATTERN "*.wav")
@@ -53,7 +53,7 @@ foreach(size 48 64 128 256)
 endforeach()
 install(FILES resources/icons/org.tolvane.Tolvane.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-install(FILES dist/man/tolvane.6 dist/man/vexo-hall.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES dist/man/tolvane.6 dist/man/vexo-hall.6 dist/man/tolvane-replay.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 
 # The operator's package: the server (and the moderation tool once there is one) as a service.
 foreach(program tolvane-server tolvane-admin)

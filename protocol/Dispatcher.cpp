@@ -8,6 +8,7 @@
 #include "net/PacketLog.h"
 #include "play/PlayParts.h"
 #include "protocol/ClientParts.h"
+#include "results/HandReplays.h"
 #include "results/ResultsParts.h"
 #include "table/TableForm.h"
 #include "wire/Commands.h"
@@ -126,6 +127,8 @@ wire::HandlerStatus DispatchPacket(const ClientParts& c, const wire::Packet& p)
         c.Window.Transport.Log(p, PacketDirection::Received);
     const PacketDecision d = DecidePacket(RecordsOf(c), p);
     ApplyDecision(c, d);
+    if (d.Status == wire::HandlerStatus::Handled)
+        KeepReceivedPacket(c.Results, c.Window, p);
     // A packet that breaks the protocol: the stream cannot be trusted, the hall takes over.
     if (d.Status == wire::HandlerStatus::Malformed)
         RestoreLobby(c.Lobby);

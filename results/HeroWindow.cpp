@@ -56,6 +56,13 @@ HeroWindow::HeroWindow(QWidget* owner) : QWidget(owner, Qt::Window | Qt::Framele
     Image1(1)->show();
     for (platform::ImageControl* close : Image1)
         connect(close, &platform::ImageControl::Click, this, &QWidget::hide);
+    Replay = new platform::LabelControl(this);
+    Replay->setObjectName(QStringLiteral("Replay"));
+    Replay->SetCaption(QStringLiteral("回放所选一局"));
+    Replay->setGeometry(400, 392, 110, 20);
+    Replay->setCursor(Qt::PointingHandCursor);
+    connect(Replay, &platform::LabelControl::Click, this,
+            [this] { emit ReplayChosen(Num->ListIndex()); });
 
     connect(Num, &platform::ListBoxControl::Click, this, &HeroWindow::FollowNum);
     connect(Num, &platform::ListBoxControl::DblClick, this,

@@ -20,6 +20,7 @@ public:
     platform::ControlArray<platform::LabelControl> ID;
     platform::ControlArray<platform::ImageControl> Tou;
     platform::ControlArray<platform::ImageControl> Image1; // close buttons
+    platform::LabelControl* Replay;                        // 回放: the chosen hand played back
 
     // The lists stay one table: a click on one puts its selection and scroll on the others.
     void FollowNum();
@@ -28,4 +29,6 @@ public:
 signals:
     // A hand was double-clicked in any list; index is the selected line, -1 for none.
     void HandChosen(int index);
+    // 回放 was clicked with that line selected (-1 for none).
+    void ReplayChosen(int index);
 };

@@ -1,5 +1,6 @@
 #include "results/ResultsEvents.h"
 
+#include "results/HandReplays.h"
 #include "results/HeroWindow.h"
 #include "results/RecordWindows.h"
 #include "results/ResultsParts.h"
@@ -17,6 +18,11 @@ void ConnectResultsEvents(ResultsParts& results, TableForm& f)
     }
     QObject::connect(results.Hero, &HeroWindow::HandChosen, form,
                      [r, form](int index) { OnHeroHandChosen(*r, *form, index); });
+    // 回放: the hand in a replay window of its own; the board says when it cannot.
+    QObject::connect(results.Hero, &HeroWindow::ReplayChosen, form, [r](int index) {
+        r->Hero->Replay->SetCaption(ReplayChosenHand(*r, index) ? QStringLiteral("回放所选一局")
+                                                                : QStringLiteral("此局无法回放"));
+    });
     // Leaving the avatars for the table or a bar hides the player information.
     QObject::connect(f.Pic1, &platform::PictureBox::MouseMove, form,
                      [r] { HideInformationWindow(*r); });

@@ -2,6 +2,8 @@
 
 #include "server/ClientConnection.h"
 #include "server/HandAudit.h"
+#include "server/HandRecorder.h"
+#include "server/HandRetention.h"
 #include "server/HandScoring.h"
 #include "server/Listener.h"
 #include "server/MetricsRegistry.h"
@@ -80,6 +82,11 @@ bool GameServer::openStorage(QString* error)
             return false;
     }
     keeper_.setStorage(storage_.get());
+    // Kept hands for replays: older ones go at start and then daily.
+    if (options_.keepHandsDays > 0 && !findChild<HandRetention*>()) {
+        auto* retention = new HandRetention(storage_.get(), options_.keepHandsDays, this);
+        retention->cleanUp(QDateTime::currentMSecsSinceEpoch());
+    }
     if (!importAccounts(error))
         return false;
     refreshStandIn();
@@ -798,6 +805,12 @@ GameTable* GameServer::tableForNewcomer()
         if (!storage_->recordDrop(account, &error))
             ServerLog::Write(error);
     });
+    if (options_.keepHandsDays > 0)
+        new HandRecorder(table, serverId(), [this](const HandReplayRecord& record) {
+            QString error;
+            if (!storage_->keepHandReplay(record, &error))
+                ServerLog::Write(QStringLiteral("hand not kept for replays: %1").arg(error));
+        });
     tables_.append(table);
     emit tableCreated(table);
     return table;

@@ -229,6 +229,12 @@ std::optional<ServerOptions> ServerOptions::ParseArguments(const QStringList& ar
             .arg(Accounts::DefaultIterations),
         QStringLiteral("N"));
     parser.addOptions({loginDeadline, loginRate, hashThreads, hashIterations, maxWatchers});
+    const QCommandLineOption keepHandsDays(
+        QStringLiteral("keep-hands-days"),
+        QStringLiteral("Finished hands are kept for replays this many days, deleted by a daily "
+                       "clean-up; 0 keeps none, 0..36500 (default 30)."),
+        QStringLiteral("DAYS"));
+    parser.addOption(keepHandsDays);
     parser.addOptions({help,           port,      bind,       turn,          timeoutLimit,
                        botDelay,       botFill,   accounts,   log,           stake,
                        startCoins,     seed,      webUrl,     gameOverAfter, gameOverText,
@@ -312,6 +318,9 @@ std::optional<ServerOptions> ServerOptions::ParseArguments(const QStringList& ar
         !number(hashThreads, 1, 64, [&](long long x) { o.hashThreads = static_cast<int>(x); }) ||
         !number(hashIterations, 10000, 10000000,
                 [&](long long x) { o.hashIterations = static_cast<int>(x); }))
+        return std::nullopt;
+    if (!number(keepHandsDays, 0, 36500,
+                [&](long long x) { o.keepHandsDays = static_cast<int>(x); }))
         return std::nullopt;
     o.open = parser.isSet(open);
     if (parser.isSet(seed)) {

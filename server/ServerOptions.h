@@ -59,6 +59,9 @@ struct ServerOptions {
     int metricsPort = -1; // -1: no metrics endpoint
     QString serverId;     // names this server in the audit trail; empty: host:port
 
+    // Finished hands kept for replays this many days (a daily clean-up); 0 keeps none.
+    int keepHandsDays = 30;
+
     // Read when the server runs under systemd and no --config is given.
     static constexpr const char* ServiceConfigFile = "/etc/tolvane/server.conf";
 

@@ -9,13 +9,14 @@ build=${1:?build directory}
 seconds=${2:?seconds per target}
 shift 2
 src=$(cd "$(dirname "$0")/.." && pwd)
-targets=${*:-"fuzz_gbk fuzz_launch_line fuzz_ini fuzz_client_dispatch fuzz_server_stream fuzz_proxy_reply"}
+targets=${*:-"fuzz_gbk fuzz_launch_line fuzz_ini fuzz_client_dispatch fuzz_server_stream fuzz_proxy_reply fuzz_hand_file"}
 
 max_len() {
     case $1 in
     fuzz_client_dispatch) echo 6528 ;; # 24 packets
     fuzz_server_stream) echo 8704 ;;   # 32 packets
     fuzz_ini) echo 4096 ;;
+    fuzz_hand_file) echo 8192 ;;     # a head and some 25 packets
     *) echo 1024 ;;
     esac
 }

@@ -6,6 +6,7 @@ mutates from there. Run again after a message layout changes: `python3 tools/gen
 """
 import os
 import struct
+import zlib
 import sys
 
 SIZE = 272
@@ -167,6 +168,32 @@ def packet_dict():
     return '\n'.join(lines) + '\n'
 
 
+def hand_file(packets, version=1, names=(b'north', b'east', b'south', b'west'), crc_byte=1):
+    """A hand file (wire/HandFile.h) after the target's leading byte: 1 = checksum made to match."""
+    body = b'TOLVHAND' + struct.pack('<HHQqB', version, 0, 42, 1797000000000, 0)
+    body += bytes([9]) + b'127.0.0.1'
+    for i, name in enumerate(names):
+        body += bytes([len(name)]) + name + bytes([len(HAND)]) + b''.join(HAND)
+    body += struct.pack('<I', len(packets))
+    for i, p in enumerate(packets):
+        body += struct.pack('<I', 700 * i) + p
+    body += struct.pack('<I', zlib.crc32(body))
+    return bytes([crc_byte]) + body
+
+
+def hand_files():
+    plays = [hand_start(), turn(1, 2, 1, HAND[:1], 1), turn(2, 4, 0), turn(4, 8, 0),
+             result(1, 1, 30, 1, 1)]
+    return {
+        'hand': hand_file(plays),
+        'hand_empty': hand_file([]),
+        'hand_checked': hand_file(plays, crc_byte=0),
+        'hand_version2': hand_file(plays[:1], version=2),
+        'hand_names': hand_file(plays[:2], names=('云'.encode(), b'', b'x' * 64, b'\xff')),
+        'cut': hand_file(plays)[:400],
+    }
+
+
 def write(root, name, files):
     d = os.path.join(root, 'corpus', name)
     os.makedirs(d, exist_ok=True)
@@ -183,6 +210,7 @@ def main():
     write(root, 'fuzz_ini', ini())
     write(root, 'fuzz_gbk', gbk())
     write(root, 'fuzz_proxy_reply', proxy_reply())
+    write(root, 'fuzz_hand_file', hand_files())
     os.makedirs(os.path.join(root, 'dict'), exist_ok=True)
     dicts = {
         'fuzz_client_dispatch': packet_dict(),
@@ -193,6 +221,7 @@ def main():
         'fuzz_proxy_reply': 'socks="\\x05\\x00"\nmethod2="\\x05\\x02"\nnone="\\x05\\xff"\n'
                             'auth_ok="\\x01\\x00"\nv4="\\x05\\x00\\x00\\x01"\n'
                             'name="\\x05\\x00\\x00\\x03"\nv6="\\x05\\x00\\x00\\x04"\n',
+        'fuzz_hand_file': 'magic="TOLVHAND"\nv1="\\x01\\x00\\x00\\x00"\nmax="\\x00\\x10\\x00\\x00"\n',
     }
     for name, text in dicts.items():
         with open(os.path.join(root, 'dict', name + '.dict'), 'w') as f:

@@ -50,6 +50,13 @@ public:
     std::optional<std::int64_t> lastEventId(QString* error) override;
     std::optional<bool> hadAccounts(QString* error) override;
     std::optional<bool> handStored(const QString& handId, QString* error) override;
+    // Kept hands (SqlStorageReplays.cpp).
+    bool keepHandReplay(const HandReplayRecord& record, QString* error) override;
+    std::optional<std::vector<HandReplayRecord>> handReplays(const QByteArray& account, int limit,
+                                                             QString* error) override;
+    std::optional<HandReplayRecord> handReplay(std::int64_t id, bool* failed,
+                                               QString* error) override;
+    std::optional<int> removeHandReplaysBefore(std::int64_t beforeMs, QString* error) override;
 
     // The migrations compiled in, by version 1..n.
     static QStringList Migrations();

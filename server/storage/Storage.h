@@ -1,6 +1,7 @@
 // Where the server keeps players and accounts: one small interface, SQLite or PostgreSQL behind.
 #pragma once
 
+#include "server/storage/HandReplayRecord.h"
 #include "server/storage/StorageRecords.h"
 
 #include <QList>
@@ -101,4 +102,14 @@ public:
         (void)onEvent;
         return false;
     }
+    // Kept hands for replays (server/HandRecorder.h).
+    virtual bool keepHandReplay(const HandReplayRecord& record, QString* error) = 0;
+    // The account's kept hands, newest first, without their data.
+    virtual std::optional<std::vector<HandReplayRecord>> handReplays(const QByteArray& account,
+                                                                     int limit, QString* error) = 0;
+    // Nothing (and no error) for an id that is not kept.
+    virtual std::optional<HandReplayRecord> handReplay(std::int64_t id, bool* failed,
+                                                       QString* error) = 0;
+    // Deletes the hands that started before beforeMs; how many, or nothing on failure.
+    virtual std::optional<int> removeHandReplaysBefore(std::int64_t beforeMs, QString* error) = 0;
 };

@@ -65,6 +65,7 @@ TEST_F(Installed, EveryFileInItsPlaceAndNothingElse)
     QStringList expected{
         "games/tolvane",
         "games/vexo-hall",
+        "games/tolvane-replay",
         "sbin/tolvane-server",
         "sbin/tolvane-admin",
         "share/games/tolvane/client/chat.txt",
@@ -73,6 +74,7 @@ TEST_F(Installed, EveryFileInItsPlaceAndNothingElse)
         "share/icons/hicolor/scalable/apps/org.tolvane.Tolvane.svg",
         "share/man/man6/tolvane.6",
         "share/man/man6/vexo-hall.6",
+        "share/man/man6/tolvane-replay.6",
         "share/man/man8/tolvane-server.8",
         "share/man/man8/tolvane-admin.8",
         "lib/systemd/system/tolvane-server.service",
@@ -96,7 +98,8 @@ TEST_F(Installed, EveryFileInItsPlaceAndNothingElse)
         for (const QString& name : QDir(file(folder)).entryList(QDir::Files))
             programs << name;
     programs.sort();
-    EXPECT_EQ(programs, (QStringList{"tolvane", "tolvane-admin", "tolvane-server", "vexo-hall"}));
+    EXPECT_EQ(programs, (QStringList{"tolvane", "tolvane-admin", "tolvane-replay", "tolvane-server",
+                                     "vexo-hall"}));
 
     // A theme icon's size is the size its folder names.
     for (int size : {48, 64, 128, 256}) {
@@ -142,8 +145,8 @@ TEST_F(Installed, FilesPassTheValidators)
 
     // The man pages format without a warning.
     env.insert(QStringLiteral("MANWIDTH"), QStringLiteral("80"));
-    for (const char* page :
-         {"man6/tolvane.6", "man6/vexo-hall.6", "man8/tolvane-server.8", "man8/tolvane-admin.8"}) {
+    for (const char* page : {"man6/tolvane.6", "man6/vexo-hall.6", "man6/tolvane-replay.6",
+                             "man8/tolvane-server.8", "man8/tolvane-admin.8"}) {
         r = RunProgram(tool("man"),
                        {QStringLiteral("--warnings"), QStringLiteral("-E"), QStringLiteral("UTF-8"),
                         QStringLiteral("-l"), file(QStringLiteral("share/man/") + page)},

@@ -2,7 +2,8 @@
 // and writes pictures of it: the empty table after start-up, a scene in the middle of a hand
 // laid out by the table's own placement functions, the illegal-play notice, the record board
 // after a hand, the side windows (the settings window also with two toggles clicked, over the
-// second cloth), a spectator's view fed by the packets a watcher receives, and the hall. At a
+// second cloth), a spectator's view fed by the packets a watcher receives, a replay of a hand
+// played by bots (in the middle, with a bomb on the table, and at its end), and the hall. At a
 // device pixel ratio other than 1 (e.g. QT_SCALE_FACTOR=2) the file names carry "@Nx".
 #include "app/MainForm.h"
 #include "app/Startup.h"
@@ -21,6 +22,8 @@
 #include "platform/Screen.h"
 #include "play/IllegalPlayWindow.h"
 #include "protocol/Dispatcher.h"
+#include "replay/HandPlayback.h"
+#include "replay/HandSteps.h"
 #include "results/HandResult.h"
 #include "results/ScoreWindow.h"
 #include "rules/rules.h"
@@ -28,6 +31,7 @@
 #include "table/PictureDisplay.h"
 #include "table/PictureTables.h"
 #include "table/TableLayout.h"
+#include "tools/samplehand/SampleHand.h"
 #include "wire/ServerMessages.h"
 #include "wire/WatchMessages.h"
 
@@ -348,6 +352,23 @@ int main(int argc, char** argv)
         Construct(f);
         SpectatorScene(f);
         ok = Save(f.Window, QStringLiteral("%1/table-spectator-%2.png").arg(out, tag)) && ok;
+    }
+    {
+        // The replay: just after seat 1's bomb, then the end with the record board.
+        HandSteps steps;
+        std::string error;
+        ok = BuildHandSteps(MakeSampleHand(true), steps, error) && ok;
+        int bomb = 0;
+        for (int k = 0; k < steps.PlayCount() && bomb == 0; ++k) {
+            const auto turn = wire::DecodeTurn(steps.packets[steps.plays[std::size_t(k)] - 1]);
+            if (turn && turn->playType == rules::FourOfAKind)
+                bomb = k + 1;
+        }
+        HandPlayback playback(steps);
+        ok = playback.ShowAt(bomb, error) && ok;
+        ok = Save(playback.Window(), QStringLiteral("%1/replay-bomb-%2.png").arg(out, tag)) && ok;
+        ok = playback.ShowAt(steps.EndPosition(), error) && ok;
+        ok = Save(playback.Window(), QStringLiteral("%1/replay-end-%2.png").arg(out, tag)) && ok;
     }
     if (screen == QSize(1024, 768)) {
         HallOptions options;

@@ -1,6 +1,7 @@
 // Two servers on one PostgreSQL database, started by the test in a temporary directory.
 #include "HandPlayer.h"
 #include "PostgresCluster.h"
+#include "ReplayStorageCheck.h"
 #include "ServerRun.h"
 #include "server/storage/Storage.h"
 
@@ -89,4 +90,9 @@ TEST(Postgres, TwoServersShareOnePlayersCoins)
         ASSERT_TRUE(r) << why.toStdString();
         EXPECT_EQ(r->coins, 1) << name.toStdString() << " has a row";
     }
+    // Each server kept its hand for replays in the shared database.
+    const auto patHands = storage->handReplays("pat", 10, &why);
+    ASSERT_TRUE(patHands) << why.toStdString();
+    EXPECT_EQ(patHands->size(), 2u);
+    CheckReplayStorage(*storage);
 }

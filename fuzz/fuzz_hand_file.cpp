@@ -1,0 +1,26 @@
+// The hand file reader on any bytes. The first byte chooses whether the checksum at the end is
+// made to match (so that mutations reach the fields behind it) or left as it is. Holds that a
+// file read whole writes back to exactly the bytes it was read from.
+#include "wire/HandFile.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 1)
+        return 0;
+    std::vector<std::uint8_t> bytes(data + 1, data + size);
+    if ((data[0] & 1) && bytes.size() >= 4) {
+        const std::size_t body = bytes.size() - 4;
+        const std::uint32_t crc = wire::Crc32(std::span(bytes).first(body));
+        for (int i = 0; i < 4; ++i)
+            bytes[body + std::size_t(i)] = std::uint8_t(crc >> (8 * i));
+    }
+    const wire::HandFileRead read = wire::DecodeHandFile(bytes);
+    if (read.ok == read.error.empty() && (!read.ok || wire::EncodeHandFile(read.hand) == bytes))
+        return 0;
+    std::abort();
+}

@@ -1,0 +1,127 @@
+#include "replay/HandSteps.h"
+
+#include "wire/Commands.h"
+#include "wire/ServerMessages.h"
+
+#include <QString>
+#include <algorithm>
+
+namespace
+{
+
+constexpr int MaxDealt = 14; // the most cards a seat's deal may show
+
+wire::Packet MadePlayerInfo(const wire::HandFile& hand, int seat, std::uint8_t viewFlag)
+{
+    wire::PlayerInfo m;
+    m.recipientFlag = viewFlag;
+    const QString name = QString::fromStdString(hand.seats[std::size_t(seat)].name);
+    m.nickname = name.isEmpty() ? QStringLiteral("座位%1").arg(seat + 1) : name;
+    m.avatar = QStringLiteral("m%1").arg(seat + 1);
+    m.account = QStringLiteral("seat%1").arg(seat + 1);
+    m.seatWord = std::uint64_t(1u << seat);
+    return wire::EncodePlayerInfo(m);
+}
+
+wire::Packet MadeDeal(const wire::HandFile& hand, std::uint8_t viewFlag)
+{
+    wire::HandStart m;
+    const int view = hand.viewSeat;
+    m.seatFlag = viewFlag;
+    const auto& own = hand.seats[std::size_t(view)].dealt;
+    m.count = std::uint8_t(own.size());
+    std::copy(own.begin(), own.end(), m.cards.begin());
+    for (int k = 0; k < 3; ++k) {
+        const int seat = (view + 1 + k) % wire::HandFileSeats;
+        m.otherFlags[std::size_t(k)] = std::uint8_t(1u << seat);
+        m.otherCounts[std::size_t(k)] = std::uint8_t(hand.seats[std::size_t(seat)].dealt.size());
+    }
+    return wire::EncodeHandStart(m);
+}
+
+} // namespace
+
+std::size_t HandSteps::PacketsAt(int n) const
+{
+    if (n >= EndPosition() || (plays.empty() && n > 0))
+        return packets.size();
+    if (n <= 0) {
+        // Everything before the first play.
+        return plays.empty() ? packets.size() : plays.front() - 1;
+    }
+    return plays[std::size_t(n - 1)];
+}
+
+bool BuildHandSteps(const wire::HandFile& hand, HandSteps& steps, std::string& error)
+{
+    steps = HandSteps{};
+    steps.viewFlag = std::uint8_t(1u << hand.viewSeat);
+    for (int seat = 0; seat < wire::HandFileSeats; ++seat) {
+        const auto& dealt = hand.seats[std::size_t(seat)].dealt;
+        if (dealt.size() > std::size_t(MaxDealt)) {
+            error = "seat " + std::to_string(seat) + " was dealt " + std::to_string(dealt.size()) +
+                    " cards; a deal holds at most 14";
+            return false;
+        }
+        steps.dealt[std::size_t(seat)] = dealt;
+    }
+
+    std::array<bool, wire::HandFileSeats> introduced{};
+    for (const wire::HandFilePacket& r : hand.packets)
+        if (const auto info = wire::DecodePlayerInfo(r.packet)) {
+            const int flag = info->SeatFlag() & 0x0F;
+            for (int seat = 0; seat < wire::HandFileSeats; ++seat)
+                if (flag == (1 << seat))
+                    introduced[std::size_t(seat)] = true;
+        }
+    const auto add = [&steps](const wire::Packet& p, std::uint32_t ms) {
+        steps.packets.push_back(p);
+        steps.times.push_back(ms);
+    };
+    // The bottom seat first: the client takes its own seat from the first player info.
+    for (int k = 0; k < wire::HandFileSeats; ++k) {
+        const int seat = (hand.viewSeat + k) % wire::HandFileSeats;
+        if (!introduced[std::size_t(seat)])
+            add(MadePlayerInfo(hand, seat, steps.viewFlag), 0);
+    }
+    bool dealt = false;
+    // The turn right after the deal only names who leads: it belongs to the deal, not a play.
+    bool leadNamed = false;
+    for (const wire::HandFilePacket& r : hand.packets) {
+        wire::Packet p = r.packet;
+        switch (p.CommandCode()) {
+        case wire::CmdPlayerInfo:
+            p.SetU8(wire::SeatFlagOffset, steps.viewFlag);
+            break;
+        case wire::CmdHandStart:
+            if (dealt)
+                continue;
+            p = MadeDeal(hand, steps.viewFlag);
+            dealt = true;
+            break;
+        case wire::CmdTurn:
+            if (!dealt) {
+                add(MadeDeal(hand, steps.viewFlag), r.offsetMs);
+                dealt = true;
+            }
+            break;
+        case wire::CmdHandResult:
+        case wire::CmdChat:
+            break;
+        default:
+            continue;
+        }
+        add(p, r.offsetMs);
+        if (p.CommandCode() != wire::CmdTurn)
+            continue;
+        if (!leadNamed && wire::DecodeTurn(p)->count == 0) {
+            leadNamed = true;
+            continue;
+        }
+        leadNamed = true;
+        steps.plays.push_back(steps.packets.size());
+    }
+    if (!dealt)
+        add(MadeDeal(hand, steps.viewFlag), 0);
+    return true;
+}

@@ -1,0 +1,276 @@
+// tolvane-replay: the client's table driven by a hand file, in process and as the program.
+#include "ServerRun.h"
+#include "TestWait.h"
+#include "app/MainForm.h"
+#include "platform/ExitRecorder.h"
+#include "platform/ImageControl.h"
+#include "protocol/Dispatcher.h"
+#include "replay/HandPlayback.h"
+#include "replay/HandSteps.h"
+#include "results/HandReplays.h"
+#include "results/ScoreWindow.h"
+#include "table/TableForm.h"
+#include "tools/samplehand/SampleHand.h"
+#include "wire/Commands.h"
+#include "wire/ServerMessages.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+struct ReplayRun {
+    int status = -1;
+    QString output;
+};
+
+ReplayRun RunReplay(const QStringList& arguments)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TOLVANE_SCREEN"), QStringLiteral("1024x768"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM")); // --screenshot chooses offscreen itself
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(BuildDir() + QStringLiteral("/replay/tolvane-replay"), arguments);
+    if (!p.waitForFinished(60000))
+        return {};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAll())};
+}
+
+// The first play by a seat that is neither the bottom one nor a pass, and the table position
+// that seat sits at.
+struct SidePlay {
+    int play = 0;
+    int seat = 0;
+};
+
+SidePlay FirstSidePlay(const HandSteps& steps)
+{
+    for (int k = 0; k < steps.PlayCount(); ++k) {
+        const auto turn = wire::DecodeTurn(steps.packets[steps.plays[std::size_t(k)] - 1]);
+        if (turn && turn->count > 0 && turn->actorFlag != steps.viewFlag)
+            return {k + 1, rules::FlagToIndex(turn->actorFlag)};
+    }
+    return {};
+}
+
+// The cards the seat has played in the first n plays.
+int PlayedBy(const HandSteps& steps, int seat, int n)
+{
+    int played = 0;
+    for (int k = 0; k < n; ++k) {
+        const auto turn = wire::DecodeTurn(steps.packets[steps.plays[std::size_t(k)] - 1]);
+        if (turn && turn->actorFlag == (1 << seat))
+            played += turn->count;
+    }
+    return played;
+}
+
+} // namespace
+
+TEST(HandSteps, FeedsTheDealTheNamesAndEveryPlayInOrder)
+{
+    for (const bool bombs : {false, true}) {
+        const wire::HandFile hand = MakeSampleHand(bombs);
+        HandSteps steps;
+        std::string error;
+        ASSERT_TRUE(BuildHandSteps(hand, steps, error)) << error;
+        // Four player infos made from the names, the bottom seat's first; the deal addressed
+        // to it with its own cards; every turn but the one naming the leader is a play.
+        ASSERT_GE(steps.packets.size(), 6u);
+        for (int i = 0; i < 4; ++i) {
+            const auto info = wire::DecodePlayerInfo(steps.packets[std::size_t(i)]);
+            ASSERT_TRUE(info);
+            EXPECT_EQ(info->recipientFlag, 1);
+            EXPECT_EQ(info->SeatFlag(), 1 << i);
+            EXPECT_EQ(info->nickname.toStdString(), hand.seats[std::size_t(i)].name);
+        }
+        const auto deal = wire::DecodeHandStart(steps.packets[4]);
+        ASSERT_TRUE(deal);
+        EXPECT_EQ(deal->count, hand.seats[0].dealt.size());
+        EXPECT_EQ(deal->cards[0], hand.seats[0].dealt[0]);
+        int turns = 0, results = 0, bombsLaid = 0;
+        for (const wire::Packet& p : steps.packets) {
+            turns += p.CommandCode() == wire::CmdTurn;
+            results += p.CommandCode() == wire::CmdHandResult;
+            if (const auto t = wire::DecodeTurn(p); t && t->playType == rules::FourOfAKind)
+                ++bombsLaid;
+        }
+        EXPECT_EQ(steps.PlayCount(), turns - 1);
+        EXPECT_EQ(results, 4);
+        EXPECT_EQ(bombsLaid > 0, bombs);
+        EXPECT_EQ(steps.PacketsAt(steps.EndPosition()), steps.packets.size());
+        EXPECT_EQ(steps.PacketsAt(0), 6u); // the leader's turn with the deal
+    }
+    HandSteps steps;
+    std::string error;
+    wire::HandFile tooMany = MakeSampleHand(false);
+    tooMany.seats[2].dealt.resize(15);
+    EXPECT_FALSE(BuildHandSteps(tooMany, steps, error));
+    EXPECT_NE(error.find("at most 14"), std::string::npos);
+}
+
+// Forward, back and to the end: the hands shrink as the plays go, a step back gives the same
+// table again, and the end shows the record board.
+TEST(HandPlayback, StepsAndSeeksThroughTheHand)
+{
+    qputenv("TOLVANE_SCREEN", "1024x768");
+    HandSteps steps;
+    std::string error;
+    ASSERT_TRUE(BuildHandSteps(MakeSampleHand(true), steps, error)) << error;
+    const SidePlay side = FirstSidePlay(steps);
+    ASSERT_GT(side.play, 0);
+    HandPlayback playback(steps);
+    ASSERT_TRUE(playback.ShowAt(side.play - 1, error)) << error;
+    // The bottom seat's own plays left its hand as its client laid them out.
+    EXPECT_EQ(playback.Window().Table.Seats[0].HandCount,
+              int(steps.dealt[0].size()) - PlayedBy(steps, 0, side.play - 1));
+    const int position = PositionOf(playback.Window().Table, 1 << side.seat);
+    ASSERT_GE(position, 1);
+    const int held = int(steps.dealt[std::size_t(side.seat)].size());
+    const auto faceUp = [&playback, position](int k) {
+        return playback.Window().findChild<platform::ImageControl*>(
+            QStringLiteral("FaceUp%1_%2").arg(position).arg(k));
+    };
+    EXPECT_TRUE(faceUp(held - 1) && !faceUp(held - 1)->isHidden()) << "every card face up";
+
+    ASSERT_TRUE(playback.ShowAt(side.play, error)) << error;
+    EXPECT_FALSE(!faceUp(held - 1)->isHidden()) << "the played card left the hand";
+    ASSERT_TRUE(playback.ShowAt(side.play - 1, error)) << error;
+    EXPECT_TRUE(faceUp(held - 1) && !faceUp(held - 1)->isHidden()) << "a step back";
+
+    ASSERT_TRUE(playback.ShowAt(steps.EndPosition(), error)) << error;
+    EXPECT_TRUE(playback.Form().Results.Score->isVisible());
+    const int late = steps.PlayCount() - 1;
+    ASSERT_TRUE(playback.ShowAt(late, error)) << error;
+    EXPECT_EQ(playback.Window().Table.Seats[0].HandCount,
+              int(steps.dealt[0].size()) - PlayedBy(steps, 0, late));
+}
+
+// The program: pictures of the known hand before and after a side seat's play differ where its
+// last card lay and nowhere near the top-left corner; a bad file or command line is refused.
+TEST(ReplayProgram, DrawsTheTableAfterAPlayAndRefusesBadFiles)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("sample.hand"));
+    std::string error;
+    ASSERT_TRUE(wire::SaveHandFile(file.toStdString(), MakeSampleHand(false), error)) << error;
+
+    qputenv("TOLVANE_SCREEN", "1024x768");
+    HandSteps steps;
+    ASSERT_TRUE(BuildHandSteps(MakeSampleHand(false), steps, error));
+    const SidePlay side = FirstSidePlay(steps);
+    ASSERT_GT(side.play, 0);
+    QRect lastCard;
+    {
+        HandPlayback playback(steps);
+        ASSERT_TRUE(playback.ShowAt(side.play - 1, error)) << error;
+        const int position = PositionOf(playback.Window().Table, 1 << side.seat);
+        const int held = int(steps.dealt[std::size_t(side.seat)].size());
+        auto* card = playback.Window().findChild<platform::ImageControl*>(
+            QStringLiteral("FaceUp%1_%2").arg(position).arg(held - 1));
+        ASSERT_TRUE(card);
+        lastCard = card->geometry();
+    }
+
+    QImage pictures[2];
+    for (int i = 0; i < 2; ++i) {
+        const QString out = dir.filePath(QStringLiteral("at%1.png").arg(i));
+        const ReplayRun r =
+            RunReplay({file, QStringLiteral("--at"), QString::number(side.play - 1 + i),
+                       QStringLiteral("--screenshot"), out});
+        ASSERT_EQ(r.status, 0) << qPrintable(r.output);
+        ASSERT_TRUE(pictures[i].load(out)) << qPrintable(out);
+    }
+    ASSERT_EQ(pictures[0].size(), pictures[1].size());
+    const QPoint inside = lastCard.center() + QPoint(0, lastCard.height() / 4);
+    EXPECT_NE(pictures[0].pixel(inside), pictures[1].pixel(inside)) << "a card left the hand";
+    EXPECT_EQ(pictures[0].pixel(QPoint(5, 5)), pictures[1].pixel(QPoint(5, 5)));
+
+    // Refused: a cut file, a file of another kind, a missing one, a wrong command line.
+    QFile cut(file);
+    ASSERT_TRUE(cut.resize(cut.size() - 300));
+    const QString png = dir.filePath(QStringLiteral("at0.png"));
+    const struct {
+        QStringList arguments;
+        int status;
+        const char* says;
+    } refused[] = {
+        {{file}, 1, "truncated"},
+        {{png, QStringLiteral("--screenshot"), dir.filePath("x.png")}, 1, "not a Tolvane hand"},
+        {{dir.filePath("none")}, 1, "cannot open"},
+        {{file, QStringLiteral("--at")}, 2, "needs a value"},
+        {{file, QStringLiteral("--at"), QStringLiteral("-3")}, 2, "number of plays"},
+        {{}, 2, "no hand file"},
+    };
+    for (const auto& c : refused) {
+        const ReplayRun r = RunReplay(c.arguments);
+        EXPECT_EQ(r.status, c.status) << qPrintable(c.arguments.join(' '));
+        EXPECT_TRUE(r.output.contains(QLatin1String(c.says))) << qPrintable(r.output);
+    }
+}
+
+// The client keeps the hand it played as a hand file from what it received: its own deal turned
+// into a watcher's, the other seats' cards found from their plays and the results.
+TEST(ClientHandTape, KeepsEachHandForTheRecordBoard)
+{
+    QTemporaryDir home;
+    qputenv("TOLVANE_HOME", home.path().toLocal8Bit());
+    qputenv("TOLVANE_IPC_DIR", home.path().toLocal8Bit());
+    HandSteps steps;
+    std::string error;
+    const wire::HandFile played = MakeSampleHand(true);
+    ASSERT_TRUE(BuildHandSteps(played, steps, error)) << error;
+    {
+        // A file of an earlier session goes when this one keeps its first hand.
+        QDir().mkpath(home.filePath(QStringLiteral("hands")));
+        QFile old(home.filePath(QStringLiteral("hands/hand-1.hand")));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    }
+    MainForm f;
+    {
+        platform::ExitRecorder noHall;
+        for (const wire::Packet& p : steps.packets)
+            DispatchPacket(f.Parts(), p);
+    }
+    ASSERT_EQ(f.Results.ReplayFiles.size(), 1u);
+    EXPECT_FALSE(QFile::exists(home.filePath(QStringLiteral("hands/hand-1.hand"))));
+    const wire::HandFileRead kept = wire::LoadHandFile(f.Results.ReplayFiles[0].toStdString());
+    ASSERT_TRUE(kept.ok) << kept.error;
+    EXPECT_EQ(kept.hand.viewSeat, 0);
+    for (int seat = 0; seat < 4; ++seat) {
+        const auto ids = [](const std::vector<std::uint32_t>& words) {
+            std::vector<int> out;
+            for (const std::uint32_t w : words)
+                out.push_back(rules::CardIdOf(rules::CardWord(w)));
+            std::sort(out.begin(), out.end());
+            return out;
+        };
+        EXPECT_EQ(ids(kept.hand.seats[std::size_t(seat)].dealt),
+                  ids(played.seats[std::size_t(seat)].dealt))
+            << "seat " << seat;
+        EXPECT_EQ(kept.hand.seats[std::size_t(seat)].name, played.seats[std::size_t(seat)].name);
+    }
+    for (const wire::HandFilePacket& r : kept.hand.packets) {
+        if (const auto deal = wire::DecodeHandStart(r.packet))
+            EXPECT_EQ(deal->count, 0) << "the kept deal shows no card";
+    }
+
+    // And it plays back to the end.
+    HandSteps again;
+    ASSERT_TRUE(BuildHandSteps(kept.hand, again, error)) << error;
+    EXPECT_EQ(again.PlayCount(), steps.PlayCount());
+    HandPlayback playback(again);
+    EXPECT_TRUE(playback.ShowAt(again.EndPosition(), error)) << error;
+
+    // The board's 回放 on a line without a kept hand does nothing.
+    EXPECT_FALSE(ReplayChosenHand(f.Results, 1));
+    EXPECT_FALSE(ReplayChosenHand(f.Results, -1));
+}
