@@ -135,7 +135,7 @@ protected:
         server_.setProcessEnvironment(env_);
         server_.start(BuildDir() + "/server/tolvane-server",
                       {"--port", "0", "--bot-delay", "0", "--turn", "0", "--seed", "11", "--log",
-                       serverLog()});
+                       serverLog(), "--db", dir_.path() + "/players.db"});
         ASSERT_TRUE(server_.waitForStarted(10000));
         ASSERT_TRUE(WaitFor([&] { return server_.canReadLine(); }, 10000));
         const QString first = QString::fromUtf8(server_.readLine()).trimmed();
