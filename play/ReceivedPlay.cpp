@@ -51,6 +51,28 @@ void TakeCardsPlayedForUs(TableState& t, const wire::Turn& m, ReceivedPlayView& 
     RemoveSlots(own, gone);
 }
 
+// The play's cards become the one to beat and take image slots from `first`, up to lastSlot;
+// how many were laid.
+int LayPlayedCards(TableState& t, const wire::Turn& m, int count, int first, int lastSlot,
+                   TableCardColumn& current, ReceivedPlayView& view)
+{
+    int laid = 0;
+    for (int i = 0; i < count; ++i) {
+        const int j = first + i;
+        if (j > lastSlot || j < 0)
+            break;
+        const int suit = int(m.cards[std::size_t(i)] & 0x0F);
+        const int rank = int((m.cards[std::size_t(i)] >> 8) & 0xFF);
+        const rules::CardWord card = rules::MakeCard(suit, rank, 0);
+        t.LastPlayCards[std::size_t(i)] = rules::LastPlayWordOf(card);
+        view.Cards[std::size_t(i)] = card;
+        current[std::size_t(i)] = std::int16_t(j);
+        ++laid;
+    }
+    t.LastPlayCount = std::int16_t(laid);
+    return laid;
+}
+
 // A spectator holds no hand: the bottom seat's play comes only with its turn, and is laid out
 // in the bottom seat's place from the free hand slots.
 void DecideWatchedBottomPlay(TableState& t, const wire::Turn& m, ReceivedPlayView& view)
@@ -64,20 +86,8 @@ void DecideWatchedBottomPlay(TableState& t, const wire::Turn& m, ReceivedPlayVie
     previous = current;
     t.LastPlayType = m.playType;
     const int first = seat.NextImage;
-    int laid = 0;
-    for (int i = 0; i < m.count && i < 5; ++i) {
-        const int j = first + i;
-        if (j >= HandSlots)
-            break;
-        const int suit = int(m.cards[std::size_t(i)] & 0x0F);
-        const int rank = int((m.cards[std::size_t(i)] >> 8) & 0xFF);
-        const rules::CardWord card = rules::MakeCard(suit, rank, 0);
-        t.LastPlayCards[std::size_t(i)] = rules::LastPlayWordOf(card);
-        view.Cards[std::size_t(i)] = card;
-        current[std::size_t(i)] = std::int16_t(j);
-        ++laid;
-    }
-    t.LastPlayCount = std::int16_t(laid);
+    const int laid =
+        LayPlayedCards(t, m, std::min<int>(m.count, 5), first, HandSlots - 1, current, view);
     current[TableCardCountRow] = std::int16_t(laid);
     view.First = first;
     view.Laid = laid;
@@ -153,20 +163,7 @@ void DecideReceivedPlay(TableState& t, double scaleX, const wire::Turn& m, Recei
     t.SpeakingPosition = pos;
 
     const int first = seat.NextImage;
-    int laid = 0;
-    for (int i = 0; i < n; ++i) {
-        const int j = first + i;
-        if (j > LastImage || j < 0)
-            break;
-        const int suit = int(m.cards[std::size_t(i)] & 0x0F);
-        const int rank = int((m.cards[std::size_t(i)] >> 8) & 0xFF);
-        const rules::CardWord card = rules::MakeCard(suit, rank, 0);
-        t.LastPlayCards[std::size_t(i)] = rules::LastPlayWordOf(card);
-        view.Cards[std::size_t(i)] = card;
-        current[std::size_t(i)] = std::int16_t(j);
-        ++laid;
-    }
-    t.LastPlayCount = std::int16_t(laid);
+    const int laid = LayPlayedCards(t, m, n, first, LastImage, current, view);
     view.First = first;
     view.Laid = laid;
     if (laid >= 1)

@@ -57,6 +57,12 @@ bool ServerRun::start(const QStringList& arguments, QString* why, const QString&
 
 void ServerRun::launch(const QStringList& arguments, const QString& program)
 {
+    if (process_.processEnvironment().isEmpty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("STATE_DIRECTORY"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome_.path());
+        process_.setProcessEnvironment(env);
+    }
     process_.start(program, QStringList{QStringLiteral("--port"), QStringLiteral("0"),
                                         QStringLiteral("--bot-delay"), QStringLiteral("0")}
                                 << arguments);

@@ -33,6 +33,9 @@ public:
 
 private:
     QProcess process_;
+    // The default database of a server started without --db: its own, so that tests running
+    // at once never share seat leases or coins.
+    QTemporaryDir dataHome_;
     quint16 port_ = 0;
     QByteArray startOutput_;
 };
