@@ -139,19 +139,7 @@ void GameServer::describe(ServerEntry& e) const
     e.tables = int(tables_.size());
     e.personSeats = e.botSeats = e.heldSeats = 0;
     for (const GameTable* t : tables_) {
-        int person = 0;
-        int bot = 0;
-        int held = 0;
-        for (int seat = 0; seat < 4; ++seat) {
-            if (!t->occupied(seat))
-                continue;
-            if (t->profileOf(seat).bot)
-                ++bot;
-            else if (t->held(seat))
-                ++held;
-            else
-                ++person;
-        }
+        const auto [person, bot, held] = t->seatKinds();
         e.personSeats += person;
         e.botSeats += bot;
         e.heldSeats += held;

@@ -1028,3 +1028,19 @@ void GameTable::refreshSeats()
     scheduleFill();
     maybeStartHand();
 }
+
+GameTable::SeatKinds GameTable::seatKinds() const
+{
+    SeatKinds kinds;
+    for (int seat = 0; seat < 4; ++seat) {
+        if (!occupied(seat))
+            continue;
+        if (profileOf(seat).bot)
+            ++kinds.bot;
+        else if (held(seat))
+            ++kinds.held;
+        else
+            ++kinds.person;
+    }
+    return kinds;
+}

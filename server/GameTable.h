@@ -127,6 +127,13 @@ public:
     const PlayerProfile& profileOf(int seat) const { return seats_[seat].profile; }
     bool occupied(int seat) const { return seats_[seat].occupied; }
     bool held(int seat) const { return seats_[seat].dropped; } // for a lost connection
+    // Occupied seats by kind: a person's, a bot's, one held for a lost connection.
+    struct SeatKinds {
+        int person = 0;
+        int bot = 0;
+        int held = 0;
+    };
+    SeatKinds seatKinds() const;
     // What anyone may see of this table, for watchers and the hand recorder.
     PublicView& publicView() { return view_; }
     const PublicView& publicView() const { return view_; }

@@ -143,16 +143,10 @@ void Collect(MetricsRegistry& m, GameServer& server, const ServerDrain& drain)
     int held = 0;
     for (const GameTable* t : server.tables()) {
         playing += t->inHand() ? 1 : 0;
-        for (int seat = 0; seat < 4; ++seat) {
-            if (!t->occupied(seat))
-                continue;
-            if (t->profileOf(seat).bot)
-                ++bot;
-            else if (t->held(seat))
-                ++held;
-            else
-                ++person;
-        }
+        const GameTable::SeatKinds kinds = t->seatKinds();
+        person += kinds.person;
+        bot += kinds.bot;
+        held += kinds.held;
     }
     m.set("tolvane_tables", "playing", playing);
     m.set("tolvane_tables", "waiting", server.tableCount() - playing);
