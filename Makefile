@@ -45,9 +45,12 @@ build-fuzz: deps
 fuzz: build-fuzz
 	tools/fuzz.sh build/fuzz $(FUZZ_SECONDS)
 
+# Most tests wait on sockets, timers and child programs rather than use a processor, so more run at
+# once than there are cores; the longest start first (tests/CMakeLists.txt).
+TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 )))
 test: build-asan build-fuzz
 	$(MAKE) --no-print-directory screens BUILD=build/asan
-	ctest --test-dir build/asan --output-on-failure -j $(JOBS)
+	ctest --test-dir build/asan --output-on-failure -j $(TEST_JOBS)
 	FUZZ_SEED=1 tools/fuzz.sh build/fuzz $(FUZZ_CHECK_SECONDS)
 
 # Only what play runs (the `programs` target: the three programs, their modules and files).
