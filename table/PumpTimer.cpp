@@ -86,15 +86,10 @@ void DozePump(TableForm& f, int ticks)
 
 void EndDoze(TableForm& f)
 {
-    PumpState& p = f.Pump;
-    if (p.DozeTicks == 0)
-        return;
-    // The timer came: this is the doze's last tick, whatever the clock says.
-    const auto all = p.All();
-    for (std::size_t i = 0; i < all.size(); ++i)
-        if (all[i]->Changes == p.DozeChanges[i])
-            SkipSchedule(f, *all[i], p.DozeTicks - 1);
-    p.DozeTicks = 0;
+    // The precise timer never comes early, so when it comes the doze's ticks have all passed; a
+    // tick run by hand before then counts only those that have.
+    if (f.Pump.DozeTicks > 0)
+        CatchUp(f);
 }
 
 void SkipTicks(TableForm& f, int ticks)

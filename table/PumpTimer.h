@@ -20,7 +20,8 @@ bool PumpRunning(const TableForm& f);
 
 // At the end of a tick: the next tick with work is `ticks` (more than 1) ticks away.
 void DozePump(TableForm& f, int ticks);
-// At the start of a tick: the ticks a doze slept through are counted.
+// At the start of a tick: the ticks a doze slept through are counted (all but the last, which
+// is this tick).
 void EndDoze(TableForm& f);
 // Counts `ticks` ticks none of which has work, as that many ticks would: every schedule's
 // counter, and the silence the receive step counts during a game.
