@@ -1,12 +1,11 @@
 #include "play/TableKeyFilter.h"
 
-#include "play/PlayActions.h"
 #include "table/TableForm.h"
 
 #include <QKeyEvent>
 
-TableKeyFilter::TableKeyFilter(PlayParts& play, LobbyParts& lobby, TableForm& form)
-    : QObject(&form), play_(play), lobby_(lobby), form_(form)
+TableKeyFilter::TableKeyFilter(PlayParts& play, TableForm& form)
+    : QObject(&form), play_(play), form_(form)
 {
 }
 
@@ -14,12 +13,11 @@ bool TableKeyFilter::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_F1) {
-            OnTableKeyDown(play_, lobby_, form_, KeyF1, 0);
-            return true;
-        }
-        if (key == Qt::Key_Escape) {
-            OnTableKeyDown(play_, lobby_, form_, KeyEscape, 0);
+        if (key == Qt::Key_F1 || key == Qt::Key_Escape) {
+            const TableKeyIntent intent =
+                OnTableKeyDown(play_, form_, key == Qt::Key_F1 ? KeyF1 : KeyEscape, 0);
+            if (intent != TableKeyIntent::None)
+                emit KeyIntent(intent);
             return true;
         }
     }

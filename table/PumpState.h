@@ -34,6 +34,8 @@ struct PumpSchedule {
         Ticks = (Ticks + n) % Threshold;
         return due;
     }
+
+    bool operator==(const PumpSchedule&) const = default;
 };
 
 struct PumpState {
@@ -70,4 +72,6 @@ struct PumpState {
         for (PumpSchedule* s : All())
             s->Clear();
     }
+
+    bool operator==(const PumpState&) const = default;
 };
