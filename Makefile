@@ -12,7 +12,7 @@ PACKAGES := cmake g++ make ninja-build pkg-config ccache \
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build build-asan build-fuzz fuzz test play art sounds screens bench package format clean
+.PHONY: deps build build-play build-asan build-fuzz fuzz test play art sounds screens bench package format clean
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do \
@@ -45,12 +45,20 @@ build-fuzz: deps
 fuzz: build-fuzz
 	tools/fuzz.sh build/fuzz $(FUZZ_SECONDS)
 
+# Most tests wait on sockets, timers and child programs rather than use a processor, so more run at
+# once than there are cores; the longest start first (tests/CMakeLists.txt).
+TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 )))
 test: build-asan build-fuzz
 	$(MAKE) --no-print-directory screens BUILD=build/asan
-	ctest --test-dir build/asan --output-on-failure -j $(JOBS)
+	ctest --test-dir build/asan --output-on-failure -j $(TEST_JOBS)
 	FUZZ_SEED=1 tools/fuzz.sh build/fuzz $(FUZZ_CHECK_SECONDS)
 
-play: build
+# Only what play runs (the `programs` target: the three programs, their modules and files).
+build-play: deps
+	cmake --preset release
+	cmake --build build/release -j $(JOBS) --target programs
+
+play: build-play
 	tools/play.sh build/release
 
 art: deps

@@ -19,6 +19,8 @@
 #include "table/PumpTimer.h"
 #include "wire/ClientMessages.h"
 
+#include <algorithm>
+
 namespace
 {
 
@@ -275,16 +277,35 @@ bool ConnectionWatchStep(MainForm& f)
     return true;
 }
 
-// Nothing for a later tick to do until new work wakes the pump: nothing to send or dispatch, no
-// schedule waiting, no game whose silence is being counted, and no connection that went down
-// unseen. Everything that ends such a state wakes the pump (see ConnectAppEvents).
-bool NothingToDo(MainForm& f)
+// How many ticks from now the first tick comes that does more than count: a step due with work,
+// or the receive step that finds the game's silence over its limit. Counting alone (a receive
+// step without a packet, the watch of a connection that is up, a counter starting over) waits
+// for it. 0: no such tick until new work wakes the pump (see ConnectAppEvents).
+int TicksToWork(MainForm& f)
 {
     const PumpState& p = f.Window.Pump;
-    return !f.Window.Table.InGame && f.Window.Transport.QueuedBytes() < wire::PacketSize &&
-           f.Window.Transport.UnreadBytes() < wire::PacketSize && !p.Connecting.Flag &&
-           !p.ChatBlink.Flag && !p.PlayCountdown.Flag && !p.ContinueCountdown.Flag &&
-           (!p.ConnectionWatch.Flag || f.Window.Transport.Connected());
+    const PacketTransport& transport = f.Window.Transport;
+    int next = 0;
+    const auto dueIn = [&next](const PumpSchedule& s, int runs) {
+        if (!s.Flag)
+            return;
+        const int ticks = runs * s.Threshold - s.Ticks;
+        if (next == 0 || ticks < next)
+            next = ticks;
+    };
+    if (transport.QueuedBytes() >= wire::PacketSize)
+        dueIn(p.SendPending, 1);
+    if (transport.UnreadBytes() >= wire::PacketSize)
+        dueIn(p.ReceivePending, 1);
+    else if (f.Window.Table.InGame)
+        dueIn(p.ReceivePending, std::max(1, SilenceLimit + 1 - f.Window.Table.SilenceTicks));
+    dueIn(p.Connecting, 1);
+    dueIn(p.ChatBlink, 1);
+    dueIn(p.PlayCountdown, 1);
+    dueIn(p.ContinueCountdown, 1);
+    if (!transport.Connected())
+        dueIn(p.ConnectionWatch, 1);
+    return next;
 }
 
 } // namespace
@@ -299,6 +320,7 @@ void PumpTick(MainForm& f)
         ~TickScope() { ticking = false; }
     } scope(f.Window.Pump.Ticking);
 
+    EndDoze(f.Window);
     f.Window.Pump.Asleep = false;
     f.Window.TimerBong->stop();
     for (PumpSchedule* s : f.Window.Pump.All())
@@ -316,8 +338,11 @@ void PumpTick(MainForm& f)
     for (PumpSchedule* s : f.Window.Pump.All())
         if (s->Ticks >= s->Threshold)
             s->Ticks = 0;
-    if (NothingToDo(f))
+    const int next = TicksToWork(f);
+    if (next == 0)
         f.Window.Pump.Asleep = true;
+    else if (next == 1)
+        StartPump(f.Window);
     else
-        f.Window.TimerBong->start();
+        DozePump(f.Window, next);
 }

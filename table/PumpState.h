@@ -3,23 +3,37 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 
 struct PumpSchedule {
     bool Flag = false;
     int Ticks = 0;
     int Threshold = 1;
+    // Counts arming and clearing, so that a doze knows the schedules changed while it slept.
+    unsigned Changes = 0;
 
     void Arm()
     {
         Flag = true;
         Ticks = 0;
+        ++Changes;
     }
     void Clear()
     {
         Flag = false;
         Ticks = 0;
+        ++Changes;
     }
     bool Due() const { return Flag && Ticks >= Threshold; }
+    // Counts n ticks in which the step, when due, only started its count over (as a due step
+    // without work does, and the end of a tick for a counter at its threshold); returns how
+    // many times it came due. The counter is below the threshold between ticks.
+    int Skip(int n)
+    {
+        const int due = (Ticks + n) / Threshold;
+        Ticks = (Ticks + n) % Threshold;
+        return due;
+    }
 
     bool operator==(const PumpSchedule&) const = default;
 };
@@ -41,6 +55,11 @@ struct PumpState {
     bool Asleep = false;
     // How long the connect step waits for the connection before giving up.
     int ConnectWaitMs = 15000;
+    // Dozing (table/PumpTimer.h): the timer is set for the first tick with work, DozeTicks
+    // away, and the ticks before it are counted when the pump wakes. 0 while not dozing.
+    int DozeTicks = 0;
+    std::chrono::steady_clock::time_point DozeStart;
+    std::array<unsigned, 7> DozeChanges{};
 
     std::array<PumpSchedule*, 7> All()
     {

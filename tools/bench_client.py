@@ -15,6 +15,9 @@ of its exec) under its own Xvfb 1280x1024. It measures
   - resident memory (VmRSS) at the end of the second interval;
   - one whole hand (turn 1 s, the user's turns answered by the countdown): CPU seconds from the
     deal to the result, and the peak resident memory (VmHWM) when it is over.
+  - idle CPU in a hand (separate runs, turn 20 s, bots thinking 15 s): the client's CPU over
+    IDLE seconds while a bot's turn runs and nothing arrives but what the client itself asks for
+    (its keep-alive), the turn clock counting down on the table.
 With --web, the login result also names a page served on loopback, so the web view is built and
 the memory with a page shown can be compared.
 Every figure is printed as median [min .. max] over the runs. Nothing leaves loopback.
@@ -266,7 +269,14 @@ def kill(proc_or_pid):
         proc_or_pid.wait()
 
 
-def one_run(args, page_url, with_hand):
+# The in-hand runs: bots think this long, well inside the turn (the server answers for a seat
+# after the turn plus 5 s), and the deal comes after the chat box's caret has come to rest.
+IN_HAND_TURN_S = 20
+IN_HAND_BOT_MS = 15000
+IN_HAND_DEAL_S = 12
+
+
+def one_run(args, page_url, with_hand, in_hand=False):
     build = args.build
     work = tempfile.mkdtemp(prefix="tolvane-bench-")
     procs = []
@@ -291,9 +301,13 @@ def one_run(args, page_url, with_hand):
         server_program = os.path.join(build, "server", "tolvane-server")
         if not os.path.exists(server_program):
             server_program = os.path.join(build, "tolvane-server")
-        server_args = [server_program, "--port", "0",
-                       "--db", ":memory:", "--log", log, "--turn", "1", "--bot-delay", "300",
-                       "--seed", "7", "--first-hand-wait", str(FIRST_DEAL_S)]
+        if in_hand:
+            timing = ["--turn", str(IN_HAND_TURN_S), "--bot-delay", str(IN_HAND_BOT_MS),
+                      "--first-hand-wait", str(IN_HAND_DEAL_S)]
+        else:
+            timing = ["--turn", "1", "--bot-delay", "300", "--first-hand-wait", str(FIRST_DEAL_S)]
+        server_args = [server_program, "--port", "0", "--db", ":memory:", "--log", log,
+                       "--seed", "7"] + timing
         if page_url:
             server_args += ["--web-url", page_url]
         server = subprocess.Popen(server_args, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
@@ -350,6 +364,10 @@ def one_run(args, page_url, with_hand):
             raise RuntimeError("no login")
         result["login"] = log_time(line) - t0
 
+        if in_hand:
+            result["in_hand"] = idle_in_hand(args, log, client_pid)
+            return result
+
         # Seated, bots at the table, the first deal FIRST_DEAL_S after the table filled. The
         # first interval has the chat box's caret blinking (it rests 10 s after the window got
         # the focus), the second is the client at rest.
@@ -386,6 +404,31 @@ def one_run(args, page_url, with_hand):
         shutil.rmtree(work, ignore_errors=True)
 
 
+def idle_in_hand(args, log, client_pid):
+    """The client's CPU, % of a core, over IDLE seconds of a bot's turn in the first hand."""
+    dealt = wait_until(lambda: find_in_log(log, r"hand 1 dealt, seat \d+ leads"),
+                       IN_HAND_DEAL_S + 30, 0.005)
+    if not dealt:
+        raise RuntimeError("no deal")
+    t_deal = time.time()
+    leader = int(re.search(r"seat (\d+) leads", dealt).group(1))
+    own = find_in_log(log, r"table \d+: (?!bot )\S+ takes seat \d+")
+    own_seat = int(own.split()[-1]) if own else -1
+    # A bot leads: its 15 s start at the deal. The user leads: the countdown answers after the
+    # turn, then the next seat, a bot, thinks 15 s.
+    start = t_deal + 3 if leader != own_seat else t_deal + IN_HAND_TURN_S + 4
+    if start + args.idle > t_deal + IN_HAND_BOT_MS / 1000 + (
+            0 if leader != own_seat else IN_HAND_TURN_S + 1) - 1:
+        raise RuntimeError("the interval does not fit in the bot's turn")
+    time.sleep(max(0.0, start - time.time()))
+    cpu0, wall0 = task_cpu_ns(client_pid), time.monotonic()
+    time.sleep(args.idle)
+    cpu1, wall1 = task_cpu_ns(client_pid), time.monotonic()
+    if find_in_log(log, r"hand 1 (over|void)"):
+        raise RuntimeError("the hand ended during the interval")
+    return 100.0 * (cpu1 - cpu0) / 1e9 / (wall1 - wall0)
+
+
 FIGURES = [
     ("window", "start to visible window", "s", 3),
     ("login", "start to login received by the server", "s", 3),
@@ -395,6 +438,7 @@ FIGURES = [
     ("rss", "resident memory while idle (VmRSS)", "MB", 1),
     ("hand_cpu", "CPU for one whole hand", "s", 3),
     ("hand_hwm", "peak resident memory after the hand (VmHWM)", "MB", 1),
+    ("in_hand", "idle CPU in a hand, others thinking, % of a core", "%", 3),
 ]
 
 
@@ -418,6 +462,10 @@ def main():
     parser.add_argument("--settle", type=float, default=2.0,
                         help="seconds after the login before the idle interval")
     parser.add_argument("--no-hand", action="store_true", help="skip the whole-hand figures")
+    parser.add_argument("--no-in-hand", action="store_true",
+                        help="skip the runs measuring the idle cost during a hand")
+    parser.add_argument("--only-in-hand", action="store_true",
+                        help="only the runs measuring the idle cost during a hand")
     parser.add_argument("--web", action="store_true",
                         help="also runs whose login result names a page (web view shown)")
     args = parser.parse_args()
@@ -428,8 +476,8 @@ def main():
         sys.exit("bench_client: Xvfb is missing (make deps installs it)")
     page = None
     try:
-        modes = [("no page", None)]
-        if args.web:
+        modes = [] if args.only_in_hand else [("no page", None)]
+        if args.web and not args.only_in_hand:
             page = PageServer()
             modes.append(("page shown", page.url))
         for title, url in modes:
@@ -442,6 +490,16 @@ def main():
                     failures += 1
                     print(f"bench_client: run failed: {e}", file=sys.stderr)
             report(f"client, {title}", runs)
+        if not args.no_in_hand:
+            runs = []
+            failures = 0
+            while len(runs) < args.runs and failures < args.runs:
+                try:
+                    runs.append(one_run(args, None, False, in_hand=True))
+                except RuntimeError as e:
+                    failures += 1
+                    print(f"bench_client: run failed: {e}", file=sys.stderr)
+            report("client, in a hand while the bots think", runs)
     finally:
         if page:
             page.close()

@@ -403,12 +403,15 @@ TEST_F(Pump, SleepsWithNothingToDoAndWakesForWork)
         << "arriving bytes wake it";
     ASSERT_TRUE(WaitFor(asleep));
 
-    // A game counts its silence, tick by tick.
+    // A game whose silence is counted dozes until the watchdog's limit; work wakes it.
     f.Window.Table.InGame = true;
     f.Window.Transport.Queue(out);
-    ASSERT_TRUE(WaitFor([&] { return f.Window.Table.SilenceTicks >= 3; }));
+    ASSERT_TRUE(WaitFor([&] { return server.received().size() == 544; }));
+    ASSERT_TRUE(WaitFor([&] { return f.Window.Pump.DozeTicks > 1; }));
     EXPECT_FALSE(f.Window.Pump.Asleep);
+    EXPECT_TRUE(f.Window.TimerBong->isActive());
     f.Window.Table.InGame = false;
+    f.Window.Transport.Queue(out);
     ASSERT_TRUE(WaitFor(asleep));
 
     // A connection that goes down while it sleeps is still seen: back to the hall.
@@ -421,4 +424,121 @@ TEST_F(Pump, SleepsWithNothingToDoAndWakesForWork)
     StopPump(f.Window);
     f.Window.Transport.Queue(out);
     EXPECT_FALSE(PumpRunning(f.Window));
+}
+
+// A pump with a countdown in a game wakes once a second for it and dozes in between, and the
+// ticks it dozed through count toward the silence watchdog as ticks that ran.
+TEST_F(Pump, DozesBetweenTheCountdownsSecondsAndKeepsTheWatchdogsTicks)
+{
+    HallStandIn hall;
+    LoopbackServer server;
+    MainForm f;
+    f.Window.Transport.SetPacketMode(true);
+    ASSERT_TRUE(ConnectTo(f, server));
+    TableState& t = f.Window.Table;
+    t.LoggedIn = true;
+    t.InGame = true;
+    t.SeatedActive = true;
+    t.Countdown = 2;
+    f.Window.Pump.ConnectionWatch.Arm();
+    f.Window.Pump.ReceivePending.Arm();
+    f.Window.Pump.PlayCountdown.Arm(); // another seat's turn: the clock runs, nothing is sent
+    int ticks = 0;
+    QObject::connect(f.Window.TimerBong, &QTimer::timeout, &f, [&] { ++ticks; });
+    StartPump(f.Window);
+
+    // The first tick, then two seconds down and one more to the end: 60 ticks, four of them run.
+    ASSERT_TRUE(WaitFor([&] { return !f.Window.Pump.PlayCountdown.Flag; }));
+    EXPECT_EQ(ticks, 4);
+    EXPECT_EQ(t.Countdown, t.CountdownLength);
+    EXPECT_EQ(t.SilenceTicks, 30) << "a receive step every second tick";
+
+    // Then the doze lasts until the receive step that finds 5000 steps of silence.
+    const auto deadlineKept = [&] {
+        const PumpState& p = f.Window.Pump;
+        return p.DozeTicks > 1 &&
+               t.SilenceTicks * 2 + p.ReceivePending.Ticks + p.DozeTicks == 5000 * 2;
+    };
+    ASSERT_TRUE(WaitFor([&] { return f.Window.Pump.DozeTicks > 1; }));
+    EXPECT_TRUE(deadlineKept());
+    EXPECT_EQ(f.Window.TimerBong->interval(), f.Window.Pump.DozeTicks * 50);
+    // Woken for a packet to send, wherever in a tick: the limit stays where it was.
+    wire::Packet out = Numbered(24, 2);
+    f.Window.Transport.Queue(out);
+    ASSERT_TRUE(WaitFor([&] { return server.received().size() == 272; }));
+    ASSERT_TRUE(WaitFor(deadlineKept));
+    EXPECT_TRUE(hall.commands().empty());
+}
+
+// Dozed-through ticks are counted exactly as that many ticks without work would count them.
+TEST_F(Pump, SkippedTicksCountAsTicksThatRan)
+{
+    struct Case {
+        bool inGame;
+        int receiveTicks; // the receive schedule's counter before
+        int countdownTicks;
+        int chatBlinkTicks; // -1: not armed
+        int ticks;
+    } cases[] = {{true, 0, 0, -1, 19},
+                 {true, 1, 5, -1, 14},
+                 {false, 1, 0, 2, 5},
+                 {true, 0, 19, -1, 0},
+                 {true, 1, 0, 0, 7}};
+    for (const Case& c : cases) {
+        const auto prepare = [&c](MainForm& f) {
+            PumpState& p = f.Window.Pump;
+            f.Window.Table.InGame = c.inGame;
+            f.Window.Table.SilenceTicks = 40;
+            p.ReceivePending.Arm();
+            p.ReceivePending.Ticks = c.receiveTicks;
+            p.PlayCountdown.Arm();
+            p.PlayCountdown.Ticks = c.countdownTicks;
+            if (c.chatBlinkTicks >= 0) {
+                p.ChatBlink.Arm();
+                p.ChatBlink.Ticks = c.chatBlinkTicks;
+                f.Window.Pump.ChatBlinkCount = 8;
+            }
+            p.Connecting.Ticks = 3; // not armed: its counter only goes round
+        };
+        MainForm ran, skipped;
+        prepare(ran);
+        prepare(skipped);
+        Ticks(ran, c.ticks);
+        SkipTicks(skipped.Window, c.ticks);
+        const auto a = ran.Window.Pump.All(), b = skipped.Window.Pump.All();
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            EXPECT_EQ(a[i]->Flag, b[i]->Flag) << i << " after " << c.ticks;
+            EXPECT_EQ(a[i]->Ticks, b[i]->Ticks) << i << " after " << c.ticks;
+        }
+        EXPECT_EQ(ran.Window.Table.SilenceTicks, skipped.Window.Table.SilenceTicks) << c.ticks;
+        EXPECT_EQ(ran.Window.Table.Countdown, skipped.Window.Table.Countdown);
+    }
+}
+
+// The watchdog: 5000 receive steps without a packet during a game, 10,000 ticks; a packet
+// starts the count again.
+TEST_F(Pump, SilenceOfFiveThousandReceiveStepsEndsTheGame)
+{
+    HallStandIn hall;
+    MainForm f;
+    f.Window.show();
+    f.Window.Table.InGame = true;
+    Receive(f, Numbered(250, 1));
+    Ticks(f, 2);
+    ASSERT_EQ(f.Window.Transport.ReceivePacket[100], 1);
+    Ticks(f, 9000);
+    EXPECT_EQ(f.Window.Table.SilenceTicks, 4500);
+    Receive(f, Numbered(250, 2));
+    Ticks(f, 2);
+    EXPECT_EQ(f.Window.Table.SilenceTicks, 0) << "a packet";
+    Ticks(f, 10000 - 1);
+    EXPECT_EQ(f.Window.Table.SilenceTicks, 4999);
+    EXPECT_TRUE(f.Window.Table.InGame);
+    EXPECT_EQ(f.Window.Sysmsg(0)->ListCount(), 0);
+    Ticks(f, 1);
+    EXPECT_FALSE(f.Window.Table.InGame);
+    ASSERT_EQ(f.Window.Sysmsg(0)->ListCount(), 1);
+    EXPECT_EQ(f.Window.Sysmsg(0)->List(0), QStringLiteral("已经与服务器断开连接，请重新入座！"));
+    ASSERT_TRUE(WaitFor([&] { return !hall.commands().empty(); }));
+    EXPECT_EQ(hall.commands().front(), SC_RESTORE);
 }

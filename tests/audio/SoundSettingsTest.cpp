@@ -7,6 +7,7 @@
 #include "platform/ExitRecorder.h"
 #include "play/PlayActions.h"
 #include "play/PlaySound.h"
+#include "table/PumpTimer.h"
 #include "tests/table/TableTestSupport.h"
 
 #include <QCoreApplication>
@@ -171,6 +172,14 @@ TEST(SoundSettings, TheButtonRowTogglesTheWindowAndHideAndF1PutItAway)
     EXPECT_FALSE(f.Audio.VosSet->isVisible());
 }
 
+// One pump tick, not by its timer: a doze the tick began is dropped.
+void TickByHand(MainForm& f)
+{
+    PumpTick(f);
+    f.Window.Pump.DozeTicks = 0;
+    StopPump(f.Window);
+}
+
 TEST(SoundSettings, EffectsSwitchSilencesTheCardClickButNotTheCountdownAlert)
 {
     SettingsTable t(1.0);
@@ -192,7 +201,7 @@ TEST(SoundSettings, EffectsSwitchSilencesTheCardClickButNotTheCountdownAlert)
     f.Window.Table.Countdown = 5;
     f.Window.Pump.PlayCountdown.Arm();
     for (int i = 0; i < 20; ++i)
-        PumpTick(f);
+        TickByHand(f);
     ASSERT_EQ(started.count(), 2);
     EXPECT_EQ(f.Audio.Sound.CurrentPath(), f.Audio.Sound.MusicSounds[SoundPlayer::AlertSound]);
 
@@ -200,7 +209,7 @@ TEST(SoundSettings, EffectsSwitchSilencesTheCardClickButNotTheCountdownAlert)
     t.Click(f.Window.AnNiu(3));
     t.Click(f.Audio.VosSet->Command2(SettingsWindow::Alert));
     for (int i = 0; i < 20; ++i)
-        PumpTick(f);
+        TickByHand(f);
     EXPECT_EQ(started.count(), 2);
 }
 

@@ -89,9 +89,11 @@ bool FoundationTest::ConnectTo(MainForm& f, LoopbackServer& server)
 
 void FoundationTest::Ticks(MainForm& f, int n)
 {
-    // Ticks are driven here, not by the timer the tick restarts.
+    // Ticks are driven here, not by the timer the tick restarts; a doze the tick began is
+    // dropped, not counted by the stop.
     for (int i = 0; i < n; ++i) {
         PumpTick(f);
+        f.Window.Pump.DozeTicks = 0;
         StopPump(f.Window);
     }
 }
