@@ -2,6 +2,7 @@
 
 #include "audio/AudioParts.h"
 #include "lobby/LobbyParts.h"
+#include "play/HandKeys.h"
 #include "play/HandSelection.h"
 #include "play/IllegalPlayWindow.h"
 #include "play/PlayActions.h"
@@ -27,6 +28,7 @@ void ConnectPlayEvents(PlayParts& play, LobbyParts& lobby, AudioParts& audio, Ta
     TableForm* form = &f;
     play.ChuPai = new IllegalPlayWindow(f.Pic1);
     f.installEventFilter(new TableKeyFilter(play, lobby, f));
+    new HandKeys(play, audio, f);
 
     f.cardImage0.ForEach([pl, a, form](platform::ImageControl& c) {
         const int index = c.Index();

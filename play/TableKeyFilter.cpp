@@ -3,7 +3,9 @@
 #include "play/PlayActions.h"
 #include "table/TableForm.h"
 
+#include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 
 TableKeyFilter::TableKeyFilter(PlayParts& play, LobbyParts& lobby, TableForm& form)
     : QObject(&form), play_(play), lobby_(lobby), form_(form)
@@ -18,7 +20,8 @@ bool TableKeyFilter::eventFilter(QObject* watched, QEvent* event)
             OnTableKeyDown(play_, lobby_, form_, KeyF1, 0);
             return true;
         }
-        if (key == Qt::Key_Escape) {
+        // Esc belongs to the table, not to a text box being typed in.
+        if (key == Qt::Key_Escape && !qobject_cast<QLineEdit*>(QApplication::focusWidget())) {
             OnTableKeyDown(play_, lobby_, form_, KeyEscape, 0);
             return true;
         }

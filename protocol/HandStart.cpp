@@ -9,6 +9,7 @@
 #include "lobby/TableClear.h"
 #include "platform/WindowOps.h"
 #include "play/PlaySound.h"
+#include "table/ButtonRow.h"
 #include "table/PictureDisplay.h"
 #include "table/TableForm.h"
 #include "table/TableLayout.h"
@@ -146,6 +147,7 @@ wire::HandlerStatus OnHandStart(LobbyParts& lobby, ChatParts& chat, AudioParts& 
     f.Pump.ContinueCountdown.Clear();
     f.Pump.PlayCountdown.Clear();
     t.ButtonLocked[2] = true;
+    EndContinueCall(f);
     t.InGame = true;
     f.OK.ForEach([](platform::ImageControl& c) { c.hide(); });
     DealHand(audio, f, *m);

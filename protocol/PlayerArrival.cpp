@@ -9,6 +9,7 @@
 #include "play/PlayParts.h"
 #include "results/RecordWindows.h"
 #include "results/ResultsParts.h"
+#include "table/ButtonRow.h"
 #include "table/PictureDisplay.h"
 #include "table/TableForm.h"
 #include "wire/ServerMessages.h"
@@ -147,8 +148,10 @@ wire::HandlerStatus OnPlayerInfo(PlayParts& play, LobbyParts& lobby, ResultsPart
     // A well-formed message counts, even one that announces a player seated already.
     ++t.ProfileMessages;
     t.Seats[0].SeatFlag = ownFlag;
-    if (pos == 0)
+    if (pos == 0) {
         t.ButtonLocked[2] = false;
+        OfferContinueButton(f);
+    }
     for (int i = 0; i < SeatCount; ++i) {
         const platform::LabelControl* nid = f.Nid(i);
         if (nid && !nid->Caption().isEmpty() && t.Seats[std::size_t(i)].Account == account) {

@@ -12,6 +12,7 @@
 #include "results/ResultsParts.h"
 #include "results/ScoreWindow.h"
 #include "rules/rules.h"
+#include "table/ButtonRow.h"
 #include "table/PictureDisplay.h"
 #include "table/TableForm.h"
 #include "wire/ServerMessages.h"
@@ -167,7 +168,7 @@ void AddOutcomeLines(ResultsParts& results, int p, const wire::HandResult& k)
         AddLine(results, p, QStringLiteral("-----------"));
     } else if (outcome == Loss) {
         AddLine(results, p,
-                (t != 0 ? QStringLiteral("总分：- ") : QStringLiteral("总分： ")) + CountText(t) +
+                (t != 0 ? QStringLiteral("总分：-") : QStringLiteral("总分：")) + CountText(t) +
                     QStringLiteral("金币"));
         AddLine(results, p, QStringLiteral("-----------"));
     }
@@ -193,13 +194,13 @@ void AddFinalAmount(ResultsParts& results, int p, const wire::HandResult& k)
         AddLine(results, p, QString());
         AddLine(results, p, QString());
         if (amount != 0) {
-            AddLine(results, p, QStringLiteral("总分：- ") + text + QStringLiteral("金币"));
-            AddLine(results, p + 4, QStringLiteral("最终分：- ") + text + QStringLiteral("金币"));
+            AddLine(results, p, QStringLiteral("总分：-") + text + QStringLiteral("金币"));
+            AddLine(results, p + 4, QStringLiteral("最终分：-") + text + QStringLiteral("金币"));
             if (grade)
                 grade->AddItem(QStringLiteral("-") + text);
         } else {
-            AddLine(results, p, QStringLiteral("总分： ") + text + QStringLiteral("金币"));
-            AddLine(results, p + 4, QStringLiteral("最终分： ") + text + QStringLiteral("金币"));
+            AddLine(results, p, QStringLiteral("总分：") + text + QStringLiteral("金币"));
+            AddLine(results, p + 4, QStringLiteral("最终分：") + text + QStringLiteral("金币"));
             if (grade)
                 grade->AddItem(text);
         }
@@ -266,6 +267,7 @@ void PrepareNextHand(TableForm& f)
         l.AddItem(QStringLiteral("请点击【继续】按钮继续游戏！"));
     });
     f.Table.ButtonLocked[2] = false;
+    OfferContinueButton(f);
     // The button agrees with the line above: it reads 继续 from the first finished hand on.
     const int continueLook = f.ButtonRow.ButtonHover[2] ? 7 : 6;
     ShowResourcePicture(f.AnNiu(2), PictureIdOf(f.Pictures.ButtonRowPics[continueLook]));
