@@ -49,16 +49,12 @@ int ButtonRowPictureId(const TableForm& f, int index)
 }
 
 // Played cards are the table cards: 80 x 108 design pixels, each overlapping the one before
-// it but for 0.22 of the card's width as shown, scaled once more with the table (so a small
-// table fans its plays tighter than in proportion).
+// it but for 0.22 of that width at the current scale. (Scaling the step once more with the
+// table, 0.22 x the shown width x the scale, fans a small table's plays so tight that a 10's
+// corner index is cut off.)
 constexpr double TableCardWidth = 80;
 constexpr double TableCardHeight = 108;
 constexpr double CardStep = 0.22;
-
-double PlayedCardStep(const TableForm& f)
-{
-    return CardStep * Px(TableCardWidth * f.LayoutScaleX) * f.LayoutScaleX;
-}
 
 // The first card's offset from the anchor that centres a play of n cards.
 double PlayCentring(const TableForm& f, int n)
@@ -375,7 +371,8 @@ void PlaceOwnPlayedCards(TableForm& f, const int* elements, int n)
         platform::ImageControl* card = f.cardImage0(elements[i]);
         if (card == nullptr)
             continue;
-        PlaceTableCard(f, card, left + i * PlayedCardStep(f), own.PlayAnchorY);
+        PlaceTableCard(f, card, left + i * CardStep * TableCardWidth * f.LayoutScaleX,
+                       own.PlayAnchorY);
     }
 }
 
@@ -395,7 +392,8 @@ void PlacePlayedCards(TableForm& f, int position, int first, int n)
         platform::ImageControl* card = (*images)(i);
         if (card == nullptr)
             break;
-        PlaceTableCard(f, card, left + (i - first) * PlayedCardStep(f), top);
+        PlaceTableCard(f, card, left + (i - first) * CardStep * TableCardWidth * f.LayoutScaleX,
+                       top);
     }
 }
 

@@ -179,11 +179,10 @@ TEST(TableLayout, PlayedCardsOfTheOtherPositionsByCountBand)
         {1.0, 2, 12, 275, QPoint(429, 195), 447}, // 275 + 153.9
         {1.0, 3, 3, 625, QPoint(690, 300), 707},  // 625 + 64.8
         {1.0, 3, 13, 325, QPoint(489, 300), 506}, // 325 + 163.8
-        // Small: anchors 78, 250; top seat 20 lower; step 0.22 x 63 (the card's width) x 0.78
-        // = 10.83, tighter than the table's scale alone would make it.
-        {SmallScale, 1, 10, 78, QPoint(183, 234), 194}, // 78 + 104.77
-        {SmallScale, 2, 3, 297, QPoint(348, 172), 358}, // 296.88 -> 297; + 50.63
-        {SmallScale, 3, 7, 410, QPoint(492, 234), 502}, // 410.16 -> 410; + 81.56
+        // Small: anchors 78, 250; top seat 20 lower; step 13.75.
+        {SmallScale, 1, 10, 78, QPoint(183, 234), 197}, // 78 + 104.77
+        {SmallScale, 2, 3, 297, QPoint(348, 172), 361}, // 296.88 -> 297; + 50.63
+        {SmallScale, 3, 7, 410, QPoint(492, 234), 505}, // 410.16 -> 410; + 81.56
     };
     for (const auto& c : cases) {
         auto f = BuiltTable(c.scale);
