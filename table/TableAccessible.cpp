@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <array>
 #include <functional>
+#include <memory>
 
 namespace
 {
@@ -24,8 +25,8 @@ constexpr int PassBubbleRight = 238;
 const std::array<const char*, 4> PositionWords = {"自己", "左边", "对面", "右边"};
 const std::array<const char*, 6> OperationWords = {"出牌", "提示",   "不出",
                                                    "理牌", "上一轮", "还原"};
-const std::array<const char*, 9> ButtonRowWords = {"发送", "聊天",   "继续", "设置", "隐藏",
-                                                   "战绩", "英雄榜", "规则", "退出"};
+const std::array<const char*, 9> ButtonRowWords = {"发送", "聊天", "继续", "设置", "隐藏",
+                                                   "战绩", "历史", "规则", "退出"};
 
 int PictureOf(const QWidget* w)
 {
@@ -103,6 +104,7 @@ public:
           raised_(std::move(raised))
     {
     }
+    ~TableControl() override = default;
 
     QString text(QAccessible::Text t) const override
     {
@@ -153,20 +155,20 @@ private:
     std::function<bool()> raised_;
 };
 
-QAccessibleInterface* Named(QWidget* w, QAccessible::Role role, TableControl::Namer name,
-                            TableControl::Press press = TableControl::Press::None)
+TableControl* Named(QWidget* w, QAccessible::Role role, TableControl::Namer name,
+                    TableControl::Press press = TableControl::Press::None)
 {
     return new TableControl(w, role, std::move(name), press);
 }
 
-QAccessibleInterface* Constant(QWidget* w, QAccessible::Role role, const QString& name,
-                               TableControl::Press press = TableControl::Press::None)
+TableControl* Constant(QWidget* w, QAccessible::Role role, const QString& name,
+                       TableControl::Press press = TableControl::Press::None)
 {
     return Named(
         w, role, [name] { return name; }, press);
 }
 
-QAccessibleInterface* CardInterface(TableForm* f, int position, platform::ImageControl* c)
+TableControl* CardInterface(TableForm* f, int position, platform::ImageControl* c)
 {
     QPointer<TableForm> form(f);
     const int index = c->Index();
@@ -192,7 +194,7 @@ QAccessibleInterface* CardInterface(TableForm* f, int position, platform::ImageC
     });
 }
 
-QAccessibleInterface* ImageInterface(TableForm* f, platform::ImageControl* c)
+TableControl* ImageInterface(TableForm* f, platform::ImageControl* c)
 {
     using Press = TableControl::Press;
     QPointer<TableForm> form(f);
@@ -258,6 +260,32 @@ QAccessibleInterface* ImageInterface(TableForm* f, platform::ImageControl* c)
     return Constant(c, QAccessible::Graphic, QString());
 }
 
+// Qt keeps the first interface made for an object, and a control may be asked for (by an event
+// at its construction) before the table has put it in its array: what it is is decided anew at
+// each question.
+class LateControl : public QAccessibleWidget
+{
+public:
+    LateControl(platform::ImageControl* c, TableForm* f) : QAccessibleWidget(c), form_(f) {}
+
+    QAccessible::Role role() const override { return Now()->role(); }
+    QString text(QAccessible::Text t) const override { return Now()->text(t); }
+    QAccessible::State state() const override { return Now()->state(); }
+    QStringList actionNames() const override { return Now()->actionNames(); }
+    void doAction(const QString& action) override { Now()->doAction(action); }
+
+private:
+    std::unique_ptr<TableControl> Now() const
+    {
+        auto* c = static_cast<platform::ImageControl*>(widget());
+        if (!form_)
+            return std::unique_ptr<TableControl>(Constant(c, QAccessible::Graphic, QString()));
+        return std::unique_ptr<TableControl>(ImageInterface(form_, c));
+    }
+
+    QPointer<TableForm> form_;
+};
+
 QAccessibleInterface* Factory(const QString& key, QObject* object)
 {
     auto* w = qobject_cast<QWidget*>(object);
@@ -267,7 +295,7 @@ QAccessibleInterface* Factory(const QString& key, QObject* object)
     if (f == nullptr || f == w)
         return nullptr;
     if (key == QLatin1String("platform::ImageControl"))
-        return ImageInterface(f, static_cast<platform::ImageControl*>(w));
+        return new LateControl(static_cast<platform::ImageControl*>(w), f);
     if (key == QLatin1String("platform::LabelControl") && w == f->Number) {
         QPointer<TableForm> form(f);
         return Named(w, QAccessible::Clock,
@@ -281,15 +309,16 @@ QAccessibleInterface* Factory(const QString& key, QObject* object)
     return nullptr;
 }
 
+// In place before the first control is made: Qt keeps the interface it first gives an object.
+const bool FactoryInstalled = [] {
+    QAccessible::installFactory(Factory);
+    return true;
+}();
+
 } // namespace
 
 void InstallTableAccessibility(TableForm& f)
 {
-    static bool installed = false;
-    if (!installed) {
-        QAccessible::installFactory(Factory);
-        installed = true;
-    }
     f.Sysmsg.With(0, [](QWidget& w) { w.setAccessibleName(QStringLiteral("系统消息")); });
     f.Sysmsg.With(1, [](QWidget& w) { w.setAccessibleName(QStringLiteral("提示消息")); });
     f.Chat->setAccessibleName(QStringLiteral("聊天输入"));

@@ -10,7 +10,7 @@
 class TableForm;
 class QWidget;
 
-// Installs the naming once per program and names the window's text controls.
+// Names the window's text controls (the picture controls are named as they are asked for).
 void InstallTableAccessibility(TableForm& f);
 
 // "红桃 K", "方块 10", "大王"; the card back and unknown codes "牌背". code: card picture code
