@@ -1,6 +1,7 @@
 #include "app/EventWiring.h"
 #include "app/MainForm.h"
 #include "app/Pump.h"
+#include "lobby/ButtonRowClicks.h"
 #include "lobby/LobbyLink.h"
 #include "lobby/TableClear.h"
 #include "platform/MessageBox.h"
@@ -72,4 +73,18 @@ void ConnectAppEvents(MainForm& f)
 
     // A card the table cannot show means the stream is not what it should be.
     QObject::connect(&f.Window, &TableForm::PictureFault, &f, [&f] { RestoreLobby(f.Lobby); });
+}
+
+void CarryOutTableKey(MainForm& f, TableKeyIntent intent)
+{
+    switch (intent) {
+    case TableKeyIntent::ToggleExitWindow:
+        ToggleExitWindow(f.Lobby, f.Window);
+        break;
+    case TableKeyIntent::HideHall:
+        MinimizeLobby(f.Lobby);
+        break;
+    case TableKeyIntent::None:
+        break;
+    }
 }

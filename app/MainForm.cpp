@@ -13,6 +13,7 @@
 #include "lobby/OtherExitWindow.h"
 #include "net/PacketLog.h"
 #include "play/PlayEvents.h"
+#include "play/TableKeyFilter.h"
 #include "results/HeroWindow.h"
 #include "results/InformationWindow.h"
 #include "results/ResultsEvents.h"
@@ -35,7 +36,8 @@ MainForm::MainForm(QWidget* parent) : Window(parent)
 
     ConnectAppEvents(*this);
     ConnectLobbyEvents(Lobby, Results, Chat, Audio, Window);
-    ConnectPlayEvents(Play, Lobby, Audio, Window);
+    connect(ConnectPlayEvents(Play, Audio, Window), &TableKeyFilter::KeyIntent, this,
+            [this](TableKeyIntent intent) { CarryOutTableKey(*this, intent); });
     ConnectTableEvents(Window);
     ConnectResultsEvents(Results, Window);
     ConnectChatEvents(Chat, Audio, Window);

@@ -1,6 +1,7 @@
 #include "app/Pump.h"
 
 #include "app/Attention.h"
+#include "app/EventWiring.h"
 #include "app/MainForm.h"
 #include "lobby/LobbyLink.h"
 #include "lobby/TableClear.h"
@@ -209,7 +210,7 @@ void PlayCountdownStep(MainForm& f)
             if (!t.HiddenMode) {
                 ++t.TimeoutCount;
                 if (t.TimeoutLimit > 0 && t.TimeoutCount >= t.TimeoutLimit)
-                    OnTableKeyDown(f.Play, f.Lobby, f.Window, F1Key, 0);
+                    CarryOutTableKey(f, OnTableKeyDown(f.Play, f.Window, F1Key, 0));
             }
             if (t.MustLead)
                 LeadLastCard(f);

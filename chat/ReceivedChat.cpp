@@ -71,33 +71,48 @@ QString ReceivedChatLine(const TableState& t, std::uint8_t senderFlag, std::uint
 wire::HandlerStatus OnChatMessage(ChatParts& chat, AudioParts& audio, TableForm& f,
                                   const wire::Packet& p)
 {
+    ChatLineView view;
+    const wire::HandlerStatus status = DecideChatMessage(f.Table, f.Pump, p, view);
+    if (status == wire::HandlerStatus::Handled)
+        ShowChatLine(chat, audio, f, view);
+    return status;
+}
+
+wire::HandlerStatus DecideChatMessage(const TableState& t, PumpState& pump, const wire::Packet& p,
+                                      ChatLineView& view)
+{
     const std::optional<wire::Chat> m = wire::DecodeChat(p);
     if (!m)
         return wire::HandlerStatus::Ignored;
-    const QString& text = m->text;
     const std::uint8_t sender = m->seatFlag & 0x0F;
-    const bool self = sender != 0 && PositionOf(f.Table, sender) == 0;
+    const bool self = sender != 0 && PositionOf(t, sender) == 0;
     if (sender != 0 && m->voice == 1 && !self) {
-        const int s = PositionOf(f.Table, sender);
-        const QString path =
-            VoiceFileName(audio.Sound.VoiceFolder, f.Table.Profiles[std::size_t(s)], m->voiceLetter,
-                          m->voiceNumber);
+        view.VoicePosition = PositionOf(t, sender);
+        view.VoiceLetter = m->voiceLetter;
+        view.VoiceNumber = m->voiceNumber;
+    }
+    view.Line = FilterChat(ReceivedChatLine(t, sender, m->target, m->text));
+    if (!self) {
+        pump.ChatBlinkCount = ChatBlinkChanges;
+        pump.ChatBlink.Arm();
+    }
+    return wire::HandlerStatus::Handled;
+}
+
+void ShowChatLine(ChatParts& chat, AudioParts& audio, TableForm& f, const ChatLineView& view)
+{
+    if (view.VoicePosition >= 0 && view.VoicePosition < SeatCount) {
+        const QString path = VoiceFileName(audio.Sound.VoiceFolder,
+                                           f.Table.Profiles[std::size_t(view.VoicePosition)],
+                                           view.VoiceLetter, view.VoiceNumber);
         if (!path.isEmpty()) {
             audio.Sound.PlaySound(path, false);
             audio.Sound.SetSoundVolume(3000);
         }
     }
-    const QString line = FilterChat(ReceivedChatLine(f.Table, sender, m->target, text));
-
     platform::ListBoxControl* history = chat.Talk->Text1;
-    AddWrapped(*history, line, ChatHistoryColumns);
+    AddWrapped(*history, view.Line, ChatHistoryColumns);
     history->SetTopIndex(history->ListCount() - 1);
 
-    ShowInTicker(f, Head(line, ChatTickerColumns));
-
-    if (!self) {
-        f.Pump.ChatBlinkCount = ChatBlinkChanges;
-        f.Pump.ChatBlink.Arm();
-    }
-    return wire::HandlerStatus::Handled;
+    ShowInTicker(f, Head(view.Line, ChatTickerColumns));
 }

@@ -8,6 +8,7 @@
 
 struct AudioParts;
 struct ChatParts;
+struct PumpState;
 class TableForm;
 namespace wire
 {
@@ -24,5 +25,19 @@ inline constexpr int ChatBlinkChanges = 8;
 QString ReceivedChatLine(const TableState& t, std::uint8_t senderFlag, std::uint8_t targetFlag,
                          const QString& text);
 
+// What a received chat line shows: the line (filtered) in the chat window and the ticker, and the
+// sender's voice phrase, if any.
+struct ChatLineView {
+    QString Line;
+    int VoicePosition = -1; // the sender whose phrase is spoken; -1 none
+    std::uint8_t VoiceLetter = 0;
+    std::uint8_t VoiceNumber = 0;
+};
+
 wire::HandlerStatus OnChatMessage(ChatParts& chat, AudioParts& audio, TableForm& f,
                                   const wire::Packet& p); // command 19
+// OnChatMessage in its two steps: the line and the chat button's blink decided on the records,
+// then shown.
+wire::HandlerStatus DecideChatMessage(const TableState& t, PumpState& pump, const wire::Packet& p,
+                                      ChatLineView& view);
+void ShowChatLine(ChatParts& chat, AudioParts& audio, TableForm& f, const ChatLineView& view);

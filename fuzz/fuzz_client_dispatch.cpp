@@ -1,39 +1,19 @@
-// The table's packet handlers on any packets. One table window is built per process, the way
-// start-up builds it, with every folder's parts beside it, and told once of an accepted login and
-// four players (own seat 1). Each input starts from those seated records with empty lists and
-// queues and is handed over cut into 272-byte packets, as the pump hands them over.
+// The table's packet handlers on any packets, as the dispatcher decides them: on the plain records
+// alone, without a window. The records are told once of an accepted login and four players (own
+// seat 1); each input starts from those seated records and is handed over cut into 272-byte
+// packets, as the pump hands them over. What the view would show is decided and dropped; a packet
+// the handlers ignore or refuse must leave the records as they were.
 #include "FuzzSupport.h"
-#include "app/Startup.h"
-#include "audio/AudioParts.h"
-#include "chat/ChatParts.h"
-#include "chat/PhraseWindow.h"
-#include "chat/TalkWindow.h"
-#include "lobby/ExitWindow.h"
-#include "lobby/Leaving.h"
-#include "lobby/LobbyParts.h"
-#include "lobby/OtherExitWindow.h"
-#include "platform/ExitRecorder.h"
-#include "platform/MessageBoxRecorder.h"
-#include "platform/Screen.h"
-#include "play/IllegalPlayWindow.h"
-#include "play/PlayParts.h"
-#include "protocol/ClientParts.h"
-#include "protocol/Departures.h"
+#include "play/PlayState.h"
+#include "protocol/ClientRecords.h"
 #include "protocol/Dispatcher.h"
-#include "protocol/ReconnectState.h"
-#include "results/HandRecordFile.h"
-#include "results/HeroWindow.h"
-#include "results/InformationWindow.h"
-#include "results/ResultsParts.h"
-#include "results/ScoreWindow.h"
+#include "results/ResultsState.h"
 #include "table/PictureTables.h"
-#include "table/TableForm.h"
-#include "table/TableLayout.h"
+#include "table/PumpState.h"
+#include "table/TableState.h"
 #include "wire/Commands.h"
 #include "wire/ServerMessages.h"
 
-#include <QCoreApplication>
-#include <QFile>
 #include <cstring>
 
 namespace
@@ -65,121 +45,57 @@ wire::Packet PlayerInfo(int flag, const char* account)
     return wire::EncodePlayerInfo(m);
 }
 
-// Painting is the controls' own business, not the handlers': under the sanitizers it cost more
-// than the handlers did.
-struct NoPainting : QObject {
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        return e->type() == QEvent::UpdateRequest || e->type() == QEvent::UpdateLater ||
-               e->type() == QEvent::Paint;
-    }
+// What the handlers decide on, as a 1024 x 768 table (layout scale 1) has it.
+struct Records {
+    TableState Table;
+    PumpState Pump;
+    ResultsState Results;
+    PlayState Play;
+
+    bool operator==(const Records&) const = default;
 };
 
-// The table window and what the handlers keep beside it, built once.
 struct Client {
-    TableForm Window;
-    AudioParts Audio;
-    ChatParts Chat;
-    ResultsParts Results;
-    LobbyParts Lobby;
-    PlayParts Play;
-    ReconnectState Reconnect;
-    ClientParts Parts{Window, Audio, Chat, Results, Lobby, Play, Reconnect};
+    PictureTables Pictures;
+    Records Live;
+    Records Seated; // as the login result and the four player infos leave them
+    ClientRecords View{Live.Table, Live.Pump, Live.Results, Live.Play, Pictures, 1.0, 1.0};
 
     Client()
     {
-        Lobby.frmExit = new ExitWindow(&Window);
-        Lobby.frmOtherExit = new OtherExitWindow(&Window);
-        Results.Score = new ScoreWindow(&Window);
-        Results.Hero = new HeroWindow(&Window);
-        Results.Information = new InformationWindow(&Window);
-        Chat.Talk = new TalkWindow(&Window);
-        Chat.huifu = new PhraseWindow(&Window);
-        Play.ChuPai = new IllegalPlayWindow(Window.Pic1);
-
-        SizeTableForScreen(Window, platform::ScreenSize());
-        BuildPictureTables(Window.Pictures, Window.LayoutScaleX);
-        BuildPlayerPanels(Window);
-        BuildPlayArea(Window);
-        LoadExitWindowPictures(Lobby, Window);
-    }
-
-    // The records as the login result and the four player infos leave them, taken once.
-    struct Records {
-        TableState Table;
-        PumpState Pump;
-        ChatState Chat;
-        ResultsState Results;
-        PlayState Play;
-    } Seated;
-
-    void Seat()
-    {
-        platform::ExitRecorder exits;
-        platform::MessageBoxRecorder boxes;
-        Window.Table.Seats[0].Account = QStringLiteral("alice");
-        Play.State.VoiceSeed = 1;
-        DispatchPacket(Parts, LoginAccepted());
+        BuildPictureTables(Pictures, 1.0);
+        ClearTableRecords(Live.Table, 1.0, 1.0);
+        Live.Table.Seats[0].Account = QStringLiteral("alice");
+        Live.Play.VoiceSeed = 1;
+        DecidePacket(View, LoginAccepted());
         const char* names[] = {"alice", "bob", "carol", "dave"};
         for (int i = 0; i < 4; ++i)
-            DispatchPacket(Parts, PlayerInfo(1 << i, names[i]));
-        Seated = {Window.Table, Window.Pump, Chat.State, Results.State, Play.State};
-    }
-
-    // Each input starts from the seated records and empty lists and queues; the controls keep
-    // their pictures, places and captions (an input that emptied a seat leaves its labels empty,
-    // which the handlers must hold with as well).
-    void Reset()
-    {
-        Window.Table = Seated.Table;
-        Window.Pump = Seated.Pump;
-        Chat.State = Seated.Chat;
-        Results.State = Seated.Results;
-        Play.State = Seated.Play;
-        Window.Transport.Reset();
-        Window.Timerformer->stop();
-        Window.TimerChat->stop();
-        Window.TimerKeepAlive->stop();
-        Window.Sysmsg.ForEach([](platform::ListBoxControl& l) { l.Clear(); });
-        Chat.Talk->Text1->Clear();
-        // The hand record file starts empty too, so it stays small and an input does the same
-        // work whatever ran before it.
-        QFile::remove(HandRecordPath());
+            DecidePacket(View, PlayerInfo(1 << i, names[i]));
+        Seated = Live;
     }
 };
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     PrepareFuzzEnvironment();
-    FuzzApplication(argc, argv).installEventFilter(new NoPainting);
-    DeparturePauseMs = 0;
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    // Going home and message boxes are recorded, not done, so every packet of the input is
-    // handled whatever the ones before it did: the handlers must hold in any state they can leave.
-    platform::ExitRecorder exits;
-    platform::MessageBoxRecorder boxes;
-    static Client* client = [] { // never destroyed, as the application
-        auto* c = new Client;
-        c->Seat();
-        return c;
-    }();
-    client->Reset();
-
+    static Client* client = new Client; // never destroyed, as the records of a running client
+    client->Live = client->Seated;
     for (std::size_t at = 0; at < size && at / wire::PacketSize < MaxPackets;
          at += wire::PacketSize) {
         wire::Packet p;
         std::memcpy(p.data(), data + at, std::min(wire::PacketSize, size - at));
-        DispatchPacket(client->Parts, p);
+        const Records before = client->Live;
+        const PacketDecision d = DecidePacket(client->View, p);
+        // A packet a handler ignores or refuses changes nothing.
+        if (d.Status != wire::HandlerStatus::Handled && !(client->Live == before))
+            __builtin_trap();
     }
-    // Whatever the handlers posted runs before the next input; the controls' own timers (a list's
-    // delayed layout) and the window system are left alone, the handlers' timers are stopped.
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return 0;
 }

@@ -104,8 +104,14 @@ void MinimizeLobby(LobbyParts& lobby)
 
 void PostToLobby(LobbyParts& lobby, int code)
 {
-    if (FindLobby(lobby))
-        PostMessageA(lobby.Link.LobbyWindow, quint32(code), 0, 0);
+    PostToLobby(lobby.Link, code);
+}
+
+void PostToLobby(LobbyLinkState& link, int code)
+{
+    link.LobbyWindow = FindWindowA(LobbyWindowTitle);
+    if (link.LobbyWindow.valid())
+        PostMessageA(link.LobbyWindow, quint32(code), 0, 0);
 }
 
 void LobbyMessageProc(LobbyParts& lobby, ResultsParts& results, ChatParts& chat, TableForm& f,

@@ -4,10 +4,14 @@
 struct ChatParts;
 struct ResultsParts;
 struct LobbyParts;
+struct ResultsState;
+struct TableState;
 class TableForm;
 
 void ClearTableView(ChatParts& chat, TableForm& f);
 void ClearHands(ResultsParts& results, TableForm& f);
+// What ClearHands does, on the records alone: no hand held, no result packet kept.
+void ClearHandRecords(TableState& t, ResultsState& results);
 // ClearHands, and the rings are emptied (a packet still arriving is kept whole).
 void ClearHandsAndQueues(ResultsParts& results, TableForm& f);
 

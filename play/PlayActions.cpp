@@ -1,10 +1,5 @@
 #include "play/PlayActions.h"
 
-#include "lobby/ButtonRowClicks.h"
-#include "lobby/ExitWindow.h"
-#include "lobby/Leaving.h"
-#include "lobby/LobbyLink.h"
-#include "lobby/LobbyParts.h"
 #include "platform/WindowOps.h"
 #include "play/HandSelection.h"
 #include "play/IllegalPlayWindow.h"
@@ -115,14 +110,12 @@ void RunLeadHint(TableForm& f)
     RaiseSlots(f, rules::LeadHint(own.Hand.data(), std::min<int>(own.HandCount, HandSlots)));
 }
 
-void OnTableKeyDown(PlayParts& play, LobbyParts& lobby, TableForm& f, int keyCode, int /*shift*/)
+TableKeyIntent OnTableKeyDown(PlayParts& play, TableForm& f, int keyCode, int /*shift*/)
 {
-    if (keyCode == KeyEscape) {
-        ToggleExitWindow(lobby, f);
-        return;
-    }
+    if (keyCode == KeyEscape)
+        return TableKeyIntent::ToggleExitWindow;
     if (keyCode != KeyF1)
-        return;
+        return TableKeyIntent::None;
     TableState& t = f.Table;
     t.HiddenMode = true;
     HideSideWindows(f);
@@ -131,5 +124,5 @@ void OnTableKeyDown(PlayParts& play, LobbyParts& lobby, TableForm& f, int keyCod
     t.HideKeyFlags = {true, true};
     t.CountdownLength = 0;
     platform::SetWindowState(&f, platform::WindowState::Minimized);
-    MinimizeLobby(lobby);
+    return TableKeyIntent::HideHall;
 }

@@ -5,7 +5,6 @@
 
 struct SelectedCard;
 
-struct LobbyParts;
 struct PlayParts;
 class TableForm;
 
@@ -19,8 +18,11 @@ void PlayOwnSelection(PlayParts& play, TableForm& f, const std::vector<SelectedC
                       int type);
 // Raises the lowest group of the own hand (leading).
 void RunLeadHint(TableForm& f);
-// The table's keyboard handler (F1 hides, Escape opens the exit window, ...).
-void OnTableKeyDown(PlayParts& play, LobbyParts& lobby, TableForm& f, int keyCode, int shift);
+// What a key of the table asks of the hall's side, which play does not reach: app carries it out.
+enum class TableKeyIntent { None, ToggleExitWindow, HideHall };
+// The table's keyboard handler: F1 hides the table (and asks for the hall to go too), Escape asks
+// for the exit window.
+TableKeyIntent OnTableKeyDown(PlayParts& play, TableForm& f, int keyCode, int shift);
 
 inline constexpr int KeyEscape = 27;
 inline constexpr int KeyF1 = 112;

@@ -1,7 +1,6 @@
 #include "play/PlayEvents.h"
 
 #include "audio/AudioParts.h"
-#include "lobby/LobbyParts.h"
 #include "play/HandKeys.h"
 #include "play/HandSelection.h"
 #include "play/IllegalPlayWindow.h"
@@ -21,13 +20,14 @@ int ButtonNumber(Qt::MouseButton button)
 
 } // namespace
 
-void ConnectPlayEvents(PlayParts& play, LobbyParts& lobby, AudioParts& audio, TableForm& f)
+TableKeyFilter* ConnectPlayEvents(PlayParts& play, AudioParts& audio, TableForm& f)
 {
     PlayParts* pl = &play;
     AudioParts* a = &audio;
     TableForm* form = &f;
     play.ChuPai = new IllegalPlayWindow(f.Pic1);
-    f.installEventFilter(new TableKeyFilter(play, lobby, f));
+    auto* keys = new TableKeyFilter(play, f);
+    f.installEventFilter(keys);
     new HandKeys(play, audio, f);
 
     f.cardImage0.ForEach([pl, a, form](platform::ImageControl& c) {
@@ -60,4 +60,5 @@ void ConnectPlayEvents(PlayParts& play, LobbyParts& lobby, AudioParts& audio, Ta
                      });
     QObject::connect(f.Timerformer, &QTimer::timeout, form,
                      [form] { EndPreviousTrickView(*form); });
+    return keys;
 }

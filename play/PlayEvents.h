@@ -3,8 +3,9 @@
 #pragma once
 
 struct AudioParts;
-struct LobbyParts;
 struct PlayParts;
 class TableForm;
+class TableKeyFilter;
 
-void ConnectPlayEvents(PlayParts& play, LobbyParts& lobby, AudioParts& audio, TableForm& f);
+// Returns the table's key filter, whose intents (the exit window, hiding the hall) app carries out.
+TableKeyFilter* ConnectPlayEvents(PlayParts& play, AudioParts& audio, TableForm& f);

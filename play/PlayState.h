@@ -12,4 +12,6 @@ struct PlayState {
     int HintIndex = 0; // the candidate the next press raises
     // The voice draw seeds from the time of day; a seed set here makes it repeatable.
     std::optional<std::uint32_t> VoiceSeed;
+
+    bool operator==(const PlayState&) const = default;
 };

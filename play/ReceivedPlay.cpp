@@ -28,9 +28,9 @@ void ShowPicture(platform::ImageControl* c, const QString& entry)
 
 // The server plays for a seat whose turn ran out while its connection was down; after the
 // reconnect those cards are still in the hand and leave it now.
-void TakeCardsPlayedForUs(TableForm& f, const wire::Turn& m)
+void TakeCardsPlayedForUs(TableState& t, const wire::Turn& m, ReceivedPlayView& view)
 {
-    SeatRecord& own = f.Table.Seats[0];
+    SeatRecord& own = t.Seats[0];
     const int count = std::clamp<int>(own.HandCount, 0, HandSlots);
     std::vector<bool> taken(std::size_t(count), false);
     std::vector<int> gone;
@@ -46,64 +46,51 @@ void TakeCardsPlayedForUs(TableForm& f, const wire::Turn& m)
     }
     if (gone.empty())
         return;
-    for (int k = 0; k < count; ++k)
-        f.cardImage0.With(own.HandPicture[std::size_t(k)],
-                          [](platform::ImageControl& c) { c.hide(); });
+    view.OwnCardsTaken = true;
+    view.OldOwnPictures.assign(own.HandPicture.begin(), own.HandPicture.begin() + count);
     RemoveSlots(own, gone);
-    const int kept = own.HandCount;
-    PlaceOwnHand(f, kept, false);
-    for (int k = 0; k < kept; ++k)
-        f.cardImage0.With(own.HandPicture[std::size_t(k)], [&f](platform::ImageControl& c) {
-            c.move(c.x(), f.Table.HandBaseLine);
-            c.show();
-        });
 }
 
 } // namespace
 
+void ShowReceivedPlay(AudioParts& audio, TableForm& f, const wire::Turn& m)
+{
+    ReceivedPlayView view;
+    DecideReceivedPlay(f.Table, f.LayoutScaleX, m, view);
+    ShowReceivedPlayView(audio, f, view);
+}
+
 // Fields of the Turn message read here: 6 the seat that played; 15 sub-type (1 and 10: nothing
 // to beat any more); 17 n cards; 18 combination type; 20 + 4i suit flag and 21 + 4i rank of card
 // i; 152 points lying in the trick.
-void ShowReceivedPlay(AudioParts& audio, TableForm& f, const wire::Turn& m)
+void DecideReceivedPlay(TableState& t, double scaleX, const wire::Turn& m, ReceivedPlayView& view)
 {
-    TableState& t = f.Table;
-    for (int i = 1; i < SeatCount; ++i)
-        f.Speak.With(i, [](platform::ImageControl& c) { c.hide(); });
     const int pos = PositionOf(t, m.actorFlag);
     const int type = m.playType;
     const int sub = m.subType;
-
-    if (type >= rules::PointTrio) {
-        if (pos > 0)
-            ShowPicture(f.Speak(pos), f.Pictures.BubblePics[std::size_t(11 + pos)]);
-        if (platform::ImageControl* bubble = f.Speak(pos)) {
-            bubble->show();
-            platform::BringToFront(bubble);
-        }
-    }
+    view.Position = pos;
+    view.Bubble = type >= rules::PointTrio;
+    view.TrickPoints = m.trickPoints;
     if (sub == TurnOpensTrick || sub == TurnEndsHand)
         t.LastPlayType = rules::NoCombination;
-    PlayEffect(audio, SoundFiles::CardsLaid);
-    f.lab_fenshu->SetCaption(QString::number(m.trickPoints));
     if (pos == 0) {
-        TakeCardsPlayedForUs(f, m);
+        TakeCardsPlayedForUs(t, m, view);
         return; // the user's own play was laid out when it was played
     }
 
     SeatRecord& seat = t.Seats[std::size_t(pos)];
     TableCardColumn& current = t.TableCards[std::size_t(pos)];
     TableCardColumn& previous = t.PreviousTableCards[std::size_t(pos)];
-    HideListedCards(f, pos, previous);
-    HideListedCards(f, pos, current);
+    view.HidePrevious = previous;
+    view.HideCurrent = current;
     previous = current;
 
     const int n = m.count;
     t.LastPlayType = type;
     if (t.SpeakingPosition != pos && t.SpeakingPosition >= 0)
-        f.Speak.With(t.SpeakingPosition, [](platform::ImageControl& c) { c.hide(); });
+        view.HideBubble = t.SpeakingPosition;
     t.SpeakingPosition = pos;
 
-    TableForm::ImageArray& images = *f.cardImage(pos);
     const int first = seat.NextImage;
     int laid = 0;
     for (int i = 0; i < n; ++i) {
@@ -114,33 +101,83 @@ void ShowReceivedPlay(AudioParts& audio, TableForm& f, const wire::Turn& m)
         const int rank = int((m.cards[std::size_t(i)] >> 8) & 0xFF);
         const rules::CardWord card = rules::MakeCard(suit, rank, 0);
         t.LastPlayCards[std::size_t(i)] = rules::LastPlayWordOf(card);
-        ShowCardFace(f, pos, j, rules::FaceCodeOf(card));
+        view.Cards[std::size_t(i)] = card;
+        current[std::size_t(i)] = std::int16_t(j);
+        ++laid;
+    }
+    t.LastPlayCount = std::int16_t(laid);
+    view.First = first;
+    view.Laid = laid;
+    if (laid >= 1)
+        seat.PlayAnchorX = std::int16_t(PlayedCardsAnchorX(pos, laid, scaleX));
+
+    current[TableCardCountRow] = std::int16_t(laid);
+    seat.HandCount = std::int16_t(std::max(0, seat.HandCount - n));
+    seat.NextImage = std::int16_t(std::min(LastImage + 1, first + n));
+    view.Left = seat.HandCount;
+    if (view.Left <= 0)
+        view.FinishMark = TakeFinishOrder(t.FinishCount);
+}
+
+void ShowReceivedPlayView(AudioParts& audio, TableForm& f, const ReceivedPlayView& view)
+{
+    const int pos = view.Position;
+    for (int i = 1; i < SeatCount; ++i)
+        f.Speak.With(i, [](platform::ImageControl& c) { c.hide(); });
+    if (view.Bubble) {
+        if (pos > 0)
+            ShowPicture(f.Speak(pos), f.Pictures.BubblePics[std::size_t(11 + pos)]);
+        if (platform::ImageControl* bubble = f.Speak(pos)) {
+            bubble->show();
+            platform::BringToFront(bubble);
+        }
+    }
+    PlayEffect(audio, SoundFiles::CardsLaid);
+    f.lab_fenshu->SetCaption(QString::number(view.TrickPoints));
+    if (pos == 0) {
+        if (!view.OwnCardsTaken)
+            return;
+        for (const std::int16_t picture : view.OldOwnPictures)
+            f.cardImage0.With(picture, [](platform::ImageControl& c) { c.hide(); });
+        const SeatRecord& own = f.Table.Seats[0];
+        const int kept = own.HandCount;
+        PlaceOwnHand(f, kept, false);
+        for (int k = 0; k < kept; ++k)
+            f.cardImage0.With(own.HandPicture[std::size_t(k)], [&f](platform::ImageControl& c) {
+                c.move(c.x(), f.Table.HandBaseLine);
+                c.show();
+            });
+        return;
+    }
+
+    HideListedCards(f, pos, view.HidePrevious);
+    HideListedCards(f, pos, view.HideCurrent);
+    if (view.HideBubble >= 0)
+        f.Speak.With(view.HideBubble, [](platform::ImageControl& c) { c.hide(); });
+
+    TableForm::ImageArray& images = *f.cardImage(pos);
+    for (int i = 0; i < view.Laid; ++i) {
+        const int j = view.First + i;
+        ShowCardFace(f, pos, j, rules::FaceCodeOf(view.Cards[std::size_t(i)]));
         if (platform::ImageControl* c = images(j)) {
             c->resize(qRound(80 * f.LayoutScaleX), qRound(108 * f.LayoutScaleY));
             c->SetStretch(true);
             c->show();
         }
-        current[std::size_t(i)] = std::int16_t(j);
-        ++laid;
     }
-    t.LastPlayCount = std::int16_t(laid);
-    PlacePlayedCards(f, pos, first, laid);
-    for (int i = 0; i < laid; ++i)
-        platform::BringToFront(images(first + i));
+    PlacePlayedCards(f, pos, view.First, view.Laid);
+    for (int i = 0; i < view.Laid; ++i)
+        platform::BringToFront(images(view.First + i));
 
-    current[TableCardCountRow] = std::int16_t(laid);
-    seat.HandCount = std::int16_t(std::max(0, seat.HandCount - n));
-    seat.NextImage = std::int16_t(std::min(LastImage + 1, first + n));
-
-    const int left = seat.HandCount;
-    PlaceFan(f, pos, left);
+    PlaceFan(f, pos, view.Left);
     platform::ImageControl* fan = f.shanImage(pos - 1);
-    if (left > 0) {
+    if (view.Left > 0) {
         if (fan)
             fan->show();
         return;
     }
     if (fan)
         fan->hide();
-    MarkFinished(f, pos);
+    if (view.FinishMark >= 0)
+        ShowFinishMark(f, pos, view.FinishMark);
 }

@@ -46,14 +46,23 @@ void ShowListedCards(TableForm& f, int position, const TableCardColumn& column)
 
 void MarkFinished(TableForm& f, int position)
 {
-    TableState& t = f.Table;
-    if (t.FinishCount < 0 || t.FinishCount >= 3)
-        return;
+    const int order = TakeFinishOrder(f.Table.FinishCount);
+    if (order >= 0)
+        ShowFinishMark(f, position, order);
+}
+
+int TakeFinishOrder(std::int16_t& finishCount)
+{
+    if (finishCount < 0 || finishCount >= 3)
+        return -1;
+    return finishCount++;
+}
+
+void ShowFinishMark(TableForm& f, int position, int order)
+{
     if (platform::ImageControl* mark = f.first(position)) {
-        ShowResourcePicture(mark,
-                            PictureIdOf(f.Pictures.FinishOrderPics[std::size_t(t.FinishCount)]));
+        ShowResourcePicture(mark, PictureIdOf(f.Pictures.FinishOrderPics[std::size_t(order)]));
         mark->show();
         platform::BringToFront(mark);
     }
-    ++t.FinishCount;
 }

@@ -19,3 +19,8 @@ void ShowListedCards(TableForm& f, int position, const TableCardColumn& column);
 // The position has played its last card: its finishing-order mark (first, second, third) shows
 // and the count moves on; from the fourth on nothing shows.
 void MarkFinished(TableForm& f, int position);
+// The record side of MarkFinished: the order (0 first .. 2 third) the position's mark shows, or
+// -1 when none does; the count moves on.
+int TakeFinishOrder(std::int16_t& finishCount);
+// The view side: the mark of order at position.
+void ShowFinishMark(TableForm& f, int position, int order);

@@ -1,9 +1,11 @@
-// Hands the table's key presses (F1, Escape) to OnTableKeyDown.
+// Hands the table's key presses (F1, Escape) to OnTableKeyDown and reports what they ask of the
+// hall's side, which app carries out.
 #pragma once
+
+#include "play/PlayActions.h"
 
 #include <QObject>
 
-struct LobbyParts;
 struct PlayParts;
 class TableForm;
 
@@ -11,13 +13,15 @@ class TableKeyFilter : public QObject
 {
     Q_OBJECT
 public:
-    TableKeyFilter(PlayParts& play, LobbyParts& lobby, TableForm& form);
+    TableKeyFilter(PlayParts& play, TableForm& form);
+
+signals:
+    void KeyIntent(TableKeyIntent intent);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     PlayParts& play_;
-    LobbyParts& lobby_;
     TableForm& form_;
 };

@@ -162,27 +162,45 @@ void OnOperationClick(PlayParts& play, AudioParts& audio, TableForm& f, int inde
 
 void BeginOwnTurn(PlayParts& play, TableForm& f, int subType)
 {
-    TableState& t = f.Table;
+    OwnTurnView view;
+    DecideOwnTurn(f.Table, play.State, subType, view);
+    ShowOwnTurn(f, view);
+}
+
+void DecideOwnTurn(TableState& t, PlayState& play, int subType, OwnTurnView& view)
+{
     TableCardColumn& current = t.TableCards[0];
     TableCardColumn& previous = t.PreviousTableCards[0];
     if (previous[TableCardCountRow] > 0)
-        HideListedCards(f, 0, previous);
+        view.HidePrevious = previous;
+    view.HideCurrent = current;
     const int n = ListedCount(current);
     previous[TableCardCountRow] = current[TableCardCountRow];
-    for (int k = 0; k < n; ++k) {
-        f.cardImage0.With(current[std::size_t(k)], [](platform::ImageControl& c) { c.hide(); });
+    for (int k = 0; k < n; ++k)
         previous[std::size_t(k)] = current[std::size_t(k)];
-    }
     if (subType == TurnOpensTrick || subType == TurnEndsHand)
         t.LastPlayType = rules::NoCombination;
     if (subType > TurnClearsTable)
         return;
+    view.Shown = subType == TurnOpensTrick ? OwnTurnView::Buttons::Lead : OwnTurnView::Buttons::All;
+    play.HintIndex = 0;
+    play.HintCount = 0;
+    play.HintText.clear();
+}
+
+void ShowOwnTurn(TableForm& f, const OwnTurnView& view)
+{
+    HideListedCards(f, 0, view.HidePrevious);
+    HideListedCards(f, 0, view.HideCurrent);
     const auto enableAndShow = [](platform::ImageControl& c) {
         c.setEnabled(true);
         c.show();
         platform::BringToFront(&c);
     };
-    if (subType == TurnOpensTrick) {
+    switch (view.Shown) {
+    case OwnTurnView::Buttons::None:
+        break;
+    case OwnTurnView::Buttons::Lead:
         PlaceTurnButtons(f, false);
         f.Operation.With(PlayButton, enableAndShow);
         f.Operation.With(HintButton, enableAndShow);
@@ -190,11 +208,10 @@ void BeginOwnTurn(PlayParts& play, TableForm& f, int subType)
             c.setEnabled(false);
             c.hide();
         });
-    } else {
+        break;
+    case OwnTurnView::Buttons::All:
         for (int i : {PlayButton, HintButton, PassButton})
             f.Operation.With(i, enableAndShow);
+        break;
     }
-    play.State.HintIndex = 0;
-    play.State.HintCount = 0;
-    play.State.HintText.clear();
 }

@@ -1,9 +1,21 @@
 // The Operation buttons: play, hint, pass, sort, previous trick, restore.
 #pragma once
 
+#include "play/TableCards.h"
+
 struct AudioParts;
 struct PlayParts;
+struct PlayState;
+struct TableState;
 class TableForm;
+
+// What the start of the own turn shows: the own cards of the last trick go, the turn buttons
+// come up.
+struct OwnTurnView {
+    TableCardColumn HidePrevious{};
+    TableCardColumn HideCurrent{};
+    enum class Buttons { None, Lead, All } Shown = Buttons::None;
+};
 
 void OnOperationClick(PlayParts& play, AudioParts& audio, TableForm& f, int index);
 // The hint press: the lead hint, or the next candidate that beats the last play; with none the
@@ -15,6 +27,9 @@ void QueuePass(TableForm& f);
 // previous-trick record, the turn buttons come up (no pass for a lead, none at a hand's end) and
 // the hint starts over.
 void BeginOwnTurn(PlayParts& play, TableForm& f, int subType);
+// The same in its two steps: the records, then the controls.
+void DecideOwnTurn(TableState& t, PlayState& play, int subType, OwnTurnView& view);
+void ShowOwnTurn(TableForm& f, const OwnTurnView& view);
 // Timerformer: the previous trick's view ends.
 void EndPreviousTrickView(TableForm& f);
 

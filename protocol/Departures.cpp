@@ -66,79 +66,69 @@ void EndSpectating(TableForm& f)
 }
 
 // Sub-type 1: byte 6 holds the seats still present; the one missing bit is the runaway.
-void OnRunAway(LobbyParts& lobby, ResultsParts& results, TableForm& f, int present)
+void DecideRunAway(TableState& t, PumpState& pump, int present, DepartureView& view)
 {
     if (present == 15)
         return;
-    const int d = PositionOf(f.Table, 15 - present);
-    f.Pump.ContinueCountdown.Clear();
-    f.Table.InGame = false;
+    const int d = PositionOf(t, 15 - present);
+    pump.ContinueCountdown.Clear();
+    t.InGame = false;
     if (d == 0) {
-        f.Winsock1->Close();
-        platform::ExitProgram(0);
+        view.What = DepartureView::Kind::OwnRunAway;
         return;
     }
-    f.Table.TableCleared = false;
-    --f.Table.SeatedCount;
-    const QString name = f.Table.Profiles[std::size_t(d)].Nickname;
-    SetSystemLine(f, name + QStringLiteral("退出了游戏！ ") + TimeStamp());
-    ClearSeat(f, d);
-    if (!f.Table.HiddenMode)
-        ShowHeroBoard(results, f);
-    HoldTable(f);
-    ShowGameOver(lobby, f,
-                 QStringLiteral("玩家") + name + QStringLiteral("退出了游戏！游戏结束！"));
-    if (f.Table.SpectatorMode)
-        EndSpectating(f);
+    view.What = DepartureView::Kind::RunAway;
+    t.TableCleared = false;
+    --t.SeatedCount;
+    const QString name = t.Profiles[std::size_t(d)].Nickname;
+    view.SystemLine = name + QStringLiteral("退出了游戏！ ") + TimeStamp();
+    ClearSeatRecord(t, d);
+    view.Cleared[std::size_t(d)] = true;
+    view.HeroBoard = !t.HiddenMode;
+    view.Notice = QStringLiteral("玩家") + name + QStringLiteral("退出了游戏！游戏结束！");
+    view.EndSpectating = t.SpectatorMode;
 }
 
 // Other sub-types: byte 6 holds the seats with enough coins; the others must go.
-void OnCoinShortage(LobbyParts& lobby, ResultsParts& results, ChatParts& chat, TableForm& f,
-                    int enough)
+void DecideCoinShortage(TableState& t, PumpState& pump, int enough, DepartureView& view)
 {
-    f.Table.InGame = false;
+    view.What = DepartureView::Kind::CoinShortage;
+    t.InGame = false;
     const int lacking = 15 - enough;
-    const int ownFlag = f.Table.Seats[0].SeatFlag & 15;
+    const int ownFlag = t.Seats[0].SeatFlag & 15;
     QStringList names;
     for (const int flag : {1, 2, 4, 8}) {
         if (!(lacking & flag) || flag == ownFlag)
             continue;
-        names << f.Table.Profiles[std::size_t(PositionOf(f.Table, flag))].Nickname;
+        names << t.Profiles[std::size_t(PositionOf(t, flag))].Nickname;
     }
     const QString joined = names.join(QStringLiteral("，"));
     const bool ownShort = ownFlag != 0 && (lacking & ownFlag);
-
-    f.Sysmsg.With(0, [&](platform::ListBoxControl& l) {
-        l.Clear();
-        l.insertItem(0, QStringLiteral("玩家") + joined + QStringLiteral("金币不够，退出游戏！"));
-    });
-    f.Pump.ContinueCountdown.Clear();
+    view.SystemLine = QStringLiteral("玩家") + joined + QStringLiteral("金币不够，退出游戏！");
+    pump.ContinueCountdown.Clear();
     for (int p = 1; p <= 3; ++p) {
-        const int flag = f.Table.Seats[std::size_t(p)].SeatFlag & 15;
+        const int flag = t.Seats[std::size_t(p)].SeatFlag & 15;
         if (flag != 0 && (lacking & flag)) {
-            f.Table.TableCleared = false;
-            --f.Table.SeatedCount;
-            ClearSeat(f, p);
+            t.TableCleared = false;
+            --t.SeatedCount;
+            ClearSeatRecord(t, p);
+            view.Cleared[std::size_t(p)] = true;
         }
     }
-    if (platform::GetWindowState(&f) != platform::WindowState::Minimized)
-        ShowRecordBoard(results, f);
-    f.Winsock1->Close();
-    HoldTable(f);
-
-    QString text;
     if (ownShort && !joined.isEmpty())
-        text = joined + QStringLiteral("以及您的金币不够，退出游戏！游戏结束！");
+        view.Notice = joined + QStringLiteral("以及您的金币不够，退出游戏！游戏结束！");
     else if (ownShort)
-        text = QStringLiteral("您的金币不够，退出游戏！游戏结束！");
+        view.Notice = QStringLiteral("您的金币不够，退出游戏！游戏结束！");
     else
-        text = joined + QStringLiteral("的金币不够，退出游戏！游戏结束！");
+        view.Notice = joined + QStringLiteral("的金币不够，退出游戏！游戏结束！");
+    view.EndSpectating = t.SpectatorMode;
+}
 
-    ReturnToLobby(lobby, results, chat, f);
-    // Shown after the reset, which closes the exit windows: the notice must outlive it.
-    ShowGameOver(lobby, f, text);
-    if (f.Table.SpectatorMode)
-        EndSpectating(f);
+void ClearPanels(TableForm& f, const std::array<bool, 4>& cleared)
+{
+    for (int p = 0; p < SeatCount; ++p)
+        if (cleared[std::size_t(p)])
+            ClearSeatPanel(f, p);
 }
 
 } // namespace
@@ -158,6 +148,16 @@ void ShowGameOver(LobbyParts& lobby, TableForm& f, const QString& text)
 wire::HandlerStatus OnDeparture(LobbyParts& lobby, ResultsParts& results, ChatParts& chat,
                                 TableForm& f, const wire::Packet& p)
 {
+    DepartureView view;
+    const wire::HandlerStatus status = DecideDeparture(f.Table, f.Pump, p, view);
+    if (status == wire::HandlerStatus::Handled)
+        ShowDeparture(lobby, results, chat, f, view);
+    return status;
+}
+
+wire::HandlerStatus DecideDeparture(TableState& t, PumpState& pump, const wire::Packet& p,
+                                    DepartureView& view)
+{
     const std::optional<wire::Departure> m = wire::DecodeDeparture(p);
     if (!m)
         return wire::HandlerStatus::Ignored;
@@ -165,50 +165,126 @@ wire::HandlerStatus OnDeparture(LobbyParts& lobby, ResultsParts& results, ChatPa
     if (kind == NoAction || kind == NoActionToo)
         return wire::HandlerStatus::Handled;
     if (kind == RanAway)
-        OnRunAway(lobby, results, f, m->seatMask & 15);
+        DecideRunAway(t, pump, m->seatMask & 15, view);
     else
-        OnCoinShortage(lobby, results, chat, f, m->seatMask & 15);
+        DecideCoinShortage(t, pump, m->seatMask & 15, view);
     return wire::HandlerStatus::Handled;
+}
+
+void ShowDeparture(LobbyParts& lobby, ResultsParts& results, ChatParts& chat, TableForm& f,
+                   const DepartureView& view)
+{
+    switch (view.What) {
+    case DepartureView::Kind::Nothing:
+        return;
+    case DepartureView::Kind::OwnRunAway:
+        f.Winsock1->Close();
+        platform::ExitProgram(0);
+        return;
+    case DepartureView::Kind::RunAway:
+        SetSystemLine(f, view.SystemLine);
+        ClearPanels(f, view.Cleared);
+        if (view.HeroBoard)
+            ShowHeroBoard(results, f);
+        HoldTable(f);
+        ShowGameOver(lobby, f, view.Notice);
+        break;
+    case DepartureView::Kind::CoinShortage:
+        f.Sysmsg.With(0, [&](platform::ListBoxControl& l) {
+            l.Clear();
+            l.insertItem(0, view.SystemLine);
+        });
+        ClearPanels(f, view.Cleared);
+        if (platform::GetWindowState(&f) != platform::WindowState::Minimized)
+            ShowRecordBoard(results, f);
+        f.Winsock1->Close();
+        HoldTable(f);
+        ReturnToLobby(lobby, results, chat, f);
+        // Shown after the reset, which closes the exit windows: the notice must outlive it.
+        ShowGameOver(lobby, f, view.Notice);
+        break;
+    }
+    if (view.EndSpectating)
+        EndSpectating(f);
 }
 
 // PlayerQuit (21): 16..31 the account of the player who left (single-byte text).
 wire::HandlerStatus OnPlayerQuit(TableForm& f, const wire::Packet& p)
+{
+    PlayerQuitView view;
+    const wire::HandlerStatus status = DecidePlayerQuit(f.Table, f.Pump, p, view);
+    if (status == wire::HandlerStatus::Handled)
+        ShowPlayerQuit(f, view);
+    return status;
+}
+
+wire::HandlerStatus DecidePlayerQuit(TableState& t, PumpState& pump, const wire::Packet& p,
+                                     PlayerQuitView& view)
 {
     const std::optional<wire::PlayerQuit> m = wire::DecodePlayerQuit(p);
     if (!m)
         return wire::HandlerStatus::Ignored;
     const QString& account = m->account;
     // An empty account names nobody: after a reset the own account is empty too.
-    if (!account.isEmpty() && account == f.Table.Seats[0].Account) {
-        platform::ExitProgram(0);
+    if (!account.isEmpty() && account == t.Seats[0].Account) {
+        view.OwnQuit = true;
         return wire::HandlerStatus::Handled;
     }
-    f.Pump.ContinueCountdown.Clear();
+    pump.ContinueCountdown.Clear();
     for (int pos = 1; pos <= 3; ++pos) {
-        if (account.isEmpty() || f.Table.Seats[std::size_t(pos)].Account != account)
+        if (account.isEmpty() || t.Seats[std::size_t(pos)].Account != account)
             continue;
-        f.Table.TableCleared = false;
-        --f.Table.SeatedCount;
-        SetSystemLine(f, f.Table.Profiles[std::size_t(pos)].Nickname +
-                             QStringLiteral("退出了游戏 ") + TimeStamp());
-        ClearSeat(f, pos);
+        t.TableCleared = false;
+        --t.SeatedCount;
+        view.SystemLine =
+            t.Profiles[std::size_t(pos)].Nickname + QStringLiteral("退出了游戏 ") + TimeStamp();
+        ClearSeatRecord(t, pos);
+        view.Cleared[std::size_t(pos)] = true;
     }
-    if (f.Table.SpectatorMode)
-        EndSpectating(f);
+    view.EndSpectating = t.SpectatorMode;
     return wire::HandlerStatus::Handled;
+}
+
+void ShowPlayerQuit(TableForm& f, const PlayerQuitView& view)
+{
+    if (view.OwnQuit) {
+        platform::ExitProgram(0);
+        return;
+    }
+    if (!view.SystemLine.isEmpty())
+        SetSystemLine(f, view.SystemLine);
+    ClearPanels(f, view.Cleared);
+    if (view.EndSpectating)
+        EndSpectating(f);
 }
 
 // GameOverNotice (22): 16..215 the text to show (double-byte text).
 wire::HandlerStatus OnGameOverNotice(LobbyParts& lobby, ResultsParts& results, TableForm& f,
                                      const wire::Packet& p)
 {
+    GameOverView view;
+    const wire::HandlerStatus status = DecideGameOverNotice(f.Table, p, view);
+    if (status == wire::HandlerStatus::Handled)
+        ShowGameOverNotice(lobby, results, f, view);
+    return status;
+}
+
+wire::HandlerStatus DecideGameOverNotice(TableState& t, const wire::Packet& p, GameOverView& view)
+{
     const std::optional<wire::GameOverNotice> m = wire::DecodeGameOverNotice(p);
     if (!m)
         return wire::HandlerStatus::Ignored;
-    f.Table.InGame = false;
-    if (!f.Table.HiddenMode)
+    t.InGame = false;
+    view.Text = m->text;
+    view.HeroBoard = !t.HiddenMode;
+    return wire::HandlerStatus::Handled;
+}
+
+void ShowGameOverNotice(LobbyParts& lobby, ResultsParts& results, TableForm& f,
+                        const GameOverView& view)
+{
+    if (view.HeroBoard)
         ShowHeroBoard(results, f);
     HoldTable(f);
-    ShowGameOver(lobby, f, m->text);
-    return wire::HandlerStatus::Handled;
+    ShowGameOver(lobby, f, view.Text);
 }

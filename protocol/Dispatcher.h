@@ -1,6 +1,8 @@
 // The one entry point for every packet the server sends.
 #pragma once
 
+#include "protocol/ClientRecords.h"
+#include "protocol/PacketDecision.h"
 #include "wire/HandlerStatus.h"
 
 struct ClientParts;
@@ -9,6 +11,14 @@ namespace wire
 struct Packet;
 }
 
-// Keeps the session token, logs the packet when the log is on, and runs its handler. A packet its
-// handler finds malformed brings the hall's window back (the table's records stay as they were).
+// Keeps the session token, logs the packet when the log is on, decides it on the records and
+// shows what was decided. A packet its handler finds malformed brings the hall's window back
+// (the table's records stay as they were).
 wire::HandlerStatus DispatchPacket(const ClientParts& c, const wire::Packet& p);
+
+// The dispatcher's two steps. DecidePacket decodes and checks the whole packet and changes only
+// the records (none for a packet it ignores or finds malformed); ApplyDecision shows a handled
+// packet on the window and the parts beside it.
+PacketDecision DecidePacket(const ClientRecords& r, const wire::Packet& p);
+void ApplyDecision(const ClientParts& c, const PacketDecision& d);
+ClientRecords RecordsOf(const ClientParts& c);

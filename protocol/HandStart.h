@@ -1,25 +1,49 @@
-// The start of a hand: the lobby is told, the own hand is dealt and sorted, the other hands shown
+// The start of a hand: the hall is told, the own hand is dealt and sorted, the other hands shown
 // as fans of backs.
 #pragma once
 
+#include "rules/rules.h"
 #include "wire/HandlerStatus.h"
 
+#include <array>
+#include <vector>
+
 struct AudioParts;
-struct ChatParts;
-struct LobbyParts;
+struct LobbyLinkState;
+struct PumpState;
+struct TableState;
+class ExitWindow;
 class TableForm;
+class TalkWindow;
 namespace wire
 {
 struct Packet;
 struct HandStart;
 } // namespace wire
 
-// HandStart (1): a deal that breaks the protocol changes nothing.
-wire::HandlerStatus OnHandStart(LobbyParts& lobby, ChatParts& chat, AudioParts& audio, TableForm& f,
-                                const wire::Packet& p);
+inline constexpr int MaxDealtCards = 14; // what the hand sort holds
+inline constexpr int MaxCardId = 127;
+
+// What a deal shows: the own cards as dealt, then moved to the hand sort's order.
+struct DealView {
+    int Count = 0;
+    std::array<rules::CardWord, MaxDealtCards> Dealt{};
+    std::array<rules::CardWord, MaxDealtCards> Sorted{};
+    std::vector<int> From; // slot k takes the height of slot From[k]; empty: left as dealt
+};
+
+// HandStart (1): a deal that breaks the protocol changes nothing. It reaches the hall through
+// its link, closes the exit window and the chat window, and deals (ShowDeal).
+wire::HandlerStatus OnHandStart(LobbyLinkState& hall, ExitWindow& exitWindow, TalkWindow& talk,
+                                AudioParts& audio, TableForm& f, const wire::Packet& p);
+// The deal on the records: the table between hands, the own hand dealt and sorted, the other
+// seats' counts.
+wire::HandlerStatus DecideHandStart(TableState& t, PumpState& pump, double scaleX, double scaleY,
+                                    const wire::Packet& p, DealView& view);
+// What a deal asks outside the table: the hall is told, the exit window closes.
+void TellHallOfDeal(LobbyLinkState& hall, ExitWindow& exitWindow);
+// The deal on the table's controls: what needs neither hall nor chat (a replay deals with it).
+void ShowDeal(AudioParts& audio, TableForm& f, const DealView& view);
 // At most MaxDealtCards own cards, each of an id up to MaxCardId; no other seat with more cards
 // than a hand holds.
 bool DealIsValid(const wire::HandStart& m);
-
-inline constexpr int MaxDealtCards = 14; // what the hand sort holds
-inline constexpr int MaxCardId = 127;

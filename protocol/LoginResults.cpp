@@ -46,63 +46,99 @@ void Refuse(LobbyParts& lobby, TableForm& f, const QString& line)
 wire::HandlerStatus OnLoginResult(LobbyParts& lobby, ChatParts& chat, TableForm& f,
                                   const wire::Packet& p)
 {
+    LoginView view;
+    const wire::HandlerStatus status = DecideLoginResult(f.Table, p, view);
+    if (status == wire::HandlerStatus::Handled)
+        ShowLoginResult(lobby, chat, f, view);
+    return status;
+}
+
+wire::HandlerStatus DecideLoginResult(TableState& t, const wire::Packet& p, LoginView& view)
+{
     const std::optional<wire::LoginResult> m = wire::DecodeLoginResult(p);
     if (!m)
         return wire::HandlerStatus::Ignored;
-    TableState& t = f.Table;
-    f.TimerKeepAlive->start();
     t.LoggedIn = false;
-    if (m->outcome == wire::LoginAccepted) {
-        t.SeatedActive = true;
-        PostToLobby(lobby, LobbyLoginAccepted);
-        t.TimeoutLimit = m->timeoutLimit;
-        const QString connected = QStringLiteral("连接服务器成功！");
-        const QString welcome = QStringLiteral("欢迎进入") + OperatorSiteHost();
-        ClearSystemLines(f, 0);
-        ClearSystemLines(f, 1);
-        ShowSystemLine(f, 0, connected);
-        ShowSystemLine(f, 1, welcome);
-        chat.Talk->Text1->AddItem(connected);
-        chat.Talk->Text1->AddItem(welcome);
-        t.TurnLength = std::int16_t(m->turnSeconds);
-        t.CountdownLength = t.HiddenMode ? 2 : t.TurnLength;
-        // Showing the page is the web view's (table/); only http(s) addresses are kept.
-        const QString& url = m->webUrl;
-        if (url.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
-            url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
-            t.WebPageUrl = url;
-            NavigateWebView(f, url);
-        }
+    if (m->outcome == wire::LoginStartFailed) {
+        view.RefusalLine = QStringLiteral("启动游戏失败，请重新在大厅就座后进入游戏！");
         return wire::HandlerStatus::Handled;
     }
-    if (m->outcome == wire::LoginStartFailed)
-        Refuse(lobby, f, QStringLiteral("启动游戏失败，请重新在大厅就座后进入游戏！"));
-    else
-        Refuse(lobby, f, QStringLiteral("验证错误，请重新在大厅就座后进入游戏！"));
+    if (m->outcome != wire::LoginAccepted) {
+        view.RefusalLine = QStringLiteral("验证错误，请重新在大厅就座后进入游戏！");
+        return wire::HandlerStatus::Handled;
+    }
+    view.Accepted = true;
+    t.SeatedActive = true;
+    t.TimeoutLimit = m->timeoutLimit;
+    t.TurnLength = std::int16_t(m->turnSeconds);
+    t.CountdownLength = t.HiddenMode ? 2 : t.TurnLength;
+    // Showing the page is the web view's (table/); only http(s) addresses are kept.
+    const QString& url = m->webUrl;
+    if (url.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
+        url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
+        t.WebPageUrl = url;
+        view.PageUrl = url;
+    }
     return wire::HandlerStatus::Handled;
+}
+
+void ShowLoginResult(LobbyParts& lobby, ChatParts& chat, TableForm& f, const LoginView& view)
+{
+    f.TimerKeepAlive->start();
+    if (!view.Accepted) {
+        Refuse(lobby, f, view.RefusalLine);
+        return;
+    }
+    PostToLobby(lobby, LobbyLoginAccepted);
+    const QString connected = QStringLiteral("连接服务器成功！");
+    const QString welcome = QStringLiteral("欢迎进入") + OperatorSiteHost();
+    ClearSystemLines(f, 0);
+    ClearSystemLines(f, 1);
+    ShowSystemLine(f, 0, connected);
+    ShowSystemLine(f, 1, welcome);
+    chat.Talk->Text1->AddItem(connected);
+    chat.Talk->Text1->AddItem(welcome);
+    if (!view.PageUrl.isEmpty())
+        NavigateWebView(f, view.PageUrl);
 }
 
 // ReconnectResult (29): 15 = 1 accepted, anything else failed. Its token is not taken.
 wire::HandlerStatus OnReconnectResult(ReconnectState& reconnect, LobbyParts& lobby, TableForm& f,
                                       const wire::Packet& p)
 {
+    ReconnectView view;
+    const wire::HandlerStatus status = DecideReconnectResult(f.Table, p, view);
+    if (status == wire::HandlerStatus::Handled)
+        ShowReconnectResult(reconnect, lobby, f, view);
+    return status;
+}
+
+wire::HandlerStatus DecideReconnectResult(TableState& t, const wire::Packet& p, ReconnectView& view)
+{
     const std::optional<wire::ReconnectResult> m = wire::DecodeReconnectResult(p);
     if (!m)
         return wire::HandlerStatus::Ignored;
-    TableState& t = f.Table;
-    if (m->outcome == wire::LoginAccepted) {
+    view.Accepted = m->outcome == wire::LoginAccepted;
+    if (view.Accepted) {
         t.SeatedActive = true;
         t.Reconnected = true;
         t.LoggedIn = false; // the reconnect login is answered: the hall may ask us to leave again
+    }
+    return wire::HandlerStatus::Handled;
+}
+
+void ShowReconnectResult(ReconnectState& reconnect, LobbyParts& lobby, TableForm& f,
+                         const ReconnectView& view)
+{
+    if (view.Accepted) {
         ClearSystemLines(f, 0);
         ClearSystemLines(f, 1);
         ShowSystemLine(f, 0, QStringLiteral("正在重连服务器，请等待...！"));
-        return wire::HandlerStatus::Handled;
+        return;
     }
     StopReconnect(reconnect);
     platform::ShowMessageBox(&f, QStringLiteral("重连服务器失败，退出后请重新入座！"),
                              f.windowTitle());
     RestoreLobby(lobby);
     platform::ExitProgram(0);
-    return wire::HandlerStatus::Handled;
 }

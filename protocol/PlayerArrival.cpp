@@ -1,6 +1,7 @@
 #include "protocol/PlayerArrival.h"
 
 #include "chat/ChatParts.h"
+#include "chat/TalkWindow.h"
 #include "lobby/LobbyLink.h"
 #include "lobby/LobbyParts.h"
 #include "lobby/TableClear.h"
@@ -9,8 +10,8 @@
 #include "play/PlayParts.h"
 #include "results/RecordWindows.h"
 #include "results/ResultsParts.h"
-#include "table/ButtonRow.h"
 #include "table/PictureDisplay.h"
+#include "table/TableClearView.h"
 #include "table/TableForm.h"
 #include "wire/ServerMessages.h"
 
@@ -28,11 +29,6 @@ bool Signed32(std::uint32_t v, std::int32_t& out)
         return false;
     out = std::int32_t(v);
     return true;
-}
-
-bool Visible(const QWidget* w)
-{
-    return w && !w->isHidden();
 }
 
 void Show(QWidget* w)
@@ -127,10 +123,21 @@ void DrawVoices(TableState& t, const PlayState& play)
 wire::HandlerStatus OnPlayerInfo(PlayParts& play, LobbyParts& lobby, ResultsParts& results,
                                  ChatParts& chat, TableForm& f, const wire::Packet& p)
 {
+    PlayerInfoView view;
+    const wire::HandlerStatus status = DecidePlayerInfo(
+        f.Table, results.State, play.State, f.Pictures, f.LayoutScaleX, f.LayoutScaleY, p, view);
+    if (status == wire::HandlerStatus::Handled)
+        ShowPlayerInfo(lobby, results, chat, f, view);
+    return status;
+}
+
+wire::HandlerStatus DecidePlayerInfo(TableState& t, ResultsState& results, const PlayState& play,
+                                     const PictureTables& pictures, double scaleX, double scaleY,
+                                     const wire::Packet& p, PlayerInfoView& view)
+{
     const std::optional<wire::PlayerInfo> m = wire::DecodePlayerInfo(p);
     if (!m)
         return wire::HandlerStatus::Ignored;
-    TableState& t = f.Table;
     const QString& account = m->account;
 
     // Read and check the whole message first.
@@ -142,49 +149,78 @@ wire::HandlerStatus OnPlayerInfo(PlayParts& play, LobbyParts& lobby, ResultsPart
         return wire::HandlerStatus::Malformed;
     const int band = ReadyMarkIndex(profile.Coins);
     const int avatar = AvatarPictureIndex(profile.Avatar, band);
-    if (avatar < 0 || avatar >= int(f.Pictures.AvatarPics.size()))
+    if (avatar < 0 || avatar >= int(pictures.AvatarPics.size()))
         return wire::HandlerStatus::Malformed;
 
     // A well-formed message counts, even one that announces a player seated already.
     ++t.ProfileMessages;
     t.Seats[0].SeatFlag = ownFlag;
-    if (pos == 0) {
+    if (pos == 0)
         t.ButtonLocked[2] = false;
-        OfferContinueButton(f);
-    }
-    for (int i = 0; i < SeatCount; ++i) {
-        const platform::LabelControl* nid = f.Nid(i);
-        if (nid && !nid->Caption().isEmpty() && t.Seats[std::size_t(i)].Account == account) {
-            platform::ShowMessageBox(&f, QStringLiteral("出现相同的seatid"), f.windowTitle());
+    for (const SeatRecord& seat : t.Seats)
+        if (seat.NameShown && seat.Account == account) {
+            view.Duplicate = true;
             return wire::HandlerStatus::Handled;
         }
-    }
 
     ++t.SeatedCount;
-    if (t.SeatedCount == 4) {
-        platform::SetWindowState(&f, platform::WindowState::Normal);
-        MinimizeLobby(lobby);
-        f.activateWindow();
-        f.setFocus();
-    }
+    view.RaiseTable = t.SeatedCount == 4;
 
     SeatRecord& seat = t.Seats[std::size_t(pos)];
     seat.Account = account;
     if (pos != 0)
         seat.SeatFlag = m->SeatFlag() & 0x0F;
     t.Profiles[std::size_t(pos)] = profile;
-
-    ShowPicture(f.OK(pos), PictureId(f.Pictures.ReadyMarkPics[std::size_t(band)]));
+    seat.NameShown = true;
     if (m->ready == 1)
-        Show(f.OK(pos));
+        seat.ReadyShown = true;
+    view.Position = pos;
+    view.ReadyMarkBand = band;
+    view.Ready = m->ready == 1;
+    view.AvatarPicture = avatar;
 
-    if (Visible(f.OK(1)) && Visible(f.OK(2)) && Visible(f.OK(3))) {
-        ClearTableView(chat, f);
-        ClearHands(results, f);
+    const auto clearTable = [&] {
+        ClearTableRecords(t, scaleX, scaleY);
+        ClearHandRecords(t, results);
         t.TableCleared = true;
+        view.ClearTable = true;
+    };
+    if (t.Seats[1].ReadyShown && t.Seats[2].ReadyShown && t.Seats[3].ReadyShown)
+        clearTable();
+    if (t.SeatedCount == 4 && !t.TableCleared) {
+        clearTable();
+        view.StartLine = true;
     }
 
-    const int avatarId = PictureId(f.Pictures.AvatarPics[std::size_t(avatar)]);
+    if (t.ProfileMessages == 3)
+        DrawVoices(t, play);
+    return wire::HandlerStatus::Handled;
+}
+
+void ShowPlayerInfo(LobbyParts& lobby, ResultsParts& results, ChatParts& chat, TableForm& f,
+                    const PlayerInfoView& view)
+{
+    if (view.Duplicate) {
+        platform::ShowMessageBox(&f, QStringLiteral("出现相同的seatid"), f.windowTitle());
+        return;
+    }
+    if (view.RaiseTable) {
+        platform::SetWindowState(&f, platform::WindowState::Normal);
+        MinimizeLobby(lobby);
+        f.activateWindow();
+        f.setFocus();
+    }
+    const int pos = view.Position;
+    const PlayerProfile& profile = f.Table.Profiles[std::size_t(pos)];
+    ShowPicture(f.OK(pos), PictureId(f.Pictures.ReadyMarkPics[std::size_t(view.ReadyMarkBand)]));
+    if (view.Ready)
+        Show(f.OK(pos));
+    if (view.ClearTable) {
+        chat.Talk->hide();
+        ClearTableControls(f);
+    }
+
+    const int avatarId = PictureId(f.Pictures.AvatarPics[std::size_t(view.AvatarPicture)]);
     ShowPicture(f.Tou(pos), avatarId);
 
     f.Nid.With(pos, [&](platform::LabelControl& l) {
@@ -201,32 +237,41 @@ wire::HandlerStatus OnPlayerInfo(PlayParts& play, LobbyParts& lobby, ResultsPart
     });
     ShowPlayerOnBoards(results, pos, profile.Nickname, avatarId);
 
-    if (t.SeatedCount == 4 && !t.TableCleared) {
-        ClearTableView(chat, f);
-        ClearHands(results, f);
-        t.TableCleared = true;
+    if (view.StartLine)
         f.Sysmsg.With(0, [](platform::ListBoxControl& l) {
             l.Clear();
             l.AddItem(QStringLiteral("游戏将在15秒内开始"));
         });
-    }
-
-    if (t.ProfileMessages == 3)
-        DrawVoices(t, play.State);
-    return wire::HandlerStatus::Handled;
 }
 
 // Ready (23): 15 = 1 the player is ready; 16..31 the player's account.
 wire::HandlerStatus OnReady(TableForm& f, const wire::Packet& p)
 {
+    ReadyView view;
+    const wire::HandlerStatus status = DecideReady(f.Table, p, view);
+    if (status == wire::HandlerStatus::Handled)
+        ShowReady(f, view);
+    return status;
+}
+
+wire::HandlerStatus DecideReady(TableState& t, const wire::Packet& p, ReadyView& view)
+{
     const std::optional<wire::Ready> m = wire::DecodeReady(p);
     if (!m || m->ready != 1)
         return wire::HandlerStatus::Ignored;
-    const QString& account = m->account;
     for (int i = 0; i < SeatCount; ++i) {
-        const platform::LabelControl* nid = f.Nid(i);
-        if (nid && !nid->Caption().isEmpty() && f.Table.Seats[std::size_t(i)].Account == account)
-            Show(f.OK(i));
+        SeatRecord& seat = t.Seats[std::size_t(i)];
+        if (seat.NameShown && seat.Account == m->account) {
+            seat.ReadyShown = true;
+            view.Shown[std::size_t(i)] = true;
+        }
     }
     return wire::HandlerStatus::Handled;
+}
+
+void ShowReady(TableForm& f, const ReadyView& view)
+{
+    for (int i = 0; i < SeatCount; ++i)
+        if (view.Shown[std::size_t(i)])
+            Show(f.OK(i));
 }

@@ -3,6 +3,8 @@
 
 #include "wire/HandlerStatus.h"
 
+#include <array>
+
 struct ChatParts;
 struct ResultsParts;
 struct LobbyParts;
@@ -13,14 +15,41 @@ namespace wire
 struct Packet;
 struct PlayerInfo;
 } // namespace wire
+struct PictureTables;
 struct PlayerProfile;
+struct ResultsState;
 struct TableState;
 struct PlayState;
+
+// What a player info shows at its seat's panel.
+struct PlayerInfoView {
+    int Position = 0;
+    bool Duplicate = false;  // the account sits at the table already: a message box, no more
+    bool RaiseTable = false; // the fourth player: the table comes up, the hall goes down
+    int ReadyMarkBand = 0;
+    bool Ready = false;
+    bool ClearTable = false; // the table's controls go back to between hands
+    bool StartLine = false;  // "the game starts within 15 s"
+    int AvatarPicture = 0;   // index into the avatar pictures
+};
+// Which positions' ready marks a ready message shows.
+struct ReadyView {
+    std::array<bool, 4> Shown{};
+};
 
 // PlayerInfo (20): checks the whole message (profile fields, avatar) before a seat changes.
 wire::HandlerStatus OnPlayerInfo(PlayParts& play, LobbyParts& lobby, ResultsParts& results,
                                  ChatParts& chat, TableForm& f, const wire::Packet& p);
 wire::HandlerStatus OnReady(TableForm& f, const wire::Packet& p); // command 23
+
+// The two handlers in their two steps: decided on the records, then shown.
+wire::HandlerStatus DecidePlayerInfo(TableState& t, ResultsState& results, const PlayState& play,
+                                     const PictureTables& pictures, double scaleX, double scaleY,
+                                     const wire::Packet& p, PlayerInfoView& view);
+void ShowPlayerInfo(LobbyParts& lobby, ResultsParts& results, ChatParts& chat, TableForm& f,
+                    const PlayerInfoView& view);
+wire::HandlerStatus DecideReady(TableState& t, const wire::Packet& p, ReadyView& view);
+void ShowReady(TableForm& f, const ReadyView& view);
 
 // Fills profile from a player-information message, field by field; false at a 32-bit field of
 // 2^31 or more (the fields before it are filled, the rest untouched).

@@ -4,5 +4,7 @@
 class TableForm;
 
 // A departed player: empties the seat record and profile fields (ClearSeatRecord) and the
-// position's ready mark, avatar and name, coins and level captions.
+// position's panel (ClearSeatPanel).
 void ClearSeat(TableForm& f, int position);
+// The position's ready mark, avatar and name, coins and level captions.
+void ClearSeatPanel(TableForm& f, int position);

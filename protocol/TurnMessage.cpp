@@ -12,6 +12,8 @@
 #include "table/TableLayout.h"
 #include "wire/ServerMessages.h"
 
+#include <algorithm>
+
 namespace
 {
 
@@ -45,77 +47,125 @@ wire::HandlerStatus OnTurn(PlayParts& play, AudioParts& audio, TableForm& f, con
 
 void ShowTurn(PlayParts& play, AudioParts& audio, TableForm& f, const wire::Turn& m)
 {
-    TableState& t = f.Table;
+    TurnView view;
+    DecideTurn(f.Table, f.Pump, play.State, f.LayoutScaleX, m, view);
+    ShowTurnView(audio, f, view);
+}
+
+wire::HandlerStatus DecideTurn(TableState& t, PumpState& pump, PlayState& play, double scaleX,
+                               const wire::Packet& p, TurnView& view)
+{
+    const std::optional<wire::Turn> m = wire::DecodeTurn(p);
+    if (!m)
+        return wire::HandlerStatus::Ignored;
+    DecideTurn(t, pump, play, scaleX, *m, view);
+    return wire::HandlerStatus::Handled;
+}
+
+void DecideTurn(TableState& t, PumpState& pump, PlayState& play, double scaleX, const wire::Turn& m,
+                TurnView& view)
+{
     const int sub = m.subType;
-    const bool opensTrick = sub == TurnOpensTrick || sub == TurnEndsHand;
-    const int actor = PositionOf(t, m.actorFlag);
-    const int next = PositionOf(t, m.nextFlag);
+    view.OpensTrick = sub == TurnOpensTrick || sub == TurnEndsHand;
+    view.Actor = PositionOf(t, m.actorFlag);
+    view.Next = PositionOf(t, m.nextFlag);
+    view.Listed = t.TableCards;
     // Cards still raised when the own turn ends unplayed (a hint, say) would be played unasked
     // at a later turn. Those raised while others act are the user's choice and stay.
-    if (t.OwnTurn && actor == 0)
-        LowerAllCards(f);
+    if (t.OwnTurn && view.Actor == 0) {
+        const SeatRecord& own = t.Seats[0];
+        view.LowerPictures.assign(own.HandPicture.begin(),
+                                  own.HandPicture.begin() +
+                                      std::clamp<int>(own.HandCount, 0, HandSlots));
+    }
 
     // The last turn's marks go: bubbles, turn buttons.
     t.MustLead = sub == TurnOpensTrick;
-    f.Speak.ForEach([](platform::ImageControl& c) { c.hide(); });
-    for (int i = 0; i < 3; ++i)
-        f.Operation.With(i, [](platform::ImageControl& c) { c.hide(); });
     ++t.TurnMessages;
     t.PlayEnabled = false;
-    f.Operation.With(
-        0, [](platform::ImageControl& c) { c.setToolTip(QStringLiteral("可点击右键出牌")); });
-    PlaceTurnButtons(f, true);
 
     // A new trick: the points the seat has taken, an empty table.
-    if (opensTrick) {
-        const int pos = PositionOf(t, m.totalFlag);
-        t.Seats[std::size_t(pos)].Points = m.totalPoints;
-        f.LblDefen(pos)->SetCaption(QString::number(m.totalPoints));
+    if (view.OpensTrick) {
+        view.TotalPosition = PositionOf(t, m.totalFlag);
+        view.TotalPoints = m.totalPoints;
+        t.Seats[std::size_t(view.TotalPosition)].Points = m.totalPoints;
     }
-    if (opensTrick || sub == TurnClearsTable)
-        for (int i = 0; i < SeatCount; ++i)
-            HideListedCards(f, i, t.TableCards[std::size_t(i)]);
+    view.ClearTable = view.OpensTrick || sub == TurnClearsTable;
 
     // A pass: the seat's cards of the trick go, and its bubble says so.
     if (m.count == 0) {
-        const TableCardColumn& cards = t.TableCards[std::size_t(actor)];
-        if (cards[TableCardCountRow] >= 1 && cards[TableCardCountRow] <= 32)
-            HideListedCards(f, actor, cards);
-        if (t.TurnMessages != 1 && actor != 0) {
-            platform::ImageControl* bubble = f.Speak(actor);
-            if (bubble) {
-                SetButtonPicture(actor == 3 ? PassBubbleRight : PassBubbleLeftTop, bubble);
-                Show(bubble);
-            }
-        }
+        const TableCardColumn& cards = t.TableCards[std::size_t(view.Actor)];
+        view.HideActorCards = cards[TableCardCountRow] >= 1 && cards[TableCardCountRow] <= 32;
+        view.PassBubble = t.TurnMessages != 1 && view.Actor != 0;
     }
 
-    if (m.nextFlag == t.Seats[0].SeatFlag)
-        BeginOwnTurn(play, f, sub);
+    if (m.nextFlag == t.Seats[0].SeatFlag) {
+        view.OwnTurn = true;
+        DecideOwnTurn(t, play, sub, view.Own);
+    }
 
     t.OwnTurn = false;
-    PlaceCountdownClock(f, next);
-    platform::BringToFront(f.Time_Img);
-    platform::BringToFront(f.Number);
-    if (next == 0) {
+    if (view.Next == 0) {
         t.OwnTurn = true;
         t.PlayEnabled = true;
         t.PlayPending = true;
     }
 
-    if (m.count != 0)
-        ShowReceivedPlay(audio, f, m);
+    if (m.count != 0) {
+        view.Played = true;
+        DecideReceivedPlay(t, scaleX, m, view.Play);
+    }
 
-    f.Pump.PlayCountdown.Arm();
+    pump.PlayCountdown.Arm();
     t.Countdown = t.CountdownLength;
+    if (view.OpensTrick)
+        t.LastPlayType = rules::NoCombination;
+}
+
+void ShowTurnView(AudioParts& audio, TableForm& f, const TurnView& view)
+{
+    const TableState& t = f.Table;
+    for (const std::int16_t picture : view.LowerPictures)
+        if (platform::ImageControl* c = f.cardImage0(picture); c && IsRaised(f, *c))
+            c->move(c->x(), t.HandBaseLine);
+
+    f.Speak.ForEach([](platform::ImageControl& c) { c.hide(); });
+    for (int i = 0; i < 3; ++i)
+        f.Operation.With(i, [](platform::ImageControl& c) { c.hide(); });
+    f.Operation.With(
+        0, [](platform::ImageControl& c) { c.setToolTip(QStringLiteral("可点击右键出牌")); });
+    PlaceTurnButtons(f, true);
+
+    if (view.TotalPosition >= 0)
+        f.LblDefen(view.TotalPosition)->SetCaption(QString::number(view.TotalPoints));
+    if (view.ClearTable)
+        for (int i = 0; i < SeatCount; ++i)
+            HideListedCards(f, i, view.Listed[std::size_t(i)]);
+
+    if (view.HideActorCards)
+        HideListedCards(f, view.Actor, view.Listed[std::size_t(view.Actor)]);
+    if (view.PassBubble)
+        if (platform::ImageControl* bubble = f.Speak(view.Actor)) {
+            SetButtonPicture(view.Actor == 3 ? PassBubbleRight : PassBubbleLeftTop, bubble);
+            Show(bubble);
+        }
+
+    if (view.OwnTurn)
+        ShowOwnTurn(f, view.Own);
+
+    PlaceCountdownClock(f, view.Next);
+    platform::BringToFront(f.Time_Img);
+    platform::BringToFront(f.Number);
+
+    if (view.Played)
+        ShowReceivedPlayView(audio, f, view.Play);
+
     f.Number->SetCaption(QString::number(t.Countdown));
     f.Number->SetForeColorValue(Green);
     // The number sits on the clock's plate, so the clock comes forward first.
     Show(f.Time_Img);
     Show(f.Number);
 
-    if (opensTrick) {
-        t.LastPlayType = rules::NoCombination;
+    if (view.OpensTrick)
         f.lab_fenshu->SetCaption(QStringLiteral("0"));
-    }
 }

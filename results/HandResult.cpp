@@ -46,43 +46,29 @@ QString Byte(std::uint8_t value)
     return QString::number(value);
 }
 
-void AddLine(ResultsParts& results, int list, const QString& line)
+void AddLine(HandResultView& view, int list, const QString& line)
 {
-    results.Score->State.With(list, [&](platform::ListBoxControl& l) { l.AddItem(line); });
+    if (list >= 0 && list < int(view.Lines.size()))
+        view.Lines[std::size_t(list)] << line;
 }
 
-void HideTableMarks(TableForm& f)
-{
-    f.shanImage.ForEach([](platform::ImageControl& c) { c.hide(); });
-    for (int p = 0; p < 4; ++p)
-        f.first.With(p, [](platform::ImageControl& c) { c.hide(); });
-}
-
-void ReadRoomStake(ResultsParts& results, const wire::HandResult& last)
+void ReadRoomStake(ResultsState& results, HandResultView& view, const wire::HandResult& last)
 {
     const std::uint32_t stake = last.stake;
-    results.State.RoomStake = stake;
+    results.RoomStake = stake;
     for (int p = 0; p < 4; ++p)
-        AddLine(results, p,
+        AddLine(view, p,
                 QStringLiteral("房间条数：") + QString::number(stake) + QStringLiteral("金币"));
-}
-
-void HidePlayedCards(TableForm& f)
-{
-    for (int p = 1; p <= 3; ++p)
-        if (TableForm::ImageArray* cards = f.cardImage(p))
-            for (int i = 0; i < CardImageCount; ++i)
-                cards->With(i, [](platform::ImageControl& c) { c.hide(); });
 }
 
 static_assert(HandSlots <= int(wire::ResultCardSlots));
 
-// The cards another seat still held, face up at its place on the table.
-void RevealHand(TableForm& f, int p, const wire::HandResult& k)
+// The cards another seat still held, to be shown face up at its place on the table.
+void RevealHand(TableState& t, int p, const wire::HandResult& k, SeatResultView& shown)
 {
     if (p < 1 || p > 3)
         return; // the own hand is never replaced
-    SeatRecord& seat = f.Table.Seats[std::size_t(p)];
+    SeatRecord& seat = t.Seats[std::size_t(p)];
     const int oldCount = seat.HandCount;
     // Slots hold 33 cards; a larger count is cut there so the hand stays usable.
     const int count = std::min<int>(k.count, HandSlots);
@@ -97,20 +83,32 @@ void RevealHand(TableForm& f, int p, const wire::HandResult& k)
             seat.HandPicture[std::size_t(j)] = std::int16_t(j);
     }
     rules::SortRevealedHand(seat.Hand.data(), count);
+    shown.RevealCount = count;
+    std::copy_n(seat.Hand.begin(), count, shown.Revealed.begin());
+    std::copy_n(seat.HandPicture.begin(), count, shown.Pictures.begin());
+    shown.AnchorX = seat.PlayAnchorX;
+    shown.AnchorY = seat.PlayAnchorY;
+}
 
+void ShowRevealedHand(TableForm& f, const SeatResultView& shown)
+{
+    const int p = shown.Position;
+    const int count = shown.RevealCount;
+    if (count < 1)
+        return;
     TableForm::ImageArray* cards = f.cardImage(p);
     const platform::ImageControl* first = cards ? (*cards)(0) : nullptr;
     if (!first)
         return;
     const double w = first->width();
-    const double start = seat.PlayAnchorX - 90 * f.LayoutScaleX * (0.11 * count + 0.39) +
+    const double start = shown.AnchorX - 90 * f.LayoutScaleX * (0.11 * count + 0.39) +
                          (p >= 2 ? 100 * f.LayoutScaleX : 0);
     for (int j = 0; j < count; ++j) {
-        const int element = seat.HandPicture[std::size_t(j)];
-        ShowCardFace(f, p, element, rules::FaceCodeOf(seat.Hand[std::size_t(j)]));
+        const int element = shown.Pictures[std::size_t(j)];
+        ShowCardFace(f, p, element, rules::FaceCodeOf(shown.Revealed[std::size_t(j)]));
         cards->With(element, [&](platform::ImageControl& c) {
             c.hide();
-            c.move(int(std::lround(start + j * 0.22 * w)), seat.PlayAnchorY);
+            c.move(int(std::lround(start + j * 0.22 * w)), shown.AnchorY);
             c.raise();
             c.show();
         });
@@ -121,98 +119,95 @@ void RevealHand(TableForm& f, int p, const wire::HandResult& k)
     f.imgword2->raise();
 }
 
-void AddPlaceLines(ResultsParts& results, int p, const wire::HandResult& k)
+void AddPlaceLines(HandResultView& view, int p, const wire::HandResult& k)
 {
-    AddLine(results, p, QString());
-    AddLine(results, p, QStringLiteral("第") + Byte(k.finishOrder) + QStringLiteral("游"));
-    AddLine(results, p, QString());
-    AddLine(results, p, QStringLiteral("第") + Byte(k.place) + QStringLiteral("名"));
-    AddLine(results, p, QString());
-    AddLine(results, p, QStringLiteral("牌面得分: ") + Byte(k.cardPoints));
-    AddLine(results, p, QString());
+    AddLine(view, p, QString());
+    AddLine(view, p, QStringLiteral("第") + Byte(k.finishOrder) + QStringLiteral("游"));
+    AddLine(view, p, QString());
+    AddLine(view, p, QStringLiteral("第") + Byte(k.place) + QStringLiteral("名"));
+    AddLine(view, p, QString());
+    AddLine(view, p, QStringLiteral("牌面得分: ") + Byte(k.cardPoints));
+    AddLine(view, p, QString());
 }
 
 // A sign byte other than 1 or 2 is a server fault: reported, and the page goes on without it.
-void AddFinalScoreLine(ResultsParts& results, TableForm& f, int p, const wire::HandResult& k)
+void AddFinalScoreLine(HandResultView& view, SeatResultView& shown, int p,
+                       const wire::HandResult& k)
 {
     switch (k.sign) {
     case 1:
-        AddLine(results, p, QStringLiteral("最终得分: ") + Byte(k.finalScoreSize));
-        AddLine(results, p, QString());
+        AddLine(view, p, QStringLiteral("最终得分: ") + Byte(k.finalScoreSize));
+        AddLine(view, p, QString());
         break;
     case 2:
-        AddLine(results, p, QStringLiteral("最终得分: -") + Byte(k.finalScoreSize));
-        AddLine(results, p, QString());
+        AddLine(view, p, QStringLiteral("最终得分: -") + Byte(k.finalScoreSize));
+        AddLine(view, p, QString());
         break;
     default:
-        platform::ShowMessageBox(&f, QStringLiteral("错误！***") + Byte(k.sign),
-                                 QStringLiteral("错误"), platform::MessageButtons::Ok);
+        shown.SignFault = true;
+        shown.FaultySign = k.sign;
         break;
     }
 }
 
-void AddOutcomeLines(ResultsParts& results, int p, const wire::HandResult& k)
+void AddOutcomeLines(HandResultView& view, int p, const wire::HandResult& k)
 {
     const std::uint8_t outcome = k.outcome;
     if (outcome == Win)
-        AddLine(results, p, QStringLiteral("赢的分数：") + Byte(k.deltaSize));
+        AddLine(view, p, QStringLiteral("赢的分数：") + Byte(k.deltaSize));
     else if (outcome == Loss)
-        AddLine(results, p, QStringLiteral("输的分数：") + Byte(k.deltaSize));
+        AddLine(view, p, QStringLiteral("输的分数：") + Byte(k.deltaSize));
     else
-        AddLine(results, p, QStringLiteral("平局"));
-    AddLine(results, p, QStringLiteral("-----------"));
+        AddLine(view, p, QStringLiteral("平局"));
+    AddLine(view, p, QStringLiteral("-----------"));
 
     const double t = wire::CountValue(k.total);
     if (outcome == Win) {
-        AddLine(results, p, QStringLiteral("总分：") + CountText(t) + QStringLiteral("金币"));
-        AddLine(results, p, QStringLiteral("-----------"));
+        AddLine(view, p, QStringLiteral("总分：") + CountText(t) + QStringLiteral("金币"));
+        AddLine(view, p, QStringLiteral("-----------"));
     } else if (outcome == Loss) {
-        AddLine(results, p,
+        AddLine(view, p,
                 (t != 0 ? QStringLiteral("总分：-") : QStringLiteral("总分：")) + CountText(t) +
                     QStringLiteral("金币"));
-        AddLine(results, p, QStringLiteral("-----------"));
+        AddLine(view, p, QStringLiteral("-----------"));
     }
 }
 
-void AddFinalAmount(ResultsParts& results, int p, const wire::HandResult& k)
+void AddFinalAmount(ResultsState& results, HandResultView& view, SeatResultView& shown, int p,
+                    const wire::HandResult& k)
 {
     const double amount = wire::CountValue(k.finalAmount);
     const QString text = CountText(amount);
-    double& total = results.State.SessionTotals[std::size_t(p)];
-    platform::ListBoxControl* grade = results.Hero->Grade(p);
+    double& total = results.SessionTotals[std::size_t(p)];
     if (k.outcome == Win) {
-        AddLine(results, p, QString());
-        AddLine(results, p, QStringLiteral("扣税3%"));
-        AddLine(results, p, QString());
-        AddLine(results, p, QStringLiteral("总分：") + text + QStringLiteral("金币"));
-        AddLine(results, p + 4, QStringLiteral("最终分：") + text + QStringLiteral("金币"));
-        if (grade)
-            grade->AddItem(text);
+        AddLine(view, p, QString());
+        AddLine(view, p, QStringLiteral("扣税3%"));
+        AddLine(view, p, QString());
+        AddLine(view, p, QStringLiteral("总分：") + text + QStringLiteral("金币"));
+        AddLine(view, p + 4, QStringLiteral("最终分：") + text + QStringLiteral("金币"));
+        shown.Grade = text;
         total += amount;
     } else {
-        AddLine(results, p, QString());
-        AddLine(results, p, QString());
-        AddLine(results, p, QString());
+        AddLine(view, p, QString());
+        AddLine(view, p, QString());
+        AddLine(view, p, QString());
         if (amount != 0) {
-            AddLine(results, p, QStringLiteral("总分：-") + text + QStringLiteral("金币"));
-            AddLine(results, p + 4, QStringLiteral("最终分：-") + text + QStringLiteral("金币"));
-            if (grade)
-                grade->AddItem(QStringLiteral("-") + text);
+            AddLine(view, p, QStringLiteral("总分：-") + text + QStringLiteral("金币"));
+            AddLine(view, p + 4, QStringLiteral("最终分：-") + text + QStringLiteral("金币"));
+            shown.Grade = QStringLiteral("-") + text;
         } else {
-            AddLine(results, p, QStringLiteral("总分：") + text + QStringLiteral("金币"));
-            AddLine(results, p + 4, QStringLiteral("最终分：") + text + QStringLiteral("金币"));
-            if (grade)
-                grade->AddItem(text);
+            AddLine(view, p, QStringLiteral("总分：") + text + QStringLiteral("金币"));
+            AddLine(view, p + 4, QStringLiteral("最终分：") + text + QStringLiteral("金币"));
+            shown.Grade = text;
         }
         total -= amount;
     }
-    results.Hero->sunScore.With(p,
-                                [&](platform::LabelControl& l) { l.SetCaption(CountText(total)); });
+    shown.SessionTotal = CountText(total);
 }
 
-void UpdateProfile(TableForm& f, int p, const wire::HandResult& k)
+void UpdateProfile(TableState& t, SeatResultView& shown, int p, const wire::HandResult& k)
 {
-    PlayerProfile& who = f.Table.Profiles[std::size_t(p)];
+    PlayerProfile& who = t.Profiles[std::size_t(p)];
     const double amount = wire::CountValue(k.finalAmount);
     if (k.outcome == Win) {
         ++who.Wins;
@@ -223,38 +218,74 @@ void UpdateProfile(TableForm& f, int p, const wire::HandResult& k)
     }
     if (who.Coins < 0)
         who.Coins = 0;
+    if (k.level >= 1 && k.level <= LevelCount)
+        shown.Level = k.level;
+    shown.Cash =
+        CountText(who.Coins) + (k.moneyKind == 1 ? QStringLiteral("金币") : QStringLiteral("金条"));
+}
 
-    const int level = k.level;
-    if (level >= 1 && level <= LevelCount)
+void DecideOneResult(ResultsState& results, TableState& t, HandResultView& view,
+                     const wire::HandResult& k)
+{
+    SeatResultView shown;
+    const int p = PositionOf(t, k.seatFlag & 15);
+    shown.Position = p;
+    RevealHand(t, p, k, shown);
+    AddPlaceLines(view, p, k);
+    AddFinalScoreLine(view, shown, p, k);
+    AddOutcomeLines(view, p, k);
+    AddFinalAmount(results, view, shown, p, k);
+    UpdateProfile(t, shown, p, k);
+    view.Seats.push_back(std::move(shown));
+}
+
+void ShowOneResult(ResultsParts& results, TableForm& f, const SeatResultView& shown)
+{
+    const int p = shown.Position;
+    ShowRevealedHand(f, shown);
+    if (shown.SignFault)
+        platform::ShowMessageBox(&f, QStringLiteral("错误！***") + Byte(shown.FaultySign),
+                                 QStringLiteral("错误"), platform::MessageButtons::Ok);
+    if (platform::ListBoxControl* grade = results.Hero->Grade(p))
+        grade->AddItem(shown.Grade);
+    results.Hero->sunScore.With(
+        p, [&](platform::LabelControl& l) { l.SetCaption(shown.SessionTotal); });
+    if (shown.Level != 0)
         f.Level.With(p, [&](platform::LabelControl& l) {
-            l.SetCaption(LevelName(level));
+            l.SetCaption(LevelName(shown.Level));
             l.raise();
         });
-    f.Cash.With(p, [&](platform::LabelControl& l) {
-        l.SetCaption(CountText(who.Coins) +
-                     (k.moneyKind == 1 ? QStringLiteral("金币") : QStringLiteral("金条")));
-    });
+    f.Cash.With(p, [&](platform::LabelControl& l) { l.SetCaption(shown.Cash); });
 }
 
-void ShowOneResult(ResultsParts& results, TableForm& f, const wire::HandResult& k)
+void HideTableMarks(TableForm& f)
 {
-    const int p = PositionOf(f.Table, k.seatFlag & 15);
-    RevealHand(f, p, k);
-    AddPlaceLines(results, p, k);
-    AddFinalScoreLine(results, f, p, k);
-    AddOutcomeLines(results, p, k);
-    AddFinalAmount(results, p, k);
-    UpdateProfile(f, p, k);
+    f.shanImage.ForEach([](platform::ImageControl& c) { c.hide(); });
+    for (int p = 0; p < 4; ++p)
+        f.first.With(p, [](platform::ImageControl& c) { c.hide(); });
 }
 
-void CountHand(ResultsParts& results, TableForm& f)
+void HidePlayedCards(TableForm& f)
 {
-    ++f.Table.HandsPlayed;
-    results.Hero->Num->AddItem(
-        QString::number(f.Table.HandsPlayed).leftJustified(12, QLatin1Char(' ')));
+    for (int p = 1; p <= 3; ++p)
+        if (TableForm::ImageArray* cards = f.cardImage(p))
+            for (int i = 0; i < CardImageCount; ++i)
+                cards->With(i, [](platform::ImageControl& c) { c.hide(); });
 }
 
-void PrepareNextHand(TableForm& f)
+void PrepareNextHand(TableState& t, PumpState& pump, HandResultView& view)
+{
+    t.ButtonLocked[2] = false;
+    t.InGame = false;
+    t.TableCleared = false;
+    if (!t.SpectatorMode) {
+        pump.ContinueCountdown.Arm();
+        t.Countdown = std::int16_t(ContinueSeconds);
+        view.ContinueCountdown = true;
+    }
+}
+
+void ShowNextHandWait(TableForm& f, const HandResultView& view)
 {
     for (int p = 0; p < 4; ++p) {
         if (platform::LabelControl* l = f.ImgDefen(p))
@@ -266,20 +297,15 @@ void PrepareNextHand(TableForm& f)
         l.Clear();
         l.AddItem(QStringLiteral("请点击【继续】按钮继续游戏！"));
     });
-    f.Table.ButtonLocked[2] = false;
-    OfferContinueButton(f);
     // The button agrees with the line above: it reads 继续 from the first finished hand on.
     const int continueLook = f.ButtonRow.ButtonHover[2] ? 7 : 6;
     ShowResourcePicture(f.AnNiu(2), PictureIdOf(f.Pictures.ButtonRowPics[continueLook]));
-    f.Table.InGame = false;
-    f.Table.TableCleared = false;
+    OfferContinueButton(f);
     f.Sysmsg.With(1, [](platform::ListBoxControl& l) {
         l.Clear();
         l.AddItem(QStringLiteral("游戏将在15秒内开始"));
     });
-    if (!f.Table.SpectatorMode) {
-        f.Pump.ContinueCountdown.Arm();
-        f.Table.Countdown = std::int16_t(ContinueSeconds);
+    if (view.ContinueCountdown) {
         f.Number->SetCaption(QString::number(ContinueSeconds));
         f.Number->SetForeColorValue(CountdownGreen);
         f.Time_Img->show();
@@ -290,16 +316,10 @@ void PrepareNextHand(TableForm& f)
 }
 
 // The won tune when the user's own seat won the hand, the lost one otherwise.
-void PlayResultSound(ResultsParts& results, AudioParts& audio, TableForm& f)
+void PlayResultSound(AudioParts& audio, bool ownWin)
 {
     if (!audio.Sound.EffectsOn)
         return;
-    bool ownWin = false;
-    for (const wire::Packet& packet : results.State.ResultPackets) {
-        const wire::HandResult k = *wire::DecodeHandResult(packet);
-        if (PositionOf(f.Table, k.seatFlag & 15) == 0 && k.outcome == Win)
-            ownWin = true;
-    }
     const char* file = ownWin ? SoundFiles::HandWon : SoundFiles::HandLost;
     audio.Sound.PlaySound(SoundPlayer::SoundPath(platform::DataDirectory(), QLatin1String(file)),
                           false);
@@ -311,16 +331,20 @@ void PlayResultSound(ResultsParts& results, AudioParts& audio, TableForm& f)
 wire::HandlerStatus OnHandResult(ResultsParts& results, AudioParts& audio, TableForm& f,
                                  const wire::Packet& p)
 {
+    HandResultView view;
+    const wire::HandlerStatus status = DecideHandResult(results.State, f.Table, f.Pump, p, view);
+    if (status == wire::HandlerStatus::Handled)
+        ShowHandResult(results, audio, f, view);
+    return status;
+}
+
+wire::HandlerStatus DecideHandResult(ResultsState& r, TableState& t, PumpState& pump,
+                                     const wire::Packet& p, HandResultView& view)
+{
     if (!wire::DecodeHandResult(p))
         return wire::HandlerStatus::Ignored;
-    // The countdown and the record board's lists go before the result is drawn.
-    f.Time_Img->hide();
-    f.Number->hide();
-    f.Pump.PlayCountdown.Clear();
-    for (int i = 0; i < 8; ++i)
-        results.Score->State.With(i, [](platform::ListBoxControl& l) { l.Clear(); });
+    pump.PlayCountdown.Clear();
     // Only the packets are kept: each is read again once the fourth is in.
-    ResultsState& r = results.State;
     if (r.ResultCount < 0 || r.ResultCount >= ResultsPerHand)
         r.ResultCount = 0;
     r.ResultPackets[std::size_t(r.ResultCount)] = p;
@@ -328,20 +352,50 @@ wire::HandlerStatus OnHandResult(ResultsParts& results, AudioParts& audio, Table
     if (r.ResultCount < ResultsPerHand)
         return wire::HandlerStatus::Handled;
 
-    HideTableMarks(f);
-    ReadRoomStake(results, *wire::DecodeHandResult(p));
-    HidePlayedCards(f);
+    view.Complete = true;
+    ReadRoomStake(r, view, *wire::DecodeHandResult(p));
     for (const wire::Packet& k : r.ResultPackets)
-        ShowOneResult(results, f, *wire::DecodeHandResult(k));
-    CountHand(results, f);
+        DecideOneResult(r, t, view, *wire::DecodeHandResult(k));
+    ++t.HandsPlayed;
+    view.HandNumber = QString::number(t.HandsPlayed).leftJustified(12, QLatin1Char(' '));
     r.ResultCount = 0;
-
-    if (!f.Table.HiddenMode)
-        ShowRecordBoard(results, f);
-    PrepareNextHand(f);
-    PlayResultSound(results, audio, f);
-    SaveHandRecord(results, f.Table.HandsPlayed);
+    view.RecordBoard = !t.HiddenMode;
+    PrepareNextHand(t, pump, view);
+    for (const wire::Packet& packet : r.ResultPackets) {
+        const wire::HandResult k = *wire::DecodeHandResult(packet);
+        if (PositionOf(t, k.seatFlag & 15) == 0 && k.outcome == Win)
+            view.OwnWin = true;
+    }
     return wire::HandlerStatus::Handled;
+}
+
+void ShowHandResult(ResultsParts& results, AudioParts& audio, TableForm& f,
+                    const HandResultView& view)
+{
+    // The countdown and the record board's lists go before the result is drawn.
+    f.Time_Img->hide();
+    f.Number->hide();
+    for (int i = 0; i < 8; ++i)
+        results.Score->State.With(i, [](platform::ListBoxControl& l) { l.Clear(); });
+    if (!view.Complete)
+        return;
+
+    HideTableMarks(f);
+    HidePlayedCards(f);
+    for (int i = 0; i < 8; ++i)
+        results.Score->State.With(i, [&](platform::ListBoxControl& l) {
+            for (const QString& line : view.Lines[std::size_t(i)])
+                l.AddItem(line);
+        });
+    for (const SeatResultView& shown : view.Seats)
+        ShowOneResult(results, f, shown);
+    results.Hero->Num->AddItem(view.HandNumber);
+
+    if (view.RecordBoard)
+        ShowRecordBoard(results, f);
+    ShowNextHandWait(f, view);
+    PlayResultSound(audio, view.OwnWin);
+    SaveHandRecord(results, f.Table.HandsPlayed);
 }
 
 void ClearHandResults(ResultsParts& results)

@@ -1,20 +1,62 @@
 // The end of a hand: scores, coins, levels, revealed hands and the continue countdown.
 #pragma once
 
+#include "rules/rules.h"
 #include "wire/HandlerStatus.h"
 
+#include <QStringList>
+#include <array>
+#include <cstdint>
+#include <vector>
+
 struct AudioParts;
+struct PumpState;
 struct ResultsParts;
+struct ResultsState;
+struct TableState;
 class TableForm;
+
+// What one seat's result shows besides the record board's lines.
+struct SeatResultView {
+    int Position = 0;
+    // The cards another seat still held, face up at its place (sorted, with their images).
+    int RevealCount = 0;
+    std::array<rules::CardWord, 33> Revealed{};
+    std::array<std::int16_t, 33> Pictures{};
+    int AnchorX = 0;
+    int AnchorY = 0;
+    std::uint8_t FaultySign = 0; // a final score's sign byte other than 1 or 2 (0: none)
+    bool SignFault = false;
+    QString Grade;        // the hero board's line
+    QString SessionTotal; // the hero board's running total
+    int Level = 0;        // 1..40 a new level name; 0 none
+    QString Cash;
+};
+// What a hand result shows: with the fourth packet, the whole page.
+struct HandResultView {
+    bool Complete = false;
+    std::array<QStringList, 8> Lines; // the record board's lists 0..7
+    std::vector<SeatResultView> Seats;
+    QString HandNumber; // the hero board's hand column
+    bool RecordBoard = false;
+    bool ContinueCountdown = false;
+    bool OwnWin = false;
+};
 namespace wire
 {
 struct Packet;
 }
 
-// Called by the dispatcher for command 9 after it cleared the countdown and the record lists.
-// Keeps the first three packets; the fourth shows all four results at once.
+// HandResult (9): keeps the first three packets; the fourth shows all four results at once.
 wire::HandlerStatus OnHandResult(ResultsParts& results, AudioParts& audio, TableForm& f,
                                  const wire::Packet& p);
+
+// OnHandResult in its two steps: the records (the result kept or, with the fourth, the whole hand
+// scored), then the controls, the sound and the hand record file.
+wire::HandlerStatus DecideHandResult(ResultsState& results, TableState& t, PumpState& pump,
+                                     const wire::Packet& p, HandResultView& view);
+void ShowHandResult(ResultsParts& results, AudioParts& audio, TableForm& f,
+                    const HandResultView& view);
 
 // Forgets result packets of an unfinished hand (the hand clear).
 void ClearHandResults(ResultsParts& results);

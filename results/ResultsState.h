@@ -16,4 +16,6 @@ struct ResultsState {
     bool ScoreLoaded = false;              // the side windows' load step has run
     bool HeroLoaded = false;
     bool InformationLoaded = false;
+
+    bool operator==(const ResultsState&) const = default;
 };

@@ -20,6 +20,8 @@ struct PumpSchedule {
         Ticks = 0;
     }
     bool Due() const { return Flag && Ticks >= Threshold; }
+
+    bool operator==(const PumpSchedule&) const = default;
 };
 
 struct PumpState {
@@ -51,4 +53,6 @@ struct PumpState {
         for (PumpSchedule* s : All())
             s->Clear();
     }
+
+    bool operator==(const PumpState&) const = default;
 };

@@ -381,10 +381,8 @@ void PlacePlayedCards(TableForm& f, int position, int first, int n)
     TableForm::ImageArray* images = f.cardImage(position);
     if (position < 1 || images == nullptr || n < 1)
         return;
-    static const double anchorByCount[3][3] = {{165, 155, 100}, {380, 320, 275}, {625, 525, 325}};
-    const int band = n <= 5 ? 0 : n <= 9 ? 1 : 2;
     SeatRecord& seat = f.Table.Seats[std::size_t(position)];
-    seat.PlayAnchorX = std::int16_t(Px(anchorByCount[position - 1][band] * f.LayoutScaleX));
+    seat.PlayAnchorX = std::int16_t(PlayedCardsAnchorX(position, n, f.LayoutScaleX));
 
     const double left = seat.PlayAnchorX + PlayCentring(f, n);
     const double top = seat.PlayAnchorY + (position == 2 && !LargeScale(f) ? 20 : 0);
@@ -395,6 +393,13 @@ void PlacePlayedCards(TableForm& f, int position, int first, int n)
         PlaceTableCard(f, card, left + (i - first) * CardStep * TableCardWidth * f.LayoutScaleX,
                        top);
     }
+}
+
+int PlayedCardsAnchorX(int position, int n, double x)
+{
+    static const double anchorByCount[3][3] = {{165, 155, 100}, {380, 320, 275}, {625, 525, 325}};
+    const int band = n <= 5 ? 0 : n <= 9 ? 1 : 2;
+    return Px(anchorByCount[std::clamp(position, 1, 3) - 1][band] * x);
 }
 
 void PlaceFan(TableForm& f, int position, int count)

@@ -22,6 +22,8 @@ void PlaceOwnPlayedCards(TableForm& f, const int* elements, int n);
 // Position 1..3 played n cards shown by cardImage1..3 elements first .. first+n-1: sets the
 // position's PlayAnchorX by n and lays the cards out. Faces are the caller's.
 void PlacePlayedCards(TableForm& f, int position, int first, int n);
+// The PlayAnchorX PlacePlayedCards gives position 1..3 for n cards at layout scale x.
+int PlayedCardsAnchorX(int position, int n, double x);
 // The fan of backs of position 1..3 for count cards (hidden at 0).
 void PlaceFan(TableForm& f, int position, int count);
 // The play, hint and pass buttons in one row from the design's x 400, 1.3 button widths apart:

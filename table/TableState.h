@@ -32,6 +32,12 @@ struct SeatRecord {
     std::int16_t NextImage = 0;   // next card image element for this seat's played cards
     QString HandText;             // per-hand text kept by the turn and play handlers
     std::array<std::int32_t, 2> HandCounters{}; // per-hand counters kept by the same
+    // What the seat's panel shows, kept here so that a handler decides without the controls: a
+    // name (a player info announced the seat) and the ready mark.
+    bool NameShown = false;
+    bool ReadyShown = false;
+
+    bool operator==(const SeatRecord&) const = default;
 };
 
 struct PlayerProfile {
@@ -54,6 +60,8 @@ struct PlayerProfile {
     QString VoiceSet;
     std::uint8_t VoiceKind = 0;
     double ExtraValue = 0;
+
+    bool operator==(const PlayerProfile&) const = default;
 };
 
 struct TableState {
@@ -106,12 +114,18 @@ struct TableState {
     int SpeakingPosition = -1; // the position whose speech bubble shows
     // Set by the hide key (F1 on Pic1 / Pic2); restoring the window leaves hidden mode.
     std::array<bool, 2> HideKeyFlags{};
+
+    bool operator==(const TableState&) const = default;
 };
 
 // Screen position 0..3 of a seat flag: (seat of flag + 4 - own seat) mod 4.
 int PositionOf(const TableState& state, int flag);
 // The same for a given own seat flag.
 int PositionOfFlag(int ownFlag, int flag);
-// Empties the seat record's account and the profile fields a departure clears (the title, voice
-// fields and ExtraValue stay). The controls of the position are cleared by ClearSeat (protocol).
+// Empties the seat record's account, its panel marks and the profile fields a departure clears
+// (the title, voice fields and ExtraValue stay). The controls of the position are cleared by
+// ClearSeat (protocol).
 void ClearSeatRecord(TableState& state, int position);
+// The records of an empty table between hands at layout scale (x, y): play anchors, hand base
+// line and left edge, no cards held, laid or listed. The controls are ClearTableControls'.
+void ClearTableRecords(TableState& state, double x, double y);

@@ -338,6 +338,7 @@ TEST_F(Pump, HallRequestUnderAMessageBoxWaitsForTheTickToEnd)
 
     // A player-info packet naming an account already at the table opens a message box.
     f.Window.Nid(1)->SetCaption(QStringLiteral("bob"));
+    f.Window.Table.Seats[1].NameShown = true;
     f.Window.Table.Seats[1].Account = QStringLiteral("bob");
     wire::Packet info;
     info.SetCommandCode(20);

@@ -1,0 +1,7 @@
+// The table's controls between hands: no cards, fans, bubbles, turn buttons, clock or finishing
+// marks; the points back to 0. Its records are ClearTableRecords' (table/TableState.h).
+#pragma once
+
+class TableForm;
+
+void ClearTableControls(TableForm& f);
