@@ -1,5 +1,6 @@
 #include "app/Pump.h"
 
+#include "app/Attention.h"
 #include "app/EventWiring.h"
 #include "app/MainForm.h"
 #include "lobby/LobbyLink.h"
@@ -131,7 +132,9 @@ bool ReceiveStep(MainForm& f)
         }
     }
     if (f.Window.Transport.TakeReceived(f.Window.Transport.ReceivePacket)) {
+        const AttentionMark before = MarkAttention(f);
         DispatchPacket(f.Parts(), f.Window.Transport.ReceivePacket);
+        CallUserIfDue(f, before);
         if (t.InGame)
             t.SilenceTicks = 0;
         // Room again: bytes that waited in the socket come in.
@@ -189,6 +192,7 @@ void ChatBlinkStep(MainForm& f)
     } else {
         ShowButtonRowPicture(f.Window, 1, count % 2 == 1 ? 2 : 3);
         --count;
+        s.Ticks = 0; // the next change a threshold later, not at the next tick
     }
 }
 

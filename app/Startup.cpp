@@ -127,21 +127,26 @@ void PlaceScorePanel(TableForm& f)
 {
     const double x = f.LayoutScaleX;
     const double y = f.LayoutScaleY;
-    const int sideTop = Scaled(x < 1.0 ? 98 : 93, y);
-    const struct {
-        double left;
-        int top;
-        // The top seat's line sits left of its avatar, clear of the bubble beside it and the fan.
-    } places[4] = {{38, Scaled(615, y) - 20}, {0, sideTop}, {200, sideTop}, {688, sideTop}};
+    // The own line left of the hand; each other seat's inside its own place in the top bar,
+    // between its avatar and its name, the value under the caption, so whose it is is plain.
+    const double otherLeft[] = {84, 427, 770}; // avatar's right edge + 7
     for (int p = 0; p < 4; ++p) {
         platform::LabelControl* caption = f.ImgDefen(p);
         platform::LabelControl* value = f.LblDefen(p);
         caption->SetCaption(QStringLiteral("当前得分"));
-        caption->setGeometry(Scaled(places[p].left, x), places[p].top, Scaled(65, x),
-                             caption->height());
         value->SetCaption(QStringLiteral("0"));
-        value->setGeometry(caption->x() + caption->width() + 2, caption->y(), Scaled(97, x),
-                           value->height());
+        if (p == 0) {
+            caption->setGeometry(Scaled(38, x), Scaled(615, y) - 20, Scaled(65, x),
+                                 caption->height());
+            value->setGeometry(caption->x() + caption->width() + 2, caption->y(), Scaled(97, x),
+                               value->height());
+        } else {
+            caption->setGeometry(Scaled(otherLeft[p - 1], x), Scaled(22, y), Scaled(65, x),
+                                 caption->height());
+            value->setGeometry(caption->x(), Scaled(44, y), Scaled(70, x), value->height());
+        }
+        caption->raise(); // over the top bar
+        value->raise();
         caption->hide();
         value->hide();
     }

@@ -1,6 +1,7 @@
 #include "TolvaneVersion.h"
 #include "app/MainForm.h"
 #include "platform/CaretBlink.h"
+#include "platform/QtTranslations.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -24,6 +25,7 @@ int main(int argc, char** argv)
     // No shared OpenGL contexts asked for here: that would load the GL driver at every start.
     // The web engine module sets them up itself when a page is first shown.
     QApplication app(argc, argv);
+    platform::LoadQtChineseTranslation();
     const platform::CaretBlink caret;
     MainForm form;
     form.CommandLine = parts.join(QLatin1Char(' '));

@@ -94,7 +94,8 @@ void ToggleSettingsWindow(AudioParts& audio, TableForm& f)
         return;
     }
     LoadSettingsWindow(audio, f);
-    // Near the table's bottom-right corner, above the button row.
+    // Near the table's bottom-right corner, above the button row: on the screen, offset by where
+    // the table is, so it stays on the table once the table is dragged.
     const QPoint corner = f.geometry().topLeft();
     w->move(corner.x() + qRound(f.width() - 1.1 * w->width()),
             corner.y() + qRound(f.height() - 1.35 * w->height()));

@@ -46,7 +46,7 @@ void LoadTalkWindow(ChatParts& chat, TableForm& f)
         return;
     chat.Talk->setProperty("loaded", true);
     chat.Talk->move(int(std::lround(0.3 * f.width())), int(std::lround(0.66 * f.height())));
-    platform::SetOpacity(chat.Talk, 200);
+    platform::SetOpacityOnNt5(chat.Talk, 200);
 }
 
 } // namespace

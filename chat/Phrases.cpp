@@ -38,7 +38,7 @@ void LoadPhraseWindow(ChatParts& chat)
         return;
     chat.State.PhrasesLoaded = true;
     PhraseWindow& w = *chat.huifu;
-    platform::SetOpacity(&w, 200);
+    platform::SetOpacityOnNt5(&w, 200);
     for (const QString& phrase : ReadChatPhrases(platform::DataPath(QStringLiteral("\\chat.txt"))))
         w.List1->AddItem(phrase);
     for (const VoicePhrase& phrase : VoicePhrases) {
@@ -87,6 +87,8 @@ void TogglePhraseWindow(ChatParts& chat, TableForm& f, int which)
 void SendPhrase(ChatParts& chat, AudioParts& audio, TableForm& f, const QString& text,
                 int voiceNumber)
 {
+    // A blank line of chat.txt sends nothing and leaves what the user was typing (and a whisper
+    // prefix) in the box: an empty line would reach every player as the nickname alone.
     if (f.Table.SpectatorMode || text.isEmpty())
         return;
     wire::Chat message = NewChatMessage(f);

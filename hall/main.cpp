@@ -1,6 +1,7 @@
 #include "TolvaneVersion.h"
 #include "hall/HallCommandLine.h"
 #include "hall/HallWindow.h"
+#include "platform/QtTranslations.h"
 
 #include <QApplication>
 #include <QFile>
@@ -41,6 +42,7 @@ int main(int argc, char** argv)
         return 2;
     }
     QApplication app(argc, argv);
+    platform::LoadQtChineseTranslation();
     QApplication::setApplicationName(QStringLiteral("vexo-hall"));
     // The menu entry that starts the hall, so that a Wayland desktop shows its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tolvane.Tolvane"));

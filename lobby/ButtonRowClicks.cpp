@@ -64,6 +64,7 @@ void ContinueClick(ResultsParts& results, ChatParts& chat, TableForm& f)
     ShowButtonRowPicture(f, 2, 6);
     button->show();
     button->raise();
+    // The button still under the mouse shows its lit look again at the next move.
     f.ButtonRow.ButtonHover[2] = false;
 
     f.Pump.ContinueCountdown.Clear();

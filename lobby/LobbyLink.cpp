@@ -52,6 +52,7 @@ void ConnectAgain(LobbyParts& lobby, TableForm& f)
     f.Transport.SetPacketMode(true);
     ConnectToServer(lobby, f);
     f.Table.ButtonLocked[2] = false;
+    OfferContinueButton(f);
     ShowButtonRowPicture(f, 2, 4);
     f.Time_Img->hide();
     f.Number->hide();

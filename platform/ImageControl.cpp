@@ -39,10 +39,28 @@ void ImageControl::paintEvent(QPaintEvent*)
     if (picture_.isNull())
         return;
     QPainter painter(this);
+    // A control that cannot be clicked now says so by its look.
+    if (!isEnabled())
+        painter.setOpacity(0.45);
     if (stretch_)
         painter.drawPixmap(rect(), picture_);
     else
         painter.drawPixmap(0, 0, picture_);
+    // The keyboard's cursor: a frame that shows on the strip of a card the next one leaves free.
+    if (hasFocus()) {
+        painter.setPen(QPen(QColor(255, 200, 0), 3));
+        painter.drawRect(rect().adjusted(1, 1, -2, -2));
+    }
+}
+
+void ImageControl::focusInEvent(QFocusEvent*)
+{
+    update();
+}
+
+void ImageControl::focusOutEvent(QFocusEvent*)
+{
+    update();
 }
 
 void ImageControl::mousePressEvent(QMouseEvent* event)

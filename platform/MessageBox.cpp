@@ -19,6 +19,8 @@ int ShowMessageBox(QWidget* parent, const QString& text, const QString& caption,
     QMessageBox box(parent);
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
+    // What a box says can be selected and copied (an address, an error to report).
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     box.setWindowTitle(caption);
     QMessageBox::StandardButtons standard;
     switch (buttons) {

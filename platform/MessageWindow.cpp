@@ -1,5 +1,6 @@
 #include "platform/MessageWindow.h"
 
+#include "platform/VirtualKeys.h"
 #include "platform/WindowMessages.h"
 
 #include <QDir>
@@ -211,6 +212,10 @@ void MessageWindow::dispatch(quint32 msg, quint32 wParam, quint32 lParam)
         return;
     if (msg == WM_SYSCOMMAND) {
         defaultProc(msg, wParam, lParam);
+        return;
+    }
+    if (msg == WM_KEYDOWN) {
+        platform::PressVirtualKey(mainWindow_, wParam);
         return;
     }
     // A copy: the procedure may replace itself while it runs.

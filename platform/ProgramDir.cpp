@@ -77,19 +77,30 @@ QString ProgramPath(const QString& relative)
     return Resolve(ProgramDirectory(), relative);
 }
 
-QString DataDirectory()
+QString ShippedDataDirectory()
 {
-    const QString home = Home();
-    if (!home.isEmpty())
-        return home;
     const QString programs = QCoreApplication::applicationDirPath();
     const QString installed = InstalledDataDirectory(programs);
     return installed.isEmpty() ? programs : installed;
 }
 
+QString DataDirectory()
+{
+    const QString home = Home();
+    return home.isEmpty() ? ShippedDataDirectory() : home;
+}
+
 QString DataPath(const QString& relative)
 {
-    return Resolve(DataDirectory(), relative);
+    // A user's own copy under TOLVANE_HOME comes first; otherwise the program's, wherever it
+    // was installed (a home of the user's files alone still finds the phrases).
+    const QString home = Home();
+    if (!home.isEmpty()) {
+        const QString own = Resolve(home, relative);
+        if (QFileInfo::exists(own))
+            return own;
+    }
+    return Resolve(ShippedDataDirectory(), relative);
 }
 
 QString ModuleDirectory()

@@ -14,9 +14,13 @@ QString ProgramDirectory();
 // Resolves a name like "\info.lz" against ProgramDirectory().
 QString ProgramPath(const QString& relative);
 
-// The folder of the files the program ships: "chat.txt", and the shared sounds in "..\common".
+// The folder of the files the program ships: "chat.txt", and the shared sounds in "..\common"
+// (TOLVANE_HOME when set).
 QString DataDirectory();
-// Resolves a name like "\chat.txt" against DataDirectory().
+// Where the program ships its files: the installation's data folder, else beside the program.
+QString ShippedDataDirectory();
+// Resolves a name like "\chat.txt": the copy under TOLVANE_HOME when there is one, else the
+// one the program ships.
 QString DataPath(const QString& relative);
 
 // The folder of the optional modules (web engine, sound output); TOLVANE_HOME does not move it.

@@ -14,8 +14,9 @@
 // Nothing is answered: PostMessageA and SendMessageA both just deliver one message.
 //
 // WM_SYSCOMMAND with wParam SC_RESTORE or SC_MINIMIZE restores or minimises the receiving
-// program's main window; every other message goes to that window's message procedure
-// (see MessageWindow).
+// program's main window; WM_KEYDOWN with a virtual-key code in wParam presses and releases
+// that key in it (platform/VirtualKeys.h), as a person at the keyboard would; every other message
+// goes to that window's message procedure (see MessageWindow).
 //
 // Only the user who owns a socket may use it: listeners create it mode 0700, senders ignore
 // a socket file owned by someone else, and listeners drop peers of another user.
@@ -26,6 +27,7 @@
 #include <QString>
 #include <QtGlobal>
 
+inline constexpr quint32 WM_KEYDOWN = 0x0100;
 inline constexpr quint32 WM_SYSCOMMAND = 0x0112;
 inline constexpr quint32 SC_MINIMIZE = 0xF020;
 inline constexpr quint32 SC_RESTORE = 0xF120;

@@ -1,5 +1,6 @@
 #include "platform/WindowOps.h"
 
+#include <QSysInfo>
 #include <QWidget>
 
 namespace platform
@@ -69,6 +70,13 @@ void CenterOver(QWidget* window, const QWidget* owner)
     const QRect o = owner->frameGeometry();
     const QRect w = window->frameGeometry();
     window->move(o.left() + (o.width() - w.width()) / 2, o.top() + (o.height() - w.height()) / 2);
+}
+
+void SetOpacityOnNt5(QWidget* window, int alpha)
+{
+    if (QSysInfo::kernelType() == QLatin1String("winnt") &&
+        QSysInfo::kernelVersion().startsWith(QLatin1String("5.")))
+        SetOpacity(window, alpha);
 }
 
 } // namespace platform

@@ -19,6 +19,9 @@ void SetTopmost(QWidget* window, bool topmost);
 bool IsTopmost(const QWidget* window);
 // alpha 0..255; 255 is opaque.
 void SetOpacity(QWidget* window, int alpha);
+// SetOpacity on NT 5 (Windows 2000, XP) only, where the side windows were see-through;
+// elsewhere they stay opaque.
+void SetOpacityOnNt5(QWidget* window, int alpha);
 // Places window centred over owner (by frame geometry).
 void CenterOver(QWidget* window, const QWidget* owner);
 

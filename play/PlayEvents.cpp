@@ -1,6 +1,7 @@
 #include "play/PlayEvents.h"
 
 #include "audio/AudioParts.h"
+#include "play/HandKeys.h"
 #include "play/HandSelection.h"
 #include "play/IllegalPlayWindow.h"
 #include "play/PlayActions.h"
@@ -27,6 +28,7 @@ TableKeyFilter* ConnectPlayEvents(PlayParts& play, AudioParts& audio, TableForm&
     play.ChuPai = new IllegalPlayWindow(f.Pic1);
     auto* keys = new TableKeyFilter(play, f);
     f.installEventFilter(keys);
+    new HandKeys(play, audio, f);
 
     f.cardImage0.ForEach([pl, a, form](platform::ImageControl& c) {
         const int index = c.Index();

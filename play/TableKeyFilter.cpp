@@ -2,7 +2,9 @@
 
 #include "table/TableForm.h"
 
+#include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 
 TableKeyFilter::TableKeyFilter(PlayParts& play, TableForm& form)
     : QObject(&form), play_(play), form_(form)
@@ -13,7 +15,9 @@ bool TableKeyFilter::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_F1 || key == Qt::Key_Escape) {
+        // Esc belongs to the table, not to a text box being typed in.
+        if (key == Qt::Key_F1 ||
+            (key == Qt::Key_Escape && !qobject_cast<QLineEdit*>(QApplication::focusWidget()))) {
             const TableKeyIntent intent =
                 OnTableKeyDown(play_, form_, key == Qt::Key_F1 ? KeyF1 : KeyEscape, 0);
             if (intent != TableKeyIntent::None)

@@ -7,6 +7,7 @@
 #include "lobby/LobbyLink.h"
 #include "platform/WindowOps.h"
 #include "play/PlaySound.h"
+#include "table/ButtonRow.h"
 #include "table/PictureDisplay.h"
 #include "table/TableClearView.h"
 #include "table/TableForm.h"
@@ -150,6 +151,7 @@ wire::HandlerStatus DecideHandStart(TableState& t, PumpState& pump, double scale
 
 void ShowDeal(AudioParts& audio, TableForm& f, const DealView& view)
 {
+    EndContinueCall(f);
     const TableState& t = f.Table;
     ClearTableControls(f);
     f.TimerKeepAlive->stop();

@@ -12,6 +12,7 @@
 #include "results/ResultsParts.h"
 #include "results/ScoreWindow.h"
 #include "rules/rules.h"
+#include "table/ButtonRow.h"
 #include "table/PictureDisplay.h"
 #include "table/TableForm.h"
 #include "wire/ServerMessages.h"
@@ -166,7 +167,7 @@ void AddOutcomeLines(HandResultView& view, int p, const wire::HandResult& k)
         AddLine(view, p, QStringLiteral("-----------"));
     } else if (outcome == Loss) {
         AddLine(view, p,
-                (t != 0 ? QStringLiteral("总分：- ") : QStringLiteral("总分： ")) + CountText(t) +
+                (t != 0 ? QStringLiteral("总分：-") : QStringLiteral("总分：")) + CountText(t) +
                     QStringLiteral("金币"));
         AddLine(view, p, QStringLiteral("-----------"));
     }
@@ -191,12 +192,12 @@ void AddFinalAmount(ResultsState& results, HandResultView& view, SeatResultView&
         AddLine(view, p, QString());
         AddLine(view, p, QString());
         if (amount != 0) {
-            AddLine(view, p, QStringLiteral("总分：- ") + text + QStringLiteral("金币"));
-            AddLine(view, p + 4, QStringLiteral("最终分：- ") + text + QStringLiteral("金币"));
+            AddLine(view, p, QStringLiteral("总分：-") + text + QStringLiteral("金币"));
+            AddLine(view, p + 4, QStringLiteral("最终分：-") + text + QStringLiteral("金币"));
             shown.Grade = QStringLiteral("-") + text;
         } else {
-            AddLine(view, p, QStringLiteral("总分： ") + text + QStringLiteral("金币"));
-            AddLine(view, p + 4, QStringLiteral("最终分： ") + text + QStringLiteral("金币"));
+            AddLine(view, p, QStringLiteral("总分：") + text + QStringLiteral("金币"));
+            AddLine(view, p + 4, QStringLiteral("最终分：") + text + QStringLiteral("金币"));
             shown.Grade = text;
         }
         total -= amount;
@@ -299,6 +300,7 @@ void ShowNextHandWait(TableForm& f, const HandResultView& view)
     // The button agrees with the line above: it reads 继续 from the first finished hand on.
     const int continueLook = f.ButtonRow.ButtonHover[2] ? 7 : 6;
     ShowResourcePicture(f.AnNiu(2), PictureIdOf(f.Pictures.ButtonRowPics[continueLook]));
+    OfferContinueButton(f);
     f.Sysmsg.With(1, [](platform::ListBoxControl& l) {
         l.Clear();
         l.AddItem(QStringLiteral("游戏将在15秒内开始"));

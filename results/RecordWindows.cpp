@@ -10,18 +10,16 @@
 #include "table/PictureDisplay.h"
 #include "table/TableForm.h"
 
-#include <QSysInfo>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace
 {
 
-// The side windows were made see-through only on NT 5 (2000, XP); elsewhere they stay opaque.
 void MakeTranslucentOnNt5(QWidget* window)
 {
-    if (QSysInfo::kernelType() == QLatin1String("winnt") &&
-        QSysInfo::kernelVersion().startsWith(QLatin1String("5.")))
-        platform::SetOpacity(window, 200);
+    platform::SetOpacityOnNt5(window, 200);
 }
 
 void CentreOverTable(TableForm& f, QWidget* window)
@@ -49,9 +47,22 @@ void LoadHeroBoard(ResultsParts& results, TableForm& f)
     CentreOverTable(f, results.Hero);
     ShowResourcePicture(results.Hero->Image1(1), 174);
     platform::SetWindowState(results.Hero, platform::WindowState::Normal);
+    // The last hands in view, the hand numbers with them: an amount must sit beside its hand,
+    // so every list takes the top line the least scrollable of them can reach.
+    platform::ListBoxControl* num = results.Hero->Num;
+    std::vector<platform::ListBoxControl*> lists{num};
     for (platform::ListBoxControl* g : results.Hero->Grade)
         if (g->ListCount() > 0)
-            g->SetTopIndex(g->ListCount() - 1);
+            lists.push_back(g);
+    if (num->ListCount() == 0)
+        lists.erase(lists.begin());
+    int top = -1;
+    for (platform::ListBoxControl* l : lists) {
+        l->SetTopIndex(l->ListCount() - 1);
+        top = top < 0 ? l->TopIndex() : std::min(top, l->TopIndex());
+    }
+    for (platform::ListBoxControl* l : lists)
+        l->SetTopIndex(top);
 }
 
 void LoadInformation(ResultsParts& results)

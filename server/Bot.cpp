@@ -60,7 +60,7 @@ std::vector<int> IdsOf(const std::vector<rules::CardWord>& words)
 } // namespace
 
 PlayerProfile Bot::MakeProfile(QRandomGenerator& random, const QSet<QByteArray>& takenAccounts,
-                               std::int64_t minimumCoins)
+                               std::int64_t minimumCoins, const QSet<QString>& takenNicknames)
 {
     PlayerProfile p;
     p.bot = true;
@@ -71,7 +71,13 @@ PlayerProfile Bot::MakeProfile(QRandomGenerator& random, const QSet<QByteArray>&
     }
     p.sex = random.bounded(2);
     const QStringList& names = p.sex == 1 ? MaleNames() : FemaleNames();
-    p.nickname = names[random.bounded(static_cast<int>(names.size()))];
+    // Two players of one name at a table cannot be told apart.
+    QStringList free;
+    for (const QString& name : names)
+        if (!takenNicknames.contains(name))
+            free << name;
+    const QStringList& pool = free.isEmpty() ? names : free;
+    p.nickname = pool[random.bounded(static_cast<int>(pool.size()))];
     p.avatar = QByteArray(p.sex == 1 ? "m" : "w") + QByteArray::number(1 + random.bounded(10));
     p.region = Regions()[random.bounded(static_cast<int>(Regions().size()))];
     p.scorePoints = random.bounded(4000);

@@ -16,11 +16,13 @@ public:
         std::vector<int> cardIds; // the play, when not a pass
     };
 
-    // A fresh bot: Chinese nickname, avatar of its sex, coins, level and title. The account is
-    // "robot" and a number not in takenAccounts.
+    // A fresh bot: Chinese nickname (none of takenNicknames while its sex has one left), avatar
+    // of its sex, coins, level and title. The account is "robot" and a number not in
+    // takenAccounts.
     static PlayerProfile MakeProfile(QRandomGenerator& random,
                                      const QSet<QByteArray>& takenAccounts,
-                                     std::int64_t minimumCoins);
+                                     std::int64_t minimumCoins,
+                                     const QSet<QString>& takenNicknames = {});
 
     // Leading: the whole hand when it is one combination, else the lowest group. Following: the
     // cheapest non-bomb that beats the last play; a bomb only for a trick worth 10 points or more

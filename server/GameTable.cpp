@@ -243,12 +243,16 @@ int GameTable::seatHuman(ClientConnection* connection, const PlayerProfile& prof
 void GameTable::seatBot(int seat)
 {
     QSet<QByteArray> taken = accounts();
+    QSet<QString> names;
+    for (const Seat& other : seats_)
+        if (other.occupied)
+            names.insert(other.profile.nickname);
     Seat& s = seats_[seat];
     s = Seat{};
     s.occupied = true;
     s.bot = true;
     s.ready = true;
-    s.profile = Bot::MakeProfile(random_, taken, minimumCoins());
+    s.profile = Bot::MakeProfile(random_, taken, minimumCoins(), names);
     log(QStringLiteral("bot %1 takes seat %2")
             .arg(QString::fromLatin1(s.profile.account))
             .arg(seat));

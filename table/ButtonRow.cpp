@@ -1,10 +1,13 @@
 #include "table/ButtonRow.h"
 
+#include "platform/MessageBox.h"
 #include "table/PictureDisplay.h"
 #include "table/TableForm.h"
 #include "table/WebView.h"
 
+#include <QClipboard>
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QUrl>
 
 namespace
@@ -135,15 +138,39 @@ void OpenRulesPage(TableForm& f)
     const QString address = RulesPageUrl();
     if (!address.isEmpty() && QDesktopServices::openUrl(QUrl(address)))
         return;
-    // No browser here (or no usable site): the user still learns where the rules are.
-    const QString lines[] = {
-        address.isEmpty() ? QStringLiteral("无法打开规则页面：网站地址无效")
-                          : QStringLiteral("无法打开规则页面，请用浏览器访问："),
-        address,
-    };
+    // No browser here (or no usable site): the user still learns where the rules are, the
+    // address whole, selectable in the box and already on the clipboard.
+    if (address.isEmpty()) {
+        platform::ShowMessageBox(&f, QStringLiteral("无法打开规则页面：网站地址无效"),
+                                 QStringLiteral("规则"));
+        return;
+    }
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        clipboard->setText(address);
+    platform::ShowMessageBox(
+        &f, QStringLiteral("无法打开规则页面，请用浏览器访问（地址已复制）：\n") + address,
+        QStringLiteral("规则"));
+}
+
+namespace
+{
+
+const QString ContinueLines[] = {QStringLiteral("请点击【继续】按钮继续游戏！"),
+                                 QStringLiteral("游戏将在15秒内开始")};
+
+} // namespace
+
+void EndContinueCall(TableForm& f)
+{
     for (int i = 0; i < 2; ++i)
-        f.Sysmsg.With(i, [&](platform::ListBoxControl& l) {
-            l.Clear();
-            l.AddItem(lines[i]);
+        f.Sysmsg.With(i, [i](platform::ListBoxControl& l) {
+            if (l.ListCount() == 1 && l.List(0) == ContinueLines[i])
+                l.Clear();
         });
+    f.AnNiu.With(2, [](platform::ImageControl& c) { c.setEnabled(false); });
+}
+
+void OfferContinueButton(TableForm& f)
+{
+    f.AnNiu.With(2, [](platform::ImageControl& c) { c.setEnabled(true); });
 }

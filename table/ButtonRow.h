@@ -32,6 +32,12 @@ QString OperatorSiteHost();
 // The rules page: the operator's site ($TOLVANE_SITE, an http or https address) followed by
 // "/gameinfo/tolva/index.php"; empty when the site is not such an address.
 QString RulesPageUrl();
-// AnNiu(7): asks the desktop to open the rules page; when it cannot, the two message lines
-// say so and give the address.
+// AnNiu(7): asks the desktop to open the rules page; when it cannot, a message box says so and
+// gives the address whole, selectable and already on the clipboard.
 void OpenRulesPage(TableForm& f);
+
+// A hand is dealt: the last hand's call to continue leaves the message lines, and the continue
+// button is dimmed (a click does nothing) until it is offered again.
+void EndContinueCall(TableForm& f);
+// The continue button can be clicked again (the hand is over, the user is seated anew).
+void OfferContinueButton(TableForm& f);

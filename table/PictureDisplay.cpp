@@ -17,6 +17,7 @@ bool ShowResourcePicture(platform::ImageControl* control, int id)
     if (picture.isNull())
         return false;
     control->SetPicture(picture);
+    control->setProperty(ShownPictureProperty, id);
     return true;
 }
 
@@ -38,12 +39,15 @@ void ShowCardFace(TableForm& f, int view, int slot, int code)
         emit f.PictureFault();
         return;
     }
+    TableForm::ImageArray* images = f.cardImage(view);
+    if (images == nullptr)
+        return;
+    if (platform::ImageControl* card = (*images)(slot))
+        card->setProperty(CardFaceProperty, code);
     // 64..127 pass the check but name no picture: nothing to show.
     if (code >= int(f.Pictures.CardFacePics.size()))
         return;
     const int id = PictureIdOf(f.Pictures.CardFacePics[std::size_t(code)]);
-    TableForm::ImageArray* images = f.cardImage(view);
-    if (id < 0 || images == nullptr)
-        return;
-    ShowResourcePicture((*images)(slot), id);
+    if (id >= 0)
+        ShowResourcePicture((*images)(slot), id);
 }

@@ -9,6 +9,11 @@ namespace platform
 class ImageControl;
 }
 
+// Each control keeps what it was last given under these properties, for readers that name a
+// control by what it shows (table/TableAccessible.h): the picture id, the card code.
+inline constexpr char ShownPictureProperty[] = "tolvanePicture";
+inline constexpr char CardFaceProperty[] = "tolvaneCard";
+
 // Puts resource picture id on the control; false (control unchanged) when it cannot be loaded.
 bool ShowResourcePicture(platform::ImageControl* control, int id);
 // ShowResourcePicture, then moves the control to left when given.

@@ -2,6 +2,7 @@
 
 #include "table/ButtonRow.h"
 #include "table/DesignLook.h"
+#include "table/TableAccessible.h"
 #include "table/TableForm.h"
 
 void ConnectTableEvents(TableForm& f)
@@ -9,6 +10,7 @@ void ConnectTableEvents(TableForm& f)
     // The design pictures belong to the window from its construction: start-up sizes and
     // paints with them before the table is built.
     ApplyDesignLook(f);
+    InstallTableAccessibility(f);
 
     TableForm* form = &f;
     for (int k = 0; k <= 8; ++k) {

@@ -49,7 +49,9 @@ int ButtonRowPictureId(const TableForm& f, int index)
 }
 
 // Played cards are the table cards: 80 x 108 design pixels, each overlapping the one before
-// it but for 0.22 of that width at the current scale.
+// it but for 0.22 of that width at the current scale. (Scaling the step once more with the
+// table, 0.22 x the shown width x the scale, fans a small table's plays so tight that a 10's
+// corner index is cut off.)
 constexpr double TableCardWidth = 80;
 constexpr double TableCardHeight = 108;
 constexpr double CardStep = 0.22;

@@ -239,11 +239,17 @@ TEST_F(Startup, SizesTheWindowAndScalesTheTableForTheScreen)
         const double s = c.scale;
         EXPECT_EQ(f.Window.ImgDefen0->geometry().topLeft(),
                   QPoint(qRound(38 * s), qRound(615 * s) - 20));
-        EXPECT_EQ(f.Window.ImgDefen2->geometry().topLeft(),
-                  QPoint(qRound(200 * s), qRound((s < 1 ? 98 : 93) * s)));
-        EXPECT_EQ(f.Window.LblDefen3->x(),
-                  f.Window.ImgDefen3->x() + f.Window.ImgDefen3->width() + 2);
-        EXPECT_EQ(f.Window.LblDefen3->width(), qRound(97 * s));
+        // The other seats' lines sit in their own places of the top bar, the value under the
+        // caption, between the seat's avatar and its name.
+        for (int p = 1; p < 4; ++p) {
+            EXPECT_GT(f.Window.ImgDefen(p)->x(), f.Window.Tou(p)->geometry().right());
+            EXPECT_LT(f.Window.ImgDefen(p)->geometry().right(), f.Window.Nid(p)->x());
+            EXPECT_EQ(f.Window.LblDefen(p)->x(), f.Window.ImgDefen(p)->x());
+            EXPECT_GT(f.Window.LblDefen(p)->y(), f.Window.ImgDefen(p)->y());
+        }
+        EXPECT_EQ(f.Window.LblDefen0->x(),
+                  f.Window.ImgDefen0->x() + f.Window.ImgDefen0->width() + 2);
+        EXPECT_EQ(f.Window.LblDefen0->width(), qRound(97 * s));
         EXPECT_FALSE(f.Window.LblDefen0->isVisibleTo(&f.Window));
         EXPECT_EQ(f.Window.lab_fenshu->x(), f.Window.LblDefen0->x());
         EXPECT_EQ(f.Window.imgDilan->y() + f.Window.imgDilan->height(), f.Window.Pic1->height())

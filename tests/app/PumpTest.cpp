@@ -8,6 +8,8 @@
 #include "platform/WindowOps.h"
 #include "protocol/KeepAlive.h"
 #include "results/ScoreWindow.h"
+#include "table/PictureDisplay.h"
+#include "table/PictureTables.h"
 #include "table/PumpTimer.h"
 
 namespace
@@ -542,3 +544,31 @@ TEST_F(Pump, SilenceOfFiveThousandReceiveStepsEndsTheGame)
     ASSERT_TRUE(WaitFor([&] { return !hall.commands().empty(); }));
     EXPECT_EQ(hall.commands().front(), SC_RESTORE);
 }
+
+namespace
+{
+
+TEST_F(Pump, TheChatButtonBlinksEightTimes400msApartAndEndsOnItsNormalPicture)
+{
+    MainForm f;
+    BuildPictureTables(f.Window.Pictures, 1.0);
+    f.Window.Pump.ChatBlinkCount = 8;
+    f.Window.Pump.ChatBlink.Arm();
+    std::vector<int> changes; // the ticks at which the picture changed
+    int shown = f.Window.AnNiu(1)->property(ShownPictureProperty).toInt();
+    int ended = 0;
+    for (int tick = 1; tick <= 100 && ended == 0; ++tick) {
+        Ticks(f, 1);
+        const int id = f.Window.AnNiu(1)->property(ShownPictureProperty).toInt();
+        if (id != shown)
+            changes.push_back(tick);
+        shown = id;
+        if (!f.Window.Pump.ChatBlink.Flag)
+            ended = tick;
+    }
+    EXPECT_EQ(changes, (std::vector<int>{8, 16, 24, 32, 40, 48, 56, 64}));
+    EXPECT_EQ(ended, 72);
+    EXPECT_EQ(shown, 152) << "聊天, not its lit look";
+}
+
+} // namespace

@@ -6,8 +6,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -64,6 +66,20 @@ TEST(ProgramDir, ResolvesBackslashNamesAgainstTheHome)
                   QStringLiteral("/opt/tolvane/bin/chat.txt"));
     }
     EXPECT_EQ(ProgramDirectory(), QCoreApplication::applicationDirPath());
+}
+
+TEST(ProgramDir, ShippedFilesAreFoundWhereTheProgramIsUnlessTheUserKeepsACopy)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    EnvVar env("TOLVANE_HOME", home.path().toUtf8().constData());
+    const QString shipped = QCoreApplication::applicationDirPath() + QStringLiteral("/chat.txt");
+    EXPECT_EQ(DataPath(QStringLiteral("\\chat.txt")), shipped) << "none in the user's folder";
+    QFile own(home.filePath(QStringLiteral("chat.txt")));
+    ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+    own.close();
+    EXPECT_EQ(DataPath(QStringLiteral("\\chat.txt")), own.fileName());
+    EXPECT_EQ(ProgramPath(QStringLiteral("\\info.lz")), home.filePath(QStringLiteral("info.lz")));
 }
 
 TEST(EventWait, WaitsWhileEventsRun)

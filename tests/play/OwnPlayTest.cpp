@@ -2,6 +2,8 @@
 #include "play/IllegalPlayWindow.h"
 #include "play/PlayActions.h"
 #include "play/TurnButtons.h"
+#include "table/PictureDisplay.h"
+#include "table/PictureTables.h"
 
 #include <QTest>
 
@@ -277,4 +279,35 @@ TEST_F(OwnTurn, APlayOnItsWayAlreadyLeavesTheTurnAsItIs)
     EXPECT_EQ(f.Window.Table.Seats[0].HandCount, 13);
     EXPECT_TRUE(Raised(3));
     EXPECT_TRUE(Queued().empty());
+}
+
+TEST_F(OwnTurn, CardsRaisedWhileOthersPlayArePlayedWhenTheTurnComes)
+{
+    LeftClick(3); // A♠, chosen while the right seat is to act
+    LeftClick(4); // A♥
+    RightClick(3);
+    EXPECT_TRUE(Queued().empty()) << "not the user's turn yet";
+    RightSeatPlays({MakeCard(Spades, 8, 0), MakeCard(Clubs, 8, 0)}, Pair);
+    EXPECT_EQ(RaisedSlots(), (std::vector<int>{3, 4})) << "the choice survives the turn's coming";
+    RightClick(3);
+    const std::vector<wire::Packet> sent = Queued();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], PlayPacket(1, Pair, {49, 36}));
+}
+
+TEST_F(PlayTable, PlayingTheLastCardMarksTheOwnSeatFirstOut)
+{
+    BuildPictureTables(f.Window.Pictures, 1.0);
+    Deal({MakeCard(Hearts, 9, 7)});
+    Send(TurnPacket(8, 1, 1)); // the user leads
+    ASSERT_EQ(f.Window.Table.Seats[0].HandCount, 1);
+    QTest::mouseClick(Card(0), Qt::LeftButton);
+    SubmitPlay(f.Play, f.Window);
+    EXPECT_EQ(f.Window.Table.Seats[0].HandCount, 0);
+    platform::ImageControl* mark = f.Window.first(0);
+    ASSERT_TRUE(Visible(mark));
+    EXPECT_EQ(mark->property(ShownPictureProperty).toInt(),
+              PictureIdOf(f.Window.Pictures.FinishOrderPics[0]))
+        << "一游";
+    EXPECT_EQ(f.Window.Table.FinishCount, 1);
 }

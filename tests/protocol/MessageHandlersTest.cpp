@@ -1,12 +1,19 @@
+#include "FoundationFixture.h"
 #include "PlayFixture.h"
+#include "TestWait.h"
 #include "chat/TalkWindow.h"
 #include "lobby/ExitWindow.h"
+#include "lobby/OtherExitWindow.h"
+#include "platform/WindowMessages.h"
+#include "platform/WindowOps.h"
 #include "play/HandSelection.h"
 #include "play/PlayActions.h"
 #include "play/TurnButtons.h"
 #include "protocol/Dispatcher.h"
 #include "protocol/HandStart.h"
 #include "protocol/PlayerArrival.h"
+#include "protocol/Reconnect.h"
+#include "protocol/ReconnectWindow.h"
 #include "results/ScoreWindow.h"
 #include "table/TableLayout.h"
 #include "wire/Commands.h"
@@ -384,4 +391,60 @@ TEST(HandStartCheck, ADealIsValidOnlyWithinTheHandsLimits)
     };
     for (const auto& c : cases)
         EXPECT_EQ(DealIsValid(c.m), c.valid) << c.why;
+}
+
+TEST_F(PlayTable, TheFourthPlayerRestoresAMinimisedTableAndMinimisesTheHall)
+{
+    HallStandIn hall;
+    ASSERT_TRUE(hall.listening());
+    Send(LoginResultPacket(1));
+    platform::SetWindowState(&f.Window, platform::WindowState::Minimized);
+    const char* names[] = {"alice", "bob", "carol", "dave"};
+    for (int i = 0; i < 4; ++i) {
+        SeatedPlayer s;
+        s.flag = 1 << i;
+        s.account = names[i];
+        Send(PlayerInfoPacket(1, s));
+        if (i < 3) {
+            EXPECT_EQ(platform::GetWindowState(&f.Window), platform::WindowState::Minimized) << i;
+            EXPECT_TRUE(hall.commands().empty()) << i;
+        }
+    }
+    EXPECT_EQ(platform::GetWindowState(&f.Window), platform::WindowState::Normal);
+    ASSERT_TRUE(WaitFor([&] { return !hall.commands().empty(); }));
+    EXPECT_EQ(hall.commands(), std::vector<quint32>{SC_MINIMIZE});
+    EXPECT_FALSE(exits_.Exited());
+}
+
+TEST_F(PlayTable, TheGameEndingWhileAReconnectRunsStopsTheAttemptsWithoutGivingUp)
+{
+    HallStandIn hall;
+    Deal(ThirteenCards());
+    StartReconnect(f.Reconnect, f.Lobby, f.Results, f.Chat, f.Window);
+    ASSERT_TRUE(ReconnectRunning(f.Reconnect));
+    f.Reconnect.frmReconnect->TimerCount->setInterval(1); // the 3 s between checks
+    Send(wire::EncodeGameOverNotice({QStringLiteral("服务器维护，游戏结束！")}));
+    ASSERT_FALSE(f.Window.Table.InGame);
+
+    ASSERT_TRUE(WaitFor([&] { return !ReconnectRunning(f.Reconnect); }));
+    EXPECT_EQ(f.Reconnect.ReconnectAttempts, 0) << "no attempt after the game ended";
+    EXPECT_EQ(f.Lobby.frmOtherExit->Label1->Caption(), QStringLiteral("服务器维护，游戏结束！"))
+        << "the game's end is what the user reads, not a give-up notice";
+    EXPECT_FALSE(exits_.Exited());
+}
+
+TEST_F(PlayTable, TheOwnBombShowsTheOwnBubbleAndNothingElseMoves)
+{
+    Deal(ThirteenCards());
+    Send(TurnPacket(8, 1, 1));
+    const TableState before = f.Window.Table;
+    // The server echoes the user's own bomb of four 4s.
+    const CardWord four = rules::MakeCard(rules::Spades, 4, 0);
+    Send(TurnPacket(1, 2, 0, {four, four, four, four}, rules::FourOfAKind, 0));
+    EXPECT_TRUE(Visible(f.Window.Speak(0)));
+    for (int p = 1; p < 4; ++p)
+        EXPECT_FALSE(Visible(f.Window.Speak(p))) << p;
+    EXPECT_EQ(f.Window.Table.Seats[0].HandCount, before.Seats[0].HandCount);
+    EXPECT_EQ(f.Window.Table.TableCards, before.TableCards);
+    EXPECT_EQ(f.Window.Table.PreviousTableCards, before.PreviousTableCards);
 }

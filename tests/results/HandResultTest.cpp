@@ -107,9 +107,9 @@ TEST_F(ResultsTable, ThreeResultsWaitAndTheFourthWritesEveryColumn)
                                "",
                                "",
                                "",
-                               "总分： 0金币"};
+                               "总分：0金币"};
     EXPECT_EQ(Lines(f->Results.Score->State(1)), drawn);
-    EXPECT_EQ(Lines(f->Results.Score->State(5)), QStringList{"最终分： 0金币"});
+    EXPECT_EQ(Lines(f->Results.Score->State(5)), QStringList{"最终分：0金币"});
     const QStringList lost = {"房间条数：500金币",
                               "",
                               "第4游",
@@ -122,14 +122,14 @@ TEST_F(ResultsTable, ThreeResultsWaitAndTheFourthWritesEveryColumn)
                               "",
                               "输的分数：35",
                               "-----------",
-                              "总分：- 350金币",
+                              "总分：-350金币",
                               "-----------",
                               "",
                               "",
                               "",
-                              "总分：- 350金币"};
+                              "总分：-350金币"};
     EXPECT_EQ(Lines(f->Results.Score->State(3)), lost);
-    EXPECT_EQ(Lines(f->Results.Score->State(7)), QStringList{"最终分：- 350金币"});
+    EXPECT_EQ(Lines(f->Results.Score->State(7)), QStringList{"最终分：-350金币"});
 
     EXPECT_EQ(Lines(f->Results.Hero->Grade(0)), QStringList{"970"});
     EXPECT_EQ(Lines(f->Results.Hero->Grade(2)), QStringList{"-100"});
@@ -180,8 +180,8 @@ TEST_F(ResultsTable, RunningTotalsCoinsAndZeroLoss)
     DeliverHand({lose500, zeroLoss, poor, Draw(8)});
 
     EXPECT_EQ(Lines(f->Results.Score->State(1)).mid(12),
-              (QStringList{"总分： 0金币", "-----------", "", "", "", "总分： 0金币"}));
-    EXPECT_EQ(Lines(f->Results.Score->State(5)), QStringList{"最终分： 0金币"});
+              (QStringList{"总分：0金币", "-----------", "", "", "", "总分：0金币"}));
+    EXPECT_EQ(Lines(f->Results.Score->State(5)), QStringList{"最终分：0金币"});
     EXPECT_EQ(Lines(f->Results.Hero->Grade(1)), QStringList{"0"});
     EXPECT_EQ(f->Results.Hero->sunScore(0)->Caption(), "-500");
     EXPECT_EQ(f->Window.Cash(2)->Caption(), "0金币");
@@ -261,7 +261,7 @@ TEST_F(ResultsTable, BadSignByteShowsTheErrorAndTheRestFollows)
     const QStringList lines = Lines(f->Results.Score->State(2));
     EXPECT_FALSE(lines.join('|').contains("最终得分"));
     EXPECT_EQ(lines.mid(8, 2), (QStringList{"输的分数：7", "-----------"}));
-    EXPECT_EQ(Lines(f->Results.Score->State(6)), QStringList{"最终分：- 70金币"});
+    EXPECT_EQ(Lines(f->Results.Score->State(6)), QStringList{"最终分：-70金币"});
     EXPECT_TRUE(Lines(f->Results.Score->State(3)).contains("平局"));
     EXPECT_EQ(f->Window.Table.HandsPlayed, 1);
 }

@@ -140,3 +140,18 @@ TEST_F(ResultsTable, AvatarHoverShowsTheProfile)
     emit f->Window.Tou(1)->MouseMove(Qt::NoButton, {}, {});
     EXPECT_EQ(f->Results.Information->Inf(0)->Caption(), "<b>丙</b>");
 }
+
+TEST_F(ResultsTable, HeroOpenedAfterManyHandsKeepsAmountsBesideTheirHands)
+{
+    for (int hand = 1; hand <= 40; ++hand) {
+        f->Results.Hero->Num->AddItem(QString::number(hand).leftJustified(12));
+        for (platform::ListBoxControl* g : f->Results.Hero->Grade)
+            g->AddItem(QString::number(hand * 10));
+    }
+    ShowHeroBoard(f->Results, f->Window);
+    ASSERT_TRUE(WaitFor([&] { return f->Results.Hero->isVisible(); }));
+    const int top = f->Results.Hero->Num->TopIndex();
+    EXPECT_GT(top, 0) << "the last hands in view";
+    for (platform::ListBoxControl* g : f->Results.Hero->Grade)
+        EXPECT_EQ(g->TopIndex(), top);
+}

@@ -1,4 +1,5 @@
 // Whole hands between bots, checked from the packets the table sends and from its summaries.
+#include "server/Bot.h"
 #include "server/CardDeck.h"
 #include "server/GameTable.h"
 #include "server/HandScoring.h"
@@ -177,4 +178,19 @@ TEST(HandScoring, LeftoverPointsGoToTheFirstOutAndCoinsBalance)
     EXPECT_EQ((std::vector<int>{o[0].place, o[1].place, o[2].place, o[3].place}),
               (std::vector<int>{2, 1, 3, 4}));
     EXPECT_EQ(HandScoring::MaxLoss(10), 450);
+}
+
+TEST(BotProfiles, NoTwoPlayersAtATableShareAName)
+{
+    QRandomGenerator random(5);
+    for (int table = 0; table < 200; ++table) {
+        QSet<QByteArray> accounts;
+        QSet<QString> names;
+        for (int seat = 0; seat < 4; ++seat) {
+            const PlayerProfile p = Bot::MakeProfile(random, accounts, 100, names);
+            EXPECT_FALSE(names.contains(p.nickname)) << table << " " << seat;
+            accounts.insert(p.account);
+            names.insert(p.nickname);
+        }
+    }
 }

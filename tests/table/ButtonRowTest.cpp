@@ -3,6 +3,7 @@
 #include "TableTestSupport.h"
 #include "lobby/ExitWindow.h"
 #include "net/PacketTransport.h"
+#include "platform/MessageBoxRecorder.h"
 #include "platform/WindowOps.h"
 #include "results/HeroWindow.h"
 #include "results/InformationWindow.h"
@@ -244,6 +245,7 @@ TEST(ButtonRow, RulesPageOpensOnlyAWebAddressOfTheSite)
     QDesktopServices::setUrlHandler(QStringLiteral("http"), &catcher, "open");
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
     auto f = BuiltClient(1.0);
+    platform::MessageBoxRecorder boxes;
 
     const struct {
         const char* site;
@@ -261,12 +263,15 @@ TEST(ButtonRow, RulesPageOpensOnlyAWebAddressOfTheSite)
         else
             qunsetenv("TOLVANE_SITE");
         catcher.opened.clear();
+        const int boxesBefore = boxes.Count();
         Click(f->Window.AnNiu(7));
         if (c.opened != nullptr) {
             ASSERT_EQ(catcher.opened.size(), 1) << c.opened;
             EXPECT_EQ(catcher.opened[0], QUrl(QString::fromUtf8(c.opened)));
+            EXPECT_EQ(boxes.Count(), boxesBefore);
         } else {
             EXPECT_TRUE(catcher.opened.isEmpty()) << c.site;
+            EXPECT_EQ(boxes.Count(), boxesBefore + 1) << c.site; // says why, whole
         }
     }
     qunsetenv("TOLVANE_SITE");
