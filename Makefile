@@ -35,7 +35,8 @@ build-asan: deps
 	cmake --preset asan
 	cmake --build build/asan -j $(JOBS)
 
-# libFuzzer targets (fuzz/): `make fuzz` runs each FUZZ_SECONDS; `make test` a few seconds each.
+# libFuzzer targets (fuzz/): `make fuzz` runs each FUZZ_SECONDS in an optimised tree of their own;
+# `make test` runs each a few seconds as the sanitizer tree builds them, beside the tests.
 FUZZ_SECONDS ?= 60
 FUZZ_CHECK_SECONDS ?= 5
 build-fuzz: deps
@@ -48,10 +49,10 @@ fuzz: build-fuzz
 # Most tests wait on sockets, timers and child programs rather than use a processor, so more run at
 # once than there are cores; the longest start first (tests/CMakeLists.txt).
 TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 )))
-test: build-asan build-fuzz
+test: build-asan
 	$(MAKE) --no-print-directory screens BUILD=build/asan
 	ctest --test-dir build/asan --output-on-failure -j $(TEST_JOBS)
-	FUZZ_SEED=1 tools/fuzz.sh build/fuzz $(FUZZ_CHECK_SECONDS)
+	FUZZ_SEED=1 tools/fuzz.sh build/asan $(FUZZ_CHECK_SECONDS)
 
 # Only what play runs (the `programs` target: the three programs, their modules and files).
 build-play: deps

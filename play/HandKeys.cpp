@@ -25,8 +25,10 @@ bool HandKeys::eventFilter(QObject* watched, QEvent* event)
     if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
         return false;
     // Typing stays typing: a text box with something in it keeps every key.
-    if (const auto* box = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-        box && !box->text().isEmpty())
+    const auto* box = qobject_cast<QLineEdit*>(watched);
+    if (box == nullptr)
+        box = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    if (box != nullptr && !box->text().isEmpty())
         return false;
     return Press(key->key());
 }

@@ -49,52 +49,52 @@ public:
     bool TitleBarNormal = true; // the title-bar buttons show their normal pictures
 
     // ---- Controls on the form (title bar and frame) ----
-    Image* ImgIcon;
+    Image* ImgIcon = nullptr;
     ImageArray ImgClose; // 0 the button; 1, 2, 3 its normal, hover and pressed pictures
     ImageArray ImgMin;
-    Label* LbMove;              // drag bar
-    Label* lcaption;            // caption text
-    Image* Skin;                // hidden: the frame's picture
-    platform::PictureBox* Pic1; // the table area; the controls below live on it
-    platform::PictureBox* Pic2; // hidden: the small-screen table picture
+    Label* LbMove = nullptr;              // drag bar
+    Label* lcaption = nullptr;            // caption text
+    Image* Skin = nullptr;                // hidden: the frame's picture
+    platform::PictureBox* Pic1 = nullptr; // the table area; the controls below live on it
+    platform::PictureBox* Pic2 = nullptr; // hidden: the small-screen table picture
 
     // ---- Controls on the table area ----
-    Image* imgDilan;   // bottom bar
-    Image* imgDinglan; // top bar
-    ListArray Sysmsg;  // two one-line message lists
-    Label* Location;   // room name
-    Image* imgLocation;
-    Label* ImgDefen0;
-    Label* ImgDefen1;
-    Label* ImgDefen2;
-    Label* ImgDefen3;
-    Label* LblDefen0;
-    Label* LblDefen1;
-    Label* LblDefen2;
-    Label* LblDefen3;
-    Label* Lab_benlun;     // "本轮分数"
-    Label* lab_fenshu;     // points of the current trick
-    ImageArray cardImage0; // own hand and own played cards, 33
-    ImageArray cardImage1; // cards played by positions 1..3, 33 each
+    Image* imgDilan = nullptr;   // bottom bar
+    Image* imgDinglan = nullptr; // top bar
+    ListArray Sysmsg;            // two one-line message lists
+    Label* Location = nullptr;   // room name
+    Image* imgLocation = nullptr;
+    Label* ImgDefen0 = nullptr;
+    Label* ImgDefen1 = nullptr;
+    Label* ImgDefen2 = nullptr;
+    Label* ImgDefen3 = nullptr;
+    Label* LblDefen0 = nullptr;
+    Label* LblDefen1 = nullptr;
+    Label* LblDefen2 = nullptr;
+    Label* LblDefen3 = nullptr;
+    Label* Lab_benlun = nullptr; // "本轮分数"
+    Label* lab_fenshu = nullptr; // points of the current trick
+    ImageArray cardImage0;       // own hand and own played cards, 33
+    ImageArray cardImage1;       // cards played by positions 1..3, 33 each
     ImageArray cardImage2;
     ImageArray cardImage3;
-    ImageArray shanImage; // fans of backs for positions 1..3
-    ImageArray Speak;     // bubbles per position
-    ImageArray OK;        // ready marks per position
-    ImageArray Tou;       // avatars per position
-    LabelArray Nid;       // names per position
-    LabelArray Cash;      // coins per position
-    LabelArray Level;     // level names per position
-    ImageArray first;     // finishing order per position
-    ImageArray Operation; // play, hint, pass, sort, previous trick, restore
-    ImageArray AnNiu;     // button row
-    Image* Time_Img;      // countdown clock
-    Label* Number;        // countdown number
-    platform::TextBoxControl* Chat;
-    Label* Lbchat; // opens and closes Talk
-    Image* imgword1;
-    Image* imgword2;
-    Image* Bird;                    // frame of the web view
+    ImageArray shanImage;      // fans of backs for positions 1..3
+    ImageArray Speak;          // bubbles per position
+    ImageArray OK;             // ready marks per position
+    ImageArray Tou;            // avatars per position
+    LabelArray Nid;            // names per position
+    LabelArray Cash;           // coins per position
+    LabelArray Level;          // level names per position
+    ImageArray first;          // finishing order per position
+    ImageArray Operation;      // play, hint, pass, sort, previous trick, restore
+    ImageArray AnNiu;          // button row
+    Image* Time_Img = nullptr; // countdown clock
+    Label* Number = nullptr;   // countdown number
+    platform::TextBoxControl* Chat = nullptr;
+    Label* Lbchat = nullptr; // opens and closes Talk
+    Image* imgword1 = nullptr;
+    Image* imgword2 = nullptr;
+    Image* Bird = nullptr;          // frame of the web view
     QWidget* WebBrowser1 = nullptr; // created on first use by the web view module
 
     // Per position p 0..3; nullptr outside.
@@ -103,11 +103,11 @@ public:
     Label* LblDefen(int p) const;
 
     // ---- Timers (stopped until started) and the socket ----
-    QTimer* TimerBong;           // the pump, 50 ms
-    QTimer* TimerKeepAlive;      // 5000 ms
-    QTimer* TimerChat;           // 800 ms
-    QTimer* Timerformer;         // 3000 ms
-    platform::Winsock* Winsock1; // the transport's socket
+    QTimer* TimerBong = nullptr;           // the pump, 50 ms
+    QTimer* TimerKeepAlive = nullptr;      // 5000 ms
+    QTimer* TimerChat = nullptr;           // 800 ms
+    QTimer* Timerformer = nullptr;         // 3000 ms
+    platform::Winsock* Winsock1 = nullptr; // the transport's socket
 
     // The window frame painted behind everything (window coordinates, pixels). The pieces are
     // kept and drawn on each paint rather than into a window-sized picture: the frame is a thin

@@ -66,7 +66,8 @@ const SoundOutputModule Module{&Open, &Play, &Stop, &SetVolume};
 
 } // namespace
 
-extern "C" Q_DECL_EXPORT const SoundOutputModule* TolvaneSoundOutputModule()
+// The loader calls every entry by one type, so this one has it exactly.
+extern "C" Q_DECL_EXPORT const void* TolvaneSoundOutputModule()
 {
     return &Module;
 }

@@ -27,7 +27,8 @@ const WebEngineModule Module{&Create, &Navigate};
 
 } // namespace
 
-extern "C" Q_DECL_EXPORT const WebEngineModule* TolvaneWebEngineModule()
+// The loader calls every entry by one type, so this one has it exactly.
+extern "C" Q_DECL_EXPORT const void* TolvaneWebEngineModule()
 {
     return &Module;
 }

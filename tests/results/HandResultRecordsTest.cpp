@@ -60,7 +60,7 @@ TEST(HandResultRecords, TheFourthPacketScoresTheHandOnTheRecords)
     EXPECT_EQ(view.Lines[0].first(), "房间条数：10金币"); // the stake of the fourth packet
     EXPECT_TRUE(view.Lines[0].contains("赢的分数：45"));
     EXPECT_EQ(view.Lines[4], QStringList{"最终分：970金币"});
-    EXPECT_EQ(view.Lines[6], QStringList{"最终分：- 350金币"});
+    EXPECT_EQ(view.Lines[6], QStringList{"最终分：-350金币"});
     ASSERT_EQ(view.Seats.size(), 4u);
     EXPECT_EQ(view.Seats[0].Grade, "970");
     EXPECT_EQ(view.Seats[2].Grade, "-350");
