@@ -77,11 +77,14 @@ screens:
 
 # The rules benchmarks, the client under Xvfb (tools/bench_client.py: start-up, idle cost,
 # memory, one hand; with and without a page) and the server under 100, 1,000 and 4,000 bots,
-# and 4,000 again with its metrics scraped every second.
+# 4,000 again with its metrics scraped every second, and two servers on one database.
 LOAD_CONNECTIONS ?= 100 1000 4000
 LOAD_SECONDS ?= 30
 # A hand takes some 40 s at --think 500 and every table starts together: measure after the first.
 LOAD_WARMUP ?= 45
+# Then two servers on one PostgreSQL (a cluster of its own in a temporary directory, stopped at
+# the end), this many connections each (tools/bench_servers.py); empty leaves the step out.
+SERVERS_CONNECTIONS ?= 4000
 bench: build
 	@if [ -d build/release/bench ]; then for b in build/release/bench/bench_*; do $$b; done; fi
 	/usr/bin/python3 tools/bench_client.py build/release --web
@@ -93,6 +96,11 @@ bench: build
 	build/release/tools/loadgen/tolvane-loadgen --server-program build/release/server/tolvane-server \
 	  --connections 4000 --seconds $(LOAD_SECONDS) --warmup $(LOAD_WARMUP) --think 500 \
 	  --scrape-every 1
+	@if [ -n "$(SERVERS_CONNECTIONS)" ]; then \
+	  echo "Two servers on one PostgreSQL, $(SERVERS_CONNECTIONS) connections each:"; \
+	  /usr/bin/python3 tools/bench_servers.py build/release $(SERVERS_CONNECTIONS) \
+	    $(LOAD_SECONDS) $(LOAD_WARMUP) || exit 1; \
+	fi
 
 # Debian packages (debian/) into build/packages/, built from a copy of the tree (tracked and
 # new files) so that dpkg-buildpackage leaves the checkout alone; lintian fails it on an error.

@@ -39,20 +39,39 @@ void HallWatchList::setTables(const std::vector<wire::TableListEntry>& tables)
     empty_->setVisible(shown_.empty());
     for (const wire::TableListEntry& t : shown_) {
         auto* row = new QHBoxLayout;
+        const QString server = t.host.isEmpty() ? QStringLiteral("本服务器")
+                                                : QStringLiteral("%1:%2").arg(t.host).arg(t.port);
         auto* text =
-            new QLabel(QStringLiteral("%1号桌  %2人在座  %3")
+            new QLabel(QStringLiteral("%1  %2号桌  %3/4人在座（玩家%4）  %5")
+                           .arg(server)
                            .arg(t.table)
                            .arg(t.seatsTaken)
+                           .arg(t.people)
                            .arg(t.playing ? QStringLiteral("对局中") : QStringLiteral("等待开局")));
         text->setTextFormat(Qt::PlainText);
+        // A bot's seat is a person's between hands.
+        auto* sit = new QPushButton(QStringLiteral("入座"));
+        sit->setObjectName(QStringLiteral("sit") + Key(t));
+        sit->setEnabled(t.people < 4);
+        if (t.people >= 4)
+            sit->setToolTip(QStringLiteral("该桌已满"));
+        connect(sit, &QPushButton::clicked, this, [this, t] { emit seatChosen(t); });
         auto* watch = new QPushButton(QStringLiteral("观战 (%1)").arg(t.watchers));
-        watch->setObjectName(QStringLiteral("watch%1").arg(t.table));
+        watch->setObjectName(QStringLiteral("watch") + Key(t));
         watch->setEnabled(t.acceptsWatchers);
         if (!t.acceptsWatchers)
             watch->setToolTip(QStringLiteral("该桌不接受观战"));
         connect(watch, &QPushButton::clicked, this, [this, t] { emit watchChosen(t); });
         row->addWidget(text, 1);
+        row->addWidget(sit);
         row->addWidget(watch);
         rows_->addLayout(row);
     }
+}
+
+QString HallWatchList::Key(const wire::TableListEntry& t)
+{
+    if (t.host.isEmpty())
+        return QString::number(t.table);
+    return QStringLiteral("%1:%2/%3").arg(t.host).arg(t.port).arg(t.table);
 }

@@ -1,4 +1,6 @@
-// The server's running tables, as its table list says, each with 观战 and how many watch it.
+// The running tables of every server the asked one knows (its own and the database's others),
+// as its table list says: each with its server, seats taken, 入座 while a person's seat is free,
+// and 观战 with how many watch it.
 #pragma once
 
 #include "wire/WatchMessages.h"
@@ -18,9 +20,13 @@ public:
     // Lists these tables: those with people at them, in the order given.
     void setTables(const std::vector<wire::TableListEntry>& tables);
     const std::vector<wire::TableListEntry>& shown() const { return shown_; }
+    // What names a table's buttons: "<table>" for the answering server's own (no address), else
+    // "<host>:<port>/<table>"; the buttons are "sit" and "watch" followed by it.
+    static QString Key(const wire::TableListEntry& table);
 
 signals:
     void watchChosen(const wire::TableListEntry& table);
+    void seatChosen(const wire::TableListEntry& table);
 
 private:
     QVBoxLayout* rows_ = nullptr;

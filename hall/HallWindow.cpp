@@ -4,6 +4,7 @@
 #include "hall/HallTableView.h"
 #include "hall/HallWatchList.h"
 #include "platform/WindowMessages.h"
+#include "wire/ServerMessages.h"
 
 #include <QCoreApplication>
 #include <QFrame>
@@ -114,6 +115,8 @@ HallWindow::HallWindow(const HallOptions& options, QWidget* parent)
     watchList_ = new HallWatchList;
     connect(watchList_, &HallWatchList::watchChosen, this,
             [this](const wire::TableListEntry& t) { watch(t); });
+    connect(watchList_, &HallWatchList::seatChosen, this,
+            [this](const wire::TableListEntry& t) { sitAt(t); });
     layout->addWidget(watchList_);
     layout->addWidget(new QLabel(QStringLiteral("大厅消息")));
     layout->addWidget(messages_);
@@ -144,6 +147,14 @@ HallWindow::HallWindow(const HallOptions& options, QWidget* parent)
         if (why != listError_)
             log(QStringLiteral("table list: %1").arg(why));
         listError_ = why;
+    });
+    connect(&chooser_, &SeatChoiceClient::answered, this, &HallWindow::onSeatChoice);
+    connect(&chooser_, &SeatChoiceClient::failed, this, [this](const QString& why) {
+        log(QStringLiteral("seat choice at %1:%2: %3")
+                .arg(choosing_.host)
+                .arg(choosing_.port)
+                .arg(why));
+        tell(QStringLiteral("无法连接%1号桌所在的服务器：%2").arg(choosing_.table).arg(why));
     });
     connect(&listTimer_, &QTimer::timeout, this, &HallWindow::askTables);
     listTimer_.start(ListEveryMs);
@@ -198,6 +209,58 @@ bool HallWindow::watch(const wire::TableListEntry& table)
     }
     log(QStringLiteral("client started (pid %1)").arg(client_.pid()));
     return true;
+}
+
+bool HallWindow::sitAt(const wire::TableListEntry& table)
+{
+    if (client_.isRunning() || FindWindowA(ClientWindowCaption) || chooser_.busy() ||
+        room_.status() != HallRoom::Status::Free) {
+        tell(QStringLiteral("游戏已在运行，无法入座"));
+        return false;
+    }
+    choosing_ = table;
+    if (choosing_.host.isEmpty())
+        choosing_.host = options_.serverHost;
+    if (!choosing_.port)
+        choosing_.port = options_.serverPort;
+    log(QStringLiteral("choosing table %1 of %2:%3")
+            .arg(table.table)
+            .arg(choosing_.host)
+            .arg(choosing_.port));
+    if (!chooser_.ask(choosing_.host, choosing_.port, options_.account, options_.credential,
+                      table.table)) {
+        tell(QStringLiteral("账号或密码无法发送"));
+        return false;
+    }
+    tell(QStringLiteral("正在%1号桌入座…").arg(table.table));
+    return true;
+}
+
+// Only once the server keeps the table does the client start: a refusal is said here, where
+// the user chose, not by a client that would log in somewhere else.
+void HallWindow::onSeatChoice(int outcome)
+{
+    log(QStringLiteral("seat choice answered %1").arg(outcome));
+    if (outcome == wire::LoginStartFailed)
+        return tell(QStringLiteral("%1号桌已无空位").arg(choosing_.table));
+    if (outcome != wire::LoginAccepted)
+        return tell(QStringLiteral("服务器拒绝了登录，未能入座"));
+    if (client_.isRunning() || FindWindowA(ClientWindowCaption))
+        return tell(QStringLiteral("游戏已在运行，无法入座"));
+    HallOptions at = options_;
+    at.serverHost = choosing_.host;
+    at.serverPort = choosing_.port;
+    log(QStringLiteral("launching %1 at %2:%3")
+            .arg(clientProgram())
+            .arg(at.serverHost)
+            .arg(at.serverPort));
+    QString error;
+    if (!client_.start(clientProgram(), {BuildLaunchLine(at)}, error)) {
+        log(QStringLiteral("launch failed: %1").arg(error));
+        tell(QStringLiteral("无法启动游戏：%1").arg(error));
+        return;
+    }
+    log(QStringLiteral("client started (pid %1)").arg(client_.pid()));
 }
 
 bool HallWindow::startListening()

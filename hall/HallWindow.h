@@ -3,6 +3,7 @@
 #include "hall/ClientProcess.h"
 #include "hall/HallOptions.h"
 #include "hall/HallRoom.h"
+#include "hall/SeatChoiceClient.h"
 #include "hall/TableListClient.h"
 #include "platform/MessageWindow.h"
 
@@ -36,6 +37,10 @@ public:
     // Watches the first running table that takes watchers as soon as the list shows one (the
     // auto-watch of the command line).
     void autoWatch();
+    // Sits down at that table of the list: asks its server to keep the table for the user's
+    // login, then launches the client at that server. False when a client runs already or
+    // the question could not be asked.
+    bool sitAt(const wire::TableListEntry& table);
     HallWatchList* watchList() const { return watchList_; }
     // Posts a bare code (wParam 0, lParam 0) to the client's window.
     bool sendToClient(quint32 code);
@@ -57,6 +62,7 @@ private:
     void refreshRoom();
     void askTables();
     void onTables(const std::vector<wire::TableListEntry>& tables);
+    void onSeatChoice(int outcome);
 
     HallOptions options_;
     HallRoom room_;
@@ -69,4 +75,6 @@ private:
     QTimer listTimer_; // the server's tables, asked for again and again
     bool autoWatching_ = false;
     QString listError_; // the last failure said
+    SeatChoiceClient chooser_;
+    wire::TableListEntry choosing_; // the table asked for, its server's address filled in
 };

@@ -1,5 +1,6 @@
 #include "server/GameServer.h"
 
+#include "server/AdvertisedAddress.h"
 #include "server/ClientConnection.h"
 #include "server/HandAudit.h"
 #include "server/HandRecorder.h"
@@ -114,7 +115,12 @@ bool GameServer::joinDatabase(QString* error)
                                         "in until one is added (tolvane-admin add-account)"));
     ServerEntry entry;
     entry.serverId = serverId();
-    entry.address = address().toString();
+    bool guessed = false;
+    entry.address = AdvertisedAddress(address(), options_.advertise, LocalAddresses(), &guessed);
+    if (guessed)
+        ServerLog::Write(QStringLiteral("listening on every address: the hall is told %1 "
+                                        "(--advertise names another)")
+                             .arg(entry.address));
     entry.port = port();
     entry.startedAt = ServerLog::Now();
     describe(entry);
@@ -224,6 +230,55 @@ bool GameServer::mayTakeSeat(ClientConnection* connection, const QByteArray& acc
         return false;
     }
     return true;
+}
+
+// A bot's seat counts as room: it gives way once the hand on is over, and a login that comes
+// while the table is full goes where it would have gone without a choice.
+void GameServer::keepSeatChoice(ClientConnection* connection, std::uint32_t tableId)
+{
+    const QByteArray account = sessions_.find(connection)->account;
+    const GameTable* table = nullptr;
+    for (const GameTable* t : tables_) {
+        if (std::uint32_t(t->id()) == tableId)
+            table = t;
+    }
+    if (!table || table->humanCount() >= 4) {
+        MetricsRegistry::Global().add("tolvane_logins_total", "choice_refused");
+        sessions_.leave(connection);
+        connection->logIgnored(
+            QStringLiteral("seat choice refused: no room at table %1").arg(tableId));
+        connection->send(wire::EncodeLoginResult({std::uint8_t(options_.timeoutLimit),
+                                                  std::uint8_t(options_.turnSeconds),
+                                                  wire::LoginStartFailed, QString()}));
+        connection->closeAfterFlush();
+        return;
+    }
+    throttle_.succeeded(connection->address());
+    MetricsRegistry::Global().add("tolvane_logins_total", "seat_chosen");
+    seatChoices_.choose(account, tableId, MonotonicNowMs());
+    ServerLog::Write(QStringLiteral("%1: %2 chose table %3")
+                         .arg(connection->peer(), QString::fromLatin1(account))
+                         .arg(tableId));
+    sessions_.leave(connection);
+    connection->send(wire::EncodeLoginResult({std::uint8_t(options_.timeoutLimit),
+                                              std::uint8_t(options_.turnSeconds),
+                                              wire::LoginAccepted, QString()}));
+    connection->closeAfterFlush();
+}
+
+GameTable* GameServer::chosenTable(const QByteArray& account)
+{
+    const std::optional<std::uint32_t> id = seatChoices_.take(account, MonotonicNowMs());
+    if (!id)
+        return nullptr;
+    for (GameTable* t : tables_) {
+        if (std::uint32_t(t->id()) == *id && t->canSeatHuman())
+            return t;
+    }
+    ServerLog::Write(QStringLiteral("%1: no room at chosen table %2, seated as usual")
+                         .arg(QString::fromLatin1(account))
+                         .arg(*id));
+    return nullptr;
 }
 
 // ---- end of several servers ----
@@ -367,6 +422,9 @@ void GameServer::onPacket(ClientConnection* connection, const wire::Packet& pack
             wire::Login request{watch->account, watch->credential, false, {}};
             request.watchTable = watch->table;
             beginLogin(connection, request);
+        } else if (const std::optional<wire::WatchLogin> choice = wire::DecodeSeatChoice(packet)) {
+            choosing_.insert(connection, choice->table);
+            beginLogin(connection, {choice->account, choice->credential, false, {}});
         } else if (isLogin) {
             // A reconnect is throttled like a login: the token is only 16 bits.
             if (const std::optional<wire::Login> request = wire::DecodeLogin(packet))
@@ -545,6 +603,14 @@ void GameServer::rehash(const QByteArray& account, const QByteArray& credential)
 void GameServer::afterCheck(ClientConnection* connection, const wire::Login& request,
                             const LoginVerdict& verdict, bool renewHash)
 {
+    if (const auto choice = choosing_.constFind(connection); choice != choosing_.cend()) {
+        const std::uint32_t table = *choice;
+        choosing_.erase(choice);
+        if (!verdict.accepted)
+            return refuseLogin(connection, wire::LoginRefused, verdict.why);
+        sessions_.authenticate(connection, request.account);
+        return keepSeatChoice(connection, table);
+    }
     if (!verdict.accepted) {
         if (request.reconnect)
             return refuseReconnect(connection, verdict.why);
@@ -608,7 +674,9 @@ bool GameServer::seatNewcomer(ClientConnection* connection)
         return false;
     }
     ++profile.logins;
-    GameTable* table = tableForNewcomer();
+    GameTable* table = chosenTable(account);
+    if (!table)
+        table = tableForNewcomer();
 
     connection->send(wire::EncodeLoginResult(
         {std::uint8_t(options_.timeoutLimit), std::uint8_t(options_.turnSeconds),
@@ -635,6 +703,24 @@ bool GameServer::resumeSeat(ClientConnection* connection, quint16 token)
 {
     const QByteArray account = sessions_.find(connection)->account;
     const QString name = QString::fromLatin1(account);
+    // A ban may be stored before this server has acted on it: the seat goes now, not at the
+    // next look at the database.
+    bool failed = false;
+    if (const std::optional<Restriction> ban =
+            moderation_ ? moderation_->banOf(account, &failed) : std::nullopt) {
+        ModerationEvent e;
+        e.kind = QStringLiteral("ban");
+        e.account = account;
+        e.text = ban->reason;
+        e.untilMs = ban->untilMs;
+        sendAway(account, Moderation::SentAwayLine(e), QStringLiteral("ban: %1").arg(ban->reason));
+        refuseReconnect(connection,
+                        QStringLiteral("%1 is banned until %2: %3")
+                            .arg(name,
+                                 QDateTime::fromMSecsSinceEpoch(ban->untilMs).toString(Qt::ISODate),
+                                 ban->reason));
+        return false;
+    }
     int seat = -1;
     GameTable* table = nullptr;
     ClientConnection* old = sessions_.seatedConnection(account);
@@ -841,6 +927,7 @@ void GameServer::onClosed(ClientConnection* connection)
     }
     if (session && session->stage == Session::Stage::Watching)
         watchers_.lost(connection);
+    choosing_.remove(connection);
     sessions_.close(connection);
     limits_.release(connection->address());
     connection->deleteLater();

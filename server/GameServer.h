@@ -10,6 +10,7 @@
 #include "server/LoginThrottle.h"
 #include "server/Moderation.h"
 #include "server/PlayerProfile.h"
+#include "server/SeatChoices.h"
 #include "server/ServerOptions.h"
 #include "server/ServerRegistry.h"
 #include "server/SessionBook.h"
@@ -113,6 +114,10 @@ private:
     void sendAway(const QByteArray& account, const QString& line, const QString& why);
     // Refused (and said why) when the account is banned or seated at another server.
     bool mayTakeSeat(ClientConnection* connection, const QByteArray& account);
+    // The hall's seat choice, once its credential is checked: kept for the account's login.
+    void keepSeatChoice(ClientConnection* connection, std::uint32_t tableId);
+    // The table the account chose lately, while it has room; else nothing.
+    GameTable* chosenTable(const QByteArray& account);
 
     ServerOptions options_;
     Listener* listener_;
@@ -138,4 +143,6 @@ private:
     bool storageFailed_ = false;
     std::unique_ptr<ServerRegistry> registry_;
     std::unique_ptr<Moderation> moderation_;
+    SeatChoices seatChoices_;
+    QHash<const ClientConnection*, std::uint32_t> choosing_; // seat choices being checked
 };

@@ -58,7 +58,7 @@ MetricsRegistry::MetricsRegistry()
     declare("tolvane_logins_total", Type::Counter, "Logins and reconnect logins, by result.",
             "result",
             {"accepted", "refused", "no_coins", "reconnected", "reconnect_refused", "watching",
-             "watch_refused"});
+             "watch_refused", "seat_chosen", "choice_refused"});
     declare("tolvane_watchers", Type::Gauge, "Connections watching a table now.");
     declare("tolvane_watcher_packets_dropped_total", Type::Counter,
             "Packets a watcher sent that are not a watcher's to send (all but keep-alive and "

@@ -5,6 +5,7 @@
 
 #include <QCommandLineParser>
 #include <QFile>
+#include <algorithm>
 #include <unistd.h>
 
 namespace
@@ -205,6 +206,13 @@ std::optional<ServerOptions> ServerOptions::ParseArguments(const QStringList& ar
         QStringLiteral("Name of this server in the audit trail, 1..64 characters (default "
                        "HOST:PORT)."),
         QStringLiteral("ID"));
+    const QCommandLineOption advertise(
+        QStringLiteral("advertise"),
+        QStringLiteral("Host name or address others reach this server at, as the database's "
+                       "registry lists it for the hall, 1..47 ASCII characters (default: the "
+                       "--bind address; for 0.0.0.0 or :: this machine's first non-loopback "
+                       "address)."),
+        QStringLiteral("HOST"));
     const QCommandLineOption loginDeadline(
         QStringLiteral("login-deadline"),
         QStringLiteral("A connection that has not sent its login this long after connecting is "
@@ -241,7 +249,7 @@ std::optional<ServerOptions> ServerOptions::ParseArguments(const QStringList& ar
                        hashCredential, chatBurst, sendBuffer, readyWait,     maxConnections,
                        maxPerAddress,  open,      db,         addAccount,    reconnectGrace,
                        firstHandWait,  version,   config,     drainSeconds,  metrics,
-                       serverId});
+                       serverId,       advertise});
     if (flags) {
         flags->clear();
         for (const QCommandLineOption& o : {help, open, version})
@@ -378,6 +386,20 @@ std::optional<ServerOptions> ServerOptions::ParseArguments(const QStringList& ar
             return std::nullopt;
         }
         o.metricsPort = static_cast<int>(p);
+    }
+    if (parser.isSet(advertise)) {
+        o.advertise = parser.value(advertise);
+        const bool plain = !o.advertise.isEmpty() && o.advertise.size() <= 47 &&
+                           std::all_of(o.advertise.begin(), o.advertise.end(), [](QChar c) {
+                               return c.isLetterOrNumber() && c.unicode() < 128 || c == u'.' ||
+                                      c == u'-' || c == u':' || c == u'_';
+                           });
+        if (!plain) {
+            *error = QStringLiteral("--advertise needs a host name or address of 1..47 letters, "
+                                    "digits, '.', '-', '_' or ':', not ") +
+                     o.advertise;
+            return std::nullopt;
+        }
     }
     o.serverId = parser.value(serverId);
     if (parser.isSet(serverId) && (o.serverId.isEmpty() || o.serverId.size() > 64)) {

@@ -58,6 +58,9 @@ struct ServerOptions {
     QHostAddress metricsAddress;
     int metricsPort = -1; // -1: no metrics endpoint
     QString serverId;     // names this server in the audit trail; empty: host:port
+    // The host name or address other machines and the hall reach this server at, as the
+    // database's registry lists it; empty: the bind address, or for a wildcard one a guess.
+    QString advertise;
 
     // Finished hands kept for replays this many days (a daily clean-up); 0 keeps none.
     int keepHandsDays = 30;

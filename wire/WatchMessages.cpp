@@ -42,6 +42,23 @@ std::optional<WatchLogin> DecodeWatchLogin(const Packet& p)
     return m;
 }
 
+std::optional<Packet> EncodeSeatChoice(const WatchLogin& m)
+{
+    std::optional<Packet> p = EncodeWatchLogin(m);
+    if (p)
+        p->SetCommandCode(CmdSeatChoice);
+    return p;
+}
+
+std::optional<WatchLogin> DecodeSeatChoice(const Packet& p)
+{
+    if (p.CommandCode() != CmdSeatChoice)
+        return std::nullopt;
+    Packet copy = p;
+    copy.SetCommandCode(CmdWatchLogin);
+    return DecodeWatchLogin(copy);
+}
+
 void MakeWatchLogin(Packet& login, std::uint32_t table)
 {
     login.SetCommandCode(CmdWatchLogin);

@@ -16,6 +16,7 @@ namespace wire
 inline constexpr std::uint8_t CmdWatchLogin = 26;
 inline constexpr std::uint8_t CmdTableListRequest = 30;
 inline constexpr std::uint8_t CmdTableList = 31;
+inline constexpr std::uint8_t CmdSeatChoice = 32;
 
 // WatchLogin (26): 8..11 the number of the table to watch (32-bit); 16.. the account and 32.. the
 // credential as in Login (18). Answered by LoginResult (18); once accepted, the table's public
@@ -33,6 +34,13 @@ std::optional<Packet> EncodeWatchLogin(const WatchLogin& m);
 std::optional<WatchLogin> DecodeWatchLogin(const Packet& p);
 // Turns a built login packet into the watcher's login of table, in place.
 void MakeWatchLogin(Packet& login, std::uint32_t table);
+
+// SeatChoice (32): the hall's word, on a connection of its own, that the account's next login
+// here wants table 8..11 (32-bit); account and credential as in Login (18). Answered by
+// LoginResult (18): accepted (the choice is kept for a while), 3 refused (the credential), 2 no
+// room at that table; then closed. The player's own login stays as it is.
+std::optional<Packet> EncodeSeatChoice(const WatchLogin& m);
+std::optional<WatchLogin> DecodeSeatChoice(const Packet& p);
 
 // TableListRequest (30): nothing but the code; sent with or without a login.
 Packet EncodeTableListRequest();

@@ -8,10 +8,13 @@
 #include <QAction>
 #include <QBuffer>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -374,7 +377,8 @@ TEST(HallWatchList, ShowsRunningTablesWithTheirWatchers)
                      [&](const wire::TableListEntry& t) { chosen.push_back(t.table); });
     list.setTables(tables);
     list.setTables(tables); // the list is rebuilt, not doubled
-    ASSERT_EQ(list.findChildren<QPushButton*>().size(), 2);
+    ASSERT_EQ(list.findChildren<QPushButton*>(QRegularExpression(QStringLiteral("^watch"))).size(),
+              2);
     QPushButton* seven = list.findChild<QPushButton*>(QStringLiteral("watch7"));
     QPushButton* eight = list.findChild<QPushButton*>(QStringLiteral("watch8"));
     ASSERT_TRUE(seven && eight);
@@ -382,4 +386,50 @@ TEST(HallWatchList, ShowsRunningTablesWithTheirWatchers)
     EXPECT_FALSE(eight->isEnabled());
     seven->click();
     EXPECT_EQ(chosen, std::vector<std::uint32_t>{7});
+}
+
+// Every server's tables in one list: the asked server's own under its own name, another
+// server's with its address; 入座 while a person's seat is free, and a choice says which server.
+TEST(HallWatchList, OffersASeatAtAnyServersTableWithRoomForAPerson)
+{
+    HallWatchList list;
+    struct Row {
+        QString host;
+        std::uint16_t port;
+        std::uint8_t people;
+        QString key;
+        bool sit;
+    };
+    const std::vector<Row> rows{
+        {{}, 6000, 3, QStringLiteral("1"), true},
+        {QStringLiteral("10.0.0.7"), 6001, 1, QStringLiteral("10.0.0.7:6001/1"), true},
+        {QStringLiteral("10.0.0.7"), 6001, 4, QStringLiteral("10.0.0.7:6001/2"), false}};
+    std::vector<wire::TableListEntry> tables;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        wire::TableListEntry t;
+        t.host = rows[i].host;
+        t.port = rows[i].port;
+        t.table = i == 2 ? 2 : 1;
+        t.people = rows[i].people;
+        t.seatsTaken = 4;
+        tables.push_back(t);
+    }
+    std::vector<wire::TableListEntry> chosen;
+    QObject::connect(&list, &HallWatchList::seatChosen,
+                     [&](const wire::TableListEntry& t) { chosen.push_back(t); });
+    list.setTables(tables);
+    for (const Row& r : rows) {
+        QPushButton* sit = list.findChild<QPushButton*>(QStringLiteral("sit") + r.key);
+        ASSERT_TRUE(sit) << qPrintable(r.key);
+        EXPECT_EQ(sit->isEnabled(), r.sit) << qPrintable(r.key);
+        ASSERT_TRUE(list.findChild<QPushButton*>(QStringLiteral("watch") + r.key));
+    }
+    const QList<QLabel*> labels = list.findChildren<QLabel*>();
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](const QLabel* l) {
+        return l->text().startsWith(QStringLiteral("10.0.0.7:6001  1号桌  4/4人在座（玩家1）"));
+    }));
+    list.findChild<QPushButton*>(QStringLiteral("sit10.0.0.7:6001/1"))->click();
+    ASSERT_EQ(chosen.size(), 1u);
+    EXPECT_EQ(chosen[0].host, QStringLiteral("10.0.0.7"));
+    EXPECT_EQ(chosen[0].port, 6001);
 }

@@ -196,6 +196,7 @@ TEST(ServerOperator, AConfigFileLineThatIsWrongStopsTheStartNamingFileLineAndKey
              {"--port = 1\n", "1: --port: a key is an option name"},
              {"bind = nowhere\n", "1: bind: --bind needs an IP address"},
              {"metrics = 127.0.0.1:70000\n", "1: metrics: --metrics needs"},
+             {"advertise = host$name\n", "1: advertise: --advertise needs"},
          }) {
         const QString file = Write(dir, QStringLiteral("server.conf"), k.text);
         QProcess server;

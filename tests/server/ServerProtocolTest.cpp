@@ -5,9 +5,12 @@
 #include "server/GameServer.h"
 #include "server/ServerLog.h"
 #include "server/TurnLatency.h"
+#include "server/storage/Storage.h"
 #include "wire/ClientMessages.h"
 #include "wire/Text.h"
+#include "wire/WatchMessages.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -637,4 +640,107 @@ TEST_F(ServerProtocol, APacketAfterAReconnectIsReadAsItsSendersOwn)
     EXPECT_EQ(back.waitForCommand(29).U8(15), 1);
     EXPECT_EQ(back.waitForCommand(1).U8(6), stale.ownFlag()) << "the continue was not back's";
     EXPECT_TRUE(stale.waitForDisconnect());
+}
+
+namespace
+{
+// The number of the server's table account sits at; 0 when it sits nowhere.
+int TableOf(const GameServer& server, const QByteArray& account)
+{
+    for (const GameTable* t : server.tables()) {
+        for (int seat = 0; seat < 4; ++seat) {
+            if (t->occupied(seat) && t->profileOf(seat).account == account)
+                return t->id();
+        }
+    }
+    return 0;
+}
+} // namespace
+
+// Two tables with people and room: a newcomer would join the first. The hall's seat choice,
+// asked on a connection of its own, sends the account's next login to the chosen table; a
+// table that is not there is refused and the login goes where it would have gone.
+TEST_F(ServerProtocol, TheHallsSeatChoiceSendsTheNextLoginToThatTable)
+{
+    ServerOptions o = Options(Never);
+    o.botFillWaitSeconds = 3600;
+    o.firstHandWaitSeconds = 3600;
+    o.reconnectGraceSeconds = 0;
+    Start(o);
+    std::array<ScriptedClient, 5> early;
+    for (std::size_t i = 0; i < early.size(); ++i)
+        Join(early[i], QByteArray("p") + QByteArray::number(int(i)), 1);
+    ASSERT_EQ(server_->tables().size(), 2);
+    early[3].drop();
+    ASSERT_TRUE(WaitFor([&] { return server_->tables()[0]->humanCount() == 3; }));
+    const int first = server_->tables()[0]->id();
+    const int second = server_->tables()[1]->id();
+
+    struct Case {
+        QByteArray account;
+        std::uint32_t table;
+        int outcome;
+        int seatedAt;
+    };
+    for (const Case& k :
+         {Case{"fay", std::uint32_t(second), 1, second}, Case{"gus", 99, 2, first}}) {
+        ScriptedClient hall;
+        ASSERT_TRUE(hall.connectTo(server_->port()));
+        hall.send(*wire::EncodeSeatChoice({k.account, "secret", k.table}));
+        EXPECT_EQ(hall.waitForCommand(18).U8(15), k.outcome) << k.account.constData();
+        EXPECT_TRUE(hall.waitForDisconnect());
+        EXPECT_EQ(TableOf(*server_, k.account), 0) << "a choice seats nobody by itself";
+        ScriptedClient player;
+        Join(player, k.account, 1);
+        EXPECT_EQ(TableOf(*server_, k.account), k.seatedAt) << k.account.constData();
+    }
+}
+
+// A ban stored before the server has acted on it: a reconnect for the seat, held or with its
+// old connection not yet seen lost, is refused and the seat is given up.
+TEST_F(ServerProtocol, AReconnectOfABannedAccountIsRefusedAndItsSeatGivenUp)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const bool lost : {true, false}) {
+        ServerOptions o = Options(Never);
+        o.database = dir.filePath(QStringLiteral("players%1.db").arg(int(lost)));
+        o.reconnectGraceSeconds = 60;
+        Start(o);
+        ScriptedClient c;
+        const std::vector<Packet> got = Join(c, "mallory", 1);
+        const quint16 token = TokenOf(got.back());
+        if (lost) {
+            c.drop();
+            ASSERT_TRUE(WaitFor([&] { return server_->awaitsReconnect("mallory"); }));
+        }
+        {
+            QString error;
+            const std::unique_ptr<Storage> db = Storage::Open(o.database, &error);
+            ASSERT_TRUE(db) << error.toStdString();
+            const qint64 now = QDateTime::currentMSecsSinceEpoch();
+            ASSERT_TRUE(db->setRestriction({"mallory", QStringLiteral("ban"), now + 3600000,
+                                            QStringLiteral("cheating"), QStringLiteral("op"),
+                                            QDateTime::currentDateTime().toString(Qt::ISODate)},
+                                           &error))
+                << error.toStdString();
+        }
+        ScriptedClient back;
+        ASSERT_TRUE(back.connectTo(server_->port()));
+        back.reconnectLogin("mallory", token);
+        EXPECT_EQ(back.waitForCommand(29).U8(15), 2) << "lost " << lost;
+        EXPECT_TRUE(back.waitForDisconnect());
+        EXPECT_FALSE(server_->awaitsReconnect("mallory"));
+        EXPECT_EQ(server_->sessions().seatedConnection("mallory"), nullptr);
+        EXPECT_EQ(TableOf(*server_, "mallory"), 0);
+        if (!lost) {
+            const Packet told = c.waitFor([](const Packet& p) {
+                const std::optional<wire::Chat> m = wire::DecodeChat(p);
+                return m && m->seatFlag == 0 && m->text.contains(QStringLiteral("cheating"));
+            });
+            EXPECT_EQ(told.CommandCode(), 19) << "the old connection is told why";
+            EXPECT_TRUE(c.waitForDisconnect());
+        }
+        server_.reset();
+    }
 }

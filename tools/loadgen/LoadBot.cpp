@@ -115,7 +115,7 @@ void LoadBot::onReady(std::uint32_t events)
 
 void LoadBot::onConnected()
 {
-    const QByteArray account = "load" + QByteArray::number(index_);
+    const QByteArray account = "load" + QByteArray::number(settings_.firstAccount + index_);
     if (const auto login = wire::EncodeLogin({account, "load", false, {}}))
         send(*login);
 }

@@ -22,9 +22,10 @@ public:
     struct Settings {
         QHostAddress server;
         quint16 port = 0;
-        QHostAddress source; // the local address to connect from
-        int thinkMs = 1000;  // mean pause before a play; each is drawn from 0.5..1.5 of it
-        int chatEvery = 20;  // one chat line in about this many own turns; 0 never
+        QHostAddress source;  // the local address to connect from
+        int thinkMs = 1000;   // mean pause before a play; each is drawn from 0.5..1.5 of it
+        int chatEvery = 20;   // one chat line in about this many own turns; 0 never
+        int firstAccount = 0; // bot i logs in as load<firstAccount + i>
     };
     // clock: the run's clock, shared so that latencies of all bots line up.
     LoadBot(int index, const Settings& settings, const QElapsedTimer& clock, Poller* poller,

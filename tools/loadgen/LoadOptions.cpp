@@ -42,6 +42,8 @@ QString LoadOptions::Help()
         "  --chat-every K          a chat line in about one of K own turns (default 20, 0 never)\n"
         "  --scrape-every S        with --server-program: serve metrics and fetch /metrics every\n"
         "                          S seconds, as a Prometheus would (default 0, never)\n"
+        "  --first-account N       the bots log in as loadN, loadN+1, ... (default 0); runs\n"
+        "                          against servers of one database need accounts of their own\n"
         "The bots connect from 127.1.0.0/16, at most 16 from one address.\n");
 }
 
@@ -58,8 +60,9 @@ std::optional<LoadOptions> LoadOptions::Parse(const QStringList& arguments, QStr
     const QCommandLineOption think(QStringLiteral("think"), {}, QStringLiteral("MS"));
     const QCommandLineOption chat(QStringLiteral("chat-every"), {}, QStringLiteral("K"));
     const QCommandLineOption scrape(QStringLiteral("scrape-every"), {}, QStringLiteral("S"));
-    parser.addOptions(
-        {program, connectTo, pid, connections, seconds, warmup, ramp, think, chat, scrape});
+    const QCommandLineOption firstAccount(QStringLiteral("first-account"), {}, QStringLiteral("N"));
+    parser.addOptions({program, connectTo, pid, connections, seconds, warmup, ramp, think, chat,
+                       scrape, firstAccount});
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
         return std::nullopt;
@@ -97,7 +100,8 @@ std::optional<LoadOptions> LoadOptions::Parse(const QStringList& arguments, QStr
         !Bounded(parser, ramp, 1, 100000, &o.rampPerSecond, error) ||
         !Bounded(parser, think, 0, 60000, &o.thinkMs, error) ||
         !Bounded(parser, chat, 0, 1000000, &o.chatEvery, error) ||
-        !Bounded(parser, scrape, 0, 3600, &o.scrapeEverySeconds, error))
+        !Bounded(parser, scrape, 0, 3600, &o.scrapeEverySeconds, error) ||
+        !Bounded(parser, firstAccount, 0, 1000000, &o.firstAccount, error))
         return std::nullopt;
     if (o.scrapeEverySeconds > 0 && o.serverProgram.isEmpty()) {
         *error = QStringLiteral("--scrape-every needs --server-program");

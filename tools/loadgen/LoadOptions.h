@@ -19,6 +19,7 @@ struct LoadOptions {
     int thinkMs = 1000;
     int chatEvery = 20;
     int scrapeEverySeconds = 0; // with --server-program: GET /metrics that often; 0 never
+    int firstAccount = 0;       // the bots' accounts are load<firstAccount + i>
 
     static constexpr int MaxConnections = 10000;
     static constexpr int MaxSeconds = 600;

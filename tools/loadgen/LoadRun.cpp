@@ -194,6 +194,7 @@ void LoadRun::openSome()
         s.source = SourceAddress(int(bots_.size()));
         s.thinkMs = options_.thinkMs;
         s.chatEvery = options_.chatEvery;
+        s.firstAccount = options_.firstAccount;
         auto* bot = new LoadBot(int(bots_.size()), s, clock_, &poller_, this);
         bots_.push_back(bot);
         bot->start();

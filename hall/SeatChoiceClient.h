@@ -1,0 +1,38 @@
+// Tells a game server, on a connection of its own, which of its tables the user chose, before
+// the client is launched to log in there: connect, one seat choice, its login result, close.
+// One question at a time; a server that does not answer within the deadline counts as failed.
+#pragma once
+
+#include <QObject>
+#include <QTcpSocket>
+#include <QTimer>
+
+class SeatChoiceClient : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int DeadlineMs = 5000;
+
+    explicit SeatChoiceClient(QObject* parent = nullptr);
+
+    // Asks host:port to keep table for account; false while an earlier question is still open
+    // or the account or credential cannot be sent.
+    bool ask(const QString& host, quint16 port, const QString& account, const QString& credential,
+             quint32 table);
+    bool busy() const { return busy_; }
+
+signals:
+    // The login result's outcome (wire::LoginAccepted: the table is kept for the login).
+    void answered(int outcome);
+    void failed(const QString& why);
+
+private:
+    void onReadyRead();
+    void finish(int outcome, const QString& why);
+
+    QTcpSocket socket_;
+    QTimer deadline_;
+    QByteArray buffer_;
+    QByteArray request_;
+    bool busy_ = false;
+};
