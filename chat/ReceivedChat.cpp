@@ -53,14 +53,16 @@ QString ReceivedChatLine(const TableState& t, std::uint8_t senderFlag, std::uint
         return text;
     const int s = PositionOf(t, senderFlag & 0x0F);
     const QString& own = t.Profiles[0].Nickname;
+    // A spectator's bottom seat is another player's: only a seated user is "你".
+    const bool ownSeat = !t.SpectatorMode;
     if (targetFlag != 0) {
         const int target = PositionOf(t, targetFlag);
-        const QString from = s == 0 ? You : t.Profiles[std::size_t(s)].Nickname;
-        const QString to = target == 0 ? You : t.Profiles[std::size_t(target)].Nickname;
+        const QString from = s == 0 && ownSeat ? You : t.Profiles[std::size_t(s)].Nickname;
+        const QString to = target == 0 && ownSeat ? You : t.Profiles[std::size_t(target)].Nickname;
         return from + QStringLiteral("对") + to + QStringLiteral("说道： ") + text;
     }
     // The own line comes back as the sender composed it: own nickname first.
-    if (s == 0 && !own.isEmpty() && text.startsWith(own))
+    if (ownSeat && s == 0 && !own.isEmpty() && text.startsWith(own))
         return You + text.mid(own.size());
     return text;
 }
@@ -85,7 +87,7 @@ wire::HandlerStatus DecideChatMessage(const TableState& t, PumpState& pump, cons
     if (!m)
         return wire::HandlerStatus::Ignored;
     const std::uint8_t sender = m->seatFlag & 0x0F;
-    const bool self = sender != 0 && PositionOf(t, sender) == 0;
+    const bool self = sender != 0 && PositionOf(t, sender) == 0 && !t.SpectatorMode;
     if (sender != 0 && m->voice == 1 && !self) {
         view.VoicePosition = PositionOf(t, sender);
         view.VoiceLetter = m->voiceLetter;

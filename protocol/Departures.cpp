@@ -58,10 +58,17 @@ void HoldTable(TableForm& f)
         StartPump(f);
 }
 
-void EndSpectating(TableForm& f)
+// Nothing runs behind the notice: the server may close the connection while it is up, and a
+// spectator has no hall's table to step back to.
+void EndSpectating(LobbyParts& lobby, TableForm& f,
+                   const QString& text = QStringLiteral("有用户退出，旁观结束！"))
 {
-    platform::ShowMessageBox(&f, QStringLiteral("有用户退出，旁观结束！"), QString(),
-                             platform::MessageButtons::Ok);
+    StopPump(f);
+    f.Pump.ConnectionWatch.Clear();
+    platform::ShowMessageBox(&f, text, QString(), platform::MessageButtons::Ok);
+    // The hall was minimised while the table was up.
+    if (FindLobby(lobby))
+        RestoreLobby(lobby);
     platform::ExitProgram(0);
 }
 
@@ -205,16 +212,16 @@ void ShowDeparture(LobbyParts& lobby, ResultsParts& results, ChatParts& chat, Ta
         break;
     }
     if (view.EndSpectating)
-        EndSpectating(f);
+        EndSpectating(lobby, f);
 }
 
 // PlayerQuit (21): 16..31 the account of the player who left (single-byte text).
-wire::HandlerStatus OnPlayerQuit(TableForm& f, const wire::Packet& p)
+wire::HandlerStatus OnPlayerQuit(LobbyParts& lobby, TableForm& f, const wire::Packet& p)
 {
     PlayerQuitView view;
     const wire::HandlerStatus status = DecidePlayerQuit(f.Table, f.Pump, p, view);
     if (status == wire::HandlerStatus::Handled)
-        ShowPlayerQuit(f, view);
+        ShowPlayerQuit(lobby, f, view);
     return status;
 }
 
@@ -245,7 +252,7 @@ wire::HandlerStatus DecidePlayerQuit(TableState& t, PumpState& pump, const wire:
     return wire::HandlerStatus::Handled;
 }
 
-void ShowPlayerQuit(TableForm& f, const PlayerQuitView& view)
+void ShowPlayerQuit(LobbyParts& lobby, TableForm& f, const PlayerQuitView& view)
 {
     if (view.OwnQuit) {
         platform::ExitProgram(0);
@@ -255,7 +262,7 @@ void ShowPlayerQuit(TableForm& f, const PlayerQuitView& view)
         SetSystemLine(f, view.SystemLine);
     ClearPanels(f, view.Cleared);
     if (view.EndSpectating)
-        EndSpectating(f);
+        EndSpectating(lobby, f);
 }
 
 // GameOverNotice (22): 16..215 the text to show (double-byte text).
@@ -283,6 +290,11 @@ wire::HandlerStatus DecideGameOverNotice(TableState& t, const wire::Packet& p, G
 void ShowGameOverNotice(LobbyParts& lobby, ResultsParts& results, TableForm& f,
                         const GameOverView& view)
 {
+    // The table or the server ended: for a spectator that ends the watching.
+    if (f.Table.SpectatorMode) {
+        EndSpectating(lobby, f, view.Text);
+        return;
+    }
     if (view.HeroBoard)
         ShowHeroBoard(results, f);
     HoldTable(f);

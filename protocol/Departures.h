@@ -18,8 +18,9 @@ struct Packet;
 }
 
 wire::HandlerStatus OnDeparture(LobbyParts& lobby, ResultsParts& results, ChatParts& chat,
-                                TableForm& f, const wire::Packet& p);  // command 16
-wire::HandlerStatus OnPlayerQuit(TableForm& f, const wire::Packet& p); // command 21
+                                TableForm& f, const wire::Packet& p); // command 16
+wire::HandlerStatus OnPlayerQuit(LobbyParts& lobby, TableForm& f,
+                                 const wire::Packet& p); // command 21
 wire::HandlerStatus OnGameOverNotice(LobbyParts& lobby, ResultsParts& results, TableForm& f,
                                      const wire::Packet& p); // command 22
 
@@ -52,7 +53,7 @@ void ShowDeparture(LobbyParts& lobby, ResultsParts& results, ChatParts& chat, Ta
                    const DepartureView& view);
 wire::HandlerStatus DecidePlayerQuit(TableState& t, PumpState& pump, const wire::Packet& p,
                                      PlayerQuitView& view);
-void ShowPlayerQuit(TableForm& f, const PlayerQuitView& view);
+void ShowPlayerQuit(LobbyParts& lobby, TableForm& f, const PlayerQuitView& view);
 wire::HandlerStatus DecideGameOverNotice(TableState& t, const wire::Packet& p, GameOverView& view);
 void ShowGameOverNotice(LobbyParts& lobby, ResultsParts& results, TableForm& f,
                         const GameOverView& view);

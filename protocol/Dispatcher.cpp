@@ -104,7 +104,7 @@ void ApplyDecision(const ClientParts& c, const PacketDecision& d)
         {
             ShowPlayerInfo(c.Lobby, c.Results, c.Chat, f, v);
         }
-        void operator()(const PlayerQuitView& v) const { ShowPlayerQuit(f, v); }
+        void operator()(const PlayerQuitView& v) const { ShowPlayerQuit(c.Lobby, f, v); }
         void operator()(const GameOverView& v) const
         {
             ShowGameOverNotice(c.Lobby, c.Results, f, v);

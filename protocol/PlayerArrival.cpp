@@ -189,7 +189,8 @@ wire::HandlerStatus DecidePlayerInfo(TableState& t, ResultsState& results, const
         clearTable();
     if (t.SeatedCount == 4 && !t.TableCleared) {
         clearTable();
-        view.StartLine = true;
+        // A spectator waits for no start of its own.
+        view.StartLine = !t.SpectatorMode;
     }
 
     if (t.ProfileMessages == 3)

@@ -17,6 +17,7 @@
 namespace
 {
 
+constexpr int PassBubbleBottom = 234;
 constexpr int PassBubbleLeftTop = 235;
 constexpr int PassBubbleRight = 238;
 constexpr unsigned int Green = 65280;
@@ -96,7 +97,8 @@ void DecideTurn(TableState& t, PumpState& pump, PlayState& play, double scaleX, 
     if (m.count == 0) {
         const TableCardColumn& cards = t.TableCards[std::size_t(view.Actor)];
         view.HideActorCards = cards[TableCardCountRow] >= 1 && cards[TableCardCountRow] <= 32;
-        view.PassBubble = t.TurnMessages != 1 && view.Actor != 0;
+        // The user's own pass needs no bubble; a spectator's bottom seat is another player's.
+        view.PassBubble = t.TurnMessages != 1 && (view.Actor != 0 || t.SpectatorMode);
     }
 
     // A spectator's bottom seat is someone else's: its turns are never the user's.
@@ -147,7 +149,10 @@ void ShowTurnView(AudioParts& audio, TableForm& f, const TurnView& view)
         HideListedCards(f, view.Actor, view.Listed[std::size_t(view.Actor)]);
     if (view.PassBubble)
         if (platform::ImageControl* bubble = f.Speak(view.Actor)) {
-            SetButtonPicture(view.Actor == 3 ? PassBubbleRight : PassBubbleLeftTop, bubble);
+            SetButtonPicture(view.Actor == 0   ? PassBubbleBottom
+                             : view.Actor == 3 ? PassBubbleRight
+                                               : PassBubbleLeftTop,
+                             bubble);
             Show(bubble);
         }
 

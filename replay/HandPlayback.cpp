@@ -43,6 +43,9 @@ void HandPlayback::Build()
     BuildPlayArea(f);
     f.Table.SpectatorMode = true; // no continue countdown, nothing sent
     form_->Results.Tape.Enabled = false;
+    // A replay is silent: its player opens no sound device, and nothing asks it to play either.
+    form_->Audio.Sound.EffectsOn = false;
+    form_->Audio.Sound.MusicOn = false;
     ShowLocation(f, QStringLiteral("回放"));
     faces_ = std::make_unique<FaceUpHands>(f);
     applied_ = 0;

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 
 namespace
@@ -58,7 +59,10 @@ bool ReplayChosenHand(ResultsParts& results, int index)
         results.ReplayFiles[std::size_t(index)].isEmpty() ||
         !QFile::exists(results.ReplayFiles[std::size_t(index)]))
         return false;
-    const QString program =
-        QCoreApplication::applicationDirPath() + QStringLiteral("/tolvane-replay");
+    // Installed, the replay lies beside the client; in a build tree, in its own folder.
+    const QString dir = QCoreApplication::applicationDirPath();
+    QString program = dir + QStringLiteral("/tolvane-replay");
+    if (!QFileInfo(program).isExecutable())
+        program = dir + QStringLiteral("/replay/tolvane-replay");
     return QProcess::startDetached(program, {results.ReplayFiles[std::size_t(index)]});
 }

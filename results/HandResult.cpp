@@ -293,6 +293,9 @@ void ShowNextHandWait(TableForm& f, const HandResultView& view)
         if (platform::LabelControl* l = f.LblDefen(p))
             l->hide();
     }
+    // A spectator has no continue: no call, no button, no countdown.
+    if (!view.ContinueCountdown)
+        return;
     f.Sysmsg.With(0, [](platform::ListBoxControl& l) {
         l.Clear();
         l.AddItem(QStringLiteral("请点击【继续】按钮继续游戏！"));
@@ -305,14 +308,12 @@ void ShowNextHandWait(TableForm& f, const HandResultView& view)
         l.Clear();
         l.AddItem(QStringLiteral("游戏将在15秒内开始"));
     });
-    if (view.ContinueCountdown) {
-        f.Number->SetCaption(QString::number(ContinueSeconds));
-        f.Number->SetForeColorValue(CountdownGreen);
-        f.Time_Img->show();
-        f.Time_Img->raise();
-        f.Number->show();
-        f.Number->raise();
-    }
+    f.Number->SetCaption(QString::number(ContinueSeconds));
+    f.Number->SetForeColorValue(CountdownGreen);
+    f.Time_Img->show();
+    f.Time_Img->raise();
+    f.Number->show();
+    f.Number->raise();
 }
 
 // The won tune when the user's own seat won the hand, the lost one otherwise.

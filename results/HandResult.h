@@ -39,7 +39,7 @@ struct HandResultView {
     std::vector<SeatResultView> Seats;
     QString HandNumber; // the hero board's hand column
     bool RecordBoard = false;
-    bool ContinueCountdown = false;
+    bool ContinueCountdown = false; // the continue call, its button and clock; never a spectator's
     bool OwnWin = false;
 };
 namespace wire

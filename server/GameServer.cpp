@@ -320,7 +320,9 @@ void GameServer::stopAccepting()
     listener_->close();
     for (ClientConnection* c : findChildren<ClientConnection*>(Qt::FindDirectChildrenOnly)) {
         const Session* session = sessions_.find(c);
-        if (!session || session->stage != Session::Stage::Seated)
+        // Watchers stay to see the running hands end and are told of the stop.
+        if (!session || (session->stage != Session::Stage::Seated &&
+                         session->stage != Session::Stage::Watching))
             c->closeAfterFlush();
     }
 }

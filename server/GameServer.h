@@ -61,8 +61,10 @@ public:
     // Whether the database answers a query now (for the health check).
     bool databaseAnswers();
 
-    // A stop begins: the listening socket closes and connections not yet seated go.
+    // A stop begins: the listening socket closes and connections neither seated nor watching go.
     void stopAccepting();
+    // The table's watchers are told text (a game-over notice) and let go.
+    void endWatching(GameTable* table, const QString& text) { watchers_.tableClosing(table, text); }
     bool accepting() const { return accepting_; }
     // After a failed start: whether the database was what failed.
     bool storageFailed() const { return storageFailed_; }

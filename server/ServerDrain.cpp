@@ -8,6 +8,7 @@
 const QString ServerDrain::StoppingLine =
     QStringLiteral("服务器即将停机维护：本局结束后关闭，不再开始新的一局。");
 const QString ServerDrain::StoppedText = QStringLiteral("服务器停机维护，游戏结束！");
+const QString ServerDrain::WatchStoppedText = QStringLiteral("服务器停机维护，旁观结束！");
 
 ServerDrain::ServerDrain(GameServer& server, int seconds, QObject* parent)
     : QObject(parent), server_(server), seconds_(seconds)
@@ -77,6 +78,8 @@ void ServerDrain::finish()
             ++voided;
             t->stopHand(QStringLiteral("stop"));
         }
+        // Watchers first, so that they read their own notice and not the players'.
+        server_.endWatching(t, WatchStoppedText);
         t->endWith(StoppedText);
     }
     ServerLog::Write(QStringLiteral("stopped: %1 hands finished during the stop, %2 voided")

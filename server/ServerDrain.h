@@ -19,8 +19,9 @@ public:
     void request();
     bool draining() const { return draining_; }
 
-    static const QString StoppingLine; // the system line each seated player gets
-    static const QString StoppedText;  // the game-over notice at the end
+    static const QString StoppingLine;     // the system line each seated player gets
+    static const QString StoppedText;      // the game-over notice at the end
+    static const QString WatchStoppedText; // the watchers' notice at the end
 
 signals:
     void finished();

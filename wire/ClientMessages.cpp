@@ -1,6 +1,7 @@
 #include "wire/ClientMessages.h"
 
 #include "wire/FieldLayout.h"
+#include "wire/RawText.h"
 #include "wire/Text.h"
 
 namespace wire
@@ -12,17 +13,6 @@ namespace
 std::span<const std::uint8_t> Bytes(const QByteArray& b)
 {
     return {reinterpret_cast<const std::uint8_t*>(b.constData()), std::size_t(b.size())};
-}
-
-QByteArray RawText(const Packet& p, std::size_t offset, std::size_t width)
-{
-    QByteArray out;
-    for (std::uint8_t b : p.Field(offset, width)) {
-        if (b == 0)
-            break;
-        out.append(char(b));
-    }
-    return out;
 }
 
 } // namespace

@@ -1,27 +1,12 @@
 #include "wire/WatchMessages.h"
 
+#include "wire/RawText.h"
 #include "wire/Text.h"
 
 #include <algorithm>
 
 namespace wire
 {
-
-namespace
-{
-
-QByteArray RawText(const Packet& p, std::size_t offset, std::size_t width)
-{
-    QByteArray out;
-    for (std::uint8_t b : p.Field(offset, width)) {
-        if (b == 0)
-            break;
-        out.append(char(b));
-    }
-    return out;
-}
-
-} // namespace
 
 std::optional<Packet> EncodeWatchLogin(const WatchLogin& m)
 {

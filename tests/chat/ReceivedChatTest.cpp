@@ -54,6 +54,28 @@ TEST_F(Receiving, EachFormIsShownFromTheUsersSide)
     }
 }
 
+// A spectator's bottom seat is another player: its lines read like any other seat's.
+TEST_F(Receiving, ASpectatorsBottomSeatIsNotTheUser)
+{
+    f.Window.Table.SpectatorMode = true;
+    const std::vector<ReceivedCase> cases = {
+        {"public from the bottom seat", 1, 0, "Nalice说道： hi Nalice", "Nalice说道： hi Nalice",
+         true},
+        {"whisper from the bottom seat", 1, 4, "hi", "Nalice对Ncarol说道： hi", true},
+        {"whisper to the bottom seat", 2, 1, "hi", "Nbob对Nalice说道： hi", true},
+        {"public from another seat", 2, 0, "Nbob说道： hi", "Nbob说道： hi", true},
+    };
+    for (const ReceivedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.Chat.Talk->Text1->Clear();
+        f.Window.Pump.ChatBlink.Clear();
+        f.Window.Pump.ChatBlinkCount = 0;
+        Receive(ChatMessage(c.sender, Gbk(c.text), c.target));
+        EXPECT_EQ(History(), QStringList{c.shown});
+        EXPECT_EQ(f.Window.Pump.ChatBlink.Flag, c.blinks);
+    }
+}
+
 TEST_F(Receiving, TheTickerKeepsTheLastTwoLinesCutAt45Characters)
 {
     Receive(ChatMessage(2, "one"));

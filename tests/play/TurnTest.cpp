@@ -96,9 +96,12 @@ TEST_F(Turns, PassBubblesAndTableClearing)
     Send(TurnPacket(1, 2, 9));
     EXPECT_FALSE(Visible(f.Window.cardImage1(0)));
     EXPECT_EQ(f.Window.Table.LastPlayType, Single);
-    // The user's pass shows no bubble.
+    // The user's pass shows no bubble; a spectator's bottom seat is another player, whose does.
     Send(TurnPacket(1, 2, 0));
     EXPECT_FALSE(Visible(f.Window.Speak(0)));
+    f.Window.Table.SpectatorMode = true;
+    Send(TurnPacket(1, 2, 0));
+    EXPECT_TRUE(Visible(f.Window.Speak(0)));
 }
 
 TEST_F(Turns, ReceivedPlaysAreLaidOutAndRemembered)

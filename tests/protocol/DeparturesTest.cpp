@@ -112,7 +112,7 @@ TEST_F(ResultsTable, CoinShortageTexts)
 TEST_F(ResultsTable, PlayerQuitFreesTheSeat)
 {
     f->Window.Pump.ContinueCountdown.Arm();
-    OnPlayerQuit(f->Window, PlayerQuitPacket("a2"));
+    OnPlayerQuit(f->Lobby, f->Window, PlayerQuitPacket("a2"));
     const QString line = f->Window.Sysmsg(0)->List(0);
     EXPECT_TRUE(line.startsWith("丙退出了游戏 ")) << qPrintable(line);
     EXPECT_TRUE(TimeAtEnd.match(line).hasMatch());
@@ -122,12 +122,12 @@ TEST_F(ResultsTable, PlayerQuitFreesTheSeat)
     EXPECT_FALSE(f->Lobby.frmOtherExit->isVisible());
 
     // Unknown or empty accounts free nothing; an empty one never matches a free seat.
-    OnPlayerQuit(f->Window, PlayerQuitPacket("nobody"));
-    OnPlayerQuit(f->Window, PlayerQuitPacket(""));
+    OnPlayerQuit(f->Lobby, f->Window, PlayerQuitPacket("nobody"));
+    OnPlayerQuit(f->Lobby, f->Window, PlayerQuitPacket(""));
     EXPECT_EQ(f->Window.Table.SeatedCount, 3);
     EXPECT_FALSE(exits.Exited());
 
-    OnPlayerQuit(f->Window, PlayerQuitPacket("a0"));
+    OnPlayerQuit(f->Lobby, f->Window, PlayerQuitPacket("a0"));
     EXPECT_TRUE(exits.Exited());
     EXPECT_EQ(f->Window.Table.Profiles[0].Nickname, "甲");
 }
@@ -149,22 +149,41 @@ TEST_F(ResultsTable, GameOverNoticeShowsTheServersText)
     EXPECT_EQ(f->Lobby.frmOtherExit->Label1->Caption(), "<i>x</i>");
 }
 
-TEST_F(ResultsTable, SpectatorsLeaveWithEveryDeparture)
+TEST_F(ResultsTable, SpectatorsLeaveWithEveryDepartureAndEveryEnd)
 {
-    const std::vector<wire::Packet> packets = {DeparturePacket(1, 13), DeparturePacket(3, 13),
-                                               PlayerQuitPacket("a1")};
-    for (const wire::Packet& p : packets) {
+    const QString left = QStringLiteral("有用户退出，旁观结束！");
+    const struct {
+        wire::Packet packet;
+        QString notice;
+    } cases[] = {
+        {DeparturePacket(1, 13), left},
+        {DeparturePacket(3, 13), left},
+        {PlayerQuitPacket("a1"), left},
+        {GameOverPacket("服务器停机维护，旁观结束！"),
+         QStringLiteral("服务器停机维护，旁观结束！")},
+        {GameOverPacket("牌桌已散，旁观结束！"), QStringLiteral("牌桌已散，旁观结束！")},
+    };
+    for (const auto& c : cases) {
+        const wire::Packet& p = c.packet;
         platform::ExitRecorder exit;
         platform::MessageBoxRecorder box;
         SeatPlayers(1);
         f->Window.Table.SpectatorMode = true;
+        f->Window.Pump.ConnectionWatch.Arm();
+        f->Lobby.frmOtherExit->hide();
         if (p.CommandCode() == 16)
             OnDeparture(f->Lobby, f->Results, f->Chat, f->Window, p);
+        else if (p.CommandCode() == 21)
+            OnPlayerQuit(f->Lobby, f->Window, p);
         else
-            OnPlayerQuit(f->Window, p);
+            OnGameOverNotice(f->Lobby, f->Results, f->Window, p);
         ASSERT_EQ(box.Count(), 1) << int(p.CommandCode());
-        EXPECT_EQ(box.Entries()[0].text, "有用户退出，旁观结束！");
+        EXPECT_EQ(box.Entries()[0].text, c.notice);
         EXPECT_TRUE(exit.Exited());
+        // Nothing behind the notice takes the window back to a hall's table meanwhile.
+        EXPECT_FALSE(f->Window.Pump.ConnectionWatch.Flag);
+        if (p.CommandCode() == 22)
+            EXPECT_FALSE(f->Lobby.frmOtherExit->isVisible()) << "the players' game-over window";
     }
 }
 

@@ -150,6 +150,22 @@ TEST_F(PlayTable, PlayersLandAtTheirPositionsRelativeToTheOwnSeat)
     EXPECT_FALSE(f.Window.Table.ButtonLocked[2]);
 }
 
+TEST_F(PlayTable, ASpectatorSeesTheTableFillWithoutAStartCall)
+{
+    f.Window.Table.SpectatorMode = true;
+    SeatedPlayer s;
+    for (const int flag : {1, 2, 4, 8}) {
+        s.flag = flag;
+        s.account = "p" + std::to_string(flag);
+        Send(PlayerInfoPacket(0, s));
+    }
+    EXPECT_EQ(f.Window.Table.SeatedCount, 4);
+    EXPECT_EQ(f.Window.Table.Seats[2].Account, QStringLiteral("p4"));
+    for (int i = 0; i < 2; ++i)
+        for (int k = 0; k < f.Window.Sysmsg(i)->ListCount(); ++k)
+            EXPECT_NE(f.Window.Sysmsg(i)->List(k), QStringLiteral("游戏将在15秒内开始"));
+}
+
 TEST_F(PlayTable, DuplicateAccountIsRefusedWithANotice)
 {
     SeatedPlayer s;

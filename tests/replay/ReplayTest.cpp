@@ -7,6 +7,7 @@
 #include "protocol/Dispatcher.h"
 #include "replay/HandPlayback.h"
 #include "replay/HandSteps.h"
+#include "replay/ReplayController.h"
 #include "results/HandReplays.h"
 #include "results/ScoreWindow.h"
 #include "table/TableForm.h"
@@ -17,8 +18,12 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QProcess>
+#include <QPushButton>
+#include <QSlider>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace
@@ -152,6 +157,102 @@ TEST(HandPlayback, StepsAndSeeksThroughTheHand)
     ASSERT_TRUE(playback.ShowAt(late, error)) << error;
     EXPECT_EQ(playback.Window().Table.Seats[0].HandCount,
               int(steps.dealt[0].size()) - PlayedBy(steps, 0, late));
+}
+
+// The replay window as a person drives it: keys, the pause button and the slider, each checked
+// on the table shown; and from the deal to the results not one sound is asked for.
+TEST(ReplayWindow, KeysButtonAndSliderMoveThroughTheHand)
+{
+    qputenv("TOLVANE_SCREEN", "1024x768");
+    HandSteps steps;
+    std::string error;
+    ASSERT_TRUE(BuildHandSteps(MakeSampleHand(true), steps, error)) << error;
+    const SidePlay side = FirstSidePlay(steps);
+    ASSERT_GT(side.play, 1);
+    const int end = steps.EndPosition();
+    const int held = int(steps.dealt[std::size_t(side.seat)].size());
+
+    platform::ExitRecorder noHall;
+    HandPlayback playback(steps);
+    ReplayController controller(playback);
+    controller.Start(0);
+    ASSERT_TRUE(controller.Playing());
+
+    // A step back builds a new window: every look goes through the current one.
+    const auto bar = [&playback] {
+        return playback.Window().findChild<QWidget*>(QStringLiteral("ReplayBar"));
+    };
+    const auto slider = [&] { return bar()->findChild<QSlider*>(); };
+    const auto label = [&] { return bar()->findChild<QLabel*>()->text(); };
+    // A press alone: a step back replaces the window the key went to.
+    const auto press = [&playback](int key) { QTest::keyPress(&playback.Window(), Qt::Key(key)); };
+    // The side seat's last dealt card, face up, is still in its hand.
+    const auto lastCardHeld = [&] {
+        const int position = PositionOf(playback.Window().Table, 1 << side.seat);
+        const auto* card = playback.Window().findChild<platform::ImageControl*>(
+            QStringLiteral("FaceUp%1_%2").arg(position).arg(held - 1));
+        return card && !card->isHidden();
+    };
+    ASSERT_TRUE(bar() && slider());
+    EXPECT_EQ(slider()->maximum(), end);
+
+    // Space pauses and plays on; playing, the table moves by itself.
+    press(Qt::Key_Space);
+    EXPECT_FALSE(controller.Playing());
+    EXPECT_EQ(bar()->findChild<QPushButton*>()->text(), QStringLiteral("播放"));
+    press(Qt::Key_Space);
+    EXPECT_TRUE(controller.Playing());
+    for (int i = 0; i < 5; ++i)
+        press(Qt::Key_Plus);
+    EXPECT_EQ(controller.Speed(), 8);
+    ASSERT_TRUE(WaitFor([&] { return playback.Position() >= 2; }, 20000));
+    QTest::mouseClick(bar()->findChild<QPushButton*>(), Qt::LeftButton);
+    EXPECT_FALSE(controller.Playing());
+
+    // Home, then one play at a time each way; the label and the slider follow.
+    const struct {
+        int key;
+        int position;
+        const char* label;
+    } keys[] = {
+        {Qt::Key_Home, 0, "发牌"},     {Qt::Key_Right, 1, "第1/"}, {Qt::Key_Right, 2, "第2/"},
+        {Qt::Key_Left, 1, "第1/"},     {Qt::Key_End, end, "结果"}, {Qt::Key_Right, end, "结果"},
+        {Qt::Key_Left, end - 1, "手"}, {Qt::Key_Home, 0, "发牌"},  {Qt::Key_Left, 0, "发牌"},
+    };
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.label);
+        press(k.key);
+        EXPECT_EQ(playback.Position(), k.position);
+        EXPECT_EQ(slider()->value(), k.position);
+        EXPECT_TRUE(label().contains(QString::fromUtf8(k.label))) << qPrintable(label());
+        EXPECT_FALSE(controller.Playing());
+    }
+    EXPECT_TRUE(lastCardHeld());
+
+    // The slider seeks: to the side seat's play the card leaves its hand, back before it the
+    // card is there again.
+    slider()->setValue(side.play);
+    EXPECT_EQ(playback.Position(), side.play);
+    EXPECT_FALSE(lastCardHeld());
+    slider()->setValue(side.play - 1);
+    EXPECT_EQ(playback.Position(), side.play - 1);
+    EXPECT_TRUE(lastCardHeld());
+    slider()->setValue(end);
+    EXPECT_TRUE(playback.Form().Results.Score->isVisible());
+
+    // − slows down to the slowest and no further.
+    for (int i = 0; i < 8; ++i)
+        press(Qt::Key_Minus);
+    EXPECT_EQ(controller.Speed(), 0.25);
+    EXPECT_TRUE(label().endsWith(QStringLiteral("×0.25"))) << qPrintable(label());
+
+    // From the deal through every play to the results on one table: silent throughout.
+    press(Qt::Key_Home);
+    press(Qt::Key_End);
+    const SoundPlayer& sound = playback.Form().Audio.Sound;
+    EXPECT_FALSE(sound.IsDeviceOpen());
+    EXPECT_FALSE(sound.HasSound()) << qPrintable(sound.CurrentPath());
+    EXPECT_FALSE(noHall.Exited());
 }
 
 // The program: pictures of the known hand before and after a side seat's play differ where its

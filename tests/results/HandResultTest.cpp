@@ -324,9 +324,14 @@ TEST_F(ResultsTable, SpectatorsAndHiddenTablesGetNoCountdownOrBoard)
 {
     f->Window.Table.SpectatorMode = true;
     f->Window.Table.HiddenMode = true;
+    f->Window.AnNiu(2)->setEnabled(false);
     DeliverHand({Draw(1), Draw(2), Draw(4), Draw(8)});
     EXPECT_FALSE(f->Window.Pump.ContinueCountdown.Flag);
     EXPECT_TRUE(f->Window.Number->isHidden());
+    // No call to continue and no button for it: a spectator has nothing to continue.
+    EXPECT_TRUE(Lines(f->Window.Sysmsg(0)).isEmpty());
+    EXPECT_TRUE(Lines(f->Window.Sysmsg(1)).isEmpty());
+    EXPECT_FALSE(f->Window.AnNiu(2)->isEnabled());
     EXPECT_FALSE(f->Results.Score->isVisible());
     EXPECT_EQ(f->Window.Table.HandsPlayed, 1);
 }

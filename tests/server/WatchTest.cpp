@@ -3,6 +3,7 @@
 #include "ScriptedClient.h"
 #include "server/GameServer.h"
 #include "server/MetricsRegistry.h"
+#include "server/ServerDrain.h"
 #include "server/ServerLog.h"
 #include "server/loop/Poller.h"
 #include "tools/loadgen/LoadBot.h"
@@ -170,6 +171,43 @@ TEST_F(Watching, AWatcherSeesPlaysAndResultsButNoHandAndCannotTakePart)
     watcher.send(wire::EncodeLeave(0));
     EXPECT_TRUE(watcher.waitForDisconnect());
     EXPECT_TRUE(WaitUntil([&] { return SeatsSaw(QStringLiteral("eve 离开旁观")); }));
+}
+
+// A stop, drained or at once: a watcher reads what the players read of it, then its own notice
+// at the end, and is let go.
+TEST_F(Watching, AWatcherIsToldOfAServerStopAndLetGo)
+{
+    for (const bool atOnce : {false, true}) {
+        SCOPED_TRACE(atOnce ? "at once" : "drained");
+        bots_.clear();
+        for (auto& s : seen_)
+            s.clear();
+        StartWithBots(8);
+        ScriptedClient watcher;
+        ASSERT_TRUE(watcher.connectTo(server_->port()));
+        watcher.send(WatchLogin("eve", std::uint32_t(server_->tables()[0]->id())));
+        ASSERT_EQ(watcher.waitForCommand(wire::CmdLoginResult).U8(15), wire::LoginAccepted);
+        ASSERT_EQ(watcher.waitForCommand(wire::CmdHandStart, 20000).CommandCode(),
+                  wire::CmdHandStart);
+
+        ServerDrain drain(*server_, 60);
+        drain.request();
+        if (atOnce)
+            drain.request();
+        const Packet stopping = watcher.waitFor(
+            [](const Packet& p) { return IsSystemLine(p, ServerDrain::StoppingLine); }, 20000);
+        EXPECT_EQ(stopping.CommandCode(), wire::CmdChat);
+        const std::optional<wire::GameOverNotice> notice =
+            wire::DecodeGameOverNotice(watcher.waitForCommand(wire::CmdGameOver, 30000));
+        ASSERT_TRUE(notice);
+        EXPECT_EQ(notice->text, ServerDrain::WatchStoppedText);
+        EXPECT_TRUE(watcher.waitForDisconnect());
+        EXPECT_TRUE(SeatsSaw(ServerDrain::StoppingLine));
+        const int notices = int(
+            std::count_if(watcher.history().begin(), watcher.history().end(),
+                          [](const Packet& p) { return p.CommandCode() == wire::CmdGameOver; }));
+        EXPECT_EQ(notices, 1) << "the players' notice reached the watcher too";
+    }
 }
 
 TEST_F(Watching, TheTableListSaysWhoPlaysAndWatchesAndWhetherATableTakesWatchers)

@@ -211,11 +211,12 @@ void SpectatorScene(MainForm& f)
         m.totalFlag = m.actorFlag;
         DispatchPacket(f.Parts(), wire::EncodeTurn(m));
     };
-    turn(0, 0, 1, {}, 0, 0);
-    turn(0, 1, 0, {card(0, 6), card(1, 6)}, rules::Pair, 0);
-    turn(1, 2, 0, {card(2, 9), card(3, 9)}, rules::Pair, 0);
-    turn(2, 3, 0, {}, 0, 0);
-    turn(3, 0, 0, {card(0, 13), card(2, 13)}, rules::Pair, 20);
+    // The right seat leads; the top seat's pass is the last thing that happened.
+    turn(3, 3, 1, {}, 0, 0);
+    turn(3, 0, 0, {card(0, 6), card(1, 6)}, rules::Pair, 0);
+    turn(0, 1, 0, {card(2, 9), card(3, 9)}, rules::Pair, 0);
+    turn(1, 2, 0, {card(0, 13), card(2, 13)}, rules::Pair, 20);
+    turn(2, 3, 0, {}, 0, 20);
     f.Window.Sysmsg(0)->AddItem(QStringLiteral("eve 进来旁观"));
 }
 
