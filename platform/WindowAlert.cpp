@@ -35,10 +35,15 @@ constexpr std::uint32_t HintWords = 9;
 // (input focus, window group, the iconic state).
 void SetUrgency(QWindow* window, bool urgent)
 {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 == nullptr || window == nullptr || !window->handle())
+    // The offscreen platform answers for X11 too when built with it, without a connection of
+    // its own windows: only xcb's windows have WM_HINTS.
+    if (window == nullptr || !window->handle() ||
+        QGuiApplication::platformName() != QLatin1String("xcb"))
         return;
-    xcb_connection_t* c = x11->connection();
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 != nullptr ? x11->connection() : nullptr;
+    if (c == nullptr)
+        return;
     const auto id = xcb_window_t(window->winId());
     std::array<std::uint32_t, HintWords> hints{};
     xcb_get_property_reply_t* reply = xcb_get_property_reply(
