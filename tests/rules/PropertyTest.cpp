@@ -228,13 +228,13 @@ TEST(Properties, EveryHintCandidateIsALegalPlayThatBeatsTheLast)
         ASSERT_EQ(hints.count, std::count(hints.text.begin(), hints.text.end(), '#'));
         EXPECT_TRUE(HintCandidate(hints.text, hints.count).empty());
         for (int i = 0; i < hints.count; ++i) {
-            std::vector<int> slots = HintCandidate(hints.text, i);
-            std::sort(slots.begin(), slots.end());
-            ASSERT_FALSE(slots.empty());
-            ASSERT_EQ(std::adjacent_find(slots.begin(), slots.end()), slots.end());
-            ASSERT_LT(slots.back(), size);
+            std::vector<int> places = HintCandidate(hints.text, i);
+            std::sort(places.begin(), places.end());
+            ASSERT_FALSE(places.empty());
+            ASSERT_EQ(std::adjacent_find(places.begin(), places.end()), places.end());
+            ASSERT_LT(places.back(), size);
             std::vector<CardWord> raised; // raised cards are collected in slot order
-            for (int s : slots)
+            for (int s : places)
                 raised.push_back(hand[s]);
             ASSERT_NE(CheckPlay(raised.data(), static_cast<int>(raised.size()), lastCards.data(),
                                 static_cast<int>(lastCards.size()), last.type),
