@@ -27,6 +27,7 @@
 #include "replay/HandPlayback.h"
 #include "replay/HandSteps.h"
 #include "results/HandResult.h"
+#include "results/HeroWindow.h"
 #include "results/RecordWindows.h"
 #include "results/ScoreWindow.h"
 #include "rules/rules.h"
@@ -360,13 +361,13 @@ int main(int argc, char** argv)
         f.Chat.Talk->Text1->AddItem(QStringLiteral("老王说道： 快点出牌吧"));
         ToggleTalkWindow(f.Chat, f.Window);
         ToggleSettingsWindow(f.Audio, f.Window);
-        ok = SaveWithSideWindows(f, {f.Chat.Talk, f.Audio.VosSet},
+        ok = SaveWithSideWindows(f, std::vector<QWidget*>{f.Chat.Talk, f.Audio.VosSet},
                                  QStringLiteral("%1/table-chat-settings-%2.png").arg(out, tag)) &&
              ok;
         ToggleSettingsWindow(f.Audio, f.Window);
         TogglePhraseWindow(f.Chat, f.Window, 2);
         OpenHeroBoard(f.Results, f.Window);
-        ok = SaveWithSideWindows(f, {f.Chat.huifu, f.Results.Hero},
+        ok = SaveWithSideWindows(f, std::vector<QWidget*>{f.Chat.huifu, f.Results.Hero},
                                  QStringLiteral("%1/table-phrases-history-%2.png").arg(out, tag)) &&
              ok;
     }
