@@ -1,7 +1,7 @@
 # The two commands a newcomer needs: `make play` and `make test`. Both install what is missing first.
 
 PACKAGES := cmake g++ make ninja-build pkg-config ccache \
-            qt6-base-dev qt6-multimedia-dev qt6-webengine-dev libgl-dev qt6-translations-l10n \
+            qt6-base-dev libxcb1-dev qt6-multimedia-dev qt6-webengine-dev libgl-dev qt6-translations-l10n \
             libgtest-dev libbenchmark-dev \
             fonts-wqy-microhei xvfb xauth x11-utils imagemagick \
             python3 python3-pil microsocks \

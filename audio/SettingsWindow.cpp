@@ -1,7 +1,9 @@
 #include "audio/SettingsWindow.h"
 
+#include "table/SideWindowLook.h"
+#include "table/SideWindowTitle.h"
+
 #include <QCloseEvent>
-#include <QPalette>
 
 namespace
 {
@@ -11,16 +13,21 @@ constexpr int RowStep = 52;
 
 } // namespace
 
-SettingsWindow::SettingsWindow(QWidget* owner) : QWidget(owner, Qt::Window)
+SettingsWindow::SettingsWindow(QWidget* owner)
+    : QWidget(owner, Qt::Window | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("VosSet"));
     setWindowTitle(QStringLiteral("音效设置"));
     setFixedSize(240, 320);
-    // The matte the dialog pictures were drawn against.
-    QPalette p = palette();
-    p.setColor(QPalette::Window, QColor(170, 160, 140));
-    setPalette(p);
-    setAutoFillBackground(true);
+    CloseMark = new platform::LabelControl(this);
+    CloseMark->setObjectName(QStringLiteral("CloseMark"));
+    CloseMark->SetCaption(QStringLiteral("×"));
+    CloseMark->setAlignment(Qt::AlignCenter);
+    CloseMark->setCursor(Qt::PointingHandCursor);
+    CloseMark->setGeometry(width() - 22, 3, 18, SideWindowTitle::Height - 6);
+    connect(CloseMark, &platform::LabelControl::Click, this, &QWidget::close);
+    // On the matte the dialog pictures were drawn against.
+    DressSideWindow(this, QColor(170, 160, 140), CloseMark);
 
     Image1.Create(this, QStringLiteral("Image1"), 4);
     Command2.Create(this, QStringLiteral("Command2"), 4);

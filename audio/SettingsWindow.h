@@ -3,6 +3,7 @@
 
 #include "platform/ControlArray.h"
 #include "platform/ImageControl.h"
+#include "platform/LabelControl.h"
 
 #include <QWidget>
 
@@ -24,9 +25,10 @@ public:
     platform::ControlArray<platform::ImageControl> Image1; // captions 背景音乐 ... 桌面背景
     platform::ControlArray<platform::ImageControl> Command2; // the four toggles
     platform::ControlArray<platform::ImageControl> Command1; // OK, cancel
+    platform::LabelControl* CloseMark;                       // × in the title: as cancel
 
 signals:
-    // The title bar's close button closed the window.
+    // The window was closed other than by OK or cancel (its title's ×, the desktop).
     void CloseRequested();
 
 protected:

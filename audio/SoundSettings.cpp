@@ -4,6 +4,7 @@
 #include "audio/SettingsWindow.h"
 #include "table/PictureDisplay.h"
 #include "table/PictureTables.h"
+#include "table/SidePlaces.h"
 #include "table/TableForm.h"
 
 namespace
@@ -94,11 +95,7 @@ void ToggleSettingsWindow(AudioParts& audio, TableForm& f)
         return;
     }
     LoadSettingsWindow(audio, f);
-    // Near the table's bottom-right corner, above the button row: on the screen, offset by where
-    // the table is, so it stays on the table once the table is dragged.
-    const QPoint corner = f.geometry().topLeft();
-    w->move(corner.x() + qRound(f.width() - 1.1 * w->width()),
-            corner.y() + qRound(f.height() - 1.35 * w->height()));
+    w->move(SettingsPlace(f, w->size()));
     w->show();
     w->raise();
 }

@@ -4,6 +4,7 @@
 #include "chat/TalkWindow.h"
 #include "net/PacketTransport.h"
 #include "platform/WindowOps.h"
+#include "table/SidePlaces.h"
 #include "table/TableForm.h"
 #include "wire/ClientMessages.h"
 
@@ -45,7 +46,7 @@ void LoadTalkWindow(ChatParts& chat, TableForm& f)
     if (chat.Talk->property("loaded").toBool())
         return;
     chat.Talk->setProperty("loaded", true);
-    chat.Talk->move(int(std::lround(0.3 * f.width())), int(std::lround(0.66 * f.height())));
+    chat.Talk->resize(ChatPlaceWidth(f, chat.Talk->width()), chat.Talk->height());
     platform::SetOpacityOnNt5(chat.Talk, 200);
 }
 
@@ -182,12 +183,8 @@ void SendChatButton(ChatParts& chat, TableForm& f)
 void ShowTalkWindow(ChatParts& chat, TableForm& f)
 {
     LoadTalkWindow(chat, f);
-    // Over the lower part of the table, wherever the table window stands.
-    const bool small = f.LayoutScaleY < 1.0;
-    const int left = f.x() + int(std::lround((small ? 0.22 : 0.3) * f.width()));
-    const int top = f.y() + int(std::lround((small ? 0.6 : 0.66) * f.height()));
     platform::SetTopmost(chat.Talk, true);
-    chat.Talk->move(left, top);
+    chat.Talk->move(ChatPlace(f, chat.Talk->size()));
     chat.Talk->show();
     chat.Talk->raise();
 }

@@ -1,19 +1,38 @@
 #include "chat/PhraseWindow.h"
 
+#include "table/SideWindowLook.h"
+#include "table/SideWindowTitle.h"
+
 PhraseWindow::PhraseWindow(QWidget* owner) : QWidget(owner, Qt::Window | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("huifu"));
-    resize(240, 200);
+    setWindowTitle(QStringLiteral("短语"));
     List1 = new platform::ListBoxControl(this);
     List1->setObjectName(QStringLiteral("List1"));
-    List1->setGeometry(0, 18, 240, 182);
     List2 = new platform::ListBoxControl(this);
     List2->setObjectName(QStringLiteral("List2"));
-    List2->setGeometry(0, 18, 240, 182);
     List2->setToolTip(QStringLiteral("双击后发送你想说的话"));
     List2->hide();
     Label1 = new platform::LabelControl(this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(220, 1, 18, 16);
     Label1->SetCaption(QStringLiteral("×"));
+    Label1->setAlignment(Qt::AlignCenter);
+    Label1->setCursor(Qt::PointingHandCursor);
+    DressSideWindow(this, QColor(0xfc, 0xf4, 0xde), Label1);
+    resize(240, 200);
+    PlaceControls();
+}
+
+void PhraseWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    PlaceControls();
+}
+
+void PhraseWindow::PlaceControls()
+{
+    constexpr int title = SideWindowTitle::Height;
+    for (platform::ListBoxControl* list : {List1, List2})
+        list->setGeometry(4, title + 2, width() - 8, height() - title - 6);
+    Label1->setGeometry(width() - 22, 3, 18, title - 6);
 }

@@ -15,4 +15,11 @@ public:
     platform::ListBoxControl* List1; // text phrases
     platform::ListBoxControl* List2; // voice phrases; each item's data is its phrase number
     platform::LabelControl* Label1;  // close
+
+protected:
+    // The lists fill the window under the title at any width its place allows.
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void PlaceControls();
 };

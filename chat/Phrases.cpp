@@ -8,6 +8,7 @@
 #include "chat/VoicePhrases.h"
 #include "platform/ProgramDir.h"
 #include "platform/WindowOps.h"
+#include "table/SidePlaces.h"
 #include "table/TableForm.h"
 #include "util/classIniFile.h"
 #include "wire/ClientMessages.h"
@@ -66,20 +67,11 @@ void TogglePhraseWindow(ChatParts& chat, TableForm& f, int which)
         return;
     }
     LoadPhraseWindow(chat);
-    const QRect table = f.Pic1->geometry();
-    int left;
-    int top;
-    if (f.LayoutScaleX < 1.0) {
-        left = f.x() + table.x() + int(std::lround(0.22 * f.width()));
-        top = f.y() + table.y() + int(std::lround(0.6 * f.height()));
-    } else {
-        left = f.x() + table.x() + int(std::lround(0.3 * table.width()));
-        top = f.y() + table.y() + int(std::lround(0.66 * table.height()));
-    }
+    w.resize(ChatPlaceWidth(f, w.width()), w.height());
     other->hide();
     wanted->show();
     platform::SetTopmost(&w, true);
-    w.move(left, top);
+    w.move(ChatPlace(f, w.size()));
     w.show();
     w.raise();
 }

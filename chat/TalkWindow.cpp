@@ -1,15 +1,33 @@
 #include "chat/TalkWindow.h"
 
+#include "table/SideWindowLook.h"
+#include "table/SideWindowTitle.h"
+
 TalkWindow::TalkWindow(QWidget* owner) : QWidget(owner, Qt::Window | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("Talk"));
     setWindowTitle(QStringLiteral("聊天"));
-    resize(320, 200);
     Text1 = new platform::ListBoxControl(this);
     Text1->setObjectName(QStringLiteral("Text1"));
-    Text1->setGeometry(5, 20, 310, 175);
     Label1 = new platform::LabelControl(this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(295, 2, 20, 16);
     Label1->SetCaption(QStringLiteral("×"));
+    Label1->setAlignment(Qt::AlignCenter);
+    Label1->setCursor(Qt::PointingHandCursor);
+    DressSideWindow(this, QColor(0xfc, 0xf4, 0xde), Label1);
+    resize(320, 200);
+    PlaceControls();
+}
+
+void TalkWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    PlaceControls();
+}
+
+void TalkWindow::PlaceControls()
+{
+    constexpr int title = SideWindowTitle::Height;
+    Text1->setGeometry(5, title + 3, width() - 10, height() - title - 8);
+    Label1->setGeometry(width() - 22, 3, 18, title - 6);
 }

@@ -14,4 +14,11 @@ public:
 
     platform::ListBoxControl* Text1; // the history
     platform::LabelControl* Label1;  // close
+
+protected:
+    // The history fills the window under the title at any width its place allows.
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void PlaceControls();
 };

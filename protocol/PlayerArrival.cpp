@@ -10,6 +10,7 @@
 #include "play/PlayParts.h"
 #include "results/RecordWindows.h"
 #include "results/ResultsParts.h"
+#include "table/ButtonRow.h"
 #include "table/PictureDisplay.h"
 #include "table/TableClearView.h"
 #include "table/TableForm.h"
@@ -155,8 +156,10 @@ wire::HandlerStatus DecidePlayerInfo(TableState& t, ResultsState& results, const
     // A well-formed message counts, even one that announces a player seated already.
     ++t.ProfileMessages;
     t.Seats[0].SeatFlag = ownFlag;
-    if (pos == 0)
+    if (pos == 0) {
         t.ButtonLocked[2] = false;
+        view.OfferContinue = true;
+    }
     for (const SeatRecord& seat : t.Seats)
         if (seat.NameShown && seat.Account == account) {
             view.Duplicate = true;
@@ -201,6 +204,8 @@ wire::HandlerStatus DecidePlayerInfo(TableState& t, ResultsState& results, const
 void ShowPlayerInfo(LobbyParts& lobby, ResultsParts& results, ChatParts& chat, TableForm& f,
                     const PlayerInfoView& view)
 {
+    if (view.OfferContinue)
+        OfferContinueButton(f);
     if (view.Duplicate) {
         platform::ShowMessageBox(&f, QStringLiteral("出现相同的seatid"), f.windowTitle());
         return;

@@ -24,8 +24,9 @@ struct PlayState;
 // What a player info shows at its seat's panel.
 struct PlayerInfoView {
     int Position = 0;
-    bool Duplicate = false;  // the account sits at the table already: a message box, no more
-    bool RaiseTable = false; // the fourth player: the table comes up, the hall goes down
+    bool Duplicate = false;     // the account sits at the table already: a message box, no more
+    bool OfferContinue = false; // the own seat: the continue button takes clicks again
+    bool RaiseTable = false;    // the fourth player: the table comes up, the hall goes down
     int ReadyMarkBand = 0;
     bool Ready = false;
     bool ClearTable = false; // the table's controls go back to between hands

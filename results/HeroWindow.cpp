@@ -1,6 +1,10 @@
 #include "results/HeroWindow.h"
 
 #include "table/PictureTables.h"
+#include "table/SideWindowLook.h"
+#include "table/SideWindowTitle.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -17,41 +21,30 @@ HeroWindow::HeroWindow(QWidget* owner) : QWidget(owner, Qt::Window | Qt::Framele
 {
     setObjectName(QStringLiteral("Hero"));
     setWindowTitle(QStringLiteral("英雄榜"));
-    resize(600, 420);
-    auto* numCaption = new platform::LabelControl(this);
-    numCaption->setObjectName(QStringLiteral("NumCaption"));
-    numCaption->SetCaption(QStringLiteral("局 数"));
-    numCaption->setGeometry(10, 58, 60, 20);
-    auto* totalCaption = new platform::LabelControl(this);
-    totalCaption->setObjectName(QStringLiteral("TotalCaption"));
-    totalCaption->SetCaption(QStringLiteral("输赢总分："));
-    totalCaption->setGeometry(4, 385, 74, 20);
+    NumCaption = new platform::LabelControl(this);
+    NumCaption->setObjectName(QStringLiteral("NumCaption"));
+    NumCaption->SetCaption(QStringLiteral("局 数"));
+    TotalCaption = new platform::LabelControl(this);
+    TotalCaption->setObjectName(QStringLiteral("TotalCaption"));
+    TotalCaption->SetCaption(QStringLiteral("输赢总分："));
     Num = new platform::ListBoxControl(this);
     Num->setObjectName(QStringLiteral("Num"));
-    Num->setGeometry(10, 80, 60, 300);
     Grade.Create(this, QStringLiteral("Grade"), 4);
     sunScore.Create(this, QStringLiteral("sunScore"), 4);
     ID.Create(this, QStringLiteral("ID"), 4);
     Tou.Create(this, QStringLiteral("Tou"), 4);
     Image1.Create(this, QStringLiteral("Image1"), 2);
     for (int p = 0; p < 4; ++p) {
-        const int left = 80 + 128 * p;
-        Tou(p)->setGeometry(left, 10, 40, 40);
         Tou(p)->SetStretch(true);
         Tou(p)->show();
-        ID(p)->setGeometry(left + 45, 20, 80, 20);
         ID(p)->SetCaption(QStringLiteral("玩家%1").arg(p));
         ID(p)->show();
-        Grade(p)->setGeometry(left, 80, 120, 300);
         Grade(p)->show();
-        sunScore(p)->setGeometry(left, 385, 120, 20);
         sunScore(p)->show();
     }
-    Image1(0)->setGeometry(575, 5, 20, 20);
     Image1(0)->SetStretch(true);
     Image1(0)->SetPicture(LoadDesignPicture(QStringLiteral("close_normal")));
     Image1(0)->show();
-    Image1(1)->setGeometry(526, 388, 64, 26);
     Image1(1)->SetStretch(true);
     Image1(1)->show();
     for (platform::ImageControl* close : Image1)
@@ -59,10 +52,12 @@ HeroWindow::HeroWindow(QWidget* owner) : QWidget(owner, Qt::Window | Qt::Framele
     Replay = new platform::LabelControl(this);
     Replay->setObjectName(QStringLiteral("Replay"));
     Replay->SetCaption(QStringLiteral("回放所选一局"));
-    Replay->setGeometry(400, 392, 110, 20);
     Replay->setCursor(Qt::PointingHandCursor);
     connect(Replay, &platform::LabelControl::Click, this,
             [this] { emit ReplayChosen(Num->ListIndex()); });
+    DressSideWindow(this, QColor(0xfc, 0xf4, 0xde), Image1(0));
+    resize(600, NaturalHeight);
+    PlaceControls();
 
     connect(Num, &platform::ListBoxControl::Click, this, &HeroWindow::FollowNum);
     connect(Num, &platform::ListBoxControl::DblClick, this,
@@ -73,6 +68,34 @@ HeroWindow::HeroWindow(QWidget* owner) : QWidget(owner, Qt::Window | Qt::Framele
         connect(g, &platform::ListBoxControl::DblClick, this,
                 [this, g] { emit HandChosen(g->ListIndex()); });
     }
+}
+
+void HeroWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    PlaceControls();
+}
+
+// Avatars and names under the title, the lists taking what height is left above the totals.
+void HeroWindow::PlaceControls()
+{
+    const int top = SideWindowTitle::Height;
+    const int bottom = height();
+    const int listTop = top + 72;
+    const int listHeight = std::max(40, bottom - 36 - 4 - listTop);
+    NumCaption->setGeometry(10, top + 50, 60, 20);
+    Num->setGeometry(10, listTop, 60, listHeight);
+    TotalCaption->setGeometry(4, bottom - 34, 74, 20);
+    for (int p = 0; p < 4; ++p) {
+        const int left = 80 + 128 * p;
+        Tou(p)->setGeometry(left, top + 6, 40, 40);
+        ID(p)->setGeometry(left + 45, top + 16, 80, 20);
+        Grade(p)->setGeometry(left, listTop, 120, listHeight);
+        sunScore(p)->setGeometry(left, bottom - 34, 120, 20);
+    }
+    Image1(0)->setGeometry(width() - 22, 1, 20, 20);
+    Image1(1)->setGeometry(width() - 74, bottom - 32, 64, 26);
+    Replay->setGeometry(width() - 200, bottom - 28, 110, 20);
 }
 
 void HeroWindow::FollowNum()

@@ -12,6 +12,9 @@ class HeroWindow : public QWidget
 {
     Q_OBJECT
 public:
+    // Tall enough for eighteen hands; a small table's place for it may allow less.
+    static constexpr int NaturalHeight = 446;
+
     explicit HeroWindow(QWidget* owner);
 
     platform::ListBoxControl* Num;                           // hand numbers
@@ -21,6 +24,8 @@ public:
     platform::ControlArray<platform::ImageControl> Tou;
     platform::ControlArray<platform::ImageControl> Image1; // close buttons
     platform::LabelControl* Replay;                        // 回放: the chosen hand played back
+    platform::LabelControl* NumCaption;                    // 局 数
+    platform::LabelControl* TotalCaption;                  // 输赢总分：
 
     // The lists stay one table: a click on one puts its selection and scroll on the others.
     void FollowNum();
@@ -31,4 +36,10 @@ signals:
     void HandChosen(int index);
     // 回放 was clicked with that line selected (-1 for none).
     void ReplayChosen(int index);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void PlaceControls();
 };

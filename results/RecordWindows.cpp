@@ -8,6 +8,7 @@
 #include "results/ResultsParts.h"
 #include "results/ScoreWindow.h"
 #include "table/PictureDisplay.h"
+#include "table/SidePlaces.h"
 #include "table/TableForm.h"
 
 #include <algorithm>
@@ -44,7 +45,9 @@ void LoadHeroBoard(ResultsParts& results, TableForm& f)
         return;
     results.State.HeroLoaded = true;
     MakeTranslucentOnNt5(results.Hero);
-    CentreOverTable(f, results.Hero);
+    HeroWindow* hero = results.Hero;
+    hero->resize(hero->width(), HistoryPlaceHeight(f, HeroWindow::NaturalHeight));
+    hero->move(HistoryPlace(f, hero->size()));
     ShowResourcePicture(results.Hero->Image1(1), 174);
     platform::SetWindowState(results.Hero, platform::WindowState::Normal);
     // The last hands in view, the hand numbers with them: an amount must sit beside its hand,

@@ -1,8 +1,9 @@
 #!/bin/sh
 # Pictures for looking at, in build/screens/: the table (empty, mid-hand, the illegal-play
-# notice, after a hand, on the second cloth), the record board, the exit, chat, phrase and
-# settings windows, a replay (after a bomb, at the end) at three screen sizes, the hall, and the
-# 1024x768 table again at a device pixel ratio of 2 ("@2x").
+# notice, after a hand, on the second cloth, with the side windows open over a hand), the
+# record board, the exit, chat, phrase and settings windows, a replay (after a bomb, at the
+# end) at three screen sizes, the hall, and the 1024x768 table again at a device pixel ratio
+# of 2 ("@2x").
 # Usage: tools/screens.sh [BUILD_DIR]   (default build/release)
 set -eu
 cd "$(dirname "$0")/.."

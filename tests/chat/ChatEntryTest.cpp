@@ -197,11 +197,14 @@ TEST_F(Composing, ChatWindowOpensAndClosesFromTheLabelTheButtonAndAltC)
     TalkWindow* talk = f.Chat.Talk;
     QTest::mouseClick(f.Window.Lbchat, Qt::LeftButton);
     EXPECT_TRUE(talk->isVisible());
-    // Over the lower table, wherever the table window stands.
-    EXPECT_EQ(talk->pos(), f.Window.pos() + QPoint(qRound(0.3 * f.Window.width()),
-                                                   qRound(0.66 * f.Window.height())));
     QTest::mouseClick(f.Window.Lbchat, Qt::LeftButton);
     EXPECT_FALSE(talk->isVisible());
+    // In the same place on the table wherever the table window stands.
+    const QPoint onTable = talk->pos() - f.Window.pos();
+    f.Window.move(f.Window.pos() + QPoint(37, 21));
+    QTest::mouseClick(f.Window.Lbchat, Qt::LeftButton);
+    EXPECT_EQ(talk->pos() - f.Window.pos(), onTable);
+    QTest::mouseClick(f.Window.Lbchat, Qt::LeftButton);
     QTest::mouseClick(f.Window.AnNiu(1), Qt::LeftButton);
     EXPECT_TRUE(talk->isVisible());
     QTest::mouseClick(talk->Label1, Qt::LeftButton);

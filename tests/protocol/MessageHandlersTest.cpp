@@ -19,6 +19,7 @@
 #include "wire/Commands.h"
 #include "wire/ServerMessages.h"
 
+#include <QTest>
 #include <random>
 #include <set>
 
@@ -463,4 +464,30 @@ TEST_F(PlayTable, TheOwnBombShowsTheOwnBubbleAndNothingElseMoves)
     EXPECT_EQ(f.Window.Table.Seats[0].HandCount, before.Seats[0].HandCount);
     EXPECT_EQ(f.Window.Table.TableCards, before.TableCards);
     EXPECT_EQ(f.Window.Table.PreviousTableCards, before.PreviousTableCards);
+}
+
+TEST_F(PlayTable, TheOwnSeatsAnnouncementOffersTheDimmedContinueButtonAgain)
+{
+    Deal(ThirteenCards());
+    platform::ImageControl* button = f.Window.AnNiu(2);
+    ASSERT_FALSE(button->isEnabled()) << "dimmed for the hand";
+    ASSERT_TRUE(f.Window.Table.ButtonLocked[2]);
+
+    SeatedPlayer other;
+    other.flag = 2;
+    other.account = "zed";
+    Send(PlayerInfoPacket(1, other));
+    EXPECT_FALSE(button->isEnabled()) << "another seat's announcement is not the user's";
+    EXPECT_TRUE(f.Window.Table.ButtonLocked[2]);
+
+    SeatedPlayer own;
+    own.flag = 1;
+    own.account = "alice2";
+    Send(PlayerInfoPacket(1, own));
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_FALSE(f.Window.Table.ButtonLocked[2]);
+
+    // It takes a click again: the click locks it as any continue does.
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(f.Window.Table.ButtonLocked[2]);
 }

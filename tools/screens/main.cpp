@@ -9,7 +9,9 @@
 #include "app/Startup.h"
 #include "audio/SettingsWindow.h"
 #include "audio/SoundSettings.h"
+#include "chat/ChatEntry.h"
 #include "chat/PhraseWindow.h"
+#include "chat/Phrases.h"
 #include "chat/TalkWindow.h"
 #include "hall/HallCommandLine.h"
 #include "hall/HallWatchList.h"
@@ -25,6 +27,8 @@
 #include "replay/HandPlayback.h"
 #include "replay/HandSteps.h"
 #include "results/HandResult.h"
+#include "results/HeroWindow.h"
+#include "results/RecordWindows.h"
 #include "results/ScoreWindow.h"
 #include "rules/rules.h"
 #include "table/ButtonRow.h"
@@ -38,6 +42,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QPainter>
 #include <QTextStream>
 #include <algorithm>
 #include <cmath>
@@ -230,6 +235,23 @@ bool Save(QWidget& w, const QString& path)
     return saved;
 }
 
+// The table with the side windows open over it, each where it stands on the screen.
+bool SaveWithSideWindows(MainForm& f, const std::vector<QWidget*>& windows, const QString& path)
+{
+    f.Window.show();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QPixmap picture = f.Window.grab();
+    QPainter painter(&picture);
+    for (QWidget* w : windows)
+        if (w->isVisible())
+            painter.drawPixmap(f.Window.mapFromGlobal(w->pos()), w->grab());
+    painter.end();
+    const bool saved = picture.save(path);
+    QTextStream(stdout) << (saved ? "wrote " : "could not write ") << path << '\n';
+    return saved;
+}
+
 // One seat's HandResult as the server sends it.
 wire::Packet Result(int seatFlag, int finish, int cardPoints, int finalScore, int place, int delta,
                     int outcome, std::uint64_t total, std::uint64_t amount, int level,
@@ -331,6 +353,24 @@ int main(int argc, char** argv)
         ok = Save(*f.Chat.huifu, QStringLiteral("%1/phrases-%2.png").arg(out, tag)) && ok;
         LoadSettingsWindow(f.Audio, f.Window);
         ok = Save(*f.Audio.VosSet, QStringLiteral("%1/settings-%2.png").arg(out, tag)) && ok;
+    }
+    {
+        // The side windows open during a hand: chat and settings, then phrases and history.
+        MainForm f;
+        Construct(f);
+        PlayScene(f);
+        f.Chat.Talk->Text1->AddItem(QStringLiteral("老王说道： 快点出牌吧"));
+        ToggleTalkWindow(f.Chat, f.Window);
+        ToggleSettingsWindow(f.Audio, f.Window);
+        ok = SaveWithSideWindows(f, std::vector<QWidget*>{f.Chat.Talk, f.Audio.VosSet},
+                                 QStringLiteral("%1/table-chat-settings-%2.png").arg(out, tag)) &&
+             ok;
+        ToggleSettingsWindow(f.Audio, f.Window);
+        TogglePhraseWindow(f.Chat, f.Window, 2);
+        OpenHeroBoard(f.Results, f.Window);
+        ok = SaveWithSideWindows(f, std::vector<QWidget*>{f.Chat.huifu, f.Results.Hero},
+                                 QStringLiteral("%1/table-phrases-history-%2.png").arg(out, tag)) &&
+             ok;
     }
     {
         // Effects off and the second cloth chosen: the toggles show the other pictures and the

@@ -1,0 +1,23 @@
+#include "table/SideWindowLook.h"
+
+#include "table/SideWindowTitle.h"
+
+#include <QWidget>
+
+QLabel* DressSideWindow(QWidget* window, const QColor& ground, QWidget* close)
+{
+    if (close != nullptr)
+        close->setProperty("sideClose", true);
+    window->setAttribute(Qt::WA_StyledBackground);
+    window->setStyleSheet(
+        QStringLiteral("#%1 { background: %2; border: 2px solid #964e1e; }\n"
+                       "QLabel#Title { background: #4a2c1a; color: #ffe8a0; font-weight: bold; }\n"
+                       "QListWidget { background: #fffdf6; border: 1px solid #d9c9a8;"
+                       " color: #2a1c10; }\n"
+                       "QLabel[sideClose=\"true\"] { color: #ffe8a0; font-weight: bold; }\n")
+            .arg(window->objectName(), ground.name()));
+    auto* title = new SideWindowTitle(window);
+    if (close != nullptr)
+        close->raise();
+    return title;
+}

@@ -1,0 +1,18 @@
+// The title bar of a borderless side window: its title in the table's colours across the top,
+// following the window's width; a press drags the window as a window manager's title bar would.
+#pragma once
+
+#include <QLabel>
+
+class SideWindowTitle : public QLabel
+{
+    Q_OBJECT
+public:
+    static constexpr int Height = 22;
+
+    explicit SideWindowTitle(QWidget* window);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+};
