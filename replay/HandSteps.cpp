@@ -66,31 +66,43 @@ bool BuildHandSteps(const wire::HandFile& hand, HandSteps& steps, std::string& e
         steps.dealt[std::size_t(seat)] = dealt;
     }
 
-    std::array<bool, wire::HandFileSeats> introduced{};
-    for (const wire::HandFilePacket& r : hand.packets)
-        if (const auto info = wire::DecodePlayerInfo(r.packet)) {
+    // Each seat's first player info in the file, if any.
+    std::array<int, wire::HandFileSeats> introduced;
+    introduced.fill(-1);
+    for (std::size_t i = 0; i < hand.packets.size(); ++i)
+        if (const auto info = wire::DecodePlayerInfo(hand.packets[i].packet)) {
             const int flag = info->SeatFlag() & 0x0F;
             for (int seat = 0; seat < wire::HandFileSeats; ++seat)
-                if (flag == (1 << seat))
-                    introduced[std::size_t(seat)] = true;
+                if (flag == (1 << seat) && introduced[std::size_t(seat)] < 0)
+                    introduced[std::size_t(seat)] = int(i);
         }
     const auto add = [&steps](const wire::Packet& p, std::uint32_t ms) {
         steps.packets.push_back(p);
         steps.times.push_back(ms);
     };
-    // The bottom seat first: the client takes its own seat from the first player info.
+    // The bottom seat first: the client takes its own seat from the first player info. A
+    // client keeps the infos in seat order, so they are put in this order here too.
     for (int k = 0; k < wire::HandFileSeats; ++k) {
         const int seat = (hand.viewSeat + k) % wire::HandFileSeats;
-        if (!introduced[std::size_t(seat)])
+        const int at = introduced[std::size_t(seat)];
+        if (at < 0) {
             add(MadePlayerInfo(hand, seat, steps.viewFlag), 0);
+            continue;
+        }
+        wire::Packet p = hand.packets[std::size_t(at)].packet;
+        p.SetU8(wire::SeatFlagOffset, steps.viewFlag);
+        add(p, 0);
     }
     bool dealt = false;
     // The turn right after the deal only names who leads: it belongs to the deal, not a play.
     bool leadNamed = false;
-    for (const wire::HandFilePacket& r : hand.packets) {
+    for (std::size_t i = 0; i < hand.packets.size(); ++i) {
+        const wire::HandFilePacket& r = hand.packets[i];
         wire::Packet p = r.packet;
         switch (p.CommandCode()) {
         case wire::CmdPlayerInfo:
+            if (std::find(introduced.begin(), introduced.end(), int(i)) != introduced.end())
+                continue; // already given, in the bottom seat's order
             p.SetU8(wire::SeatFlagOffset, steps.viewFlag);
             break;
         case wire::CmdHandStart:

@@ -159,6 +159,45 @@ TEST(HandPlayback, StepsAndSeeksThroughTheHand)
               int(steps.dealt[0].size()) - PlayedBy(steps, 0, late));
 }
 
+// A hand its client kept is seen from that client's seat, wherever it sat: the file holds the
+// player infos in seat order, and the client takes the first one it is given as its own.
+TEST(HandPlayback, AKeptHandIsSeenFromTheSeatThatKeptIt)
+{
+    qputenv("TOLVANE_SCREEN", "1024x768");
+    wire::HandFile hand = MakeSampleHand(true);
+    const int view = 2;
+    hand.viewSeat = view;
+    std::vector<wire::HandFilePacket> infos;
+    for (int seat = 0; seat < 4; ++seat) {
+        wire::PlayerInfo m;
+        m.nickname = QString::fromStdString(hand.seats[std::size_t(seat)].name);
+        m.avatar = QStringLiteral("w1");
+        m.account = QStringLiteral("a%1").arg(seat);
+        m.seatWord = 1u << seat;
+        infos.push_back({0, wire::EncodePlayerInfo(m)});
+    }
+    hand.packets.insert(hand.packets.begin(), infos.begin(), infos.end());
+
+    HandSteps steps;
+    std::string error;
+    ASSERT_TRUE(BuildHandSteps(hand, steps, error)) << error;
+    int given = 0;
+    for (const wire::Packet& p : steps.packets)
+        given += p.CommandCode() == wire::CmdPlayerInfo;
+    EXPECT_EQ(given, 4) << "each seat introduced once";
+    const auto first = wire::DecodePlayerInfo(steps.packets[0]);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->SeatFlag(), 1 << view);
+
+    HandPlayback playback(steps);
+    const int late = steps.PlayCount() - 1;
+    ASSERT_TRUE(playback.ShowAt(late, error)) << error;
+    const TableState& t = playback.Window().Table;
+    EXPECT_EQ(t.Profiles[0].Nickname.toStdString(), hand.seats[std::size_t(view)].name);
+    EXPECT_EQ(t.Seats[0].HandCount,
+              int(steps.dealt[std::size_t(view)].size()) - PlayedBy(steps, view, late));
+}
+
 // The replay window as a person drives it: keys, the pause button and the slider, each checked
 // on the table shown; and from the deal to the results not one sound is asked for.
 TEST(ReplayWindow, KeysButtonAndSliderMoveThroughTheHand)
