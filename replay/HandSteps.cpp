@@ -2,6 +2,7 @@
 
 #include "wire/Commands.h"
 #include "wire/ServerMessages.h"
+#include "wire/WatchMessages.h"
 
 #include <QString>
 #include <algorithm>
@@ -36,7 +37,10 @@ wire::Packet MadeDeal(const wire::HandFile& hand, std::uint8_t viewFlag)
         m.otherFlags[std::size_t(k)] = std::uint8_t(1u << seat);
         m.otherCounts[std::size_t(k)] = std::uint8_t(hand.seats[std::size_t(seat)].dealt.size());
     }
-    return wire::EncodeHandStart(m);
+    wire::Packet p = wire::EncodeHandStart(m);
+    // A watcher's table counts the bottom seat's cards from here, as the server's watchers do.
+    p.SetU8(wire::WatchedSeatZeroCountOffset, m.count);
+    return p;
 }
 
 } // namespace

@@ -190,6 +190,16 @@ TEST(HandPlayback, AKeptHandIsSeenFromTheSeatThatKeptIt)
     EXPECT_EQ(first->SeatFlag(), 1 << view);
 
     HandPlayback playback(steps);
+    // Its first play leaves it holding cards: no finishing mark yet.
+    int firstOwn = 0;
+    while (firstOwn < steps.PlayCount()) {
+        const auto turn = wire::DecodeTurn(steps.packets[steps.plays[std::size_t(firstOwn)] - 1]);
+        ++firstOwn;
+        if (turn && turn->count > 0 && turn->actorFlag == (1 << view))
+            break;
+    }
+    ASSERT_TRUE(playback.ShowAt(firstOwn, error)) << error;
+    EXPECT_TRUE(playback.Window().first(0)->isHidden());
     const int late = steps.PlayCount() - 1;
     ASSERT_TRUE(playback.ShowAt(late, error)) << error;
     const TableState& t = playback.Window().Table;
