@@ -20,17 +20,6 @@ bool ScriptedClient::connectTo(quint16 port, int timeoutMs, const QString& sourc
     return connected();
 }
 
-QByteArray RawText(const Packet& p, std::size_t offset, std::size_t width)
-{
-    QByteArray out;
-    for (std::uint8_t b : p.Field(offset, width)) {
-        if (b == 0)
-            break;
-        out.append(char(b));
-    }
-    return out;
-}
-
 void ScriptedClient::send(const Packet& packet)
 {
     sendRaw(QByteArray(reinterpret_cast<const char*>(packet.data()), qsizetype(wire::PacketSize)));

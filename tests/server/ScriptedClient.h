@@ -2,6 +2,7 @@
 #pragma once
 
 #include "wire/Packet.h"
+#include "wire/RawText.h"
 
 #include <QByteArray>
 #include <QTcpSocket>
@@ -10,9 +11,7 @@
 #include <vector>
 
 using wire::Packet;
-
-// Offsets offset..offset+width-1 up to the first zero: the bytes of a text field as sent.
-QByteArray RawText(const Packet& p, std::size_t offset, std::size_t width);
+using wire::RawText;
 
 class ScriptedClient
 {
