@@ -12,28 +12,8 @@ for program in "$server" "$build/vexo-hall" "$build/tolvane"; do
     [ -x "$program" ] || { echo "accessible-dump: $program is not built" >&2; exit 1; }
 done
 
-work=$(mktemp -d)
-pids=()
-stop_clients() { # the client is started by the hall, detached: known by the message directory
-    local environ pid
-    for environ in /proc/[0-9]*/environ; do
-        pid=${environ#/proc/}
-        pid=${pid%/environ}
-        if { tr '\0' '\n' <"$environ"; } 2>/dev/null | grep -qxF "TOLVANE_IPC_DIR=$TOLVANE_IPC_DIR"; then
-            [ "$pid" != $$ ] && kill "$pid" 2>/dev/null || true
-        fi
-    done
-}
-cleanup() {
-    stop_clients
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null || true
-    done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
+# shellcheck source=session.sh
+. "$(dirname "$0")/session.sh"
 
 export TOLVANE_IPC_DIR="$work/ipc" TOLVANE_HOME="$work/home" TOLVANE_NO_SOUND=1
 export QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0

@@ -40,29 +40,8 @@ if [ "${2:-}" = --headless ]; then
     exit $status
 fi
 
-work=$(mktemp -d)
-pids=()
-# The client is started by the hall, detached; it is known by this session's message directory.
-stop_clients() {
-    local environ pid
-    for environ in /proc/[0-9]*/environ; do
-        pid=${environ#/proc/}
-        pid=${pid%/environ}
-        if { tr '\0' '\n' <"$environ"; } 2>/dev/null | grep -qxF "TOLVANE_IPC_DIR=$TOLVANE_IPC_DIR"; then
-            [ "$pid" != $$ ] && kill "$pid" 2>/dev/null || true
-        fi
-    done
-}
-cleanup() {
-    stop_clients
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null || true
-    done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
+# shellcheck source=session.sh
+. "$(dirname "$0")/session.sh"
 
 export TOLVANE_IPC_DIR="$work/ipc"
 mkdir -p "$TOLVANE_IPC_DIR"
