@@ -18,6 +18,26 @@ std::optional<QByteArray> AccountName(const QString& name, QString* why)
     return account;
 }
 
+// The one NAME argument, checked as the server checks an account's name.
+std::optional<QByteArray> AccountArgument(AdminArguments& args, const QStringList& arguments,
+                                          QString* why)
+{
+    if (!args.parse(arguments, {QStringLiteral("NAME")}, {}, {}, why))
+        return std::nullopt;
+    return AccountName(args.at(0), why);
+}
+
+// The audit row, then what was done for the one who asked.
+AdminStatus Recorded(AdminContext& context, const QString& action, const QString& name,
+                     const QString& done)
+{
+    if (!context.audit(action, name, {}))
+        return AdminStatus::Refused;
+    context.report(QStringLiteral("account %1 %2").arg(name, done),
+                   {{QStringLiteral("action"), action}, {QStringLiteral("account"), name}});
+    return AdminStatus::Done;
+}
+
 // The credential on standard input's first line, as the server's --add-account reads it.
 std::optional<QByteArray> ReadCredential(QString* why)
 {
@@ -38,9 +58,7 @@ AdminStatus AddAccount(AdminContext& context, const QStringList& arguments)
 {
     AdminArguments args;
     QString why;
-    if (!args.parse(arguments, {QStringLiteral("NAME")}, {}, {}, &why))
-        return context.badUse(why);
-    const std::optional<QByteArray> account = AccountName(args.at(0), &why);
+    const std::optional<QByteArray> account = AccountArgument(args, arguments, &why);
     if (!account)
         return context.badUse(why);
     const std::optional<QByteArray> credential = ReadCredential(&why);
@@ -52,21 +70,14 @@ AdminStatus AddAccount(AdminContext& context, const QStringList& arguments)
     const Accounts::Entry e = Accounts::MakeEntry(*credential);
     if (!storage->storeCredentials({{*account, {e.iterations, e.salt, e.hash}}}, &why))
         return context.refuse(why);
-    if (!context.audit(QStringLiteral("add-account"), args.at(0), {}))
-        return AdminStatus::Refused;
-    context.report(QStringLiteral("account %1 stored").arg(args.at(0)),
-                   {{QStringLiteral("action"), QStringLiteral("add-account")},
-                    {QStringLiteral("account"), args.at(0)}});
-    return AdminStatus::Done;
+    return Recorded(context, QStringLiteral("add-account"), args.at(0), QStringLiteral("stored"));
 }
 
 AdminStatus RemoveAccount(AdminContext& context, const QStringList& arguments)
 {
     AdminArguments args;
     QString why;
-    if (!args.parse(arguments, {QStringLiteral("NAME")}, {}, {}, &why))
-        return context.badUse(why);
-    const std::optional<QByteArray> account = AccountName(args.at(0), &why);
+    const std::optional<QByteArray> account = AccountArgument(args, arguments, &why);
     if (!account)
         return context.badUse(why);
     Storage* storage = context.storage();
@@ -75,12 +86,8 @@ AdminStatus RemoveAccount(AdminContext& context, const QStringList& arguments)
     if (!storage->removeCredential(*account, &why))
         return context.refuse(why.isEmpty() ? QStringLiteral("no account %1").arg(args.at(0))
                                             : why);
-    if (!context.audit(QStringLiteral("remove-account"), args.at(0), {}))
-        return AdminStatus::Refused;
-    context.report(QStringLiteral("account %1 removed").arg(args.at(0)),
-                   {{QStringLiteral("action"), QStringLiteral("remove-account")},
-                    {QStringLiteral("account"), args.at(0)}});
-    return AdminStatus::Done;
+    return Recorded(context, QStringLiteral("remove-account"), args.at(0),
+                    QStringLiteral("removed"));
 }
 
 const AdminRegistration Registered{
