@@ -6,7 +6,7 @@ PACKAGES := cmake g++ make ninja-build pkg-config ccache \
             fonts-wqy-microhei xvfb xauth x11-utils imagemagick \
             python3 python3-pil microsocks \
             libqt6sql6-sqlite libqt6sql6-psql postgresql libsystemd-dev prometheus libssl-dev \
-            clang-14 libclang-rt-14-dev llvm-14 \
+            clang-14 libclang-rt-14-dev llvm-14 lld \
             debhelper lintian desktop-file-utils appstream systemd man-db
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
@@ -36,9 +36,8 @@ build-asan: deps
 	cmake --build build/asan -j $(JOBS)
 
 # libFuzzer targets (fuzz/): `make fuzz` runs each FUZZ_SECONDS in an optimised tree of their own;
-# `make test` runs each a few seconds as the sanitizer tree builds them, beside the tests.
+# in the sanitizer tree each is also a test (Fuzz.<target>) that runs it a few seconds.
 FUZZ_SECONDS ?= 60
-FUZZ_CHECK_SECONDS ?= 5
 build-fuzz: deps
 	cmake --preset fuzz
 	cmake --build build/fuzz -j $(JOBS) --target fuzzers
@@ -48,11 +47,10 @@ fuzz: build-fuzz
 
 # Most tests wait on sockets, timers and child programs rather than use a processor, so more run at
 # once than there are cores; the longest start first (tests/CMakeLists.txt).
-TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 )))
+TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 3 )))
 test: build-asan
 	$(MAKE) --no-print-directory screens BUILD=build/asan
 	ctest --test-dir build/asan --output-on-failure -j $(TEST_JOBS)
-	FUZZ_SEED=1 tools/fuzz.sh build/asan $(FUZZ_CHECK_SECONDS)
 
 # Only what play runs (the `programs` target: the three programs, their modules and files).
 build-play: deps

@@ -10,11 +10,6 @@
 #include "protocol/Reconnect.h"
 #include "table/PumpTimer.h"
 
-namespace
-{
-constexpr int CodeConnected = 771;
-} // namespace
-
 void ConnectAppEvents(MainForm& f)
 {
     QObject::connect(f.Window.TimerBong, &QTimer::timeout, &f, [&f] { PumpTick(f); });
@@ -47,7 +42,7 @@ void ConnectAppEvents(MainForm& f)
         StartPump(f.Window);
     });
     QObject::connect(&f.Window.Transport, &PacketTransport::ProxyConnected, &f, [&f] {
-        PostToLobby(f.Lobby, CodeConnected);
+        PostToLobby(f.Lobby, HallCodeConnected);
         f.Window.Sysmsg(0)->Clear();
         f.Window.Sysmsg(0)->AddItem(QStringLiteral("连接代理服务器成功！"));
         f.Window.Transport.SendLogin(LoginToSend(f.Reconnect, f.Window, f.LoginPacket));

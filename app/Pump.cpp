@@ -26,8 +26,6 @@ namespace
 {
 
 constexpr int SilenceLimit = 4999;
-constexpr int CodeConnecting = 22;
-constexpr int CodeConnected = 771;
 constexpr int F1Key = 112;
 constexpr unsigned RedColor = 255;
 constexpr unsigned GreenColor = 65280;
@@ -149,7 +147,7 @@ bool ConnectStep(MainForm& f)
     PumpSchedule& s = f.Window.Pump.Connecting;
     if (!s.Due())
         return true;
-    PostToLobby(f.Lobby, CodeConnecting);
+    PostToLobby(f.Lobby, HallCodeConnecting);
     // A table reset while waiting (the hall asked us to leave) ends the attempt.
     const bool up = platform::WaitUntil(
         [&f] { return f.Window.Transport.Connected() || !f.Window.Pump.Connecting.Flag; },
@@ -173,7 +171,7 @@ bool ConnectStep(MainForm& f)
         return true;
     }
     f.Window.Table.LoggedIn = true;
-    PostToLobby(f.Lobby, CodeConnected);
+    PostToLobby(f.Lobby, HallCodeConnected);
     f.Window.Transport.SendLogin(LoginToSend(f.Reconnect, f.Window, f.LoginPacket));
     f.Window.Pump.ConnectionWatch.Arm();
     s.Clear();

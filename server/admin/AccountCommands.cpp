@@ -90,7 +90,7 @@ AdminStatus RemoveAccount(AdminContext& context, const QStringList& arguments)
                     QStringLiteral("removed"));
 }
 
-const AdminRegistration Registered{
+const AdminRegistration AccountCommandsRegistered{
     {QStringLiteral("add-account"), QStringLiteral("NAME"),
      QStringLiteral("store an account; its credential is read from standard input's first line"),
      AddAccount},

@@ -28,7 +28,8 @@ public:
     static const AdminCommand* Find(const QString& name);
 };
 
-// `const AdminRegistration Registered{{...}, {...}};` at namespace scope of a command file.
+// `const AdminRegistration <File>Registered{{...}, {...}};` at namespace scope of a command file,
+// named after the file: a unity build compiles several command files as one.
 struct AdminRegistration {
     AdminRegistration(std::initializer_list<AdminCommand> commands);
 };

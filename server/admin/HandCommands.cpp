@@ -92,7 +92,7 @@ AdminStatus ExportHand(AdminContext& context, const QStringList& arguments)
     return AdminStatus::Done;
 }
 
-const AdminRegistration Registered{
+const AdminRegistration HandCommandsRegistered{
     {QStringLiteral("hands"), QStringLiteral("ACCOUNT [--limit N]"),
      QStringLiteral("the account's kept hands, newest first, each line starting with its id "
                     "(--limit, default 20)"),

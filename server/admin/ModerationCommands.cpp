@@ -211,7 +211,7 @@ AdminStatus Notice(AdminContext& context, const QStringList& arguments)
     return AdminStatus::Done;
 }
 
-const AdminRegistration Registered{
+const AdminRegistration ModerationCommandsRegistered{
     {QStringLiteral("ban"), QStringLiteral("ACCOUNT --minutes N --reason TEXT"),
      QStringLiteral("refuse the account's logins for N minutes; a seated player is told and let "
                     "go, and a bot takes the seat"),

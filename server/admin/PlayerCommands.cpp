@@ -54,7 +54,7 @@ AdminStatus ListPlayers(AdminContext& context, const QStringList& arguments)
     return AdminStatus::Done;
 }
 
-const AdminRegistration Registered{
+const AdminRegistration PlayerCommandsRegistered{
     {QStringLiteral("players"), QStringLiteral("[--online]"),
      QStringLiteral("the stored players with their coins, points and hands, and the server each "
                     "is seated at; --online: only those seated now"),

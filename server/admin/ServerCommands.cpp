@@ -80,7 +80,7 @@ AdminStatus ListTables(AdminContext& context, const QStringList& arguments)
     return AdminStatus::Done;
 }
 
-const AdminRegistration Registered{
+const AdminRegistration ServerCommandsRegistered{
     {QStringLiteral("servers"), QString(),
      QStringLiteral("the servers registered in the database: address, start, last heartbeat "
                     "(gone after three missed), tables and seats by kind"),

@@ -10,7 +10,7 @@
 namespace
 {
 
-const QString Driver = QStringLiteral("QPSQL");
+const QString PostgresDriver = QStringLiteral("QPSQL");
 
 // The channel tolvane-admin notifies when it posts a moderation event.
 const QString EventChannel = QStringLiteral("tolvane_moderation");
@@ -21,7 +21,7 @@ constexpr qint64 SchemaLockKey = 0x546f6c76616e65;
 } // namespace
 
 PostgresStorage::PostgresStorage(const Target& target, const QString& description)
-    : SqlStorage(Driver, description), target_(target)
+    : SqlStorage(PostgresDriver, description), target_(target)
 {
 }
 
@@ -94,7 +94,7 @@ std::unique_ptr<Storage> PostgresStorage::Open(const QString& url, QString* erro
     Target target;
     if (!Parse(url, &target, error))
         return nullptr;
-    if (!QSqlDatabase::isDriverAvailable(Driver)) {
+    if (!QSqlDatabase::isDriverAvailable(PostgresDriver)) {
         *error =
             QStringLiteral("Qt's PostgreSQL driver is missing (Debian package libqt6sql6-psql)");
         return nullptr;

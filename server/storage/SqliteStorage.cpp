@@ -10,7 +10,7 @@
 namespace
 {
 
-const QString Driver = QStringLiteral("QSQLITE");
+const QString SqliteDriver = QStringLiteral("QSQLITE");
 
 // The file holds credential hashes: owner only. SQLite gives its WAL and shared-memory files the
 // database file's mode, so the file is made (or set) so before SQLite opens it.
@@ -30,11 +30,11 @@ void KeepPrivate(const QString& path)
 
 } // namespace
 
-SqliteStorage::SqliteStorage(const QString& path) : SqlStorage(Driver, path), path_(path) {}
+SqliteStorage::SqliteStorage(const QString& path) : SqlStorage(SqliteDriver, path), path_(path) {}
 
 std::unique_ptr<Storage> SqliteStorage::Open(const QString& path, QString* error)
 {
-    if (!QSqlDatabase::isDriverAvailable(Driver)) {
+    if (!QSqlDatabase::isDriverAvailable(SqliteDriver)) {
         *error = QStringLiteral("Qt's SQLite driver is missing (Debian package libqt6sql6-sqlite)");
         return nullptr;
     }

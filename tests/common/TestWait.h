@@ -7,6 +7,9 @@
 #include <QEventLoop>
 #include <QTimer>
 
+// Long enough for a program under the sanitizers to start.
+inline constexpr int SlowStartMs = 60000;
+
 // Processes events until condition() holds or timeoutMs passes; returns whether it held.
 template <typename Condition> bool WaitFor(Condition condition, int timeoutMs = 5000)
 {

@@ -16,7 +16,6 @@ namespace
 {
 
 constexpr int PacketBytes = 272;
-constexpr int Slow = 60000; // programs under the sanitizers start slowly
 
 struct Connection {
     QByteArray bytes;
@@ -112,7 +111,7 @@ TEST(HallAndClient, LogsInLeavesAndComesBackWithTheSameLogin)
     } cleanup{hall, clientPid};
 
     // The login, straight after the connection.
-    ASSERT_TRUE(WaitFor([&] { return server.has(0, PacketBytes); }, Slow))
+    ASSERT_TRUE(WaitFor([&] { return server.has(0, PacketBytes); }, SlowStartMs))
         << qPrintable(log.join(u'\n'));
     const QByteArray login = PacketAt(server.connections[0].bytes, 0);
     EXPECT_EQ(login.at(3), 18);
@@ -136,7 +135,7 @@ TEST(HallAndClient, LogsInLeavesAndComesBackWithTheSameLogin)
     const WindowHandle client = FindWindowA(QStringLiteral("Tolvane"));
     ASSERT_TRUE(client.valid());
     ASSERT_TRUE(PostMessageA(client, 1024, 0, 0));
-    ASSERT_TRUE(WaitFor([&] { return server.connections[0].closed; }, Slow));
+    ASSERT_TRUE(WaitFor([&] { return server.connections[0].closed; }, SlowStartMs));
     ASSERT_EQ(server.connections[0].bytesAtClose, 2 * PacketBytes);
     QByteArray leave(PacketBytes, '\0');
     leave[3] = 16;
@@ -145,7 +144,7 @@ TEST(HallAndClient, LogsInLeavesAndComesBackWithTheSameLogin)
 
     // Connect again: the same login on a new connection.
     ASSERT_TRUE(PostMessageA(FindWindowA(QStringLiteral("Tolvane")), 22, 0, 0));
-    ASSERT_TRUE(WaitFor([&] { return server.has(1, PacketBytes); }, Slow));
+    ASSERT_TRUE(WaitFor([&] { return server.has(1, PacketBytes); }, SlowStartMs));
     EXPECT_EQ(PacketAt(server.connections[1].bytes, 0), login);
     EXPECT_FALSE(server.connections[1].closed);
 }

@@ -1,6 +1,7 @@
 // A test client over loopback: sends exact packets and waits, with deadlines, for replies.
 #pragma once
 
+#include "wire/ClientMessages.h"
 #include "wire/Packet.h"
 #include "wire/RawText.h"
 
@@ -12,6 +13,14 @@
 
 using wire::Packet;
 using wire::RawText;
+
+// A bot delay or turn no test waits for.
+inline constexpr int Never = 3600000;
+
+inline Packet Continue(int flag)
+{
+    return wire::EncodeContinue(std::uint8_t(flag));
+}
 
 class ScriptedClient
 {

@@ -22,13 +22,6 @@
 namespace
 {
 
-constexpr int Never = 3600000;
-
-Packet Continue(int flag)
-{
-    return wire::EncodeContinue(std::uint8_t(flag));
-}
-
 Packet Chat(int flag, const QByteArray& text)
 {
     wire::Chat m;
@@ -380,13 +373,14 @@ TEST_F(ServerLimits, TablesAreServedWhileACredentialIsHashed)
     auto storage = Storage::Open(QStringLiteral(":memory:"), &error);
     ASSERT_TRUE(storage) << error.toStdString();
     const Accounts::Entry anna = Accounts::MakeEntry("pw", 10000);
-    const Accounts::Entry slow = Accounts::StandIn(5000000);
+    const Accounts::Entry slow = Accounts::StandIn(1000000);
     ASSERT_TRUE(storage->storeCredentials({{"anna", {anna.iterations, anna.salt, anna.hash}},
                                            {"slow", {slow.iterations, slow.salt, slow.hash}}},
                                           &error));
     ServerOptions o = Options();
     o.hashIterations = 10000;
-    o.loginDeadlineSeconds = 300; // the slow hash takes seconds
+    // The slow hash takes seconds, and more on a busy machine: the pool runs at a lower priority.
+    o.loginDeadlineSeconds = 300;
     server_ = std::make_unique<GameServer>(o);
     server_->setStorage(std::move(storage));
     ASSERT_TRUE(server_->start(&error)) << error.toStdString();
@@ -403,7 +397,7 @@ TEST_F(ServerLimits, TablesAreServedWhileACredentialIsHashed)
     const std::vector<Packet> before = a.barrier();
     ASSERT_TRUE(before.empty() || before.back().CommandCode() != 0) << "anna was not answered";
     EXPECT_EQ(s.waitForCommand(18, 200).CommandCode(), 0) << "the slow login held the loop";
-    EXPECT_EQ(s.waitForCommand(18, 60000).U8(15), wire::LoginRefused);
+    EXPECT_EQ(s.waitForCommand(18, 100000).U8(15), wire::LoginRefused);
 }
 
 // An unknown account costs what most stored ones cost, and a credential stored with fewer

@@ -22,8 +22,6 @@
 namespace
 {
 
-constexpr int Never = 3600000; // a bot delay no test waits for
-
 ServerOptions Options(int botDelayMs, int turnSeconds = 200)
 {
     ServerOptions o;
@@ -58,11 +56,6 @@ wire::PlayOrPass PlayOf(int flag, const std::vector<int>& ids)
 Packet Play(int flag, const std::vector<int>& ids)
 {
     return wire::EncodePlayOrPass(PlayOf(flag, ids));
-}
-
-Packet Continue(int flag)
-{
-    return wire::EncodeContinue(std::uint8_t(flag));
 }
 
 Packet Leave(int flag)
