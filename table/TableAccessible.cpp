@@ -12,6 +12,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QPointer>
+#include <QRegularExpression>
 #include <array>
 #include <functional>
 #include <memory>
@@ -300,6 +301,26 @@ QAccessibleInterface* Factory(const QString& key, QObject* object)
         QPointer<TableForm> form(f);
         return Named(w, QAccessible::Clock,
                      [form] { return form ? CountdownName(*form) : QString(); });
+    }
+    // Each seat's 当前得分 caption and value, told apart by whose they are. Known by name, which
+    // they have from construction, before the table holds them.
+    if (key == QLatin1String("platform::LabelControl")) {
+        static const QRegularExpression score(QStringLiteral("^(Img|Lbl)Defen([0-3])$"));
+        if (const auto m = score.match(w->objectName()); m.hasMatch()) {
+            QPointer<TableForm> form(f);
+            QPointer<QWidget> label(w);
+            const int p = m.captured(2).toInt();
+            const bool value = m.captured(1) == QLatin1String("Lbl");
+            return Named(w, QAccessible::StaticText, [form, label, p, value]() -> QString {
+                if (!form || !label)
+                    return {};
+                const QString caption = PlayerName(*form, p) + QStringLiteral("的当前得分");
+                if (!value)
+                    return caption;
+                return caption + QStringLiteral("：") +
+                       static_cast<platform::LabelControl*>(label.data())->Caption();
+            });
+        }
     }
     if (key == QLatin1String("platform::LabelControl") && w == f->Lbchat)
         return Constant(w, QAccessible::Button, QStringLiteral("聊天窗口"),

@@ -72,6 +72,8 @@ TEST_F(AccessibleTable, SeatsCardsButtonsAndTheClockHaveNamesAndRoles)
         {f.Window.Number, QAccessible::Clock, "轮到你出牌，还剩 15 秒"},
         {f.Window.Chat, QAccessible::EditableText, "聊天输入"},
         {f.Window.Sysmsg(0), QAccessible::List, "系统消息"},
+        {f.Window.ImgDefen(0), QAccessible::StaticText, "你的当前得分"},
+        {f.Window.LblDefen(2), QAccessible::StaticText, "Ncarol的当前得分：0"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(NameOf(c.control), QString::fromUtf8(c.name))
