@@ -10,6 +10,7 @@
 #include "protocol/ClientParts.h"
 #include "results/HandReplays.h"
 #include "results/ResultsParts.h"
+#include "results/ScoreWindow.h"
 #include "table/TableForm.h"
 #include "wire/Commands.h"
 
@@ -89,6 +90,9 @@ void ApplyDecision(const ClientParts& c, const PacketDecision& d)
         void operator()(const DealView& v) const
         {
             c.Chat.Talk->hide();
+            // The last hand's board would cover the new one; a spectator has no 继续 to close it.
+            if (c.Results.Score != nullptr)
+                c.Results.Score->hide();
             TellHallOfDeal(c.Lobby.Link, *c.Lobby.frmExit);
             ShowDeal(c.Audio, f, v);
         }

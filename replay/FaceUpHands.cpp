@@ -1,6 +1,7 @@
 #include "replay/FaceUpHands.h"
 
 #include "platform/ImageControl.h"
+#include "platform/PictureBox.h"
 #include "platform/WindowOps.h"
 #include "table/PictureDisplay.h"
 #include "table/PictureTables.h"
@@ -23,7 +24,8 @@ FaceUpHands::FaceUpHands(TableForm& f) : f_(f)
     for (int pos = 1; pos <= 3; ++pos)
         for (int k = 0; k < MaxCards; ++k) {
             platform::ImageControl*& c = cards_[std::size_t(pos - 1)][std::size_t(k)];
-            c = new platform::ImageControl(&f);
+            // On the table beside its bubbles, so that those can stand over the cards.
+            c = new platform::ImageControl(f.Pic1);
             c->setObjectName(QStringLiteral("FaceUp%1_%2").arg(pos).arg(k));
             c->SetStretch(true);
             c->hide();
@@ -39,7 +41,7 @@ void FaceUpHands::Show(int position, std::vector<rules::CardWord> cards)
     rules::SortHand(cards.data(), int(cards.size()));
     const double sx = f_.LayoutScaleX;
     const double sy = f_.LayoutScaleY;
-    const double designWidth = f_.width() / sx;
+    const double designWidth = f_.Pic1->width() / sx;
     auto& row = cards_[std::size_t(position - 1)];
     for (int k = 0; k < MaxCards; ++k) {
         platform::ImageControl* c = row[std::size_t(k)];
@@ -67,4 +69,8 @@ void FaceUpHands::Show(int position, std::vector<rules::CardWord> cards)
         c->show();
         platform::BringToFront(c);
     }
+    // What the seat says (过, 炸) and its finishing mark stay readable over its cards.
+    for (platform::ImageControl* over : {f_.Speak(position), f_.first(position)})
+        if (over != nullptr && !over->isHidden())
+            platform::BringToFront(over);
 }

@@ -14,6 +14,7 @@
 #include "wire/Commands.h"
 #include "wire/ServerMessages.h"
 
+#include <QTimer>
 #include <algorithm>
 
 HandPlayback::HandPlayback(HandSteps steps, QObject* parent)
@@ -64,15 +65,16 @@ bool HandPlayback::ShowAt(int n, std::string& error)
     n = std::clamp(n, 0, steps_.EndPosition());
     const std::size_t target = steps_.PacketsAt(n);
     if (target < applied_) {
-        std::unique_ptr<MainForm> old = std::move(form_);
-        const QRect where = old->Window.geometry();
-        const bool shown = old->Window.isVisible();
+        retired_ = std::move(form_);
+        const QRect where = retired_->Window.geometry();
+        const bool shown = retired_->Window.isVisible();
         Build();
         form_->Window.setGeometry(where);
         if (shown)
             form_->Window.show();
-        emit WindowReplaced(&form_->Window, &old->Window);
-        old->Window.hide();
+        emit WindowReplaced(&form_->Window, &retired_->Window);
+        retired_->Window.hide();
+        QTimer::singleShot(0, this, [this] { retired_.reset(); });
     }
     // The client asks the hall to step back at some messages; a replay has no hall (the program
     // runs with a window-message directory of its own), and that request must not end it.

@@ -46,6 +46,9 @@ private:
 
     HandSteps steps_;
     std::unique_ptr<MainForm> form_;
+    // The table a step back replaced, kept until the event loop is back: the step may come from
+    // a key or a click that the old window is still handling.
+    std::unique_ptr<MainForm> retired_;
     std::unique_ptr<FaceUpHands> faces_;
     std::size_t applied_ = 0;
     int position_ = 0;

@@ -76,22 +76,24 @@ void HeroWindow::resizeEvent(QResizeEvent* event)
     PlaceControls();
 }
 
-// Avatars and names under the title, the lists taking what height is left above the totals.
+// Avatars and names under the title, the lists taking what height is left above the totals,
+// and 回放所选一局 and 关闭 on a row of their own under those, clear of the last seats' totals.
 void HeroWindow::PlaceControls()
 {
     const int top = SideWindowTitle::Height;
     const int bottom = height();
+    const int totalsTop = bottom - 60;
     const int listTop = top + 72;
-    const int listHeight = std::max(40, bottom - 36 - 4 - listTop);
+    const int listHeight = std::max(40, totalsTop - 4 - listTop);
     NumCaption->setGeometry(10, top + 50, 60, 20);
     Num->setGeometry(10, listTop, 60, listHeight);
-    TotalCaption->setGeometry(4, bottom - 34, 74, 20);
+    TotalCaption->setGeometry(4, totalsTop, 74, 20);
     for (int p = 0; p < 4; ++p) {
         const int left = 80 + 128 * p;
         Tou(p)->setGeometry(left, top + 6, 40, 40);
         ID(p)->setGeometry(left + 45, top + 16, 80, 20);
         Grade(p)->setGeometry(left, listTop, 120, listHeight);
-        sunScore(p)->setGeometry(left, bottom - 34, 120, 20);
+        sunScore(p)->setGeometry(left, totalsTop, 120, 20);
     }
     Image1(0)->setGeometry(width() - 22, 1, 20, 20);
     Image1(1)->setGeometry(width() - 74, bottom - 32, 64, 26);

@@ -151,6 +151,24 @@ TEST(HandPlayback, StepsAndSeeksThroughTheHand)
     ASSERT_TRUE(playback.ShowAt(side.play - 1, error)) << error;
     EXPECT_TRUE(faceUp(held - 1) && !faceUp(held - 1)->isHidden()) << "a step back";
 
+    // A side seat's bubble (过, 炸) stands over its own face-up cards.
+    bool seen = false;
+    for (int n = 1; n < steps.EndPosition() && !seen; ++n) {
+        ASSERT_TRUE(playback.ShowAt(n, error)) << error;
+        for (int pos = 1; pos <= 3 && !seen; ++pos) {
+            QWidget* bubble = playback.Window().Speak(pos);
+            QWidget* card = playback.Window().findChild<platform::ImageControl*>(
+                QStringLiteral("FaceUp%1_0").arg(pos));
+            if (bubble->isHidden() || !card || card->isHidden())
+                continue;
+            seen = true;
+            ASSERT_EQ(card->parent(), bubble->parent());
+            const QObjectList& order = bubble->parent()->children();
+            EXPECT_GT(order.indexOf(bubble), order.indexOf(card)) << "at " << n;
+        }
+    }
+    EXPECT_TRUE(seen);
+
     ASSERT_TRUE(playback.ShowAt(steps.EndPosition(), error)) << error;
     EXPECT_TRUE(playback.Form().Results.Score->isVisible());
     const int late = steps.PlayCount() - 1;
@@ -233,8 +251,9 @@ TEST(ReplayWindow, KeysButtonAndSliderMoveThroughTheHand)
     };
     const auto slider = [&] { return bar()->findChild<QSlider*>(); };
     const auto label = [&] { return bar()->findChild<QLabel*>()->text(); };
-    // A press alone: a step back replaces the window the key went to.
-    const auto press = [&playback](int key) { QTest::keyPress(&playback.Window(), Qt::Key(key)); };
+    // Whole key clicks: a step back replaces the window while it handles the press, and the
+    // release still goes to that window.
+    const auto press = [&playback](int key) { QTest::keyClick(&playback.Window(), Qt::Key(key)); };
     // The side seat's last dealt card, face up, is still in its hand.
     const auto lastCardHeld = [&] {
         const int position = PositionOf(playback.Window().Table, 1 << side.seat);

@@ -1,6 +1,8 @@
+#include "PlayFixture.h"
 #include "ResultsFixture.h"
 #include "audio/SoundFiles.h"
 #include "platform/ProgramDir.h"
+#include "protocol/Dispatcher.h"
 #include "results/HeroWindow.h"
 #include "results/LevelNames.h"
 
@@ -334,6 +336,17 @@ TEST_F(ResultsTable, SpectatorsAndHiddenTablesGetNoCountdownOrBoard)
     EXPECT_FALSE(f->Window.AnNiu(2)->isEnabled());
     EXPECT_FALSE(f->Results.Score->isVisible());
     EXPECT_EQ(f->Window.Table.HandsPlayed, 1);
+}
+
+// A spectator has no 继续: the board of the hand it watched closes when the next is dealt.
+TEST_F(ResultsTable, TheNextDealClosesTheBoardForASpectator)
+{
+    f->Window.Table.SpectatorMode = true;
+    DeliverHand({Draw(1), Draw(2), Draw(4), Draw(8)});
+    ASSERT_TRUE(f->Results.Score->isVisible());
+    DispatchPacket(f->Parts(), HandStartPacket(1, {rules::MakeCard(rules::Hearts, 9, 0)}, {2, 4, 8},
+                                               {13, 13, 13}));
+    EXPECT_FALSE(f->Results.Score->isVisible());
 }
 
 TEST_F(ResultsTable, ResultSoundFollowsTheOwnOutcome)

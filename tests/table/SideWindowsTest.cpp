@@ -72,6 +72,17 @@ TEST(SideWindows, LeaveTheHandAndTheButtonsFree)
             EXPECT_EQ(title->text(), w.window->windowTitle());
             EXPECT_FALSE(title->text().isEmpty());
         }
+
+        // The history's totals, 回放所选一局 and 关闭 stand apart.
+        HeroWindow* hero = client->Results.Hero;
+        std::vector<QWidget*> bottom = {hero->TotalCaption, hero->Replay, hero->Image1(1)};
+        for (int p = 0; p < 4; ++p)
+            bottom.push_back(hero->sunScore(p));
+        for (std::size_t i = 0; i < bottom.size(); ++i)
+            for (std::size_t j = i + 1; j < bottom.size(); ++j)
+                EXPECT_FALSE(bottom[i]->geometry().intersects(bottom[j]->geometry()))
+                    << bottom[i]->objectName().toStdString() << " and "
+                    << bottom[j]->objectName().toStdString();
     }
 }
 
