@@ -30,8 +30,8 @@ struct ReceivedPlayView {
     int First = 0;       // the first image element laid
     int Laid = 0;
     std::array<rules::CardWord, 33> Cards{};
-    int Left = 0;        // cards the seat still holds
-    int FinishMark = -1; // the finishing order its mark shows, -1 none
+    int Left = 0;               // cards the seat still holds
+    int FinishMark = -1;        // the finishing order its mark shows, -1 none
     bool WatchedBottom = false; // a spectator's bottom seat played: laid from the free slots
 };
 

@@ -124,7 +124,8 @@ TEST_F(ChatEndToEnd, LinesWhispersAndVoicePhrasesBetweenTwoPeople)
     // A voice phrase: Bob's client speaks Alice's file for it.
     const PlayerProfile& aliceAtBob =
         bob->Window.Table.Profiles[std::size_t(PositionNamed(*bob, "alice"))];
-    const QString expected = VoiceFileName(bob->Audio.Sound.VoiceFolder, aliceAtBob, VoiceLetter, 2);
+    const QString expected =
+        VoiceFileName(bob->Audio.Sound.VoiceFolder, aliceAtBob, VoiceLetter, 2);
     ASSERT_TRUE(ReadWavHeader(expected).has_value()) << expected.toStdString();
     SendPhrase(alice->Chat, alice->Audio, alice->Window, VoicePhrases[1].Text.toString(), 2);
     ASSERT_TRUE(WaitFor([&] { return bob->Audio.Sound.CurrentPath() == expected; }))

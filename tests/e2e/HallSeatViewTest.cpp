@@ -15,7 +15,6 @@
 namespace
 {
 
-
 TEST(HallSeatView, ShowsTheUserAtTheChosenSeatUntilTheClientGivesTheHallBack)
 {
     QTemporaryDir dir;
@@ -69,7 +68,8 @@ TEST(HallSeatView, ShowsTheUserAtTheChosenSeatUntilTheClientGivesTheHallBack)
     EXPECT_FALSE(hall.tableView(0)->seatButton(0)->isEnabled()) << "one seat at a time";
 
     ASSERT_TRUE(WaitFor([&] { return login.size() >= 272; }, SlowStartMs));
-    ASSERT_TRUE(WaitFor([&] { return hall.room().status() == HallRoom::Status::Seated; }, SlowStartMs))
+    ASSERT_TRUE(
+        WaitFor([&] { return hall.room().status() == HallRoom::Status::Seated; }, SlowStartMs))
         << qPrintable(log.join(u'\n'));
     EXPECT_TRUE(hall.room().isOwn(3, 2));
     EXPECT_EQ(seat->toolTip(), QStringLiteral("已入座"));
@@ -77,7 +77,8 @@ TEST(HallSeatView, ShowsTheUserAtTheChosenSeatUntilTheClientGivesTheHallBack)
 
     // The server drops the idle client: it goes back to the hall and the seat is free again.
     peer->disconnectFromHost();
-    ASSERT_TRUE(WaitFor([&] { return hall.room().status() == HallRoom::Status::Free; }, SlowStartMs))
+    ASSERT_TRUE(
+        WaitFor([&] { return hall.room().status() == HallRoom::Status::Free; }, SlowStartMs))
         << qPrintable(log.join(u'\n'));
     EXPECT_EQ(seat->text(), QStringLiteral("入座"));
     EXPECT_TRUE(seat->isEnabled());

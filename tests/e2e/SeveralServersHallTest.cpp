@@ -12,8 +12,8 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <csignal>
-#include <tuple>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace
 {

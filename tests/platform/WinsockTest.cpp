@@ -1,5 +1,6 @@
-#include "TestWait.h"
 #include "platform/Winsock.h"
+
+#include "TestWait.h"
 
 #include <QSignalSpy>
 #include <QTcpServer>

@@ -1,10 +1,11 @@
+#include "table/PictureDisplay.h"
+
 #include "TableTestSupport.h"
 #include "TestWait.h"
 #include "platform/ExitRecorder.h"
 #include "platform/MessageWindow.h"
 #include "platform/WindowMessages.h"
 #include "platform/WindowOps.h"
-#include "table/PictureDisplay.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

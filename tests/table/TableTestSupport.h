@@ -1,10 +1,10 @@
 // A table window alone, built the way start-up builds it, at either layout scale.
 #pragma once
 
-#include "table/PictureTables.h"
 #include "app/MainForm.h"
-#include "table/TableForm.h"
+#include "table/PictureTables.h"
 #include "table/TableEvents.h"
+#include "table/TableForm.h"
 #include "table/TableLayout.h"
 
 #include <memory>
