@@ -25,6 +25,9 @@ MainForm::MainForm(QWidget* parent) : Window(parent)
 {
     Window.Transport.PacketLogEnabled = PacketLogRequested();
 
+    // Each of these windows is a tool window or a dialog of the table: a window manager keeps it
+    // above the table (WM_TRANSIENT_FOR on X11), where a click on the table would otherwise
+    // bury it.
     Lobby.frmExit = new ExitWindow(&Window);
     Lobby.frmOtherExit = new OtherExitWindow(&Window);
     Results.Score = new ScoreWindow(&Window);

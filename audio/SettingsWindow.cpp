@@ -14,7 +14,7 @@ constexpr int RowStep = 52;
 } // namespace
 
 SettingsWindow::SettingsWindow(QWidget* owner)
-    : QWidget(owner, Qt::Window | Qt::FramelessWindowHint)
+    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("VosSet"));
     setWindowTitle(QStringLiteral("音效设置"));

@@ -3,7 +3,7 @@
 #include "table/SideWindowLook.h"
 #include "table/SideWindowTitle.h"
 
-PhraseWindow::PhraseWindow(QWidget* owner) : QWidget(owner, Qt::Window | Qt::FramelessWindowHint)
+PhraseWindow::PhraseWindow(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("huifu"));
     setWindowTitle(QStringLiteral("短语"));

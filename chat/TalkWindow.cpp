@@ -3,7 +3,7 @@
 #include "table/SideWindowLook.h"
 #include "table/SideWindowTitle.h"
 
-TalkWindow::TalkWindow(QWidget* owner) : QWidget(owner, Qt::Window | Qt::FramelessWindowHint)
+TalkWindow::TalkWindow(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("Talk"));
     setWindowTitle(QStringLiteral("聊天"));

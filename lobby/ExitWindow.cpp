@@ -1,6 +1,6 @@
 #include "lobby/ExitWindow.h"
 
-ExitWindow::ExitWindow(QWidget* owner) : QWidget(owner, Qt::Window)
+ExitWindow::ExitWindow(QWidget* owner) : QWidget(owner, Qt::Dialog)
 {
     setObjectName(QStringLiteral("frmExit"));
     setWindowTitle(QStringLiteral("退出"));

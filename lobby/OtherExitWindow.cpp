@@ -1,6 +1,6 @@
 #include "lobby/OtherExitWindow.h"
 
-OtherExitWindow::OtherExitWindow(QWidget* owner) : QWidget(owner, Qt::Window)
+OtherExitWindow::OtherExitWindow(QWidget* owner) : QWidget(owner, Qt::Dialog)
 {
     setObjectName(QStringLiteral("frmOtherExit"));
     setWindowTitle(QStringLiteral("退出"));

@@ -1,7 +1,7 @@
 #include "protocol/ReconnectWindow.h"
 
 ReconnectWindow::ReconnectWindow(QWidget* parent)
-    : QWidget(parent, Qt::Window), TimerReconnect(new QTimer(this)), TimerCount(new QTimer(this))
+    : QWidget(parent, Qt::Dialog), TimerReconnect(new QTimer(this)), TimerCount(new QTimer(this))
 {
     setObjectName(QStringLiteral("frmReconnect"));
     TimerReconnect->setObjectName(QStringLiteral("TimerReconnect"));

@@ -17,7 +17,7 @@ void Follow(const platform::ListBoxControl& from, platform::ListBoxControl& to)
 
 } // namespace
 
-HeroWindow::HeroWindow(QWidget* owner) : QWidget(owner, Qt::Window | Qt::FramelessWindowHint)
+HeroWindow::HeroWindow(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("Hero"));
     setWindowTitle(QStringLiteral("英雄榜"));

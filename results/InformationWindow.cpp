@@ -1,7 +1,7 @@
 #include "results/InformationWindow.h"
 
 InformationWindow::InformationWindow(QWidget* owner)
-    : QWidget(owner, Qt::Window | Qt::FramelessWindowHint)
+    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("Information"));
     setWindowTitle(QStringLiteral("玩家信息"));

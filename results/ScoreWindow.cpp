@@ -28,7 +28,7 @@ QListWidget::item { padding: 0px; margin: 0px; }
 
 } // namespace
 
-ScoreWindow::ScoreWindow(QWidget* owner) : QWidget(owner, Qt::Window | Qt::FramelessWindowHint)
+ScoreWindow::ScoreWindow(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("Score"));
     setWindowTitle(QStringLiteral("战绩板"));
