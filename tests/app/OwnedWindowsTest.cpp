@@ -26,11 +26,11 @@ xcb_window_t TransientFor(QWidget& w)
 {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     xcb_connection_t* c = x11->connection();
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        c,
-        xcb_get_property(c, 0, xcb_window_t(w.winId()), XCB_ATOM_WM_TRANSIENT_FOR,
-                         XCB_ATOM_WINDOW, 0, 1),
-        nullptr);
+    xcb_get_property_reply_t* reply =
+        xcb_get_property_reply(c,
+                               xcb_get_property(c, 0, xcb_window_t(w.winId()),
+                                                XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1),
+                               nullptr);
     xcb_window_t owner = 0;
     if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
         owner = *static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
@@ -55,10 +55,14 @@ TEST_F(OwnedWindows, EveryWindowOfTheTableStaysAboveIt)
         const char* name;
         QWidget* window;
     } windows[] = {
-        {"record board", f.Results.Score},     {"history", f.Results.Hero},
-        {"information", f.Results.Information}, {"chat", f.Chat.Talk},
-        {"phrases", f.Chat.huifu},              {"settings", f.Audio.VosSet},
-        {"leave question", f.Lobby.frmExit},    {"other's leave", f.Lobby.frmOtherExit},
+        {"record board", f.Results.Score},
+        {"history", f.Results.Hero},
+        {"information", f.Results.Information},
+        {"chat", f.Chat.Talk},
+        {"phrases", f.Chat.huifu},
+        {"settings", f.Audio.VosSet},
+        {"leave question", f.Lobby.frmExit},
+        {"other's leave", f.Lobby.frmOtherExit},
     };
     for (const auto& w : windows) {
         SCOPED_TRACE(w.name);
