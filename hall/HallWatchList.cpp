@@ -5,6 +5,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace
+{
+const QString NoTables = QStringLiteral("暂无进行中的牌桌");
+} // namespace
+
 HallWatchList::HallWatchList(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("watchList"));
@@ -13,18 +18,22 @@ HallWatchList::HallWatchList(QWidget* parent) : QWidget(parent)
     layout->addWidget(new QLabel(QStringLiteral("服务器上的牌桌")));
     rows_ = new QVBoxLayout;
     layout->addLayout(rows_);
-    empty_ = new QLabel(QStringLiteral("暂无进行中的牌桌"));
+    empty_ = new QLabel(NoTables);
     empty_->setObjectName(QStringLiteral("watchListEmpty"));
+    empty_->setTextFormat(Qt::PlainText);
     rows_->addWidget(empty_);
 }
 
-void HallWatchList::setTables(const std::vector<wire::TableListEntry>& tables)
+void HallWatchList::setUnavailable(const QString& why)
 {
     shown_.clear();
-    for (const wire::TableListEntry& t : tables) {
-        if (t.people > 0)
-            shown_.push_back(t);
-    }
+    clearRows();
+    empty_->setText(QStringLiteral("无法取得牌桌列表：%1").arg(why));
+    empty_->setVisible(true);
+}
+
+void HallWatchList::clearRows()
+{
     while (rows_->count() > 1) {
         QLayoutItem* item = rows_->takeAt(1);
         if (QLayout* row = item->layout()) {
@@ -36,6 +45,17 @@ void HallWatchList::setTables(const std::vector<wire::TableListEntry>& tables)
         delete item->widget();
         delete item;
     }
+}
+
+void HallWatchList::setTables(const std::vector<wire::TableListEntry>& tables)
+{
+    shown_.clear();
+    for (const wire::TableListEntry& t : tables) {
+        if (t.people > 0)
+            shown_.push_back(t);
+    }
+    clearRows();
+    empty_->setText(NoTables);
     empty_->setVisible(shown_.empty());
     for (const wire::TableListEntry& t : shown_) {
         auto* row = new QHBoxLayout;

@@ -19,6 +19,9 @@ public:
 
     // Lists these tables: those with people at them, in the order given.
     void setTables(const std::vector<wire::TableListEntry>& tables);
+    // The asked server did not answer: no table is offered (what was listed may be gone), and
+    // the list says why until the next answer.
+    void setUnavailable(const QString& why);
     const std::vector<wire::TableListEntry>& shown() const { return shown_; }
     // What names a table's buttons: "<table>" for the answering server's own (no address), else
     // "<host>:<port>/<table>"; the buttons are "sit" and "watch" followed by it.
@@ -29,6 +32,8 @@ signals:
     void seatChosen(const wire::TableListEntry& table);
 
 private:
+    void clearRows();
+
     QVBoxLayout* rows_ = nullptr;
     QLabel* empty_ = nullptr;
     std::vector<wire::TableListEntry> shown_;

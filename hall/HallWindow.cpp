@@ -147,6 +147,7 @@ HallWindow::HallWindow(const HallOptions& options, QWidget* parent)
         if (why != listError_)
             log(QStringLiteral("table list: %1").arg(why));
         listError_ = why;
+        watchList_->setUnavailable(why);
     });
     connect(&chooser_, &SeatChoiceClient::answered, this, &HallWindow::onSeatChoice);
     connect(&chooser_, &SeatChoiceClient::failed, this, [this](const QString& why) {

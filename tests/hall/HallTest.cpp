@@ -432,4 +432,19 @@ TEST(HallWatchList, OffersASeatAtAnyServersTableWithRoomForAPerson)
     ASSERT_EQ(chosen.size(), 1u);
     EXPECT_EQ(chosen[0].host, QStringLiteral("10.0.0.7"));
     EXPECT_EQ(chosen[0].port, 6001);
+
+    // The asked server gone: nothing listed can be chosen any more, and the list says why
+    // until it answers again.
+    const auto empty = [&list] {
+        return list.findChild<QLabel*>(QStringLiteral("watchListEmpty"));
+    };
+    list.setUnavailable(QStringLiteral("Connection refused"));
+    EXPECT_TRUE(list.shown().empty());
+    EXPECT_TRUE(list.findChildren<QPushButton*>().isEmpty());
+    EXPECT_FALSE(empty()->isHidden());
+    EXPECT_EQ(empty()->text(), QStringLiteral("无法取得牌桌列表：Connection refused"));
+    list.setTables(tables);
+    EXPECT_TRUE(empty()->isHidden());
+    EXPECT_EQ(empty()->text(), QStringLiteral("暂无进行中的牌桌"));
+    EXPECT_EQ(list.findChildren<QPushButton*>().size(), 6);
 }
