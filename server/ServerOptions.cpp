@@ -391,7 +391,7 @@ std::optional<ServerOptions> ServerOptions::ParseArguments(const QStringList& ar
         o.advertise = parser.value(advertise);
         const bool plain = !o.advertise.isEmpty() && o.advertise.size() <= 47 &&
                            std::all_of(o.advertise.begin(), o.advertise.end(), [](QChar c) {
-                               return c.isLetterOrNumber() && c.unicode() < 128 || c == u'.' ||
+                               return (c.isLetterOrNumber() && c.unicode() < 128) || c == u'.' ||
                                       c == u'-' || c == u':' || c == u'_';
                            });
         if (!plain) {
