@@ -12,6 +12,14 @@ void BringToFront(QWidget* widget)
         widget->raise();
 }
 
+void ShowInFront(QWidget* widget)
+{
+    if (!widget)
+        return;
+    widget->show();
+    widget->raise();
+}
+
 void SendToBack(QWidget* widget)
 {
     if (widget)

@@ -9,6 +9,7 @@ namespace platform
 enum class WindowState { Normal = 0, Minimized = 1, Maximized = 2 };
 
 void BringToFront(QWidget* widget); // top of its siblings
+void ShowInFront(QWidget* widget);  // shown, and at the top of its siblings
 void SendToBack(QWidget* widget);   // bottom of its siblings
 
 WindowState GetWindowState(const QWidget* window);

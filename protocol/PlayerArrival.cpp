@@ -32,14 +32,6 @@ bool Signed32(std::uint32_t v, std::int32_t& out)
     return true;
 }
 
-void Show(QWidget* w)
-{
-    if (!w)
-        return;
-    w->show();
-    platform::BringToFront(w);
-}
-
 int PictureId(const QString& entry)
 {
     return PictureIdOf(entry);
@@ -220,7 +212,7 @@ void ShowPlayerInfo(LobbyParts& lobby, ResultsParts& results, ChatParts& chat, T
     const PlayerProfile& profile = f.Table.Profiles[std::size_t(pos)];
     ShowPicture(f.OK(pos), PictureId(f.Pictures.ReadyMarkPics[std::size_t(view.ReadyMarkBand)]));
     if (view.Ready)
-        Show(f.OK(pos));
+        platform::ShowInFront(f.OK(pos));
     if (view.ClearTable) {
         chat.Talk->hide();
         ClearTableControls(f);
@@ -279,5 +271,5 @@ void ShowReady(TableForm& f, const ReadyView& view)
 {
     for (int i = 0; i < SeatCount; ++i)
         if (view.Shown[std::size_t(i)])
-            Show(f.OK(i));
+            platform::ShowInFront(f.OK(i));
 }

@@ -22,14 +22,6 @@ constexpr int PassBubbleLeftTop = 235;
 constexpr int PassBubbleRight = 238;
 constexpr unsigned int Green = 65280;
 
-void Show(QWidget* w)
-{
-    if (!w)
-        return;
-    w->show();
-    platform::BringToFront(w);
-}
-
 } // namespace
 
 // Turn (6): 6 the seat that acted; 11 the seat to act (compared whole with the own flag);
@@ -153,7 +145,7 @@ void ShowTurnView(AudioParts& audio, TableForm& f, const TurnView& view)
                              : view.Actor == 3 ? PassBubbleRight
                                                : PassBubbleLeftTop,
                              bubble);
-            Show(bubble);
+            platform::ShowInFront(bubble);
         }
 
     if (view.OwnTurn)
@@ -169,8 +161,8 @@ void ShowTurnView(AudioParts& audio, TableForm& f, const TurnView& view)
     f.Number->SetCaption(QString::number(t.Countdown));
     f.Number->SetForeColorValue(Green);
     // The number sits on the clock's plate, so the clock comes forward first.
-    Show(f.Time_Img);
-    Show(f.Number);
+    platform::ShowInFront(f.Time_Img);
+    platform::ShowInFront(f.Number);
 
     if (view.OpensTrick)
         f.lab_fenshu->SetCaption(QStringLiteral("0"));

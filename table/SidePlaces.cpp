@@ -14,26 +14,21 @@ constexpr int Margin = 6;
 // The leftmost own card of any hand (PlaceOwnHand's smallest base), in design pixels.
 constexpr int OwnHandLeft = 300;
 
-int Px(double v)
-{
-    return int(std::lround(v));
-}
-
 // The felt between the two bars (96 and 117 design pixels tall), in the table area's
 // coordinates.
 int FeltTop(const TableForm& f)
 {
-    return Px(96 * f.LayoutScaleY);
+    return RoundedPx(96 * f.LayoutScaleY);
 }
 
 int FeltBottom(const TableForm& f)
 {
-    return f.Pic1->height() - Px(117 * f.LayoutScaleY);
+    return f.Pic1->height() - RoundedPx(117 * f.LayoutScaleY);
 }
 
 int HandLeft(const TableForm& f)
 {
-    return Px(OwnHandLeft * f.LayoutScaleX);
+    return RoundedPx(OwnHandLeft * f.LayoutScaleX);
 }
 
 QPoint OnScreen(const TableForm& f, int left, int top)
@@ -60,7 +55,7 @@ QPoint SettingsPlace(const TableForm& f, QSize size)
 
 int HistoryPlaceHeight(const TableForm& f, int wanted)
 {
-    const int turnButtons = Px(TurnButtonTop * f.LayoutScaleY);
+    const int turnButtons = RoundedPx(TurnButtonTop * f.LayoutScaleY);
     return std::min(wanted, turnButtons - Margin - (FeltTop(f) + Margin));
 }
 

@@ -10,11 +10,6 @@
 namespace
 {
 
-int Px(double value)
-{
-    return int(std::lround(value));
-}
-
 bool LargeScale(const TableForm& f)
 {
     return f.LayoutScaleX == 1.0;
@@ -25,14 +20,14 @@ void PlaceDesign(const TableForm& f, QWidget* w, double left, double top, double
                  double height)
 {
     if (w != nullptr)
-        w->setGeometry(Px(left * f.LayoutScaleX), Px(top * f.LayoutScaleY),
-                       Px(width * f.LayoutScaleX), Px(height * f.LayoutScaleY));
+        w->setGeometry(RoundedPx(left * f.LayoutScaleX), RoundedPx(top * f.LayoutScaleY),
+                       RoundedPx(width * f.LayoutScaleX), RoundedPx(height * f.LayoutScaleY));
 }
 
 void MoveDesign(const TableForm& f, QWidget* w, double left, double top)
 {
     if (w != nullptr)
-        w->move(Px(left * f.LayoutScaleX), Px(top * f.LayoutScaleY));
+        w->move(RoundedPx(left * f.LayoutScaleX), RoundedPx(top * f.LayoutScaleY));
 }
 
 void ShowInFront(QWidget* w)
@@ -64,8 +59,8 @@ double PlayCentring(const TableForm& f, int n)
 
 void PlaceTableCard(const TableForm& f, platform::ImageControl* card, double left, double top)
 {
-    card->setGeometry(Px(left), Px(top), Px(TableCardWidth * f.LayoutScaleX),
-                      Px(TableCardHeight * f.LayoutScaleY));
+    card->setGeometry(RoundedPx(left), RoundedPx(top), RoundedPx(TableCardWidth * f.LayoutScaleX),
+                      RoundedPx(TableCardHeight * f.LayoutScaleY));
     card->SetStretch(true);
     ShowInFront(card);
 }
@@ -161,7 +156,7 @@ void BuildPlayerPanels(TableForm& f)
     for (int s = 0; s <= 3; ++s) {
         for (TableForm::LabelArray* a : {&f.Nid, &f.Cash, &f.Level}) {
             platform::LabelControl* label = a->Load(s);
-            label->resize(Px(130 * f.LayoutScaleX), Px(20 * f.LayoutScaleY));
+            label->resize(RoundedPx(130 * f.LayoutScaleX), RoundedPx(20 * f.LayoutScaleY));
             label->show();
         }
     }
@@ -202,11 +197,11 @@ void BuildPlayerPanels(TableForm& f)
     for (int p = 0; p <= 3; ++p) {
         platform::ImageControl* mark = f.OK.Load(p);
         mark->SetStretch(true);
-        mark->resize(Px(70 * f.LayoutScaleX), Px(29 * f.LayoutScaleY));
+        mark->resize(RoundedPx(70 * f.LayoutScaleX), RoundedPx(29 * f.LayoutScaleY));
         mark->hide();
         platform::ImageControl* order = f.first.Load(p);
         order->SetStretch(true);
-        order->resize(Px(70 * f.LayoutScaleX), Px(30 * f.LayoutScaleY));
+        order->resize(RoundedPx(70 * f.LayoutScaleX), RoundedPx(30 * f.LayoutScaleY));
         order->hide();
     }
     MoveDesign(f, f.OK(0), 460, 630);
@@ -230,8 +225,8 @@ void BuildPlayArea(TableForm& f)
 
     // The countdown clock waits below the table until a turn places it.
     PlaceDesign(f, f.Time_Img, 920, 668 + 90 + 20, 81, 38);
-    f.Number->setGeometry(f.Time_Img->x() + Px(48 * x), f.Time_Img->y() + Px(5 * y), Px(24 * x),
-                          Px(24 * y));
+    f.Number->setGeometry(f.Time_Img->x() + RoundedPx(48 * x), f.Time_Img->y() + RoundedPx(5 * y),
+                          RoundedPx(24 * x), RoundedPx(24 * y));
     if (!large)
         f.Number->SetFontSize(12);
 
@@ -247,12 +242,12 @@ void BuildPlayArea(TableForm& f)
     ShowResourcePicture(f.Operation(2), playButtonId(6));
     f.Operation(0)->setToolTip(QStringLiteral("可点击右键出牌"));
     for (int j = 0; j <= 2; ++j)
-        f.Operation(j)->resize(Px(TurnButtonWidth * x), Px(TurnButtonHeight * y));
+        f.Operation(j)->resize(RoundedPx(TurnButtonWidth * x), RoundedPx(TurnButtonHeight * y));
     PlaceTurnButtons(f, true);
     for (int j = 3; j <= 5; ++j) {
         platform::ImageControl* op = f.Operation(j);
         ShowResourcePicture(op, playButtonId(2 * j + 3));
-        op->resize(Px(62 * x), Px(25 * y));
+        op->resize(RoundedPx(62 * x), RoundedPx(25 * y));
         op->move(f.Pic1->width() - op->width() - 10, f.imgLocation->y() - (j - 2) * op->height());
     }
     for (int j = 0; j <= 5; ++j) {
@@ -266,8 +261,9 @@ void BuildPlayArea(TableForm& f)
         for (int e = 0; e < CardImageCount; ++e) {
             platform::ImageControl* card = images->Load(e);
             card->SetStretch(true);
-            card->resize(p == 0 ? QSize(Px(90 * x), Px(120 * y))
-                                : QSize(Px(TableCardWidth * x), Px(TableCardHeight * y)));
+            card->resize(
+                p == 0 ? QSize(RoundedPx(90 * x), RoundedPx(120 * y))
+                       : QSize(RoundedPx(TableCardWidth * x), RoundedPx(TableCardHeight * y)));
             card->hide();
         }
     }
@@ -288,13 +284,13 @@ void BuildPlayArea(TableForm& f)
     for (int p = 0; p <= 3; ++p) {
         platform::ImageControl* bubble = f.Speak.Load(p);
         bubble->SetStretch(true);
-        bubble->resize(Px(90 * x), Px(116 * y));
+        bubble->resize(RoundedPx(90 * x), RoundedPx(116 * y));
         bubble->hide();
     }
     MoveDesign(f, f.Speak(0), 94, 513);
     MoveDesign(f, f.Speak(1), 28, 280);
-    f.Speak(2)->move(Px(f.Tou(2)->x() + 0.8 * f.Tou(2)->width()),
-                     Px(f.Tou(2)->y() + 0.8 * f.Tou(2)->height()));
+    f.Speak(2)->move(RoundedPx(f.Tou(2)->x() + 0.8 * f.Tou(2)->width()),
+                     RoundedPx(f.Tou(2)->y() + 0.8 * f.Tou(2)->height()));
     MoveDesign(f, f.Speak(3), 916, 280);
 
     // Message lines, the chat toggle and the chat box.
@@ -303,10 +299,11 @@ void BuildPlayArea(TableForm& f)
         f.Sysmsg(1)->setGeometry(312, 709, 281, 13);
         f.Lbchat->setGeometry(594, 695, 25, 33);
     } else {
-        const int lineHeight = Px((26 * y + 4) / 2);
-        const int top = Px(696 * y - 2);
-        f.Sysmsg(0)->setGeometry(Px(312 * x), top, Px(281 * x), lineHeight);
-        f.Sysmsg(1)->setGeometry(Px(312 * x), top + lineHeight, Px(281 * x), lineHeight);
+        const int lineHeight = RoundedPx((26 * y + 4) / 2);
+        const int top = RoundedPx(696 * y - 2);
+        f.Sysmsg(0)->setGeometry(RoundedPx(312 * x), top, RoundedPx(281 * x), lineHeight);
+        f.Sysmsg(1)->setGeometry(RoundedPx(312 * x), top + lineHeight, RoundedPx(281 * x),
+                                 lineHeight);
         PlaceDesign(f, f.Lbchat, 594, 695, 25, 33);
     }
     f.Sysmsg(0)->show();
@@ -317,16 +314,17 @@ void BuildPlayArea(TableForm& f)
     PlaceDesign(f, f.Bird, 936, 680, 82, 80);
     ShowInFront(f.Bird);
     if (f.WebBrowser1 != nullptr)
-        f.WebBrowser1->setGeometry(f.Bird->x() + 2, f.Bird->y() + 2, Px(82 * x), Px(80 * y));
+        f.WebBrowser1->setGeometry(f.Bird->x() + 2, f.Bird->y() + 2, RoundedPx(82 * x),
+                                   RoundedPx(80 * y));
 
     // The geometry of an empty new hand.
     const double anchors[4][2] = {{500, 430}, {170, 300}, {300, 195}, {550, 300}};
     for (int p = 0; p < SeatCount; ++p) {
-        f.Table.Seats[std::size_t(p)].PlayAnchorX = std::int16_t(Px(anchors[p][0] * x));
-        f.Table.Seats[std::size_t(p)].PlayAnchorY = std::int16_t(Px(anchors[p][1] * y));
+        f.Table.Seats[std::size_t(p)].PlayAnchorX = std::int16_t(RoundedPx(anchors[p][0] * x));
+        f.Table.Seats[std::size_t(p)].PlayAnchorY = std::int16_t(RoundedPx(anchors[p][1] * y));
     }
-    f.Table.HandBaseLine = std::int16_t(Px(565 * y));
-    f.Table.HandLeft = std::int16_t(Px(250 * x));
+    f.Table.HandBaseLine = std::int16_t(RoundedPx(565 * y));
+    f.Table.HandLeft = std::int16_t(RoundedPx(250 * x));
 }
 
 void PlaceOwnHand(TableForm& f, int n, bool afterDeal)
@@ -352,7 +350,7 @@ void PlaceOwnHand(TableForm& f, int n, bool afterDeal)
         if (card == nullptr)
             continue;
         // The step is in unscaled pixels: small cards overlap a little less.
-        card->move(Px(base * f.LayoutScaleX + 90 * step * i), f.Table.HandBaseLine);
+        card->move(RoundedPx(base * f.LayoutScaleX + 90 * step * i), f.Table.HandBaseLine);
         ShowInFront(card);
     }
     // A long hand reaches under the location frame on a small table; the frame stays on top.
@@ -399,7 +397,7 @@ int PlayedCardsAnchorX(int position, int n, double x)
 {
     static const double anchorByCount[3][3] = {{165, 155, 100}, {380, 320, 275}, {625, 525, 325}};
     const int band = n <= 5 ? 0 : n <= 9 ? 1 : 2;
-    return Px(anchorByCount[std::clamp(position, 1, 3) - 1][band] * x);
+    return RoundedPx(anchorByCount[std::clamp(position, 1, 3) - 1][band] * x);
 }
 
 void PlaceFan(TableForm& f, int position, int count)
@@ -420,10 +418,10 @@ void PlaceFan(TableForm& f, int position, int count)
                         PictureIdOf(f.Pictures.HandFanPics[std::size_t(large ? c - 1 : c + 19)]));
     if (position == 1) {
         const double left = c >= 6 ? 0 : c >= 4 ? 30 : 60;
-        fan->move(Px(left * f.LayoutScaleX), fan->y());
+        fan->move(RoundedPx(left * f.LayoutScaleX), fan->y());
     } else if (position == 3) {
         const double left = c >= 6 ? (large ? 800 : 760) : c >= 4 ? 830 : 860;
-        fan->move(Px(left * f.LayoutScaleX), fan->y());
+        fan->move(RoundedPx(left * f.LayoutScaleX), fan->y());
     }
     fan->show();
 }
@@ -438,7 +436,7 @@ void PlaceTurnButtons(TableForm& f, bool withPass)
     for (int j : {2, 1, 0}) {
         platform::ImageControl* button = f.Operation(j);
         if (place >= 0 && button)
-            button->move(Px(TurnButtonsLeft * x + place * step), Px(top));
+            button->move(RoundedPx(TurnButtonsLeft * x + place * step), RoundedPx(top));
         ++place;
     }
 }
@@ -471,8 +469,8 @@ void PlaceCountdownClock(TableForm& f, int position)
     default:
         return;
     }
-    f.Time_Img->move(Px(left), Px(top));
+    f.Time_Img->move(RoundedPx(left), RoundedPx(top));
     f.Time_Img->raise();
-    f.Number->move(f.Time_Img->x() + Px(48 * x), f.Time_Img->y() + Px(5 * y));
+    f.Number->move(f.Time_Img->x() + RoundedPx(48 * x), f.Time_Img->y() + RoundedPx(5 * y));
     f.Number->raise();
 }

@@ -2,10 +2,18 @@
 // Design coordinates of a 1024 x 768 table, multiplied by the layout scale.
 #pragma once
 
+#include <cmath>
+
 class TableForm;
 
 // The nine-part Skin frame around the table area and the title-bar controls, for a window
 // larger than the table.
+// A length on the screen, to the nearest pixel.
+inline int RoundedPx(double value)
+{
+    return int(std::lround(value));
+}
+
 void PaintWindowFrame(TableForm& f);
 // Avatars, button row, names, location frame, ready marks and finishing labels.
 void BuildPlayerPanels(TableForm& f);
