@@ -3,9 +3,9 @@
 // One question at a time; a server that does not answer within the deadline counts as failed.
 #pragma once
 
+#include "hall/PacketQuestion.h"
+
 #include <QObject>
-#include <QTcpSocket>
-#include <QTimer>
 
 class SeatChoiceClient : public QObject
 {
@@ -19,7 +19,7 @@ public:
     // or the account or credential cannot be sent.
     bool ask(const QString& host, quint16 port, const QString& account, const QString& credential,
              quint32 table);
-    bool busy() const { return busy_; }
+    bool busy() const { return question_.busy(); }
 
 signals:
     // The login result's outcome (wire::LoginAccepted: the table is kept for the login).
@@ -27,12 +27,5 @@ signals:
     void failed(const QString& why);
 
 private:
-    void onReadyRead();
-    void finish(int outcome, const QString& why);
-
-    QTcpSocket socket_;
-    QTimer deadline_;
-    QByteArray buffer_;
-    QByteArray request_;
-    bool busy_ = false;
+    PacketQuestion question_;
 };

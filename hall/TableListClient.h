@@ -3,11 +3,10 @@
 // answer within the deadline counts as failed.
 #pragma once
 
+#include "hall/PacketQuestion.h"
 #include "wire/WatchMessages.h"
 
 #include <QObject>
-#include <QTcpSocket>
-#include <QTimer>
 #include <vector>
 
 class TableListClient : public QObject
@@ -22,20 +21,16 @@ public:
 
     // Asks host:port; false while an earlier question is still open.
     bool ask(const QString& host, quint16 port);
-    bool busy() const { return busy_; }
+    bool busy() const { return question_.busy(); }
 
 signals:
     void listed(const std::vector<wire::TableListEntry>& tables);
     void failed(const QString& why);
 
 private:
-    void onReadyRead();
-    void finish(const QString& why);
+    void onPacket(const wire::Packet& p);
 
-    QTcpSocket socket_;
-    QTimer deadline_;
-    QByteArray buffer_;
+    PacketQuestion question_;
     std::vector<wire::TableListEntry> tables_;
     int packets_ = 0;
-    bool busy_ = false;
 };

@@ -1,0 +1,40 @@
+// One question to a game server on a connection of its own: connect, write the request, hand on
+// each whole packet of the answer until the asker ends the question. One question at a time; a
+// server that does not answer within the deadline, or a connection that fails, ends it as failed.
+#pragma once
+
+#include "wire/Packet.h"
+
+#include <QObject>
+#include <QTcpSocket>
+#include <QTimer>
+
+class PacketQuestion : public QObject
+{
+    Q_OBJECT
+public:
+    explicit PacketQuestion(int deadlineMs, QObject* parent = nullptr);
+
+    // Asks host:port with request (wiped once written, as it may hold a credential); false while
+    // an earlier question is still open.
+    bool ask(const QString& host, quint16 port, const QByteArray& request);
+    bool busy() const { return busy_; }
+    // Ends the question and closes its connection; no more packets come.
+    void end();
+
+signals:
+    void packet(const wire::Packet& p);
+    // The question ended without its answer (it is ended already).
+    void failed(const QString& why);
+
+private:
+    void onReadyRead();
+    void fail(const QString& why);
+
+    const int deadlineMs_;
+    QTcpSocket socket_;
+    QTimer deadline_;
+    QByteArray buffer_;
+    QByteArray request_;
+    bool busy_ = false;
+};
