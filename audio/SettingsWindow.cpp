@@ -1,7 +1,6 @@
 #include "audio/SettingsWindow.h"
 
 #include "table/SideWindowLook.h"
-#include "table/SideWindowTitle.h"
 
 #include <QCloseEvent>
 
@@ -13,18 +12,12 @@ constexpr int RowStep = 52;
 
 } // namespace
 
-SettingsWindow::SettingsWindow(QWidget* owner)
-    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint)
+SettingsWindow::SettingsWindow(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("VosSet"));
     setWindowTitle(QStringLiteral("音效设置"));
     setFixedSize(240, 320);
-    CloseMark = new platform::LabelControl(this);
-    CloseMark->setObjectName(QStringLiteral("CloseMark"));
-    CloseMark->SetCaption(QStringLiteral("×"));
-    CloseMark->setAlignment(Qt::AlignCenter);
-    CloseMark->setCursor(Qt::PointingHandCursor);
-    CloseMark->setGeometry(width() - 22, 3, 18, SideWindowTitle::Height - 6);
+    CloseMark = MakeTitleClose(this, QStringLiteral("CloseMark"));
     connect(CloseMark, &platform::LabelControl::Click, this, &QWidget::close);
     // On the matte the dialog pictures were drawn against.
     DressSideWindow(this, QColor(170, 160, 140), CloseMark);

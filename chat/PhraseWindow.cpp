@@ -13,11 +13,7 @@ PhraseWindow::PhraseWindow(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::Frame
     List2->setObjectName(QStringLiteral("List2"));
     List2->setToolTip(QStringLiteral("双击后发送你想说的话"));
     List2->hide();
-    Label1 = new platform::LabelControl(this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->SetCaption(QStringLiteral("×"));
-    Label1->setAlignment(Qt::AlignCenter);
-    Label1->setCursor(Qt::PointingHandCursor);
+    Label1 = MakeTitleClose(this, QStringLiteral("Label1"));
     DressSideWindow(this, QColor(0xfc, 0xf4, 0xde), Label1);
     resize(240, 200);
     PlaceControls();
@@ -34,5 +30,4 @@ void PhraseWindow::PlaceControls()
     constexpr int title = SideWindowTitle::Height;
     for (platform::ListBoxControl* list : {List1, List2})
         list->setGeometry(4, title + 2, width() - 8, height() - title - 6);
-    Label1->setGeometry(width() - 22, 3, 18, title - 6);
 }

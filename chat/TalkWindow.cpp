@@ -9,11 +9,7 @@ TalkWindow::TalkWindow(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::Frameless
     setWindowTitle(QStringLiteral("聊天"));
     Text1 = new platform::ListBoxControl(this);
     Text1->setObjectName(QStringLiteral("Text1"));
-    Label1 = new platform::LabelControl(this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->SetCaption(QStringLiteral("×"));
-    Label1->setAlignment(Qt::AlignCenter);
-    Label1->setCursor(Qt::PointingHandCursor);
+    Label1 = MakeTitleClose(this, QStringLiteral("Label1"));
     DressSideWindow(this, QColor(0xfc, 0xf4, 0xde), Label1);
     resize(320, 200);
     PlaceControls();
@@ -29,5 +25,4 @@ void TalkWindow::PlaceControls()
 {
     constexpr int title = SideWindowTitle::Height;
     Text1->setGeometry(5, title + 3, width() - 10, height() - title - 8);
-    Label1->setGeometry(width() - 22, 3, 18, title - 6);
 }

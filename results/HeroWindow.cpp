@@ -42,6 +42,7 @@ HeroWindow::HeroWindow(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::Frameless
         Grade(p)->show();
         sunScore(p)->show();
     }
+    Image1(0)->setGeometry(0, 1, 20, 20); // the title bar keeps it at its right end
     Image1(0)->SetStretch(true);
     Image1(0)->SetPicture(LoadDesignPicture(QStringLiteral("close_normal")));
     Image1(0)->show();
@@ -95,7 +96,6 @@ void HeroWindow::PlaceControls()
         Grade(p)->setGeometry(left, listTop, 120, listHeight);
         sunScore(p)->setGeometry(left, totalsTop, 120, 20);
     }
-    Image1(0)->setGeometry(width() - 22, 1, 20, 20);
     Image1(1)->setGeometry(width() - 74, bottom - 32, 64, 26);
     Replay->setGeometry(width() - 200, bottom - 28, 110, 20);
 }

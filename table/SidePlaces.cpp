@@ -4,7 +4,6 @@
 #include "table/TableLayout.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace
 {

@@ -1,8 +1,20 @@
 #include "table/SideWindowLook.h"
 
+#include "platform/LabelControl.h"
 #include "table/SideWindowTitle.h"
 
 #include <QWidget>
+
+platform::LabelControl* MakeTitleClose(QWidget* window, const QString& name)
+{
+    auto* close = new platform::LabelControl(window);
+    close->setObjectName(name);
+    close->SetCaption(QStringLiteral("×"));
+    close->setAlignment(Qt::AlignCenter);
+    close->setCursor(Qt::PointingHandCursor);
+    close->setGeometry(0, 3, 18, SideWindowTitle::Height - 6);
+    return close;
+}
 
 QLabel* DressSideWindow(QWidget* window, const QColor& ground, QWidget* close)
 {
@@ -16,8 +28,5 @@ QLabel* DressSideWindow(QWidget* window, const QColor& ground, QWidget* close)
                        " color: #2a1c10; }\n"
                        "QLabel[sideClose=\"true\"] { color: #ffe8a0; font-weight: bold; }\n")
             .arg(window->objectName(), ground.name()));
-    auto* title = new SideWindowTitle(window);
-    if (close != nullptr)
-        close->raise();
-    return title;
+    return new SideWindowTitle(window, close);
 }

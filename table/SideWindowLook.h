@@ -3,12 +3,20 @@
 #pragma once
 
 #include <QColor>
+#include <QString>
 
 class QWidget;
 class QLabel;
+namespace platform
+{
+class LabelControl;
+}
 
 // Dresses a borderless window (set its title and object name first) and returns its title bar.
 // ground: the colour behind its controls; pictures pre-blended against a matte pass the matte.
-// close: the window's close control, if any, moved into the title bar's right end.
+// close: the window's close control, if any: kept at the title bar's right end, over it, at the
+// top and size it has.
 QLabel* DressSideWindow(QWidget* window, const QColor& ground = QColor(0xfc, 0xf4, 0xde),
                         QWidget* close = nullptr);
+// A × for the title bar, named name: the close control to hand DressSideWindow.
+platform::LabelControl* MakeTitleClose(QWidget* window, const QString& name);

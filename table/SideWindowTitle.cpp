@@ -4,21 +4,31 @@
 #include <QMouseEvent>
 #include <QWindow>
 
-SideWindowTitle::SideWindowTitle(QWidget* window) : QLabel(window)
+SideWindowTitle::SideWindowTitle(QWidget* window, QWidget* close) : QLabel(window), close_(close)
 {
     setObjectName(QStringLiteral("Title"));
     setTextFormat(Qt::PlainText);
     setText(window->windowTitle());
     setAlignment(Qt::AlignCenter);
-    setGeometry(0, 0, window->width(), Height);
+    FollowWidth();
     window->installEventFilter(this);
+}
+
+void SideWindowTitle::FollowWidth()
+{
+    const int width = parentWidget()->width();
+    setGeometry(0, 0, width, Height);
+    if (close_ != nullptr) {
+        close_->move(width - 22, close_->y());
+        close_->raise();
+    }
 }
 
 bool SideWindowTitle::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == parent()) {
         if (event->type() == QEvent::Resize)
-            setGeometry(0, 0, parentWidget()->width(), Height);
+            FollowWidth();
         else if (event->type() == QEvent::WindowTitleChange)
             setText(parentWidget()->windowTitle());
     }

@@ -10,9 +10,15 @@ class SideWindowTitle : public QLabel
 public:
     static constexpr int Height = 22;
 
-    explicit SideWindowTitle(QWidget* window);
+    // close, if any, is kept at the title's right end.
+    explicit SideWindowTitle(QWidget* window, QWidget* close = nullptr);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    void FollowWidth();
+
+    QWidget* close_;
 };
