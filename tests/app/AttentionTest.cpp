@@ -1,43 +1,21 @@
 // The user's turn (or the continue countdown) in a window the user is not looking at: the desktop
 // is asked for attention and the alert sound plays with sounds on; a window in use, another
 // seat's turn and hidden mode are left alone.
-#include "app/Attention.h"
-
-#include "PlayFixture.h"
+#include "LookedAwayTable.h"
 #include "ResultsFixture.h"
 #include "platform/WindowAlert.h"
-
-#include <QTest>
 
 namespace
 {
 
-class Attention : public PlayTable
+class Attention : public LookedAwayTable
 {
 protected:
     void SetUp() override
     {
-        Deal(ThirteenCards());
+        LookedAwayTable::SetUp();
         f.Audio.Sound.BuildSoundTables(qEnvironmentVariable("TOLVANE_BUILD_DIR"));
-        f.Window.show();
-        other_.resize(100, 100);
-        other_.show();
     }
-
-    void LookAt(QWidget* w)
-    {
-        w->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
-    }
-    // As the pump hands a received packet on.
-    void Arrive(const wire::Packet& p)
-    {
-        const AttentionMark before = MarkAttention(f);
-        Send(p);
-        CallUserIfDue(f, before);
-    }
-
-    QWidget other_;
 };
 
 TEST_F(Attention, TheOwnTurnInAWindowLookedAwayFromCallsTheUser)

@@ -1,11 +1,9 @@
 // On a real X display the user's turn in a window looked away from raises ICCCM's urgency bit
 // of the window's WM_HINTS, read back from the X server as a pager would; looking at the window
 // lowers it and leaves Qt's own hints in place.
-#include "PlayFixture.h"
-#include "app/Attention.h"
+#include "LookedAwayTable.h"
 
 #include <QGuiApplication>
-#include <QTest>
 #include <cstdlib>
 #include <xcb/xcb.h>
 
@@ -31,7 +29,7 @@ std::int64_t HintFlags(QWidget& w)
     return flags;
 }
 
-class UrgencyHint : public PlayTable
+class UrgencyHint : public LookedAwayTable
 {
 protected:
     void SetUp() override
@@ -39,26 +37,10 @@ protected:
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             GTEST_SKIP() << "no X display of the test's own: "
                          << qEnvironmentVariable("TOLVANE_TEST_NO_X").toStdString();
-        Deal(ThirteenCards());
-        other_.resize(100, 100);
-        other_.show();
+        LookedAwayTable::SetUp();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.Window));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&other_));
     }
-
-    void LookAt(QWidget* w)
-    {
-        w->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
-    }
-    void Arrive(const wire::Packet& p)
-    {
-        const AttentionMark before = MarkAttention(f);
-        Send(p);
-        CallUserIfDue(f, before);
-    }
-
-    QWidget other_;
 };
 
 TEST_F(UrgencyHint, RaisedAtTheTurnInAWindowLookedAwayFromAndLoweredWhenLookedAt)
