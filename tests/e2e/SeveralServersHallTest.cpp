@@ -1,17 +1,16 @@
 // Two real servers on one PostgreSQL database the test starts: the hall asks one of them for
 // the tables, lists the other's too, and choosing the other's table seats the real client there.
+#include "HallInProcess.h"
 #include "PostgresCluster.h"
 #include "ServerRun.h"
 #include "TestWait.h"
 #include "hall/HallWatchList.h"
-#include "hall/HallWindow.h"
 #include "wire/ClientMessages.h"
 
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-#include <csignal>
 #include <gtest/gtest.h>
 #include <tuple>
 
@@ -30,9 +29,6 @@ TEST(SeveralServersHall, TheHallSeatsTheUserAtAnotherServersTable)
     ASSERT_TRUE(cluster.start(bin, &why)) << why.toStdString();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    qputenv("TOLVANE_IPC_DIR", dir.path().toUtf8());
-    qputenv("TOLVANE_HOME", dir.path().toUtf8());
-    qputenv("TOLVANE_NO_SOUND", "1");
 
     // No bots come: a table stays as its people left it.
     ServerRun one;
@@ -59,28 +55,17 @@ TEST(SeveralServersHall, TheHallSeatsTheUserAtAnotherServersTable)
     options.account = QStringLiteral("tester");
     options.credential = QStringLiteral("secret");
     options.serverPort = one.port();
-    options.clientPath = QStringLiteral(TOLVANE_PATH);
-    HallWindow hall(options);
-    QStringList log;
-    QObject::connect(&hall, &HallWindow::logged, [&](const QString& line) { log << line; });
+    HallInProcess run(dir, options);
+    HallWindow& hall = run.window();
     ASSERT_TRUE(hall.startListening());
     hall.show();
-    qint64 clientPid = 0;
-    struct Cleanup {
-        qint64& pid;
-        ~Cleanup()
-        {
-            if (pid > 0)
-                ::kill(pid_t(pid), SIGTERM);
-        }
-    } cleanup{clientPid};
 
     // Server one knows server two's table from the registry: the hall asked only one.
     const QString sit = QStringLiteral("sit127.0.0.1:%1/1").arg(two.port());
     QPushButton* button = nullptr;
     ASSERT_TRUE(WaitFor(
         [&] { return (button = hall.watchList()->findChild<QPushButton*>(sit)) != nullptr; }, Slow))
-        << qPrintable(log.join(u'\n'));
+        << qPrintable(run.log());
     ASSERT_TRUE(button->isEnabled());
     button->click();
     ASSERT_TRUE(WaitFor(
@@ -89,17 +74,12 @@ TEST(SeveralServersHall, TheHallSeatsTheUserAtAnotherServersTable)
                 QRegularExpression(QStringLiteral("tester logged in, table 1 seat \\d")));
         },
         Slow))
-        << qPrintable(log.join(u'\n'));
-    for (const QString& line : log) {
-        const auto m =
-            QRegularExpression(QStringLiteral("client started \\(pid (\\d+)\\)")).match(line);
-        if (m.hasMatch())
-            clientPid = m.captured(1).toLongLong();
-    }
-    EXPECT_GT(clientPid, 0);
+        << qPrintable(run.log());
+    EXPECT_GT(run.clientPid(), 0);
     EXPECT_TRUE(ReadAll(twoLog).contains(QStringLiteral("tester chose table 1")));
-    EXPECT_TRUE(log.contains(QStringLiteral("choosing table 1 of 127.0.0.1:%1").arg(two.port())));
-    EXPECT_FALSE(log.join(u'\n').contains(QStringLiteral("secret")));
+    EXPECT_TRUE(
+        run.lines().contains(QStringLiteral("choosing table 1 of 127.0.0.1:%1").arg(two.port())));
+    EXPECT_FALSE(run.log().contains(QStringLiteral("secret")));
 }
 
 } // namespace
