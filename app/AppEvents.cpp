@@ -1,3 +1,4 @@
+#include "app/Namespace.h"
 #include "app/EventWiring.h"
 #include "app/MainForm.h"
 #include "app/Pump.h"
@@ -9,6 +10,9 @@
 #include "protocol/KeepAlive.h"
 #include "protocol/Reconnect.h"
 #include "table/PumpTimer.h"
+
+namespace tolvane::app
+{
 
 void ConnectAppEvents(MainForm& f)
 {
@@ -83,3 +87,5 @@ void CarryOutTableKey(MainForm& f, TableKeyIntent intent)
         break;
     }
 }
+
+} // namespace tolvane::app

@@ -1,3 +1,4 @@
+#include "app/Namespace.h"
 #include "app/Attention.h"
 
 #include "app/MainForm.h"
@@ -6,6 +7,9 @@
 #include "table/TableAccessible.h"
 
 #include <QSaveFile>
+
+namespace tolvane::app
+{
 
 namespace
 {
@@ -50,3 +54,5 @@ void CallUserIfDue(MainForm& f, const AttentionMark& before)
         s.SetSoundVolume(3000);
     }
 }
+
+} // namespace tolvane::app

@@ -3,7 +3,12 @@
 // told in words either way.
 #pragma once
 
+#include "app/Namespace.h"
+
 #include <cstdint>
+
+namespace tolvane::app
+{
 
 class MainForm;
 
@@ -17,3 +22,5 @@ AttentionMark MarkAttention(const MainForm& f);
 // Compares with the mark taken before the packet and calls the user when a turn of theirs or
 // the continue countdown has just begun.
 void CallUserIfDue(MainForm& f, const AttentionMark& before);
+
+} // namespace tolvane::app

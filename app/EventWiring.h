@@ -3,10 +3,16 @@
 // pump, the transport's reports and the timers that need the whole window.
 #pragma once
 
+#include "app/Namespace.h"
 #include "play/PlayActions.h"
+
+namespace tolvane::app
+{
 
 class MainForm;
 
 void ConnectAppEvents(MainForm& f); // app/AppEvents.cpp
 // What a table key asks of the hall's side: the exit window, or the hall minimised with the table.
 void CarryOutTableKey(MainForm& f, TableKeyIntent intent);
+
+} // namespace tolvane::app

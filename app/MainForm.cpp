@@ -1,3 +1,4 @@
+#include "app/Namespace.h"
 #include "app/MainForm.h"
 
 #include "app/EventWiring.h"
@@ -20,6 +21,9 @@
 #include "results/ScoreWindow.h"
 #include "table/PumpTimer.h"
 #include "table/TableEvents.h"
+
+namespace tolvane::app
+{
 
 MainForm::MainForm(QWidget* parent) : Window(parent)
 {
@@ -82,3 +86,5 @@ ClientParts MainForm::Parts()
 {
     return {Window, Audio, Chat, Results, Lobby, Play, Reconnect};
 }
+
+} // namespace tolvane::app

@@ -3,6 +3,7 @@
 // docs/architecture.md.
 #pragma once
 
+#include "app/Namespace.h"
 #include "audio/AudioParts.h"
 #include "chat/ChatParts.h"
 #include "lobby/LobbyParts.h"
@@ -14,6 +15,9 @@
 #include "wire/Packet.h"
 
 #include <QObject>
+
+namespace tolvane::app
+{
 
 class MainForm : public QObject
 {
@@ -43,3 +47,5 @@ public:
 private:
     bool unloaded_ = false;
 };
+
+} // namespace tolvane::app

@@ -1,3 +1,4 @@
+#include "app/Namespace.h"
 #include "app/Pump.h"
 
 #include "app/Attention.h"
@@ -21,6 +22,9 @@
 #include "wire/ClientMessages.h"
 
 #include <algorithm>
+
+namespace tolvane::app
+{
 
 namespace
 {
@@ -348,3 +352,5 @@ void PumpTick(MainForm& f)
     else
         DozePump(f.Window, next);
 }
+
+} // namespace tolvane::app

@@ -1,3 +1,4 @@
+#include "app/Namespace.h"
 #include "app/Startup.h"
 
 #include "app/MainForm.h"
@@ -20,6 +21,9 @@
 #include <QtMath>
 #include <algorithm>
 #include <cmath>
+
+namespace tolvane::app
+{
 
 namespace
 {
@@ -410,3 +414,5 @@ void RunStartup(MainForm& f)
     // Showing the table counts as bringing it forward: the hall steps back.
     OnFormResize(f.Lobby, f.Window);
 }
+
+} // namespace tolvane::app

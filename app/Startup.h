@@ -1,6 +1,7 @@
 // Start-up of the main window: runs once from Form_Load.
 #pragma once
 
+#include "app/Namespace.h"
 #include "lobby/LaunchFields.h"
 
 #include <QSize>
@@ -8,12 +9,19 @@
 #include <cstdint>
 #include <optional>
 
-class MainForm;
-class TableForm;
 namespace wire
 {
 struct Packet;
 }
+namespace tolvane::table
+{
+class TableForm;
+} // namespace tolvane::table
+
+namespace tolvane::app
+{
+
+class MainForm;
 
 void RunStartup(MainForm& f);
 
@@ -46,3 +54,5 @@ bool BuildLoginPacket(const QString& account, const QString& credential, wire::P
 
 // Overwrites the characters of text in place, then empties it.
 void WipeText(QString& text);
+
+} // namespace tolvane::app

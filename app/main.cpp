@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+using namespace tolvane::app;
+
 int main(int argc, char** argv)
 {
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) { // before any display is needed

@@ -1,9 +1,13 @@
+#include "audio/Namespace.h"
 #include "audio/AudioEvents.h"
 
 #include "audio/AudioParts.h"
 #include "audio/SettingsWindow.h"
 #include "audio/SoundSettings.h"
 #include "table/TableForm.h"
+
+namespace tolvane::audio
+{
 
 void ConnectAudioEvents(AudioParts& audio, TableForm& f)
 {
@@ -19,3 +23,5 @@ void ConnectAudioEvents(AudioParts& audio, TableForm& f)
     QObject::connect(w, &SettingsWindow::CloseRequested, form,
                      [a, form] { SettingsButtonClick(*a, *form, SettingsWindow::Cancel); });
 }
+
+} // namespace tolvane::audio

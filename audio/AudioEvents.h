@@ -2,7 +2,18 @@
 // the client together.
 #pragma once
 
-struct AudioParts;
+#include "audio/Namespace.h"
+
+namespace tolvane::table
+{
 class TableForm;
+} // namespace tolvane::table
+
+namespace tolvane::audio
+{
+
+struct AudioParts;
 
 void ConnectAudioEvents(AudioParts& audio, TableForm& f);
+
+} // namespace tolvane::audio

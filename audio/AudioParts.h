@@ -2,8 +2,12 @@
 // window's record and the window itself.
 #pragma once
 
+#include "audio/Namespace.h"
 #include "audio/SettingsState.h"
 #include "audio/SoundPlayer.h"
+
+namespace tolvane::audio
+{
 
 class SettingsWindow;
 
@@ -12,3 +16,5 @@ struct AudioParts {
     SettingsState Settings;           // second table cloth, toggles pending in VosSet
     SettingsWindow* VosSet = nullptr; // sound settings; app creates it on the table window
 };
+
+} // namespace tolvane::audio

@@ -1,7 +1,12 @@
 // What the sound-settings window remembers besides the player's switches.
 #pragma once
 
+#include "audio/Namespace.h"
+
 #include <array>
+
+namespace tolvane::audio
+{
 
 struct SettingsState {
     bool BackgroundAlt = false; // the table shows the second (blue) cloth
@@ -9,3 +14,5 @@ struct SettingsState {
     // window opened, so cancel must invert it once more.
     std::array<bool, 4> PendingToggle{};
 };
+
+} // namespace tolvane::audio

@@ -1,8 +1,12 @@
+#include "audio/Namespace.h"
 #include "audio/SettingsWindow.h"
 
 #include "table/SideWindowLook.h"
 
 #include <QCloseEvent>
+
+namespace tolvane::audio
+{
 
 namespace
 {
@@ -44,3 +48,5 @@ void SettingsWindow::closeEvent(QCloseEvent* event)
     QWidget::closeEvent(event);
     emit CloseRequested();
 }
+
+} // namespace tolvane::audio

@@ -1,11 +1,15 @@
 // VosSet: the sound-settings window ("音效设置").
 #pragma once
 
+#include "audio/Namespace.h"
 #include "platform/ControlArray.h"
 #include "platform/ImageControl.h"
 #include "platform/LabelControl.h"
 
 #include <QWidget>
+
+namespace tolvane::audio
+{
 
 class SettingsWindow : public QWidget
 {
@@ -34,3 +38,5 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
 };
+
+} // namespace tolvane::audio

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "audio/Namespace.h"
+
 #include <array>
+
+namespace tolvane::audio
+{
 
 // The sound files, relative to "<program dir>/../common/". The folder is shared with the
 // platform's other games, so the names are fixed.
@@ -24,3 +29,5 @@ inline constexpr std::array<const char*, 10> All = {
     PassButton, CardsLaid,      HandWon,    HandLost,     Deal};
 
 } // namespace SoundFiles
+
+} // namespace tolvane::audio

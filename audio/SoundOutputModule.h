@@ -3,10 +3,15 @@
 // with its sound off never maps Qt Multimedia and the sound libraries under it.
 #pragma once
 
+#include "audio/Namespace.h"
+
 #include <functional>
 
 class QObject;
 class QString;
+
+namespace tolvane::audio
+{
 
 struct SoundOutputModule {
     // Opens the default audio output as a child of owner; lost() follows when that output leaves
@@ -24,3 +29,5 @@ struct SoundOutputModule {
 // The name of the module's one exported function, which returns its SoundOutputModule.
 inline constexpr char SoundOutputModuleEntry[] = "TolvaneSoundOutputModule";
 inline constexpr char SoundOutputModuleFile[] = "tolvane_soundoutput.so";
+
+} // namespace tolvane::audio

@@ -1,3 +1,4 @@
+#include "audio/Namespace.h"
 #include "audio/SoundPlayer.h"
 
 #include "audio/SoundFiles.h"
@@ -6,6 +7,9 @@
 #include "platform/ModuleLoader.h"
 
 #include <cmath>
+
+namespace tolvane::audio
+{
 
 namespace
 {
@@ -120,3 +124,5 @@ void SoundPlayer::DeviceFailed()
         device_ = nullptr;
     }
 }
+
+} // namespace tolvane::audio

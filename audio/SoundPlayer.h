@@ -1,8 +1,13 @@
 #pragma once
 
+#include "audio/Namespace.h"
+
 #include <QObject>
 #include <QString>
 #include <array>
+
+namespace tolvane::audio
+{
 
 // Mod_Sound: the client's one sound player. It holds exactly one current sound; starting a sound
 // stops and drops the previous one, so sounds never overlap and any effect ends the background
@@ -97,3 +102,5 @@ private:
     QObject* output_ = nullptr; // the audible side of current_, only while a device is open
     CurrentSound current_;
 };
+
+} // namespace tolvane::audio

@@ -1,3 +1,4 @@
+#include "audio/Namespace.h"
 #include "audio/SoundSettings.h"
 
 #include "audio/AudioParts.h"
@@ -6,6 +7,9 @@
 #include "table/PictureTables.h"
 #include "table/SidePlaces.h"
 #include "table/TableForm.h"
+
+namespace tolvane::audio
+{
 
 namespace
 {
@@ -153,3 +157,5 @@ void PaintTableBackground(AudioParts& audio, TableForm& f)
     f.Pic1->ClearPicture();
     f.Pic1->PaintPicture(cloth, QRect(QPoint(0, 0), cloth.deviceIndependentSize().toSize()));
 }
+
+} // namespace tolvane::audio

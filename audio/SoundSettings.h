@@ -2,8 +2,17 @@
 // toggles clicked an odd number of times since the window opened, OK keeps them.
 #pragma once
 
-struct AudioParts;
+#include "audio/Namespace.h"
+
+namespace tolvane::table
+{
 class TableForm;
+} // namespace tolvane::table
+
+namespace tolvane::audio
+{
+
+struct AudioParts;
 
 // AnNiu(3): hides VosSet when it is showing, otherwise loads and shows it near the bottom-right
 // corner of the table window.
@@ -22,3 +31,5 @@ void SettingsButtonClick(AudioParts& audio, TableForm& f, int i);
 
 // Pic1 shows the cloth BackgroundAlt chooses, at the current layout scale.
 void PaintTableBackground(AudioParts& audio, TableForm& f);
+
+} // namespace tolvane::audio

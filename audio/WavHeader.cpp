@@ -1,6 +1,10 @@
+#include "audio/Namespace.h"
 #include "audio/WavHeader.h"
 
 #include <QFile>
+
+namespace tolvane::audio
+{
 
 namespace
 {
@@ -74,3 +78,5 @@ std::optional<WavHeader> ReadWavHeader(const QString& path)
     }
     return std::nullopt;
 }
+
+} // namespace tolvane::audio

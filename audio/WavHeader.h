@@ -1,7 +1,12 @@
 #pragma once
 
+#include "audio/Namespace.h"
+
 #include <QString>
 #include <optional>
+
+namespace tolvane::audio
+{
 
 // What the player needs to know about a WAV file before it hands it to the output: read from
 // the RIFF chunks only, so a click stays cheap.
@@ -16,3 +21,5 @@ struct WavHeader {
 // The header of the WAV file at `path`, or nothing when the file is missing, unreadable, not
 // RIFF/WAVE, in a sample format we cannot play, or without sound data.
 std::optional<WavHeader> ReadWavHeader(const QString& path);
+
+} // namespace tolvane::audio

@@ -1,3 +1,4 @@
+#include "chat/Namespace.h"
 #include "chat/ChatEntry.h"
 
 #include "chat/ChatParts.h"
@@ -10,6 +11,9 @@
 
 #include <QKeyEvent>
 #include <cmath>
+
+namespace tolvane::chat
+{
 
 namespace
 {
@@ -223,3 +227,5 @@ bool OnTableChatKey(ChatParts& chat, TableForm& f, int qtKey)
         ShowTalkWindow(chat, f);
     return open;
 }
+
+} // namespace tolvane::chat

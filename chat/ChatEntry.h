@@ -2,15 +2,24 @@
 // chat window Talk.
 #pragma once
 
+#include "chat/Namespace.h"
+
 #include <QString>
 #include <cstdint>
 
-struct ChatParts;
-class TableForm;
 namespace wire
 {
 struct Chat;
 }
+namespace tolvane::table
+{
+class TableForm;
+} // namespace tolvane::table
+
+namespace tolvane::chat
+{
+
+struct ChatParts;
 
 inline constexpr int KeyEnterChar = 13;
 inline constexpr int KeyBackspaceChar = 8;
@@ -55,3 +64,5 @@ void ShowTalkWindow(ChatParts& chat, TableForm& f);
 void OnTalkKey(ChatParts& chat, int qtKey);
 // A key on the table: Alt then C opens the chat window; true when the key was used.
 bool OnTableChatKey(ChatParts& chat, TableForm& f, int qtKey);
+
+} // namespace tolvane::chat

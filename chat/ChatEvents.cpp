@@ -1,3 +1,4 @@
+#include "chat/Namespace.h"
 #include "chat/ChatEvents.h"
 
 #include "chat/ChatEntry.h"
@@ -8,6 +9,9 @@
 #include "table/TableForm.h"
 
 #include <QKeyEvent>
+
+namespace tolvane::chat
+{
 
 namespace
 {
@@ -97,3 +101,5 @@ void ConnectChatEvents(ChatParts& chat, AudioParts& audio, TableForm& f)
 
     f.installEventFilter(new TableChatKeys(chat, f));
 }
+
+} // namespace tolvane::chat

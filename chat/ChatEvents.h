@@ -2,8 +2,22 @@
 // client together.
 #pragma once
 
+#include "chat/Namespace.h"
+
+namespace tolvane::audio
+{
 struct AudioParts;
-struct ChatParts;
+} // namespace tolvane::audio
+namespace tolvane::table
+{
 class TableForm;
+} // namespace tolvane::table
+
+namespace tolvane::chat
+{
+
+struct ChatParts;
 
 void ConnectChatEvents(ChatParts& chat, AudioParts& audio, TableForm& f);
+
+} // namespace tolvane::chat

@@ -1,4 +1,8 @@
+#include "chat/Namespace.h"
 #include "chat/ChatFilter.h"
+
+namespace tolvane::chat
+{
 
 const std::array<QStringView, 15> BannedWords = {
     // political leaders
@@ -30,3 +34,5 @@ QString FilterChat(QString text)
         text.remove(word.toString(), Qt::CaseSensitive);
     return text;
 }
+
+} // namespace tolvane::chat

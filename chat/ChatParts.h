@@ -1,7 +1,11 @@
 // What the chat keeps beside the table window: the entry's record and the chat and phrase windows.
 #pragma once
 
+#include "chat/Namespace.h"
 #include "chat/ChatState.h"
+
+namespace tolvane::chat
+{
 
 class TalkWindow;
 class PhraseWindow;
@@ -11,3 +15,5 @@ struct ChatParts {
     TalkWindow* Talk = nullptr;    // the chat window; app creates it on the table window
     PhraseWindow* huifu = nullptr; // the phrase window
 };
+
+} // namespace tolvane::chat

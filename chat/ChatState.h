@@ -1,8 +1,13 @@
 // State of the chat entry: the send throttle and the whisper being typed.
 #pragma once
 
+#include "chat/Namespace.h"
+
 #include <QString>
 #include <cstdint>
+
+namespace tolvane::chat
+{
 
 struct ChatState {
     bool ChatAllowed = true;        // Enter may send now; the throttle clears it for 800 ms
@@ -15,3 +20,5 @@ struct ChatState {
     bool TalkAltLatch = false;  // Alt pressed in the chat window's list: C next closes it
     bool PhrasesLoaded = false; // the phrase window read "chat.txt" once
 };
+
+} // namespace tolvane::chat

@@ -1,8 +1,12 @@
+#include "chat/Namespace.h"
 #include "chat/ChatWrap.h"
 
 #include "platform/ListBoxControl.h"
 
 #include <vector>
+
+namespace tolvane::chat
+{
 
 namespace
 {
@@ -68,3 +72,5 @@ void AddWrapped(platform::ListBoxControl& list, const QString& text, int width)
     for (const QString& line : WrapChatLine(text, width))
         list.AddItem(line);
 }
+
+} // namespace tolvane::chat

@@ -2,6 +2,8 @@
 // byte in GBK is one column wide, any other character two.
 #pragma once
 
+#include "chat/Namespace.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -9,6 +11,9 @@ namespace platform
 {
 class ListBoxControl;
 }
+
+namespace tolvane::chat
+{
 
 inline constexpr int ChatHistoryColumns = 44;
 
@@ -20,3 +25,5 @@ QStringList WrapChatLine(const QString& text, int width);
 
 // AddWrapped: appends the wrapped lines of text to list.
 void AddWrapped(platform::ListBoxControl& list, const QString& text, int width);
+
+} // namespace tolvane::chat

@@ -1,7 +1,11 @@
+#include "chat/Namespace.h"
 #include "chat/PhraseWindow.h"
 
 #include "table/SideWindowLook.h"
 #include "table/SideWindowTitle.h"
+
+namespace tolvane::chat
+{
 
 PhraseWindow::PhraseWindow(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint)
 {
@@ -31,3 +35,5 @@ void PhraseWindow::PlaceControls()
     for (platform::ListBoxControl* list : {List1, List2})
         list->setGeometry(4, title + 2, width() - 8, height() - title - 6);
 }
+
+} // namespace tolvane::chat

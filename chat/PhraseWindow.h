@@ -1,10 +1,14 @@
 // huifu: the quick phrases (List1, text, from "chat.txt") and voice phrases (List2).
 #pragma once
 
+#include "chat/Namespace.h"
 #include "platform/LabelControl.h"
 #include "platform/ListBoxControl.h"
 
 #include <QWidget>
+
+namespace tolvane::chat
+{
 
 class PhraseWindow : public QWidget
 {
@@ -23,3 +27,5 @@ protected:
 private:
     void PlaceControls();
 };
+
+} // namespace tolvane::chat

@@ -1,3 +1,4 @@
+#include "chat/Namespace.h"
 #include "chat/Phrases.h"
 
 #include "audio/AudioParts.h"
@@ -16,6 +17,9 @@
 #include <QFileInfo>
 #include <QListWidgetItem>
 #include <cmath>
+
+namespace tolvane::chat
+{
 
 QStringList ReadChatPhrases(const QString& path)
 {
@@ -123,3 +127,5 @@ void OnVoicePhraseDoubleClick(ChatParts& chat, AudioParts& audio, TableForm& f)
     SendPhrase(chat, audio, f, item->text(), item->data(Qt::UserRole).toInt());
     chat.huifu->hide();
 }
+
+} // namespace tolvane::chat

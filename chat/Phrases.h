@@ -2,12 +2,24 @@
 // every other client speaks in the sender's voice.
 #pragma once
 
+#include "chat/Namespace.h"
+
 #include <QString>
 #include <QStringList>
 
+namespace tolvane::audio
+{
 struct AudioParts;
-struct ChatParts;
+} // namespace tolvane::audio
+namespace tolvane::table
+{
 class TableForm;
+} // namespace tolvane::table
+
+namespace tolvane::chat
+{
+
+struct ChatParts;
 
 inline constexpr int MaxChatPhrases = 200; // a larger "num" in chat.txt is read as this many
 
@@ -28,3 +40,5 @@ void OnVoicePhraseDoubleClick(ChatParts& chat, AudioParts& audio, TableForm& f);
 // number below 8 also makes every other client speak it, and it is spoken here at once.
 void SendPhrase(ChatParts& chat, AudioParts& audio, TableForm& f, const QString& text,
                 int voiceNumber = 0);
+
+} // namespace tolvane::chat

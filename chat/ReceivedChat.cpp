@@ -1,3 +1,4 @@
+#include "chat/Namespace.h"
 #include "chat/ReceivedChat.h"
 
 #include "audio/AudioParts.h"
@@ -8,6 +9,9 @@
 #include "chat/VoicePhrases.h"
 #include "table/TableForm.h"
 #include "wire/ClientMessages.h"
+
+namespace tolvane::chat
+{
 
 namespace
 {
@@ -118,3 +122,5 @@ void ShowChatLine(ChatParts& chat, AudioParts& audio, TableForm& f, const ChatLi
 
     ShowInTicker(f, Head(view.Line, ChatTickerColumns));
 }
+
+} // namespace tolvane::chat

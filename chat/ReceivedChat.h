@@ -1,20 +1,31 @@
 // Chat lines, whispers and voice phrases from the table.
 #pragma once
 
+#include "chat/Namespace.h"
 #include "wire/HandlerStatus.h"
 
 #include <QString>
 #include <cstdint>
 
-struct AudioParts;
-struct ChatParts;
-struct PumpState;
-class TableForm;
 namespace wire
 {
 struct Packet;
 }
+namespace tolvane::audio
+{
+struct AudioParts;
+} // namespace tolvane::audio
+namespace tolvane::table
+{
+struct PumpState;
+class TableForm;
 struct TableState;
+} // namespace tolvane::table
+
+namespace tolvane::chat
+{
+
+struct ChatParts;
 
 inline constexpr int ChatTickerColumns = 45; // characters of a line the two-line ticker shows
 inline constexpr int ChatBlinkChanges = 8;
@@ -41,3 +52,5 @@ wire::HandlerStatus OnChatMessage(ChatParts& chat, AudioParts& audio, TableForm&
 wire::HandlerStatus DecideChatMessage(const TableState& t, PumpState& pump, const wire::Packet& p,
                                       ChatLineView& view);
 void ShowChatLine(ChatParts& chat, AudioParts& audio, TableForm& f, const ChatLineView& view);
+
+} // namespace tolvane::chat

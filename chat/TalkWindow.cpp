@@ -1,7 +1,11 @@
+#include "chat/Namespace.h"
 #include "chat/TalkWindow.h"
 
 #include "table/SideWindowLook.h"
 #include "table/SideWindowTitle.h"
+
+namespace tolvane::chat
+{
 
 TalkWindow::TalkWindow(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint)
 {
@@ -26,3 +30,5 @@ void TalkWindow::PlaceControls()
     constexpr int title = SideWindowTitle::Height;
     Text1->setGeometry(5, title + 3, width() - 10, height() - title - 8);
 }
+
+} // namespace tolvane::chat

@@ -1,10 +1,14 @@
 // Talk: the chat history window.
 #pragma once
 
+#include "chat/Namespace.h"
 #include "platform/LabelControl.h"
 #include "platform/ListBoxControl.h"
 
 #include <QWidget>
+
+namespace tolvane::chat
+{
 
 class TalkWindow : public QWidget
 {
@@ -22,3 +26,5 @@ protected:
 private:
     void PlaceControls();
 };
+
+} // namespace tolvane::chat

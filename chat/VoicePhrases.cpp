@@ -1,6 +1,10 @@
+#include "chat/Namespace.h"
 #include "chat/VoicePhrases.h"
 
 #include "table/TableState.h"
+
+namespace tolvane::chat
+{
 
 const std::array<VoicePhrase, 7> VoicePhrases = {{
     {1, u"大家好，很高兴见到各位！"},
@@ -27,7 +31,7 @@ bool PlainCode(const QString& code)
 
 } // namespace
 
-QString VoiceFileName(const QString& voiceFolder, const PlayerProfile& profile, std::uint8_t letter,
+QString VoiceFileName(const QString& voiceFolder, const SeatProfile& profile, std::uint8_t letter,
                       int number)
 {
     if (voiceFolder.isEmpty() || !PlainCode(profile.VoiceGroup) || !PlainCode(profile.VoiceSet) ||
@@ -37,3 +41,5 @@ QString VoiceFileName(const QString& voiceFolder, const PlayerProfile& profile, 
            QString::number(profile.Sex) + QString::number(profile.VoiceKind) +
            QChar(char16_t(letter)) + QString::number(number) + QStringLiteral(".wav");
 }
+
+} // namespace tolvane::chat

@@ -1,12 +1,20 @@
 // The voice phrases of the phrase window and the files that speak them.
 #pragma once
 
+#include "chat/Namespace.h"
+
 #include <QString>
 #include <QStringView>
 #include <array>
 #include <cstdint>
 
-struct PlayerProfile;
+namespace tolvane::table
+{
+struct SeatProfile;
+} // namespace tolvane::table
+
+namespace tolvane::chat
+{
 
 struct VoicePhrase {
     int Number; // below 8: spoken by every client; 8 and up: a plain line
@@ -23,5 +31,7 @@ inline constexpr std::uint8_t VoiceLetter = 97; // "a"
 // `profile`: "v" + VoiceGroup + VoiceSet + Sex + VoiceKind + letter + number + ".wav". Empty
 // when a part would not keep the name inside the folder (the group and set are digits and
 // letters, the letter a lower-case ASCII letter), so a strange profile or packet plays nothing.
-QString VoiceFileName(const QString& voiceFolder, const PlayerProfile& profile, std::uint8_t letter,
+QString VoiceFileName(const QString& voiceFolder, const SeatProfile& profile, std::uint8_t letter,
                       int number);
+
+} // namespace tolvane::chat

@@ -7,6 +7,8 @@
 
 #include <QFile>
 
+using namespace tolvane::util;
+
 namespace
 {
 

@@ -1,3 +1,4 @@
+#include "hall/Namespace.h"
 #include "hall/ClientProcess.h"
 
 #include <QFileInfo>
@@ -7,6 +8,9 @@
 #include <csignal>
 #include <sys/syscall.h>
 #include <unistd.h>
+
+namespace tolvane::hall
+{
 
 ClientProcess::ClientProcess(QObject* parent) : QObject(parent)
 {
@@ -81,3 +85,5 @@ void ClientProcess::finish()
     stopWatching();
     emit ended(pid);
 }
+
+} // namespace tolvane::hall

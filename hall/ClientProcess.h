@@ -1,11 +1,16 @@
 #pragma once
 
+#include "hall/Namespace.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
 
 class QSocketNotifier;
+
+namespace tolvane::hall
+{
 
 // The client as the hall launches it: detached, so it outlives the hall (the client notices
 // the hall is gone by itself), yet watched, so the hall can tell when it ends.
@@ -33,3 +38,5 @@ private:
     QSocketNotifier* notifier_ = nullptr;
     QTimer poll_;
 };
+
+} // namespace tolvane::hall

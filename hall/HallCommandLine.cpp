@@ -1,3 +1,4 @@
+#include "hall/Namespace.h"
 #include "hall/HallCommandLine.h"
 
 #include "platform/WindowMessages.h"
@@ -5,6 +6,9 @@
 #include <QCommandLineParser>
 #include <QFile>
 #include <cstring>
+
+namespace tolvane::hall
+{
 
 namespace
 {
@@ -343,3 +347,5 @@ QString HallRequestName(quint32 code)
         return QString::number(code);
     }
 }
+
+} // namespace tolvane::hall

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "hall/Namespace.h"
 #include "hall/HallOptions.h"
 
 #include <QIODevice>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+
+namespace tolvane::hall
+{
 
 // Captions of the two windows the hall and the client find each other by.
 inline const QString HallWindowCaption = QStringLiteral("Vexo山庄");
@@ -36,3 +40,5 @@ QString BuildSpectatorLaunchLine(const HallOptions& options, const QString& host
 QString HallMessageName(quint32 msg, quint32 wParam, quint32 lParam);
 // How the hall's log names a code it sends to the client.
 QString HallRequestName(quint32 code);
+
+} // namespace tolvane::hall

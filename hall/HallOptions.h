@@ -1,8 +1,13 @@
 #pragma once
 
+#include "hall/Namespace.h"
+
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+
+namespace tolvane::hall
+{
 
 // What the hall was started with; it becomes the client's launch line when the user sits down.
 struct HallOptions {
@@ -29,3 +34,5 @@ struct HallOptions {
     QString clientPath;
     bool help = false;
 };
+
+} // namespace tolvane::hall

@@ -1,6 +1,10 @@
+#include "hall/Namespace.h"
 #include "hall/HallRoom.h"
 
 #include "platform/WindowMessages.h"
+
+namespace tolvane::hall
+{
 
 namespace
 {
@@ -146,3 +150,5 @@ QString HallRoom::statusText(Status status)
     }
     return {};
 }
+
+} // namespace tolvane::hall

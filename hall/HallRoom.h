@@ -2,9 +2,14 @@
 // own seat has got. Kept by the hall itself from what it launched and what the client posts.
 #pragma once
 
+#include "hall/Namespace.h"
+
 #include <QString>
 #include <QtGlobal>
 #include <array>
+
+namespace tolvane::hall
+{
 
 class HallRoom
 {
@@ -57,3 +62,5 @@ private:
     int ownSeat_ = -1;
     Status status_ = Status::Free;
 };
+
+} // namespace tolvane::hall

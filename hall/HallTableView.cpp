@@ -1,3 +1,4 @@
+#include "hall/Namespace.h"
 #include "hall/HallTableView.h"
 
 #include "hall/HallRoom.h"
@@ -5,6 +6,9 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStyle>
+
+namespace tolvane::hall
+{
 
 namespace
 {
@@ -97,3 +101,5 @@ void HallTableView::paintEvent(QPaintEvent*)
     p.setPen(QColor(0xff, 0xe0, 0x8a));
     p.drawText(lower, Qt::AlignHCenter | Qt::AlignTop, state);
 }
+
+} // namespace tolvane::hall

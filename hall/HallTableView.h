@@ -2,11 +2,17 @@
 // each side that shows who sits there or offers 入座 when it is free.
 #pragma once
 
+#include "hall/Namespace.h"
+
 #include <QWidget>
 #include <array>
 
-class HallRoom;
 class QPushButton;
+
+namespace tolvane::hall
+{
+
+class HallRoom;
 
 class HallTableView : public QWidget
 {
@@ -33,3 +39,5 @@ private:
     int table_;
     std::array<QPushButton*, 4> seats_{};
 };
+
+} // namespace tolvane::hall

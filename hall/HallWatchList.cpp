@@ -1,9 +1,13 @@
+#include "hall/Namespace.h"
 #include "hall/HallWatchList.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+namespace tolvane::hall
+{
 
 namespace
 {
@@ -95,3 +99,5 @@ QString HallWatchList::Key(const wire::TableListEntry& t)
         return QString::number(t.table);
     return QStringLiteral("%1:%2/%3").arg(t.host).arg(t.port).arg(t.table);
 }
+
+} // namespace tolvane::hall

@@ -3,6 +3,7 @@
 // and 观战 with how many watch it.
 #pragma once
 
+#include "hall/Namespace.h"
 #include "wire/WatchMessages.h"
 
 #include <QWidget>
@@ -10,6 +11,9 @@
 
 class QVBoxLayout;
 class QLabel;
+
+namespace tolvane::hall
+{
 
 class HallWatchList : public QWidget
 {
@@ -38,3 +42,5 @@ private:
     QLabel* empty_ = nullptr;
     std::vector<wire::TableListEntry> shown_;
 };
+
+} // namespace tolvane::hall

@@ -1,3 +1,4 @@
+#include "hall/Namespace.h"
 #include "hall/HallWindow.h"
 
 #include "hall/HallCommandLine.h"
@@ -17,6 +18,9 @@
 #include <QTime>
 #include <QVBoxLayout>
 #include <cstdio>
+
+namespace tolvane::hall
+{
 
 namespace
 {
@@ -366,3 +370,5 @@ void HallWindow::log(const QString& line)
     std::fflush(stdout);
     emit logged(line);
 }
+
+} // namespace tolvane::hall

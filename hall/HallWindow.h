@@ -1,5 +1,6 @@
 #pragma once
 
+#include "hall/Namespace.h"
 #include "hall/ClientProcess.h"
 #include "hall/HallOptions.h"
 #include "hall/HallRoom.h"
@@ -12,6 +13,10 @@
 #include <array>
 
 class QListWidget;
+
+namespace tolvane::hall
+{
+
 class HallTableView;
 class HallWatchList;
 
@@ -78,3 +83,5 @@ private:
     SeatChoiceClient chooser_;
     wire::TableListEntry choosing_; // the table asked for, its server's address filled in
 };
+
+} // namespace tolvane::hall

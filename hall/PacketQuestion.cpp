@@ -1,4 +1,8 @@
+#include "hall/Namespace.h"
 #include "hall/PacketQuestion.h"
+
+namespace tolvane::hall
+{
 
 PacketQuestion::PacketQuestion(int deadlineMs, QObject* parent)
     : QObject(parent), deadlineMs_(deadlineMs)
@@ -56,3 +60,5 @@ void PacketQuestion::fail(const QString& why)
     end();
     emit failed(why);
 }
+
+} // namespace tolvane::hall

@@ -3,11 +3,15 @@
 // server that does not answer within the deadline, or a connection that fails, ends it as failed.
 #pragma once
 
+#include "hall/Namespace.h"
 #include "wire/Packet.h"
 
 #include <QObject>
 #include <QTcpSocket>
 #include <QTimer>
+
+namespace tolvane::hall
+{
 
 class PacketQuestion : public QObject
 {
@@ -38,3 +42,5 @@ private:
     QByteArray request_;
     bool busy_ = false;
 };
+
+} // namespace tolvane::hall

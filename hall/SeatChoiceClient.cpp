@@ -1,8 +1,12 @@
+#include "hall/Namespace.h"
 #include "hall/SeatChoiceClient.h"
 
 #include "wire/ServerMessages.h"
 #include "wire/Text.h"
 #include "wire/WatchMessages.h"
+
+namespace tolvane::hall
+{
 
 SeatChoiceClient::SeatChoiceClient(QObject* parent) : QObject(parent), question_(DeadlineMs)
 {
@@ -33,3 +37,5 @@ bool SeatChoiceClient::ask(const QString& host, quint16 port, const QString& acc
         host, port,
         QByteArray(reinterpret_cast<const char*>(packet->data()), qsizetype(packet->size())));
 }
+
+} // namespace tolvane::hall

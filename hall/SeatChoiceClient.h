@@ -3,9 +3,13 @@
 // One question at a time; a server that does not answer within the deadline counts as failed.
 #pragma once
 
+#include "hall/Namespace.h"
 #include "hall/PacketQuestion.h"
 
 #include <QObject>
+
+namespace tolvane::hall
+{
 
 class SeatChoiceClient : public QObject
 {
@@ -29,3 +33,5 @@ signals:
 private:
     PacketQuestion question_;
 };
+
+} // namespace tolvane::hall

@@ -1,4 +1,8 @@
+#include "hall/Namespace.h"
 #include "hall/TableListClient.h"
+
+namespace tolvane::hall
+{
 
 TableListClient::TableListClient(QObject* parent) : QObject(parent), question_(DeadlineMs)
 {
@@ -34,3 +38,5 @@ void TableListClient::onPacket(const wire::Packet& p)
         emit listed(tables_);
     }
 }
+
+} // namespace tolvane::hall

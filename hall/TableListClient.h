@@ -3,11 +3,15 @@
 // answer within the deadline counts as failed.
 #pragma once
 
+#include "hall/Namespace.h"
 #include "hall/PacketQuestion.h"
 #include "wire/WatchMessages.h"
 
 #include <QObject>
 #include <vector>
+
+namespace tolvane::hall
+{
 
 class TableListClient : public QObject
 {
@@ -34,3 +38,5 @@ private:
     std::vector<wire::TableListEntry> tables_;
     int packets_ = 0;
 };
+
+} // namespace tolvane::hall

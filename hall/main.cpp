@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
+using namespace tolvane::hall;
+
 int main(int argc, char** argv)
 {
     // The command line is read before any window system is asked for, so --help and a wrong

@@ -1,3 +1,4 @@
+#include "lobby/Namespace.h"
 #include "lobby/ButtonRowClicks.h"
 
 #include "audio/AudioParts.h"
@@ -17,6 +18,9 @@
 #include "table/PictureDisplay.h"
 #include "table/TableForm.h"
 #include "wire/ClientMessages.h"
+
+namespace tolvane::lobby
+{
 
 void AnNiuClick(LobbyParts& lobby, ResultsParts& results, ChatParts& chat, AudioParts& audio,
                 TableForm& f, int k)
@@ -109,3 +113,5 @@ void ToggleExitWindow(LobbyParts& lobby, TableForm& f)
     exit->show();
     exit->raise();
 }
+
+} // namespace tolvane::lobby

@@ -1,11 +1,29 @@
 // What the buttons of the row AnNiu(0..8) do.
 #pragma once
 
+#include "lobby/Namespace.h"
+
+namespace tolvane::audio
+{
 struct AudioParts;
+} // namespace tolvane::audio
+namespace tolvane::chat
+{
 struct ChatParts;
+} // namespace tolvane::chat
+namespace tolvane::results
+{
 struct ResultsParts;
-struct LobbyParts;
+} // namespace tolvane::results
+namespace tolvane::table
+{
 class TableForm;
+} // namespace tolvane::table
+
+namespace tolvane::lobby
+{
+
+struct LobbyParts;
 
 // A click on AnNiu(k).
 void AnNiuClick(LobbyParts& lobby, ResultsParts& results, ChatParts& chat, AudioParts& audio,
@@ -16,3 +34,5 @@ void ContinueClick(ResultsParts& results, ChatParts& chat, TableForm& f);
 void HideTable(ResultsParts& results, ChatParts& chat, AudioParts& audio, TableForm& f);
 // AnNiu(8): shows or hides the exit confirmation.
 void ToggleExitWindow(LobbyParts& lobby, TableForm& f);
+
+} // namespace tolvane::lobby

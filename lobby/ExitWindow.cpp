@@ -1,4 +1,8 @@
+#include "lobby/Namespace.h"
 #include "lobby/ExitWindow.h"
+
+namespace tolvane::lobby
+{
 
 ExitWindow::ExitWindow(QWidget* owner) : QWidget(owner, Qt::Dialog)
 {
@@ -22,3 +26,5 @@ ExitWindow::ExitWindow(QWidget* owner) : QWidget(owner, Qt::Dialog)
     pbCancel->SetStretch(true);
     pbCancel->setGeometry(145, 85, 65, 30);
 }
+
+} // namespace tolvane::lobby

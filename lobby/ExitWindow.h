@@ -1,10 +1,14 @@
 // frmExit: the exit confirmation.
 #pragma once
 
+#include "lobby/Namespace.h"
 #include "platform/ImageControl.h"
 #include "platform/LabelControl.h"
 
 #include <QWidget>
+
+namespace tolvane::lobby
+{
 
 class ExitWindow : public QWidget
 {
@@ -17,3 +21,5 @@ public:
     platform::ImageControl* pbCloseMe; // leave
     platform::ImageControl* pbCancel;  // stay
 };
+
+} // namespace tolvane::lobby

@@ -1,8 +1,13 @@
 // The ten fields the hall passes on the command line.
 #pragma once
 
+#include "lobby/Namespace.h"
+
 #include <QString>
 #include <cstdint>
+
+namespace tolvane::lobby
+{
 
 struct LaunchFields {
     QString AccountName;
@@ -16,3 +21,5 @@ struct LaunchFields {
     QString ProxyUser;
     QString ProxyPassword;
 };
+
+} // namespace tolvane::lobby

@@ -1,3 +1,4 @@
+#include "lobby/Namespace.h"
 #include "lobby/Leaving.h"
 
 #include "chat/ChatParts.h"
@@ -11,6 +12,9 @@
 #include "results/ResultsParts.h"
 #include "table/PictureDisplay.h"
 #include "table/TableForm.h"
+
+namespace tolvane::lobby
+{
 
 namespace
 {
@@ -92,3 +96,5 @@ void AcknowledgeOtherExit(LobbyParts& lobby, ResultsParts& results, ChatParts& c
     }
     StepBackToLobby(lobby, f);
 }
+
+} // namespace tolvane::lobby

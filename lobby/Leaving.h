@@ -2,12 +2,27 @@
 // the borderless window's own title-bar buttons.
 #pragma once
 
+#include "lobby/Namespace.h"
+
 #include <QString>
 
+namespace tolvane::chat
+{
 struct ChatParts;
+} // namespace tolvane::chat
+namespace tolvane::results
+{
 struct ResultsParts;
-struct LobbyParts;
+} // namespace tolvane::results
+namespace tolvane::table
+{
 class TableForm;
+} // namespace tolvane::table
+
+namespace tolvane::lobby
+{
+
+struct LobbyParts;
 
 // The dialog-button pictures of frmExit and frmOtherExit, once the picture tables are built.
 // (frmExit is shown and hidden by ToggleExitWindow, lobby/ButtonRowClicks.h.)
@@ -18,3 +33,5 @@ void LeaveTable(LobbyParts& lobby, ResultsParts& results, ChatParts& chat, Table
 void ShowOtherExitNotice(LobbyParts& lobby, TableForm& f, const QString& text);
 // Either button of frmOtherExit.
 void AcknowledgeOtherExit(LobbyParts& lobby, ResultsParts& results, ChatParts& chat, TableForm& f);
+
+} // namespace tolvane::lobby

@@ -1,3 +1,4 @@
+#include "lobby/Namespace.h"
 #include "lobby/LobbyEvents.h"
 
 #include "chat/ChatParts.h"
@@ -13,6 +14,9 @@
 #include "table/TableForm.h"
 
 #include <QWindow>
+
+namespace tolvane::lobby
+{
 
 namespace
 {
@@ -99,3 +103,5 @@ void ConnectLobbyEvents(LobbyParts& lobby, ResultsParts& results, ChatParts& cha
     QObject::connect(f.LbMove, &platform::LabelControl::MouseDown, form,
                      [c, form](Qt::MouseButton button) { StartDrag(*c, *form, button); });
 }
+
+} // namespace tolvane::lobby

@@ -1,3 +1,4 @@
+#include "lobby/Namespace.h"
 #include "lobby/LobbyLink.h"
 
 #include "audio/AudioParts.h"
@@ -25,6 +26,9 @@
 
 #include <QFile>
 #include <QWindow>
+
+namespace tolvane::lobby
+{
 
 namespace
 {
@@ -172,7 +176,7 @@ void ResetTable(LobbyParts& lobby, ResultsParts& results, ChatParts& chat, Table
         ClearCaption(f.Cash(p));
         ClearCaption(f.Level(p));
         t.Seats[std::size_t(p)] = SeatRecord{};
-        t.Profiles[std::size_t(p)] = PlayerProfile{};
+        t.Profiles[std::size_t(p)] = SeatProfile{};
         ClearPicture(results.Hero->Tou(p));
         ClearCaption(results.Hero->ID(p));
         ClearCaption(results.Hero->sunScore(p));
@@ -290,3 +294,5 @@ void ConnectToServer(LobbyParts& lobby, TableForm& f)
         StartPump(f); // the pump notices a connection that closes
     }
 }
+
+} // namespace tolvane::lobby

@@ -2,10 +2,14 @@
 // it replaced, and the hall's window as last found.
 #pragma once
 
+#include "lobby/Namespace.h"
 #include "platform/MessageWindow.h"
 #include "platform/WindowHandle.h"
 
 #include <memory>
+
+namespace tolvane::lobby
+{
 
 inline const QString ClientWindowTitle = QStringLiteral("Tolvane");
 inline const QString LobbyWindowTitle = QStringLiteral("Vexo山庄");
@@ -16,3 +20,5 @@ struct LobbyLinkState {
     bool Installed = false; // start-up has run to its end: resize and unload act on the hall
     WindowHandle LobbyWindow;
 };
+
+} // namespace tolvane::lobby

@@ -2,8 +2,12 @@
 // exit windows.
 #pragma once
 
+#include "lobby/Namespace.h"
 #include "lobby/LaunchFields.h"
 #include "lobby/LobbyLinkState.h"
+
+namespace tolvane::lobby
+{
 
 class ExitWindow;
 class OtherExitWindow;
@@ -14,3 +18,5 @@ struct LobbyParts {
     ExitWindow* frmExit = nullptr; // app creates both windows on the table window
     OtherExitWindow* frmOtherExit = nullptr;
 };
+
+} // namespace tolvane::lobby

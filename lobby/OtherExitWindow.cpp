@@ -1,4 +1,8 @@
+#include "lobby/Namespace.h"
 #include "lobby/OtherExitWindow.h"
+
+namespace tolvane::lobby
+{
 
 OtherExitWindow::OtherExitWindow(QWidget* owner) : QWidget(owner, Qt::Dialog)
 {
@@ -18,3 +22,5 @@ OtherExitWindow::OtherExitWindow(QWidget* owner) : QWidget(owner, Qt::Dialog)
     imgCancel->SetStretch(true);
     imgCancel->setGeometry(170, 85, 70, 30);
 }
+
+} // namespace tolvane::lobby

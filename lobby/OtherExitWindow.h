@@ -1,10 +1,14 @@
 // frmOtherExit: a notice that ends the stay at the table, whichever button is pressed.
 #pragma once
 
+#include "lobby/Namespace.h"
 #include "platform/ImageControl.h"
 #include "platform/LabelControl.h"
 
 #include <QWidget>
+
+namespace tolvane::lobby
+{
 
 class OtherExitWindow : public QWidget
 {
@@ -16,3 +20,5 @@ public:
     platform::ImageControl* imgOK;
     platform::ImageControl* imgCancel;
 };
+
+} // namespace tolvane::lobby

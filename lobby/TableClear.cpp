@@ -1,3 +1,4 @@
+#include "lobby/Namespace.h"
 #include "lobby/TableClear.h"
 
 #include "chat/ChatParts.h"
@@ -9,6 +10,9 @@
 #include "results/ResultsParts.h"
 #include "table/TableClearView.h"
 #include "table/TableForm.h"
+
+namespace tolvane::lobby
+{
 
 void ClearHandRecords(TableState& t, ResultsState& results)
 {
@@ -57,3 +61,5 @@ void ReturnToLobby(LobbyParts& lobby, ResultsParts& results, ChatParts& chat, Ta
     ClearHands(results, f);
     ClearTableView(chat, f);
 }
+
+} // namespace tolvane::lobby

@@ -1,12 +1,27 @@
 // The three table-clear procedures every way out of a hand runs after the reset.
 #pragma once
 
+#include "lobby/Namespace.h"
+
+namespace tolvane::chat
+{
 struct ChatParts;
+} // namespace tolvane::chat
+namespace tolvane::results
+{
 struct ResultsParts;
-struct LobbyParts;
 struct ResultsState;
+} // namespace tolvane::results
+namespace tolvane::table
+{
 struct TableState;
 class TableForm;
+} // namespace tolvane::table
+
+namespace tolvane::lobby
+{
+
+struct LobbyParts;
 
 void ClearTableView(ChatParts& chat, TableForm& f);
 void ClearHands(ResultsParts& results, TableForm& f);
@@ -18,3 +33,5 @@ void ClearHandsAndQueues(ResultsParts& results, TableForm& f);
 // Back to the hall with an empty table: the window minimised, the hall restored, the table reset
 // and cleared (a lost connection, a refused proxy, a game over for want of coins).
 void ReturnToLobby(LobbyParts& lobby, ResultsParts& results, ChatParts& chat, TableForm& f);
+
+} // namespace tolvane::lobby

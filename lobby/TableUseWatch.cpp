@@ -1,3 +1,4 @@
+#include "lobby/Namespace.h"
 #include "lobby/TableUseWatch.h"
 
 #include "lobby/LobbyLink.h"
@@ -5,6 +6,9 @@
 
 #include <QApplication>
 #include <QEvent>
+
+namespace tolvane::lobby
+{
 
 TableUseWatch::TableUseWatch(LobbyParts& lobby, TableForm& form)
     : QObject(&form), lobby_(lobby), form_(form)
@@ -27,3 +31,5 @@ bool TableUseWatch::eventFilter(QObject* watched, QEvent* event)
     OnTableInUse(lobby_, form_);
     return false; // the press still does what it does
 }
+
+} // namespace tolvane::lobby

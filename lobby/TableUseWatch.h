@@ -2,10 +2,19 @@
 // anywhere in the table window, or the window becoming active.
 #pragma once
 
+#include "lobby/Namespace.h"
+
 #include <QObject>
 
-struct LobbyParts;
+namespace tolvane::table
+{
 class TableForm;
+} // namespace tolvane::table
+
+namespace tolvane::lobby
+{
+
+struct LobbyParts;
 
 class TableUseWatch : public QObject
 {
@@ -21,3 +30,5 @@ private:
     LobbyParts& lobby_;
     TableForm& form_;
 };
+
+} // namespace tolvane::lobby

@@ -1,6 +1,10 @@
+#include "net/Namespace.h"
 #include "net/ModProxy.h"
 
 #include "wire/Text.h"
+
+namespace tolvane::net
+{
 
 namespace
 {
@@ -135,3 +139,5 @@ void OnProxyReply(PacketTransport& t)
         emit t.BytesReceived();
     }
 }
+
+} // namespace tolvane::net

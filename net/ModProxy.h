@@ -2,10 +2,14 @@
 // socket. Each step reports by the transport's signals; the layer above decides what follows.
 #pragma once
 
+#include "net/Namespace.h"
 #include "net/PacketTransport.h"
 
 #include <QString>
 #include <optional>
+
+namespace tolvane::net
+{
 
 // Checks the proxy fields of the launch line: nothing, with a message for the user, when the
 // user name or password is longer than 255 bytes or not single-byte text, or the game server is
@@ -24,3 +28,5 @@ void SendProxyRequest(PacketTransport& t);
 void OnProxyReply(PacketTransport& t);
 // The socket reported its connection up: the greeting goes out.
 void OnProxyOpened(PacketTransport& t);
+
+} // namespace tolvane::net

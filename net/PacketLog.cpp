@@ -1,8 +1,12 @@
+#include "net/Namespace.h"
 #include "net/PacketLog.h"
 
 #include "wire/ClientMessages.h"
 #include "wire/Commands.h"
 #include "wire/Text.h"
+
+namespace tolvane::net
+{
 
 bool PacketLogRequested()
 {
@@ -26,3 +30,5 @@ QByteArray PacketLogLine(const wire::Packet& packet, PacketDirection direction)
     }
     return line;
 }
+
+} // namespace tolvane::net

@@ -1,3 +1,4 @@
+#include "net/Namespace.h"
 #include "net/PacketTransport.h"
 
 #include "net/ModProxy.h"
@@ -7,6 +8,9 @@
 #include "wire/Text.h"
 
 #include <algorithm>
+
+namespace tolvane::net
+{
 
 PacketTransport::PacketTransport(QObject* parent)
     : QObject(parent), socket_(new platform::Winsock(this))
@@ -266,3 +270,5 @@ void PacketTransport::OnClosed()
     socket_->Close();
     emit ConnectionClosed();
 }
+
+} // namespace tolvane::net

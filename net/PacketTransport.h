@@ -4,6 +4,7 @@
 // in, the peer closed, a ring overflowed) it reports as a signal; the layer above decides.
 #pragma once
 
+#include "net/Namespace.h"
 #include "net/ProxyReply.h"
 #include "platform/Winsock.h"
 #include "wire/Packet.h"
@@ -16,6 +17,9 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+
+namespace tolvane::net
+{
 
 inline constexpr std::uint32_t RingSize = 34816; // 128 packets
 inline constexpr std::uint32_t ProxyReplySize = 1024;
@@ -156,3 +160,5 @@ private:
     std::uint8_t proxyStage_ = ProxyNotStarted;
     QTimer proxyWait_;
 };
+
+} // namespace tolvane::net

@@ -1,4 +1,8 @@
+#include "net/Namespace.h"
 #include "net/ProxyReply.h"
+
+namespace tolvane::net
+{
 
 namespace
 {
@@ -154,3 +158,5 @@ std::vector<std::uint8_t> ProxyConnectRequest(const ProxyTarget& target)
     out.push_back(std::uint8_t(target.port & 0xFF));
     return out;
 }
+
+} // namespace tolvane::net

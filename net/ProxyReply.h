@@ -2,6 +2,8 @@
 // connect, RFC 1929 user name and password) and the judgement of the proxy's reply to each.
 #pragma once
 
+#include "net/Namespace.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -9,6 +11,9 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace tolvane::net
+{
 
 // ProxyStage: 0 not started, 1 greeting to send, 2 greeting sent, 3 authentication to send,
 // 4 authentication sent, 5 connect request to send, 6 connect request sent.
@@ -63,3 +68,5 @@ std::optional<std::vector<std::uint8_t>> ProxyAuthRequest(std::span<const std::u
                                                           std::span<const std::uint8_t> password);
 // 5, 1, 0, 1, a, b, c, d, port high, port low; or 5, 1, 0, 3, length, name, port high, port low.
 std::vector<std::uint8_t> ProxyConnectRequest(const ProxyTarget& target);
+
+} // namespace tolvane::net

@@ -1,3 +1,4 @@
+#include "play/Namespace.h"
 #include "play/HandKeys.h"
 
 #include "play/HandSelection.h"
@@ -9,6 +10,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <algorithm>
+
+namespace tolvane::play
+{
 
 HandKeys::HandKeys(PlayParts& play, AudioParts& audio, TableForm& form)
     : QObject(&form), play_(play), audio_(audio), form_(form)
@@ -100,3 +104,5 @@ void HandKeys::MoveCursor(int slot)
     if (platform::ImageControl* card = HandCard(form_, slot))
         card->setFocus(Qt::OtherFocusReason);
 }
+
+} // namespace tolvane::play

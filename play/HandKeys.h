@@ -5,11 +5,23 @@
 // keys are the box's; an empty box hands them to the hand.
 #pragma once
 
+#include "play/Namespace.h"
+
 #include <QObject>
 
+namespace tolvane::audio
+{
 struct AudioParts;
-struct PlayParts;
+} // namespace tolvane::audio
+namespace tolvane::table
+{
 class TableForm;
+} // namespace tolvane::table
+
+namespace tolvane::play
+{
+
+struct PlayParts;
 
 class HandKeys : public QObject
 {
@@ -32,3 +44,5 @@ private:
     AudioParts& audio_;
     TableForm& form_;
 };
+
+} // namespace tolvane::play

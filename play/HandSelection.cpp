@@ -1,3 +1,4 @@
+#include "play/Namespace.h"
 #include "play/HandSelection.h"
 
 #include "audio/AudioParts.h"
@@ -8,6 +9,9 @@
 #include "table/TableForm.h"
 
 #include <algorithm>
+
+namespace tolvane::play
+{
 
 platform::ImageControl* HandCard(TableForm& f, int slot)
 {
@@ -83,3 +87,5 @@ void OnCardMouseDown(PlayParts& play, AudioParts& audio, TableForm& f, int index
         PlayEffect(audio, SoundFiles::CardDeselect);
     }
 }
+
+} // namespace tolvane::play

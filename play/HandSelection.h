@@ -2,15 +2,27 @@
 // base line. There is no other record of it.
 #pragma once
 
+#include "play/Namespace.h"
+
 #include <vector>
 
-struct AudioParts;
-struct PlayParts;
-class TableForm;
 namespace platform
 {
 class ImageControl;
 }
+namespace tolvane::audio
+{
+struct AudioParts;
+} // namespace tolvane::audio
+namespace tolvane::table
+{
+class TableForm;
+} // namespace tolvane::table
+
+namespace tolvane::play
+{
+
+struct PlayParts;
 
 // The image showing slot of the own hand; nullptr for a slot outside the hand or a bad picture.
 platform::ImageControl* HandCard(TableForm& f, int slot);
@@ -26,3 +38,5 @@ void RaiseSlots(TableForm& f, const std::vector<int>& chosen);
 
 // cardImage0 mouse down: button 1 left (raise or lower, with its sound), 2 right (play).
 void OnCardMouseDown(PlayParts& play, AudioParts& audio, TableForm& f, int index, int button);
+
+} // namespace tolvane::play

@@ -1,8 +1,12 @@
+#include "play/Namespace.h"
 #include "play/IllegalPlayWindow.h"
 
 #include "table/PictureTables.h"
 
 #include <QPainter>
+
+namespace tolvane::play
+{
 
 namespace
 {
@@ -65,3 +69,5 @@ void IllegalPlayWindow::paintEvent(QPaintEvent*)
     if (!panel_.isNull())
         painter.drawPixmap(rect(), panel_);
 }
+
+} // namespace tolvane::play

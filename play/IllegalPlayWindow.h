@@ -2,10 +2,14 @@
 // or hidden, never stacked.
 #pragma once
 
+#include "play/Namespace.h"
 #include "platform/LabelControl.h"
 
 #include <QPixmap>
 #include <QWidget>
+
+namespace tolvane::play
+{
 
 class IllegalPlayWindow : public QWidget
 {
@@ -27,3 +31,5 @@ protected:
 private:
     QPixmap panel_;
 };
+
+} // namespace tolvane::play

@@ -1,3 +1,4 @@
+#include "play/Namespace.h"
 #include "play/PlayActions.h"
 
 #include "platform/WindowOps.h"
@@ -13,6 +14,9 @@
 #include "wire/ClientMessages.h"
 
 #include <vector>
+
+namespace tolvane::play
+{
 
 namespace
 {
@@ -126,3 +130,5 @@ TableKeyIntent OnTableKeyDown(PlayParts& play, TableForm& f, int keyCode, int /*
     platform::SetWindowState(&f, platform::WindowState::Minimized);
     return TableKeyIntent::HideHall;
 }
+
+} // namespace tolvane::play

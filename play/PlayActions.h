@@ -1,12 +1,21 @@
 // What the pump and the buttons ask of the own hand.
 #pragma once
 
+#include "play/Namespace.h"
+
 #include <vector>
+
+namespace tolvane::table
+{
+class TableForm;
+} // namespace tolvane::table
+
+namespace tolvane::play
+{
 
 struct SelectedCard;
 
 struct PlayParts;
-class TableForm;
 
 // Plays the raised cards of the own hand if they beat the last play: the selection is read,
 // judged and encoded first (play/PlaySelection.h); an illegal one shows the notice, and while the
@@ -26,3 +35,5 @@ TableKeyIntent OnTableKeyDown(PlayParts& play, TableForm& f, int keyCode, int sh
 
 inline constexpr int KeyEscape = 27;
 inline constexpr int KeyF1 = 112;
+
+} // namespace tolvane::play

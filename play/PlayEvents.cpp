@@ -1,3 +1,4 @@
+#include "play/Namespace.h"
 #include "play/PlayEvents.h"
 
 #include "audio/AudioParts.h"
@@ -9,6 +10,9 @@
 #include "play/TableKeyFilter.h"
 #include "play/TurnButtons.h"
 #include "table/TableForm.h"
+
+namespace tolvane::play
+{
 
 namespace
 {
@@ -62,3 +66,5 @@ TableKeyFilter* ConnectPlayEvents(PlayParts& play, AudioParts& audio, TableForm&
                      [form] { EndPreviousTrickView(*form); });
     return keys;
 }
+
+} // namespace tolvane::play

@@ -1,7 +1,11 @@
 // What the own play keeps beside the table window: the hint's record and the illegal-play notice.
 #pragma once
 
+#include "play/Namespace.h"
 #include "play/PlayState.h"
+
+namespace tolvane::play
+{
 
 class IllegalPlayWindow;
 
@@ -9,3 +13,5 @@ struct PlayParts {
     PlayState State;                     // hint list and voice-draw seed
     IllegalPlayWindow* ChuPai = nullptr; // created by ConnectPlayEvents
 };
+
+} // namespace tolvane::play

@@ -1,8 +1,12 @@
+#include "play/Namespace.h"
 #include "play/PlaySelection.h"
 
 #include "table/TableState.h"
 
 #include <algorithm>
+
+namespace tolvane::play
+{
 
 std::vector<SelectedCard> ReadSelection(const SeatRecord& own, const std::vector<bool>& raised)
 {
@@ -65,3 +69,5 @@ void RemoveSlots(SeatRecord& own, const std::vector<int>& gone)
     }
     own.HandCount = std::int16_t(kept);
 }
+
+} // namespace tolvane::play

@@ -2,6 +2,7 @@
 // building its message, and taking played slots out of the hand. Nothing here touches a window.
 #pragma once
 
+#include "play/Namespace.h"
 #include "rules/rules.h"
 #include "wire/ClientMessages.h"
 
@@ -9,8 +10,14 @@
 #include <optional>
 #include <vector>
 
+namespace tolvane::table
+{
 struct SeatRecord;
 struct TableState;
+} // namespace tolvane::table
+
+namespace tolvane::play
+{
 
 inline constexpr int MaxPlayCards = 27; // the selection buffer
 
@@ -31,3 +38,5 @@ wire::PlayOrPass EncodeSelection(const std::vector<SelectedCard>& selection, int
 // Takes the given slots out of the hand; the rest close up in their order. Slots outside the
 // hand are skipped.
 void RemoveSlots(SeatRecord& own, const std::vector<int>& gone);
+
+} // namespace tolvane::play

@@ -1,7 +1,11 @@
+#include "play/Namespace.h"
 #include "play/PlaySound.h"
 
 #include "audio/AudioParts.h"
 #include "platform/ProgramDir.h"
+
+namespace tolvane::play
+{
 
 void PlayEffect(AudioParts& audio, const char* file)
 {
@@ -11,3 +15,5 @@ void PlayEffect(AudioParts& audio, const char* file)
                           false);
     audio.Sound.SetSoundVolume(3000);
 }
+
+} // namespace tolvane::play

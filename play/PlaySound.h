@@ -1,8 +1,18 @@
 // The card and button sounds, each gated on the effects switch.
 #pragma once
 
+#include "play/Namespace.h"
+
+namespace tolvane::audio
+{
 struct AudioParts;
+} // namespace tolvane::audio
+
+namespace tolvane::play
+{
 
 // Plays file (relative to "<program dir>/../common/", see audio/SoundFiles.h) once at full
 // volume when effects are on.
 void PlayEffect(AudioParts& audio, const char* file);
+
+} // namespace tolvane::play

@@ -2,9 +2,14 @@
 // source of the voice draw.
 #pragma once
 
+#include "play/Namespace.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
+
+namespace tolvane::play
+{
 
 struct PlayState {
     std::string HintText; // "#3 4#5 6 7" candidates of this turn
@@ -15,3 +20,5 @@ struct PlayState {
 
     bool operator==(const PlayState&) const = default;
 };
+
+} // namespace tolvane::play

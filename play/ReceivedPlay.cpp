@@ -1,3 +1,4 @@
+#include "play/Namespace.h"
 #include "play/ReceivedPlay.h"
 
 #include "audio/AudioParts.h"
@@ -13,6 +14,9 @@
 
 #include <algorithm>
 #include <vector>
+
+namespace tolvane::play
+{
 
 namespace
 {
@@ -243,3 +247,5 @@ void ShowReceivedPlayView(AudioParts& audio, TableForm& f, const ReceivedPlayVie
     if (view.FinishMark >= 0)
         ShowFinishMark(f, pos, view.FinishMark);
 }
+
+} // namespace tolvane::play

@@ -1,19 +1,29 @@
 // A play coming back from the server inside a turn message, the own one included.
 #pragma once
 
+#include "play/Namespace.h"
 #include "play/TableCards.h"
 #include "rules/rules.h"
 
 #include <array>
 #include <vector>
 
-struct AudioParts;
-struct TableState;
-class TableForm;
 namespace wire
 {
 struct Turn;
 }
+namespace tolvane::audio
+{
+struct AudioParts;
+} // namespace tolvane::audio
+namespace tolvane::table
+{
+struct TableState;
+class TableForm;
+} // namespace tolvane::table
+
+namespace tolvane::play
+{
 
 // What a received play shows.
 struct ReceivedPlayView {
@@ -45,3 +55,5 @@ void ShowReceivedPlayView(AudioParts& audio, TableForm& f, const ReceivedPlayVie
 inline constexpr int TurnOpensTrick = 1;  // trick over; the next seat leads and may not pass
 inline constexpr int TurnClearsTable = 9; // the table is cleared only
 inline constexpr int TurnEndsHand = 10;   // as 1, but no turn buttons
+
+} // namespace tolvane::play

@@ -1,8 +1,12 @@
+#include "play/Namespace.h"
 #include "play/TableCards.h"
 
 #include "platform/WindowOps.h"
 #include "table/PictureDisplay.h"
 #include "table/TableForm.h"
+
+namespace tolvane::play
+{
 
 namespace
 {
@@ -66,3 +70,5 @@ void ShowFinishMark(TableForm& f, int position, int order)
         platform::BringToFront(mark);
     }
 }
+
+} // namespace tolvane::play

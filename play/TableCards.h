@@ -1,10 +1,18 @@
 // The card images a position has on the table in the current and the previous trick.
 #pragma once
 
+#include "play/Namespace.h"
+
 #include <array>
 #include <cstdint>
 
+namespace tolvane::table
+{
 class TableForm;
+} // namespace tolvane::table
+
+namespace tolvane::play
+{
 
 using TableCardColumn = std::array<std::int16_t, 34>; // 0..32 image indices, 33 the count
 
@@ -24,3 +32,5 @@ void MarkFinished(TableForm& f, int position);
 int TakeFinishOrder(std::int16_t& finishCount);
 // The view side: the mark of order at position.
 void ShowFinishMark(TableForm& f, int position, int order);
+
+} // namespace tolvane::play

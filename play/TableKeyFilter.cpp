@@ -1,3 +1,4 @@
+#include "play/Namespace.h"
 #include "play/TableKeyFilter.h"
 
 #include "table/TableForm.h"
@@ -5,6 +6,9 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+
+namespace tolvane::play
+{
 
 TableKeyFilter::TableKeyFilter(PlayParts& play, TableForm& form)
     : QObject(&form), play_(play), form_(form)
@@ -27,3 +31,5 @@ bool TableKeyFilter::eventFilter(QObject* watched, QEvent* event)
     }
     return QObject::eventFilter(watched, event);
 }
+
+} // namespace tolvane::play

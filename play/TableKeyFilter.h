@@ -2,12 +2,20 @@
 // hall's side, which app carries out.
 #pragma once
 
+#include "play/Namespace.h"
 #include "play/PlayActions.h"
 
 #include <QObject>
 
-struct PlayParts;
+namespace tolvane::table
+{
 class TableForm;
+} // namespace tolvane::table
+
+namespace tolvane::play
+{
+
+struct PlayParts;
 
 class TableKeyFilter : public QObject
 {
@@ -25,3 +33,5 @@ private:
     PlayParts& play_;
     TableForm& form_;
 };
+
+} // namespace tolvane::play

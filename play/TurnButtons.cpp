@@ -1,3 +1,4 @@
+#include "play/Namespace.h"
 #include "play/TurnButtons.h"
 
 #include "audio/AudioParts.h"
@@ -14,6 +15,9 @@
 #include "table/TableForm.h"
 #include "table/TableLayout.h"
 #include "wire/ClientMessages.h"
+
+namespace tolvane::play
+{
 
 namespace
 {
@@ -215,3 +219,5 @@ void ShowOwnTurn(TableForm& f, const OwnTurnView& view)
         break;
     }
 }
+
+} // namespace tolvane::play

@@ -1,13 +1,24 @@
 // The Operation buttons: play, hint, pass, sort, previous trick, restore.
 #pragma once
 
+#include "play/Namespace.h"
 #include "play/TableCards.h"
 
+namespace tolvane::audio
+{
 struct AudioParts;
-struct PlayParts;
-struct PlayState;
+} // namespace tolvane::audio
+namespace tolvane::table
+{
 struct TableState;
 class TableForm;
+} // namespace tolvane::table
+
+namespace tolvane::play
+{
+
+struct PlayParts;
+struct PlayState;
 
 // What the start of the own turn shows: the own cards of the last trick go, the turn buttons
 // come up.
@@ -41,3 +52,5 @@ enum OperationButton {
     LastTrickButton,
     RestoreButton
 };
+
+} // namespace tolvane::play

@@ -2,13 +2,37 @@
 // folder keeps beside it. A handler takes only the parts it reads or writes.
 #pragma once
 
+#include "protocol/Namespace.h"
+
+namespace tolvane::audio
+{
 struct AudioParts;
+} // namespace tolvane::audio
+namespace tolvane::chat
+{
 struct ChatParts;
+} // namespace tolvane::chat
+namespace tolvane::lobby
+{
 struct LobbyParts;
+} // namespace tolvane::lobby
+namespace tolvane::play
+{
 struct PlayParts;
-struct ReconnectState;
+} // namespace tolvane::play
+namespace tolvane::results
+{
 struct ResultsParts;
+} // namespace tolvane::results
+namespace tolvane::table
+{
 class TableForm;
+} // namespace tolvane::table
+
+namespace tolvane::protocol
+{
+
+struct ReconnectState;
 
 struct ClientParts {
     TableForm& Window;
@@ -19,3 +43,5 @@ struct ClientParts {
     PlayParts& Play;
     ReconnectState& Reconnect;
 };
+
+} // namespace tolvane::protocol

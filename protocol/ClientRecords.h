@@ -2,11 +2,25 @@
 // (the client-dispatch fuzz target) builds these alone.
 #pragma once
 
-struct PictureTables;
+#include "protocol/Namespace.h"
+
+namespace tolvane::play
+{
 struct PlayState;
-struct PumpState;
+} // namespace tolvane::play
+namespace tolvane::results
+{
 struct ResultsState;
+} // namespace tolvane::results
+namespace tolvane::table
+{
+struct PictureTables;
+struct PumpState;
 struct TableState;
+} // namespace tolvane::table
+
+namespace tolvane::protocol
+{
 
 struct ClientRecords {
     TableState& Table;
@@ -17,3 +31,5 @@ struct ClientRecords {
     double ScaleX = 1;             // the layout's scale: anchors of cards and clears
     double ScaleY = 1;
 };
+
+} // namespace tolvane::protocol

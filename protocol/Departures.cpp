@@ -1,3 +1,4 @@
+#include "protocol/Namespace.h"
 #include "protocol/Departures.h"
 
 #include "chat/ChatParts.h"
@@ -21,6 +22,9 @@
 #include <QEventLoop>
 #include <QTime>
 #include <QTimer>
+
+namespace tolvane::protocol
+{
 
 namespace
 {
@@ -300,3 +304,5 @@ void ShowGameOverNotice(LobbyParts& lobby, ResultsParts& results, TableForm& f,
     HoldTable(f);
     ShowGameOver(lobby, f, view.Text);
 }
+
+} // namespace tolvane::protocol

@@ -1,21 +1,37 @@
 // Players leaving and the server ending the game.
 #pragma once
 
+#include "protocol/Namespace.h"
 #include "wire/HandlerStatus.h"
 
 #include <QString>
 #include <array>
 
-struct ChatParts;
-struct PumpState;
-struct ResultsParts;
-struct LobbyParts;
-struct TableState;
-class TableForm;
 namespace wire
 {
 struct Packet;
 }
+namespace tolvane::chat
+{
+struct ChatParts;
+} // namespace tolvane::chat
+namespace tolvane::lobby
+{
+struct LobbyParts;
+} // namespace tolvane::lobby
+namespace tolvane::results
+{
+struct ResultsParts;
+} // namespace tolvane::results
+namespace tolvane::table
+{
+struct PumpState;
+struct TableState;
+class TableForm;
+} // namespace tolvane::table
+
+namespace tolvane::protocol
+{
 
 wire::HandlerStatus OnDeparture(LobbyParts& lobby, ResultsParts& results, ChatParts& chat,
                                 TableForm& f, const wire::Packet& p); // command 16
@@ -63,3 +79,5 @@ void ShowGameOver(LobbyParts& lobby, TableForm& f, const QString& text);
 
 // How long the departure handlers hold the table before the notice; tests shorten it.
 inline int DeparturePauseMs = 2000;
+
+} // namespace tolvane::protocol

@@ -1,3 +1,4 @@
+#include "protocol/Namespace.h"
 #include "protocol/Dispatcher.h"
 
 #include "chat/ChatParts.h"
@@ -13,6 +14,9 @@
 #include "results/ScoreWindow.h"
 #include "table/TableForm.h"
 #include "wire/Commands.h"
+
+namespace tolvane::protocol
+{
 
 namespace
 {
@@ -138,3 +142,5 @@ wire::HandlerStatus DispatchPacket(const ClientParts& c, const wire::Packet& p)
         RestoreLobby(c.Lobby);
     return d.Status;
 }
+
+} // namespace tolvane::protocol

@@ -1,15 +1,20 @@
 // The one entry point for every packet the server sends.
 #pragma once
 
+#include "protocol/Namespace.h"
 #include "protocol/ClientRecords.h"
 #include "protocol/PacketDecision.h"
 #include "wire/HandlerStatus.h"
 
-struct ClientParts;
 namespace wire
 {
 struct Packet;
 }
+
+namespace tolvane::protocol
+{
+
+struct ClientParts;
 
 // Keeps the session token, logs the packet when the log is on, decides it on the records and
 // shows what was decided. A packet its handler finds malformed brings the hall's window back
@@ -22,3 +27,5 @@ wire::HandlerStatus DispatchPacket(const ClientParts& c, const wire::Packet& p);
 PacketDecision DecidePacket(const ClientRecords& r, const wire::Packet& p);
 void ApplyDecision(const ClientParts& c, const PacketDecision& d);
 ClientRecords RecordsOf(const ClientParts& c);
+
+} // namespace tolvane::protocol

@@ -1,3 +1,4 @@
+#include "protocol/Namespace.h"
 #include "protocol/HandStart.h"
 
 #include "audio/AudioParts.h"
@@ -14,6 +15,9 @@
 #include "table/TableLayout.h"
 #include "wire/ServerMessages.h"
 #include "wire/WatchMessages.h"
+
+namespace tolvane::protocol
+{
 
 namespace
 {
@@ -184,3 +188,5 @@ void ShowDeal(AudioParts& audio, TableForm& f, const DealView& view)
         f.LblDefen(pos)->show();
     }
 }
+
+} // namespace tolvane::protocol

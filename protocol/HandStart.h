@@ -2,24 +2,40 @@
 // as fans of backs.
 #pragma once
 
+#include "protocol/Namespace.h"
 #include "rules/rules.h"
 #include "wire/HandlerStatus.h"
 
 #include <array>
 #include <vector>
 
-struct AudioParts;
-struct LobbyLinkState;
-struct PumpState;
-struct TableState;
-class ExitWindow;
-class TableForm;
-class TalkWindow;
 namespace wire
 {
 struct Packet;
 struct HandStart;
 } // namespace wire
+namespace tolvane::audio
+{
+struct AudioParts;
+} // namespace tolvane::audio
+namespace tolvane::chat
+{
+class TalkWindow;
+} // namespace tolvane::chat
+namespace tolvane::lobby
+{
+struct LobbyLinkState;
+class ExitWindow;
+} // namespace tolvane::lobby
+namespace tolvane::table
+{
+struct PumpState;
+struct TableState;
+class TableForm;
+} // namespace tolvane::table
+
+namespace tolvane::protocol
+{
 
 inline constexpr int MaxDealtCards = 14; // what the hand sort holds
 inline constexpr int MaxCardId = 127;
@@ -47,3 +63,5 @@ void ShowDeal(AudioParts& audio, TableForm& f, const DealView& view);
 // At most MaxDealtCards own cards, each of an id up to MaxCardId; no other seat with more cards
 // than a hand holds.
 bool DealIsValid(const wire::HandStart& m);
+
+} // namespace tolvane::protocol

@@ -1,3 +1,4 @@
+#include "protocol/Namespace.h"
 #include "protocol/LoginResults.h"
 
 #include "chat/ChatParts.h"
@@ -13,6 +14,9 @@
 #include "table/WebView.h"
 #include "wire/Commands.h"
 #include "wire/ServerMessages.h"
+
+namespace tolvane::protocol
+{
 
 namespace
 {
@@ -142,3 +146,5 @@ void ShowReconnectResult(ReconnectState& reconnect, LobbyParts& lobby, TableForm
     RestoreLobby(lobby);
     platform::ExitProgram(0);
 }
+
+} // namespace tolvane::protocol

@@ -1,19 +1,33 @@
 // The server's answers to the login and to the reconnect login.
 #pragma once
 
+#include "protocol/Namespace.h"
 #include "wire/HandlerStatus.h"
 
 #include <QString>
 
-struct ChatParts;
-struct LobbyParts;
-struct ReconnectState;
-struct TableState;
-class TableForm;
 namespace wire
 {
 struct Packet;
 }
+namespace tolvane::chat
+{
+struct ChatParts;
+} // namespace tolvane::chat
+namespace tolvane::lobby
+{
+struct LobbyParts;
+} // namespace tolvane::lobby
+namespace tolvane::table
+{
+struct TableState;
+class TableForm;
+} // namespace tolvane::table
+
+namespace tolvane::protocol
+{
+
+struct ReconnectState;
 
 wire::HandlerStatus OnLoginResult(LobbyParts& lobby, ChatParts& chat, TableForm& f,
                                   const wire::Packet& p); // command 18
@@ -38,3 +52,5 @@ wire::HandlerStatus DecideReconnectResult(TableState& t, const wire::Packet& p,
                                           ReconnectView& view);
 void ShowReconnectResult(ReconnectState& reconnect, LobbyParts& lobby, TableForm& f,
                          const ReconnectView& view);
+
+} // namespace tolvane::protocol

@@ -1,6 +1,7 @@
 // A packet decided on the records: its status and what the view must show.
 #pragma once
 
+#include "protocol/Namespace.h"
 #include "chat/ReceivedChat.h"
 #include "protocol/Departures.h"
 #include "protocol/HandStart.h"
@@ -12,6 +13,9 @@
 
 #include <variant>
 
+namespace tolvane::protocol
+{
+
 struct PacketDecision {
     wire::HandlerStatus Status = wire::HandlerStatus::Ignored;
     std::variant<std::monostate, DealView, TurnView, HandResultView, DepartureView, LoginView,
@@ -19,3 +23,5 @@ struct PacketDecision {
                  ReconnectView>
         View;
 };
+
+} // namespace tolvane::protocol

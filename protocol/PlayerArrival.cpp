@@ -1,3 +1,4 @@
+#include "protocol/Namespace.h"
 #include "protocol/PlayerArrival.h"
 
 #include "chat/ChatParts.h"
@@ -18,6 +19,9 @@
 
 #include <QTime>
 #include <random>
+
+namespace tolvane::protocol
+{
 
 namespace
 {
@@ -45,7 +49,7 @@ void ShowPicture(platform::ImageControl* control, int id)
 
 } // namespace
 
-bool ApplyProfile(const wire::PlayerInfo& m, PlayerProfile& r)
+bool ApplyProfile(const wire::PlayerInfo& m, SeatProfile& r)
 {
     r.Nickname = m.nickname;
     r.Avatar = m.avatar;
@@ -83,7 +87,7 @@ void DrawVoices(TableState& t, const PlayState& play)
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     static const char* const sets[] = {"10", "20", "30", "40"};
     for (int i = 0; i < SeatCount; ++i) {
-        PlayerProfile& profile = t.Profiles[std::size_t(i)];
+        SeatProfile& profile = t.Profiles[std::size_t(i)];
         std::array<bool, 4>* pool = profile.Sex == 0   ? &t.FemaleVoiceTaken
                                     : profile.Sex == 1 ? &t.MaleVoiceTaken
                                                        : nullptr;
@@ -137,7 +141,7 @@ wire::HandlerStatus DecidePlayerInfo(TableState& t, ResultsState& results, const
     const std::uint8_t ownFlag =
         t.Seats[0].SeatFlag != 0 ? t.Seats[0].SeatFlag : std::uint8_t(m->recipientFlag & 0x0F);
     const int pos = PositionOfFlag(ownFlag, m->SeatFlag() & 0x0F);
-    PlayerProfile profile = t.Profiles[std::size_t(pos)];
+    SeatProfile profile = t.Profiles[std::size_t(pos)];
     if (!ApplyProfile(*m, profile))
         return wire::HandlerStatus::Malformed;
     const int band = ReadyMarkIndex(profile.Coins);
@@ -209,7 +213,7 @@ void ShowPlayerInfo(LobbyParts& lobby, ResultsParts& results, ChatParts& chat, T
         f.setFocus();
     }
     const int pos = view.Position;
-    const PlayerProfile& profile = f.Table.Profiles[std::size_t(pos)];
+    const SeatProfile& profile = f.Table.Profiles[std::size_t(pos)];
     ShowPicture(f.OK(pos), PictureId(f.Pictures.ReadyMarkPics[std::size_t(view.ReadyMarkBand)]));
     if (view.Ready)
         platform::ShowInFront(f.OK(pos));
@@ -273,3 +277,5 @@ void ShowReady(TableForm& f, const ReadyView& view)
         if (view.Shown[std::size_t(i)])
             platform::ShowInFront(f.OK(i));
 }
+
+} // namespace tolvane::protocol

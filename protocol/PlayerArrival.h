@@ -1,25 +1,44 @@
 // Players announced at the table, their profiles, the voice draw and the ready marks.
 #pragma once
 
+#include "protocol/Namespace.h"
 #include "wire/HandlerStatus.h"
 
 #include <array>
 
-struct ChatParts;
-struct ResultsParts;
-struct LobbyParts;
-struct PlayParts;
-class TableForm;
 namespace wire
 {
 struct Packet;
 struct PlayerInfo;
 } // namespace wire
-struct PictureTables;
-struct PlayerProfile;
-struct ResultsState;
-struct TableState;
+namespace tolvane::chat
+{
+struct ChatParts;
+} // namespace tolvane::chat
+namespace tolvane::lobby
+{
+struct LobbyParts;
+} // namespace tolvane::lobby
+namespace tolvane::play
+{
+struct PlayParts;
 struct PlayState;
+} // namespace tolvane::play
+namespace tolvane::results
+{
+struct ResultsParts;
+struct ResultsState;
+} // namespace tolvane::results
+namespace tolvane::table
+{
+class TableForm;
+struct PictureTables;
+struct SeatProfile;
+struct TableState;
+} // namespace tolvane::table
+
+namespace tolvane::protocol
+{
 
 // What a player info shows at its seat's panel.
 struct PlayerInfoView {
@@ -54,6 +73,8 @@ void ShowReady(TableForm& f, const ReadyView& view);
 
 // Fills profile from a player-information message, field by field; false at a 32-bit field of
 // 2^31 or more (the fields before it are filled, the rest untouched).
-bool ApplyProfile(const wire::PlayerInfo& m, PlayerProfile& profile);
+bool ApplyProfile(const wire::PlayerInfo& m, SeatProfile& profile);
 // Gives every position a voice set of its sex's pool, each set at most once per pool.
 void DrawVoices(TableState& t, const PlayState& play);
+
+} // namespace tolvane::protocol

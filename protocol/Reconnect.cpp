@@ -1,3 +1,4 @@
+#include "protocol/Namespace.h"
 #include "protocol/Reconnect.h"
 
 #include "chat/ChatParts.h"
@@ -13,6 +14,9 @@
 #include "table/PumpTimer.h"
 #include "table/TableForm.h"
 #include "wire/ClientMessages.h"
+
+namespace tolvane::protocol
+{
 
 namespace
 {
@@ -138,3 +142,5 @@ wire::Packet LoginToSend(const ReconnectState& reconnect, const TableForm& f,
         wire::MakeReconnectLogin(out, f.Transport.SessionToken);
     return out;
 }
+
+} // namespace tolvane::protocol

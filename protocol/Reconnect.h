@@ -1,13 +1,30 @@
 // Reconnecting silently after the connection was lost during a game.
 #pragma once
 
+#include "protocol/Namespace.h"
 #include "wire/Packet.h"
 
+namespace tolvane::chat
+{
 struct ChatParts;
-struct ResultsParts;
+} // namespace tolvane::chat
+namespace tolvane::lobby
+{
 struct LobbyParts;
-struct ReconnectState;
+} // namespace tolvane::lobby
+namespace tolvane::results
+{
+struct ResultsParts;
+} // namespace tolvane::results
+namespace tolvane::table
+{
 class TableForm;
+} // namespace tolvane::table
+
+namespace tolvane::protocol
+{
+
+struct ReconnectState;
 
 // Loads the hidden controller: about 3 s later, then every 3 s, it checks the connection and
 // makes an attempt, at most 21; after the last one it gives up and sends the user to the hall.
@@ -23,3 +40,5 @@ bool ReconnectRunning(const ReconnectState& reconnect);
 // a reconnect runs during a game, else the login as the launch line made it.
 wire::Packet LoginToSend(const ReconnectState& reconnect, const TableForm& f,
                          const wire::Packet& login);
+
+} // namespace tolvane::protocol

@@ -2,7 +2,12 @@
 // controller window that carries the two timers while a reconnect runs.
 #pragma once
 
+#include "protocol/Namespace.h"
+
 #include <cstdint>
+
+namespace tolvane::protocol
+{
 
 class ReconnectWindow;
 
@@ -12,3 +17,5 @@ struct ReconnectState {
     std::uint16_t ReconnectAttempts = 0;
     ReconnectWindow* frmReconnect = nullptr; // loaded (hidden) while a reconnect runs
 };
+
+} // namespace tolvane::protocol

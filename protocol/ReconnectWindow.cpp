@@ -1,4 +1,8 @@
+#include "protocol/Namespace.h"
 #include "protocol/ReconnectWindow.h"
+
+namespace tolvane::protocol
+{
 
 ReconnectWindow::ReconnectWindow(QWidget* parent)
     : QWidget(parent, Qt::Dialog), TimerReconnect(new QTimer(this)), TimerCount(new QTimer(this))
@@ -10,3 +14,5 @@ ReconnectWindow::ReconnectWindow(QWidget* parent)
     TimerCount->setInterval(3000);
     setAttribute(Qt::WA_DontShowOnScreen);
 }
+
+} // namespace tolvane::protocol

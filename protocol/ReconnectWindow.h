@@ -1,8 +1,13 @@
 // frmReconnect: a window that is never shown and only carries the reconnect timers.
 #pragma once
 
+#include "protocol/Namespace.h"
+
 #include <QTimer>
 #include <QWidget>
+
+namespace tolvane::protocol
+{
 
 class ReconnectWindow : public QWidget
 {
@@ -14,3 +19,5 @@ public:
     QTimer* TimerCount;     // 3000 ms: one check or attempt per tick
     int ReconnectCountdown = 0;
 };
+
+} // namespace tolvane::protocol

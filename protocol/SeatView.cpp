@@ -1,6 +1,10 @@
+#include "protocol/Namespace.h"
 #include "protocol/SeatView.h"
 
 #include "table/TableForm.h"
+
+namespace tolvane::protocol
+{
 
 void ClearSeat(TableForm& f, int position)
 {
@@ -19,3 +23,5 @@ void ClearSeatPanel(TableForm& f, int position)
     for (TableForm::LabelArray* a : {&f.Nid, &f.Cash, &f.Level})
         a->With(position, [](platform::LabelControl& c) { c.SetCaption(QString()); });
 }
+
+} // namespace tolvane::protocol

@@ -1,3 +1,4 @@
+#include "protocol/Namespace.h"
 #include "protocol/TurnMessage.h"
 
 #include "audio/AudioParts.h"
@@ -13,6 +14,9 @@
 #include "wire/ServerMessages.h"
 
 #include <algorithm>
+
+namespace tolvane::protocol
+{
 
 namespace
 {
@@ -167,3 +171,5 @@ void ShowTurnView(AudioParts& audio, TableForm& f, const TurnView& view)
     if (view.OpensTrick)
         f.lab_fenshu->SetCaption(QStringLiteral("0"));
 }
+
+} // namespace tolvane::protocol

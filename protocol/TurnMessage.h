@@ -1,23 +1,36 @@
 // One seat has played or passed; the next seat is to act.
 #pragma once
 
+#include "protocol/Namespace.h"
 #include "play/ReceivedPlay.h" // the turn sub-types
 #include "play/TurnButtons.h"
 #include "wire/HandlerStatus.h"
 
 #include <vector>
 
-struct AudioParts;
-struct PlayParts;
-struct PlayState;
-struct PumpState;
-struct TableState;
-class TableForm;
 namespace wire
 {
 struct Packet;
 struct Turn;
 } // namespace wire
+namespace tolvane::audio
+{
+struct AudioParts;
+} // namespace tolvane::audio
+namespace tolvane::play
+{
+struct PlayParts;
+struct PlayState;
+} // namespace tolvane::play
+namespace tolvane::table
+{
+struct PumpState;
+struct TableState;
+class TableForm;
+} // namespace tolvane::table
+
+namespace tolvane::protocol
+{
 
 // What a turn shows, in the order it is shown.
 struct TurnView {
@@ -49,3 +62,5 @@ void ShowTurnView(AudioParts& audio, TableForm& f, const TurnView& view);
 // DecideTurn on a packet: a turn that does not decode is ignored.
 wire::HandlerStatus DecideTurn(TableState& t, PumpState& pump, PlayState& play, double scaleX,
                                const wire::Packet& p, TurnView& view);
+
+} // namespace tolvane::protocol

@@ -1,3 +1,4 @@
+#include "replay/Namespace.h"
 #include "replay/FaceUpHands.h"
 
 #include "platform/ImageControl.h"
@@ -8,6 +9,9 @@
 #include "table/TableForm.h"
 
 #include <QtMath>
+
+namespace tolvane::replay
+{
 
 namespace
 {
@@ -74,3 +78,5 @@ void FaceUpHands::Show(int position, std::vector<rules::CardWord> cards)
         if (over != nullptr && !over->isHidden())
             platform::BringToFront(over);
 }
+
+} // namespace tolvane::replay

@@ -2,16 +2,23 @@
 // a replay shows and a player never sees. Small cards drawn from the table's own card pictures.
 #pragma once
 
+#include "replay/Namespace.h"
 #include "rules/rules.h"
 
 #include <array>
 #include <vector>
 
-class TableForm;
 namespace platform
 {
 class ImageControl;
 }
+namespace tolvane::table
+{
+class TableForm;
+} // namespace tolvane::table
+
+namespace tolvane::replay
+{
 
 class FaceUpHands
 {
@@ -27,3 +34,5 @@ private:
     TableForm& f_;
     std::array<std::array<platform::ImageControl*, MaxCards>, 3> cards_{};
 };
+
+} // namespace tolvane::replay

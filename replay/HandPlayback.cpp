@@ -1,3 +1,4 @@
+#include "replay/Namespace.h"
 #include "replay/HandPlayback.h"
 
 #include "app/MainForm.h"
@@ -16,6 +17,9 @@
 
 #include <QTimer>
 #include <algorithm>
+
+namespace tolvane::replay
+{
 
 HandPlayback::HandPlayback(HandSteps steps, QObject* parent)
     : QObject(parent), steps_(std::move(steps))
@@ -179,3 +183,5 @@ void HandPlayback::ShowFaceUpHands()
             faces_->Show(pos, remaining_[std::size_t(seat)]);
     }
 }
+
+} // namespace tolvane::replay

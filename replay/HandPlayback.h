@@ -4,6 +4,7 @@
 // builds the table afresh and runs forward again: the handlers only move forward.
 #pragma once
 
+#include "replay/Namespace.h"
 #include "replay/HandSteps.h"
 #include "rules/rules.h"
 
@@ -13,9 +14,19 @@
 #include <string>
 #include <vector>
 
-class FaceUpHands;
+namespace tolvane::app
+{
 class MainForm;
+} // namespace tolvane::app
+namespace tolvane::table
+{
 class TableForm;
+} // namespace tolvane::table
+
+namespace tolvane::replay
+{
+
+class FaceUpHands;
 
 class HandPlayback : public QObject
 {
@@ -56,3 +67,5 @@ private:
     bool finished_ = false;
     std::array<std::vector<rules::CardWord>, 4> remaining_;
 };
+
+} // namespace tolvane::replay

@@ -1,3 +1,4 @@
+#include "replay/Namespace.h"
 #include "replay/HandSteps.h"
 
 #include "wire/Commands.h"
@@ -6,6 +7,9 @@
 
 #include <QString>
 #include <algorithm>
+
+namespace tolvane::replay
+{
 
 namespace
 {
@@ -141,3 +145,5 @@ bool BuildHandSteps(const wire::HandFile& hand, HandSteps& steps, std::string& e
         add(MadeDeal(hand, steps.viewFlag), 0);
     return true;
 }
+
+} // namespace tolvane::replay

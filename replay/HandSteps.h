@@ -3,12 +3,16 @@
 // ends. Plain data, no window.
 #pragma once
 
+#include "replay/Namespace.h"
 #include "wire/HandFile.h"
 
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+namespace tolvane::replay
+{
 
 struct HandSteps {
     // Every packet to dispatch, in order.
@@ -33,3 +37,5 @@ struct HandSteps {
 // plays, the chat and the results. Messages a finished hand's replay has no use for (departures,
 // keep-alives, a game-over notice) are left out. Gives an error when the deal cannot be shown.
 bool BuildHandSteps(const wire::HandFile& hand, HandSteps& steps, std::string& error);
+
+} // namespace tolvane::replay

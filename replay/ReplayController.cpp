@@ -1,3 +1,4 @@
+#include "replay/Namespace.h"
 #include "replay/ReplayController.h"
 
 #include "platform/MessageBox.h"
@@ -13,6 +14,9 @@
 #include <QTimer>
 #include <algorithm>
 #include <array>
+
+namespace tolvane::replay
+{
 
 namespace
 {
@@ -187,3 +191,5 @@ bool ReplayController::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
 }
+
+} // namespace tolvane::replay

@@ -2,15 +2,24 @@
 // keys — space pauses, → and ← step one play, Home and End jump, + and − change the speed.
 #pragma once
 
+#include "replay/Namespace.h"
+
 #include <QObject>
 
-class HandPlayback;
 class QLabel;
 class QPushButton;
 class QSlider;
 class QTimer;
 class QWidget;
+namespace tolvane::table
+{
 class TableForm;
+} // namespace tolvane::table
+
+namespace tolvane::replay
+{
+
+class HandPlayback;
 
 class ReplayController : public QObject
 {
@@ -44,3 +53,5 @@ private:
     bool playing_ = false;
     int speedIndex_ = 2;
 };
+
+} // namespace tolvane::replay

@@ -1,3 +1,4 @@
+#include "results/Namespace.h"
 #include "results/HandRecordFile.h"
 
 #include "platform/ProgramDir.h"
@@ -7,6 +8,9 @@
 
 #include <cmath>
 #include <vector>
+
+namespace tolvane::results
+{
 
 namespace
 {
@@ -87,3 +91,5 @@ void LoadHandRecord(ResultsParts& results, int n)
         }
     }
 }
+
+} // namespace tolvane::results

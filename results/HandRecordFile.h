@@ -2,7 +2,12 @@
 // the record and hero boards can page back through them.
 #pragma once
 
+#include "results/Namespace.h"
+
 #include <QString>
+
+namespace tolvane::results
+{
 
 struct ResultsParts;
 
@@ -18,3 +23,5 @@ void SaveHandRecord(ResultsParts& results, int n);
 // Puts hand n back into State(0..7); n = 0 does nothing. A list whose count key is missing or
 // unreadable stays as it is; a missing line shows as one space.
 void LoadHandRecord(ResultsParts& results, int n);
+
+} // namespace tolvane::results

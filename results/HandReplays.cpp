@@ -1,3 +1,4 @@
+#include "results/Namespace.h"
 #include "results/HandReplays.h"
 
 #include "platform/ProgramDir.h"
@@ -9,6 +10,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+
+namespace tolvane::results
+{
 
 namespace
 {
@@ -66,3 +70,5 @@ bool ReplayChosenHand(ResultsParts& results, int index)
         program = dir + QStringLiteral("/replay/tolvane-replay");
     return QProcess::startDetached(program, {results.ReplayFiles[std::size_t(index)]});
 }
+
+} // namespace tolvane::results

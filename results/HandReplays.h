@@ -3,12 +3,21 @@
 // chosen one in a process of its own, so that nothing of the table in play is touched.
 #pragma once
 
+#include "results/Namespace.h"
+
 namespace wire
 {
 struct Packet;
 }
-struct ResultsParts;
+namespace tolvane::table
+{
 class TableForm;
+} // namespace tolvane::table
+
+namespace tolvane::results
+{
+
+struct ResultsParts;
 
 // A packet its handler took: the hand tape keeps it; at a hand's fourth result the hand is
 // written and its file belongs to the board's newest line.
@@ -16,3 +25,5 @@ void KeepReceivedPacket(ResultsParts& results, const TableForm& f, const wire::P
 // The board's line index (-1 for none): its hand in tolvane-replay. False when that hand was not
 // kept or the program could not start; the board then says so.
 bool ReplayChosenHand(ResultsParts& results, int index);
+
+} // namespace tolvane::results

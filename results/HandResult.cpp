@@ -1,3 +1,4 @@
+#include "results/Namespace.h"
 #include "results/HandResult.h"
 
 #include "audio/AudioParts.h"
@@ -19,6 +20,9 @@
 
 #include <algorithm>
 #include <cmath>
+
+namespace tolvane::results
+{
 
 // HandResult (9), one per seat, four per hand:
 //   6 seat flag (low four bits) | 8..11 room stake, most significant byte first | 15 money kind
@@ -207,7 +211,7 @@ void AddFinalAmount(ResultsState& results, HandResultView& view, SeatResultView&
 
 void UpdateProfile(TableState& t, SeatResultView& shown, int p, const wire::HandResult& k)
 {
-    PlayerProfile& who = t.Profiles[std::size_t(p)];
+    SeatProfile& who = t.Profiles[std::size_t(p)];
     const double amount = wire::CountValue(k.finalAmount);
     if (k.outcome == Win) {
         ++who.Wins;
@@ -411,3 +415,5 @@ void ResetResults(ResultsParts& results)
     results.State.RoomStake = 0;
     results.State.SessionTotals = {};
 }
+
+} // namespace tolvane::results

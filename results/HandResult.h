@@ -1,6 +1,7 @@
 // The end of a hand: scores, coins, levels, revealed hands and the continue countdown.
 #pragma once
 
+#include "results/Namespace.h"
 #include "rules/rules.h"
 #include "wire/HandlerStatus.h"
 
@@ -9,12 +10,26 @@
 #include <cstdint>
 #include <vector>
 
+namespace wire
+{
+struct Packet;
+}
+namespace tolvane::audio
+{
 struct AudioParts;
+} // namespace tolvane::audio
+namespace tolvane::table
+{
 struct PumpState;
-struct ResultsParts;
-struct ResultsState;
 struct TableState;
 class TableForm;
+} // namespace tolvane::table
+
+namespace tolvane::results
+{
+
+struct ResultsParts;
+struct ResultsState;
 
 // What one seat's result shows besides the record board's lines.
 struct SeatResultView {
@@ -42,10 +57,6 @@ struct HandResultView {
     bool ContinueCountdown = false; // the continue call, its button and clock; never a spectator's
     bool OwnWin = false;
 };
-namespace wire
-{
-struct Packet;
-}
 
 // HandResult (9): keeps the first three packets; the fourth shows all four results at once.
 wire::HandlerStatus OnHandResult(ResultsParts& results, AudioParts& audio, TableForm& f,
@@ -62,3 +73,5 @@ void ShowHandResult(ResultsParts& results, AudioParts& audio, TableForm& f,
 void ClearHandResults(ResultsParts& results);
 // Back to a new table: no packets kept, stake 0, running totals 0 (the table reset).
 void ResetResults(ResultsParts& results);
+
+} // namespace tolvane::results

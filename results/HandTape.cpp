@@ -1,3 +1,4 @@
+#include "results/Namespace.h"
 #include "results/HandTape.h"
 
 #include "rules/rules.h"
@@ -7,6 +8,9 @@
 
 #include <QDateTime>
 #include <algorithm>
+
+namespace tolvane::results
+{
 
 namespace
 {
@@ -151,3 +155,5 @@ std::optional<wire::HandFile> HandTape::TakeFinished()
     finished_.reset();
     return out;
 }
+
+} // namespace tolvane::results

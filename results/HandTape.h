@@ -5,6 +5,7 @@
 // gap) is not kept.
 #pragma once
 
+#include "results/Namespace.h"
 #include "wire/HandFile.h"
 
 #include <QElapsedTimer>
@@ -13,7 +14,13 @@
 #include <optional>
 #include <vector>
 
+namespace tolvane::table
+{
 struct TableState;
+} // namespace tolvane::table
+
+namespace tolvane::results
+{
 
 class HandTape
 {
@@ -38,3 +45,5 @@ private:
     std::array<std::vector<std::uint32_t>, 4> seen_;   // cards played or left, per seat
     std::optional<wire::HandFile> finished_;
 };
+
+} // namespace tolvane::results

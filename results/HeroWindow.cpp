@@ -1,3 +1,4 @@
+#include "results/Namespace.h"
 #include "results/HeroWindow.h"
 
 #include "table/PictureTables.h"
@@ -5,6 +6,9 @@
 #include "table/SideWindowTitle.h"
 
 #include <algorithm>
+
+namespace tolvane::results
+{
 
 namespace
 {
@@ -116,3 +120,5 @@ void HeroWindow::FollowGrade(int p)
         if (g != from)
             Follow(*from, *g);
 }
+
+} // namespace tolvane::results

@@ -1,12 +1,16 @@
 // Hero: one line per finished hand for every position, and the running totals.
 #pragma once
 
+#include "results/Namespace.h"
 #include "platform/ControlArray.h"
 #include "platform/ImageControl.h"
 #include "platform/LabelControl.h"
 #include "platform/ListBoxControl.h"
 
 #include <QWidget>
+
+namespace tolvane::results
+{
 
 class HeroWindow : public QWidget
 {
@@ -43,3 +47,5 @@ protected:
 private:
     void PlaceControls();
 };
+
+} // namespace tolvane::results

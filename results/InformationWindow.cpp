@@ -1,4 +1,8 @@
+#include "results/Namespace.h"
 #include "results/InformationWindow.h"
+
+namespace tolvane::results
+{
 
 InformationWindow::InformationWindow(QWidget* owner)
     : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint)
@@ -19,3 +23,5 @@ InformationWindow::InformationWindow(QWidget* owner)
         Inf(i)->show();
     }
 }
+
+} // namespace tolvane::results

@@ -1,10 +1,14 @@
 // Information: one player's profile, shown while the mouse rests on an avatar.
 #pragma once
 
+#include "results/Namespace.h"
 #include "platform/ControlArray.h"
 #include "platform/LabelControl.h"
 
 #include <QWidget>
+
+namespace tolvane::results
+{
 
 class InformationWindow : public QWidget
 {
@@ -16,3 +20,5 @@ public:
     // 胜场次数, 败场次数.
     platform::ControlArray<platform::LabelControl> Inf;
 };
+
+} // namespace tolvane::results

@@ -1,7 +1,11 @@
+#include "results/Namespace.h"
 #include "results/LevelNames.h"
 
 #include <QLocale>
 #include <cmath>
+
+namespace tolvane::results
+{
 
 QString LevelName(int n)
 {
@@ -28,3 +32,5 @@ QString CountText(double value)
         value = 0; // no "-0"
     return QString::number(value, 'f', QLocale::FloatingPointShortest);
 }
+
+} // namespace tolvane::results

@@ -1,7 +1,12 @@
 // Level titles 第一级 .. 第四十级.
 #pragma once
 
+#include "results/Namespace.h"
+
 #include <QString>
+
+namespace tolvane::results
+{
 
 inline constexpr int LevelCount = 40;
 
@@ -9,3 +14,5 @@ inline constexpr int LevelCount = 40;
 QString LevelName(int n);
 // Shortest decimal form of a count: no separators, no fraction for whole values, no exponent.
 QString CountText(double value);
+
+} // namespace tolvane::results

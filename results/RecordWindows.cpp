@@ -1,3 +1,4 @@
+#include "results/Namespace.h"
 #include "results/RecordWindows.h"
 
 #include "platform/WindowOps.h"
@@ -14,6 +15,9 @@
 #include <algorithm>
 #include <cmath>
 #include <vector>
+
+namespace tolvane::results
+{
 
 namespace
 {
@@ -123,7 +127,7 @@ void ShowPlayerInformation(ResultsParts& results, TableForm& f, int position)
 {
     if (position < 0 || position >= SeatCount || results.Information->isVisible())
         return;
-    const PlayerProfile& who = f.Table.Profiles[std::size_t(position)];
+    const SeatProfile& who = f.Table.Profiles[std::size_t(position)];
     if (who.Nickname.isEmpty())
         return;
     LoadInformation(results);
@@ -173,3 +177,5 @@ void ShowPlayerOnBoards(ResultsParts& results, int position, const QString& nick
             ShowResourcePicture(avatar, avatarPicture);
     }
 }
+
+} // namespace tolvane::results

@@ -1,10 +1,18 @@
 // The record board "战绩板", the hero board "英雄榜" and the player information window.
 #pragma once
 
+#include "results/Namespace.h"
+
 class QString;
+namespace tolvane::table
+{
+class TableForm;
+} // namespace tolvane::table
+
+namespace tolvane::results
+{
 
 struct ResultsParts;
-class TableForm;
 
 void OpenRecordBoard(ResultsParts& results,
                      TableForm& f); // AnNiu(5) 战绩: hide, or reload the last hand and show
@@ -24,3 +32,5 @@ void ShowPlayerOnBoards(ResultsParts& results, int position, const QString& nick
 
 // The player information window goes away when the mouse leaves the avatars.
 void HideInformationWindow(ResultsParts& results);
+
+} // namespace tolvane::results

@@ -1,3 +1,4 @@
+#include "results/Namespace.h"
 #include "results/ResultsEvents.h"
 
 #include "results/HandReplays.h"
@@ -6,6 +7,9 @@
 #include "results/ResultsParts.h"
 #include "results/ScoreWindow.h"
 #include "table/TableForm.h"
+
+namespace tolvane::results
+{
 
 void ConnectResultsEvents(ResultsParts& results, TableForm& f)
 {
@@ -36,3 +40,5 @@ void ConnectResultsEvents(ResultsParts& results, TableForm& f)
     });
     // The 战绩 and 历史 buttons are the button row's: they open the boards through it.
 }
+
+} // namespace tolvane::results

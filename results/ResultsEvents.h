@@ -2,7 +2,18 @@
 // the client together.
 #pragma once
 
-struct ResultsParts;
+#include "results/Namespace.h"
+
+namespace tolvane::table
+{
 class TableForm;
+} // namespace tolvane::table
+
+namespace tolvane::results
+{
+
+struct ResultsParts;
 
 void ConnectResultsEvents(ResultsParts& results, TableForm& f);
+
+} // namespace tolvane::results

@@ -1,11 +1,15 @@
 // What the results keep beside the table window: the hand results and the record windows.
 #pragma once
 
+#include "results/Namespace.h"
 #include "results/HandTape.h"
 #include "results/ResultsState.h"
 
 #include <QString>
 #include <vector>
+
+namespace tolvane::results
+{
 
 class ScoreWindow;
 class HeroWindow;
@@ -19,3 +23,5 @@ struct ResultsParts {
     HandTape Tape;                            // this session's hands, for replays
     std::vector<QString> ReplayFiles;         // per line of the 历史 board; empty: not kept
 };
+
+} // namespace tolvane::results

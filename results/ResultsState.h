@@ -1,10 +1,14 @@
 // What the end of a hand keeps between its four result packets and across hands at one table.
 #pragma once
 
+#include "results/Namespace.h"
 #include "wire/Packet.h"
 
 #include <array>
 #include <cstdint>
+
+namespace tolvane::results
+{
 
 struct ResultsState {
     std::array<wire::Packet, 4> ResultPackets{}; // the current hand's results in arrival order
@@ -19,3 +23,5 @@ struct ResultsState {
 
     bool operator==(const ResultsState&) const = default;
 };
+
+} // namespace tolvane::results

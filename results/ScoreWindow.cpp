@@ -1,3 +1,4 @@
+#include "results/Namespace.h"
 #include "results/ScoreWindow.h"
 
 #include "table/PictureTables.h"
@@ -5,6 +6,9 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QWindow>
+
+namespace tolvane::results
+{
 
 namespace
 {
@@ -90,3 +94,5 @@ void ScoreWindow::mousePressEvent(QMouseEvent* event)
         windowHandle()->startSystemMove();
     QWidget::mousePressEvent(event);
 }
+
+} // namespace tolvane::results

@@ -1,12 +1,16 @@
 // Score: the record board with the result page of one hand.
 #pragma once
 
+#include "results/Namespace.h"
 #include "platform/ControlArray.h"
 #include "platform/ImageControl.h"
 #include "platform/LabelControl.h"
 #include "platform/ListBoxControl.h"
 
 #include <QWidget>
+
+namespace tolvane::results
+{
 
 class ScoreWindow : public QWidget
 {
@@ -24,3 +28,5 @@ protected:
     // The board has no title bar: a left press anywhere drags it.
     void mousePressEvent(QMouseEvent* event) override;
 };
+
+} // namespace tolvane::results

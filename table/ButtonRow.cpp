@@ -1,3 +1,4 @@
+#include "table/Namespace.h"
 #include "table/ButtonRow.h"
 
 #include "platform/MessageBox.h"
@@ -9,6 +10,9 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QUrl>
+
+namespace tolvane::table
+{
 
 namespace
 {
@@ -174,3 +178,5 @@ void OfferContinueButton(TableForm& f)
 {
     f.AnNiu.With(2, [](platform::ImageControl& c) { c.setEnabled(true); });
 }
+
+} // namespace tolvane::table

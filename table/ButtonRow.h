@@ -2,7 +2,12 @@
 // labels, and the rules page (what the other buttons do: lobby/ButtonRowClicks.h).
 #pragma once
 
+#include "table/Namespace.h"
+
 #include <QString>
+
+namespace tolvane::table
+{
 
 class TableForm;
 
@@ -41,3 +46,5 @@ void OpenRulesPage(TableForm& f);
 void EndContinueCall(TableForm& f);
 // The continue button can be clicked again (the hand is over, the user is seated anew).
 void OfferContinueButton(TableForm& f);
+
+} // namespace tolvane::table

@@ -1,7 +1,12 @@
 // Hover feedback of the button row, play buttons and phrase labels, and the web view's state.
 #pragma once
 
+#include "table/Namespace.h"
+
 #include <array>
+
+namespace tolvane::table
+{
 
 struct ButtonRowState {
     std::array<bool, 9> ButtonHover{};
@@ -11,3 +16,5 @@ struct ButtonRowState {
     bool StartLook = true;
     bool WebViewFailed = false;
 };
+
+} // namespace tolvane::table

@@ -1,9 +1,13 @@
+#include "table/Namespace.h"
 #include "table/DesignLook.h"
 
 #include "platform/ListBoxControl.h"
 #include "table/PictureDisplay.h"
 #include "table/PictureTables.h"
 #include "table/TableForm.h"
+
+namespace tolvane::table
+{
 
 namespace
 {
@@ -81,3 +85,5 @@ void ApplyDesignLook(TableForm& f)
     f.Number->setAlignment(Qt::AlignCenter);
     f.Number->SetFontSize(14);
 }
+
+} // namespace tolvane::table

@@ -2,7 +2,14 @@
 // start-up step runs (cloth, bars, frame, clock, title-bar buttons, phrase labels).
 #pragma once
 
+#include "table/Namespace.h"
+
+namespace tolvane::table
+{
+
 class TableForm;
 
 // Runs once while the window is built; calling it again changes nothing.
 void ApplyDesignLook(TableForm& f);
+
+} // namespace tolvane::table

@@ -1,3 +1,4 @@
+#include "table/Namespace.h"
 #include "table/PictureDisplay.h"
 
 #include "platform/ImageControl.h"
@@ -6,6 +7,9 @@
 #include "table/TableForm.h"
 
 #include <cmath>
+
+namespace tolvane::table
+{
 
 // Pictures are decoded in memory and kept by LoadResourcePicture: a hover swap costs a hash
 // look-up, and no scratch file is ever written beside the program.
@@ -51,3 +55,5 @@ void ShowCardFace(TableForm& f, int view, int slot, int code)
     if (id >= 0)
         ShowResourcePicture((*images)(slot), id);
 }
+
+} // namespace tolvane::table

@@ -1,13 +1,19 @@
 // The only way a picture reaches a control.
 #pragma once
 
+#include "table/Namespace.h"
+
 #include <optional>
 
-class TableForm;
 namespace platform
 {
 class ImageControl;
 }
+
+namespace tolvane::table
+{
+
+class TableForm;
 
 // Each control keeps what it was last given under these properties, for readers that name a
 // control by what it shows (table/TableAccessible.h): the picture id, the card code.
@@ -21,3 +27,5 @@ bool SetButtonPicture(int id, platform::ImageControl* control, std::optional<dou
 // Card face of code on element slot of cardImage<view>; a code that names no card minimises the
 // table and restores the hall.
 void ShowCardFace(TableForm& f, int view, int slot, int code);
+
+} // namespace tolvane::table

@@ -1,3 +1,4 @@
+#include "table/Namespace.h"
 #include "table/PictureTables.h"
 
 #include <QBuffer>
@@ -6,6 +7,9 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QImageReader>
+
+namespace tolvane::table
+{
 
 namespace
 {
@@ -212,3 +216,5 @@ QPixmap LoadDesignPicture(const QString& name)
 {
     return LoadPicture(DesignPicturePath(name));
 }
+
+} // namespace tolvane::table

@@ -1,8 +1,13 @@
 #pragma once
 
+#include "table/Namespace.h"
+
 #include <QPixmap>
 #include <QString>
 #include <array>
+
+namespace tolvane::table
+{
 
 // Which compiled-in picture each table index shows at the current layout scale. Entries are
 // decimal picture ids; an entry no path uses stays empty. Filled once by BuildPictureTables.
@@ -49,3 +54,5 @@ QString DesignPicturePath(const QString& name);
 // undecodable picture, or a call without a QGuiApplication, gives a null pixmap.
 QPixmap LoadResourcePicture(int id);
 QPixmap LoadDesignPicture(const QString& name);
+
+} // namespace tolvane::table

@@ -2,8 +2,13 @@
 // 50 ms tick once the flag is set and the tick counter has reached the threshold.
 #pragma once
 
+#include "table/Namespace.h"
+
 #include <array>
 #include <chrono>
+
+namespace tolvane::table
+{
 
 struct PumpSchedule {
     bool Flag = false;
@@ -75,3 +80,5 @@ struct PumpState {
 
     bool operator==(const PumpState&) const = default;
 };
+
+} // namespace tolvane::table

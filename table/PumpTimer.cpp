@@ -1,8 +1,12 @@
+#include "table/Namespace.h"
 #include "table/PumpTimer.h"
 
 #include "table/TableForm.h"
 
 #include <algorithm>
+
+namespace tolvane::table
+{
 
 namespace
 {
@@ -97,3 +101,5 @@ void SkipTicks(TableForm& f, int ticks)
     for (PumpSchedule* s : f.Pump.All())
         SkipSchedule(f, *s, ticks);
 }
+
+} // namespace tolvane::table

@@ -6,6 +6,11 @@
 // counted when it wakes, so every schedule keeps its thresholds in ticks.
 #pragma once
 
+#include "table/Namespace.h"
+
+namespace tolvane::table
+{
+
 class TableForm;
 
 // The pump runs from its next tick on (also when it was asleep or dozing).
@@ -26,3 +31,5 @@ void EndDoze(TableForm& f);
 // Counts `ticks` ticks none of which has work, as that many ticks would: every schedule's
 // counter, and the silence the receive step counts during a game.
 void SkipTicks(TableForm& f, int ticks);
+
+} // namespace tolvane::table

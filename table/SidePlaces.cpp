@@ -1,9 +1,13 @@
+#include "table/Namespace.h"
 #include "table/SidePlaces.h"
 
 #include "table/TableForm.h"
 #include "table/TableLayout.h"
 
 #include <algorithm>
+
+namespace tolvane::table
+{
 
 namespace
 {
@@ -62,3 +66,5 @@ QPoint HistoryPlace(const TableForm& f, QSize size)
 {
     return OnScreen(f, (f.Pic1->width() - size.width()) / 2, FeltTop(f) + Margin);
 }
+
+} // namespace tolvane::table

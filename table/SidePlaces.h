@@ -4,8 +4,13 @@
 // on the screen, offset by where the table stands, so it moves with a dragged table.
 #pragma once
 
+#include "table/Namespace.h"
+
 #include <QPoint>
 #include <QSize>
+
+namespace tolvane::table
+{
 
 class TableForm;
 
@@ -19,3 +24,5 @@ QPoint SettingsPlace(const TableForm& f, QSize size);
 // HistoryPlaceHeight is the most the board may be tall there.
 QPoint HistoryPlace(const TableForm& f, QSize size);
 int HistoryPlaceHeight(const TableForm& f, int wanted);
+
+} // namespace tolvane::table

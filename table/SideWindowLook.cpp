@@ -1,9 +1,13 @@
+#include "table/Namespace.h"
 #include "table/SideWindowLook.h"
 
 #include "platform/LabelControl.h"
 #include "table/SideWindowTitle.h"
 
 #include <QWidget>
+
+namespace tolvane::table
+{
 
 platform::LabelControl* MakeTitleClose(QWidget* window, const QString& name)
 {
@@ -30,3 +34,5 @@ QLabel* DressSideWindow(QWidget* window, const QColor& ground, QWidget* close)
             .arg(window->objectName(), ground.name()));
     return new SideWindowTitle(window, close);
 }
+
+} // namespace tolvane::table

@@ -1,8 +1,12 @@
+#include "table/Namespace.h"
 #include "table/SideWindowTitle.h"
 
 #include <QEvent>
 #include <QMouseEvent>
 #include <QWindow>
+
+namespace tolvane::table
+{
 
 SideWindowTitle::SideWindowTitle(QWidget* window, QWidget* close) : QLabel(window), close_(close)
 {
@@ -43,3 +47,5 @@ void SideWindowTitle::mousePressEvent(QMouseEvent* event)
     else
         QLabel::mousePressEvent(event);
 }
+
+} // namespace tolvane::table

@@ -2,7 +2,12 @@
 // following the window's width; a press drags the window as a window manager's title bar would.
 #pragma once
 
+#include "table/Namespace.h"
+
 #include <QLabel>
+
+namespace tolvane::table
+{
 
 class SideWindowTitle : public QLabel
 {
@@ -22,3 +27,5 @@ private:
 
     QWidget* close_;
 };
+
+} // namespace tolvane::table

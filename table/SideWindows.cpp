@@ -1,6 +1,10 @@
+#include "table/Namespace.h"
 #include "table/SideWindows.h"
 
 #include <QWidget>
+
+namespace tolvane::table
+{
 
 QStringList HiddenBySideWindowKey()
 {
@@ -17,3 +21,5 @@ void HideSideWindows(QWidget& form)
             if (window->isWindow())
                 window->hide();
 }
+
+} // namespace tolvane::table

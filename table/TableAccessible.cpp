@@ -1,3 +1,4 @@
+#include "table/Namespace.h"
 #include "table/TableAccessible.h"
 
 #include "platform/ImageControl.h"
@@ -16,6 +17,9 @@
 #include <array>
 #include <functional>
 #include <memory>
+
+namespace tolvane::table
+{
 
 namespace
 {
@@ -71,7 +75,7 @@ QString SeatName(const TableForm& f, int p)
 {
     const QString where = QString::fromUtf8(PositionWords[std::size_t(p)]);
     const SeatRecord& seat = f.Table.Seats[std::size_t(p)];
-    const PlayerProfile& profile = f.Table.Profiles[std::size_t(p)];
+    const SeatProfile& profile = f.Table.Profiles[std::size_t(p)];
     if (seat.Account.isEmpty() && profile.Nickname.isEmpty())
         return where + QStringLiteral("：空座");
     QString text = where + QStringLiteral("：") + profile.Nickname + QStringLiteral("，") +
@@ -368,3 +372,5 @@ void AnnounceCountdown(TableForm& f, CountdownKind)
     QAccessibleEvent event(f.Number, QAccessible::Alert);
     QAccessible::updateAccessibility(&event);
 }
+
+} // namespace tolvane::table

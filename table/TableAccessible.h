@@ -5,10 +5,16 @@
 // button row by their words. Labels and lists read their own text.
 #pragma once
 
+#include "table/Namespace.h"
+
 #include <QString>
 
-class TableForm;
 class QWidget;
+
+namespace tolvane::table
+{
+
+class TableForm;
 
 // Names the window's text controls (the picture controls are named as they are asked for).
 void InstallTableAccessibility(TableForm& f);
@@ -20,3 +26,5 @@ QString CardName(int faceCode);
 // The own turn or the continue countdown has begun: the clock announces it.
 enum class CountdownKind { OwnTurn, Continue };
 void AnnounceCountdown(TableForm& f, CountdownKind kind);
+
+} // namespace tolvane::table

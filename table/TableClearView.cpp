@@ -1,6 +1,10 @@
+#include "table/Namespace.h"
 #include "table/TableClearView.h"
 
 #include "table/TableForm.h"
+
+namespace tolvane::table
+{
 
 namespace
 {
@@ -50,3 +54,5 @@ void ClearTableControls(TableForm& f)
             2, [x, y](platform::ImageControl& c) { c.move(qRound(760 * x), qRound(240 * y)); });
     }
 }
+
+} // namespace tolvane::table

@@ -2,6 +2,13 @@
 // marks; the points back to 0. Its records are ClearTableRecords' (table/TableState.h).
 #pragma once
 
+#include "table/Namespace.h"
+
+namespace tolvane::table
+{
+
 class TableForm;
 
 void ClearTableControls(TableForm& f);
+
+} // namespace tolvane::table

@@ -1,9 +1,13 @@
+#include "table/Namespace.h"
 #include "table/TableEvents.h"
 
 #include "table/ButtonRow.h"
 #include "table/DesignLook.h"
 #include "table/TableAccessible.h"
 #include "table/TableForm.h"
+
+namespace tolvane::table
+{
 
 void ConnectTableEvents(TableForm& f)
 {
@@ -40,3 +44,5 @@ void ConnectTableEvents(TableForm& f)
         QObject::connect(label, &platform::ImageControl::MouseLeave, &f,
                          [form] { RestorePhraseLabels(*form); });
 }
+
+} // namespace tolvane::table

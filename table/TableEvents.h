@@ -2,6 +2,13 @@
 // constructor.
 #pragma once
 
+#include "table/Namespace.h"
+
+namespace tolvane::table
+{
+
 class TableForm;
 
 void ConnectTableEvents(TableForm& f);
+
+} // namespace tolvane::table

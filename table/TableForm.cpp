@@ -1,8 +1,12 @@
+#include "table/Namespace.h"
 #include "table/TableForm.h"
 
 #include <QCloseEvent>
 #include <QMouseEvent>
 #include <QPainter>
+
+namespace tolvane::table
+{
 
 namespace
 {
@@ -277,3 +281,5 @@ void TableForm::closeEvent(QCloseEvent* event)
     emit Closing();
     event->accept();
 }
+
+} // namespace tolvane::table

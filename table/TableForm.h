@@ -5,6 +5,7 @@
 // See docs/architecture.md.
 #pragma once
 
+#include "table/Namespace.h"
 #include "net/PacketTransport.h"
 #include "platform/ControlArray.h"
 #include "platform/ImageControl.h"
@@ -22,6 +23,9 @@
 #include <QTimer>
 #include <QWidget>
 #include <vector>
+
+namespace tolvane::table
+{
 
 inline constexpr int CardImageCount = 33;
 
@@ -148,3 +152,5 @@ private:
     };
     std::vector<FramePiece> frame_;
 };
+
+} // namespace tolvane::table

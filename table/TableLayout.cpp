@@ -1,3 +1,4 @@
+#include "table/Namespace.h"
 #include "table/TableLayout.h"
 
 #include "platform/Twips.h"
@@ -6,6 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+
+namespace tolvane::table
+{
 
 namespace
 {
@@ -474,3 +478,5 @@ void PlaceCountdownClock(TableForm& f, int position)
     f.Number->move(f.Time_Img->x() + RoundedPx(48 * x), f.Time_Img->y() + RoundedPx(5 * y));
     f.Number->raise();
 }
+
+} // namespace tolvane::table

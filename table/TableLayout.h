@@ -2,7 +2,12 @@
 // Design coordinates of a 1024 x 768 table, multiplied by the layout scale.
 #pragma once
 
+#include "table/Namespace.h"
+
 #include <cmath>
+
+namespace tolvane::table
+{
 
 class TableForm;
 
@@ -45,3 +50,5 @@ inline constexpr int TurnButtonHeight = 40;
 // The countdown clock and its number beside the position to act, brought to the front; showing
 // them is the caller's.
 void PlaceCountdownClock(TableForm& f, int position);
+
+} // namespace tolvane::table

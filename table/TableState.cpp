@@ -1,6 +1,10 @@
+#include "table/Namespace.h"
 #include "table/TableState.h"
 
 #include <QtMath>
+
+namespace tolvane::table
+{
 
 int PositionOf(const TableState& state, int flag)
 {
@@ -21,7 +25,7 @@ void ClearSeatRecord(TableState& state, int position)
     seat.Account.clear();
     seat.NameShown = false;
     seat.ReadyShown = false;
-    PlayerProfile& p = state.Profiles[std::size_t(position)];
+    SeatProfile& p = state.Profiles[std::size_t(position)];
     p.Nickname.clear();
     p.Avatar.clear();
     p.Region.clear();
@@ -67,3 +71,5 @@ void ClearTableRecords(TableState& t, double x, double y)
         cards.fill(0);
     t.TurnMessages = 0;
 }
+
+} // namespace tolvane::table

@@ -3,11 +3,15 @@
 // themselves; nothing here notifies anybody.
 #pragma once
 
+#include "table/Namespace.h"
 #include "rules/rules.h"
 
 #include <QString>
 #include <array>
 #include <cstdint>
+
+namespace tolvane::table
+{
 
 inline constexpr int SeatCount = 4;
 inline constexpr int HandSlots = 33;
@@ -40,7 +44,7 @@ struct SeatRecord {
     bool operator==(const SeatRecord&) const = default;
 };
 
-struct PlayerProfile {
+struct SeatProfile {
     QString Nickname;
     QString Avatar; // "m"/"w" and 1..2 digits
     std::uint8_t Sex = 0;
@@ -61,12 +65,12 @@ struct PlayerProfile {
     std::uint8_t VoiceKind = 0;
     double ExtraValue = 0;
 
-    bool operator==(const PlayerProfile&) const = default;
+    bool operator==(const SeatProfile&) const = default;
 };
 
 struct TableState {
     std::array<SeatRecord, SeatCount> Seats{};
-    std::array<PlayerProfile, SeatCount> Profiles{};
+    std::array<SeatProfile, SeatCount> Profiles{};
 
     bool InGame = false;
     bool SeatedActive = false;
@@ -130,3 +134,5 @@ void ClearSeatRecord(TableState& state, int position);
 // The records of an empty table between hands at layout scale (x, y): play anchors, hand base
 // line and left edge, no cards held, laid or listed. The controls are ClearTableControls'.
 void ClearTableRecords(TableState& state, double x, double y);
+
+} // namespace tolvane::table

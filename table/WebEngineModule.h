@@ -3,10 +3,15 @@
 // never maps the engine's libraries nor starts OpenGL.
 #pragma once
 
+#include "table/Namespace.h"
+
 #include <functional>
 
 class QUrl;
 class QWidget;
+
+namespace tolvane::table
+{
 
 struct WebEngineModule {
     // A hidden page view inside parent; loaded(ok) follows every navigation.
@@ -17,3 +22,5 @@ struct WebEngineModule {
 // The name of the module's one exported function, which returns its WebEngineModule.
 inline constexpr char WebEngineModuleEntry[] = "TolvaneWebEngineModule";
 inline constexpr char WebEngineModuleFile[] = "tolvane_webengine.so";
+
+} // namespace tolvane::table

@@ -1,3 +1,4 @@
+#include "table/Namespace.h"
 #include "table/WebView.h"
 
 #include "platform/ModuleLoader.h"
@@ -7,6 +8,9 @@
 #include <QUrl>
 #include <cmath>
 #include <unistd.h>
+
+namespace tolvane::table
+{
 
 namespace
 {
@@ -93,3 +97,5 @@ void OnWebViewLoaded(TableForm& f, bool ok)
     f.WebBrowser1->show();
     f.WebBrowser1->raise();
 }
+
+} // namespace tolvane::table

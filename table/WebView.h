@@ -3,9 +3,15 @@
 // again after a navigation failed.
 #pragma once
 
+#include "table/Namespace.h"
+
 #include <QString>
 
 class QUrl;
+
+namespace tolvane::table
+{
+
 class TableForm;
 
 // An address the client may open: valid, http or https, with a host.
@@ -19,3 +25,5 @@ void SetWebEngineModuleDirectory(const QString& dir);
 // The view finished a navigation: shows it over the Bird frame when ok and nothing failed
 // before; hides it for good when not ok.
 void OnWebViewLoaded(TableForm& f, bool ok);
+
+} // namespace tolvane::table

@@ -1,6 +1,10 @@
+#include "util/Namespace.h"
 #include "util/classIniFile.h"
 
 #include "platform/PrivateProfile.h"
+
+namespace tolvane::util
+{
 
 void classIniFile::WriteIniKey(const QString& section, const QString& key, const QString& value)
 {
@@ -37,3 +41,5 @@ QString classIniFile::DelIniSec(const QString& section)
     platform::WritePrivateProfileString(section, std::nullopt, QString(), fileName_);
     return QString();
 }
+
+} // namespace tolvane::util

@@ -1,10 +1,14 @@
 // INI file access for the hand record and quick-phrase files.
 #pragma once
 
+#include "util/Namespace.h"
 #include "platform/PrivateProfile.h"
 
 #include <QString>
 #include <span>
+
+namespace tolvane::util
+{
 
 class classIniFile
 {
@@ -23,3 +27,5 @@ public:
 private:
     QString fileName_;
 };
+
+} // namespace tolvane::util

@@ -1,11 +1,15 @@
 // Qt Multimedia behind the sound player: QSoundEffect on the default audio output (PulseAudio in
 // Debian's Qt 6.4), and QMediaDevices watching for that output to go away.
+#include "audio/Namespace.h"
 #include "audio/SoundOutputModule.h"
 
 #include <QAudioDevice>
 #include <QMediaDevices>
 #include <QSoundEffect>
 #include <QUrl>
+
+namespace tolvane::audio
+{
 
 namespace
 {
@@ -71,3 +75,5 @@ extern "C" Q_DECL_EXPORT const void* TolvaneSoundOutputModule()
 {
     return &Module;
 }
+
+} // namespace tolvane::audio

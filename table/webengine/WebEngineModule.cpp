@@ -1,8 +1,12 @@
 // The web engine's side of the web view, in a module of its own (see table/WebEngineModule.h).
+#include "table/Namespace.h"
 #include "table/WebEngineModule.h"
 
 #include <QWebEngineView>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
+
+namespace tolvane::table
+{
 
 namespace
 {
@@ -32,3 +36,5 @@ extern "C" Q_DECL_EXPORT const void* TolvaneWebEngineModule()
 {
     return &Module;
 }
+
+} // namespace tolvane::table

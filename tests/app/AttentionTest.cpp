@@ -5,6 +5,8 @@
 #include "ResultsFixture.h"
 #include "platform/WindowAlert.h"
 
+using namespace tolvane::app;
+
 namespace
 {
 

@@ -3,6 +3,8 @@
 #include "app/Startup.h"
 #include "platform/WindowMessages.h"
 
+using namespace tolvane::app;
+
 namespace
 {
 

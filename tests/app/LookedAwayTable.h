@@ -7,6 +7,8 @@
 
 #include <QTest>
 
+using namespace tolvane::app;
+
 class LookedAwayTable : public PlayTable
 {
 protected:

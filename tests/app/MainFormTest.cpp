@@ -16,6 +16,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+using namespace tolvane::app;
+
 TEST(MainForm, ConstructsEveryControlUnderItsDesignName)
 {
     MainForm f;

@@ -18,6 +18,8 @@
 #include <cstdlib>
 #include <xcb/xcb.h>
 
+using namespace tolvane::lobby;
+
 namespace
 {
 

@@ -12,6 +12,8 @@
 #include "table/PictureTables.h"
 #include "table/PumpTimer.h"
 
+using namespace tolvane::app;
+
 namespace
 {
 

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <xcb/xcb.h>
 
+using namespace tolvane::app;
+
 namespace
 {
 

@@ -9,6 +9,8 @@
 #include <climits>
 #include <gtest/gtest.h>
 
+using namespace tolvane::audio;
+
 namespace
 {
 

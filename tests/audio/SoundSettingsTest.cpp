@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+using namespace tolvane::app;
+
 namespace
 {
 

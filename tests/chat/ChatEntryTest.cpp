@@ -10,6 +10,8 @@
 #include <QTest>
 #include <functional>
 
+using namespace tolvane::chat;
+
 namespace
 {
 

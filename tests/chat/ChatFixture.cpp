@@ -10,6 +10,8 @@
 
 #include <QTest>
 
+using namespace tolvane::chat;
+
 ChatClient::ChatClient()
 {
     Chat.Talk = new TalkWindow(&Window);
@@ -27,7 +29,7 @@ ChatTable::ChatTable()
     for (int p = 0; p < 4; ++p) {
         f.Window.Table.Seats[std::size_t(p)].SeatFlag = std::uint8_t(1 << p);
         f.Window.Table.Seats[std::size_t(p)].Account = QString::fromLatin1(names[p]).mid(1);
-        PlayerProfile& who = f.Window.Table.Profiles[std::size_t(p)];
+        SeatProfile& who = f.Window.Table.Profiles[std::size_t(p)];
         who.Nickname = QString::fromLatin1(names[p]);
         who.Sex = std::uint8_t(p % 2);
         who.VoiceKind = who.Sex != 0 ? 3 : 2;

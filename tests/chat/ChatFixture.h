@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+using namespace tolvane::chat;
+
 // The window with the chat's windows on it and the chat's and the sound's events connected.
 struct ChatClient {
     ChatClient();

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace tolvane::chat;
+
 TEST(FilterChat, RemovesEachWordInListOrder)
 {
     const struct {
@@ -86,7 +88,7 @@ TEST(ChatPhrases, ReadsTheKeysOneToNumInOrder)
 TEST(VoiceFiles, EveryNameTheVoiceDrawGivesIsAPlayableFile)
 {
     const QString folder = qEnvironmentVariable("TOLVANE_SOURCE_DIR") + "/common/tianjin/";
-    PlayerProfile who;
+    SeatProfile who;
     who.VoiceGroup = "27";
     for (const char* set : {"10", "20", "30", "40"})
         for (int sex : {0, 1})

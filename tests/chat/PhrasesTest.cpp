@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QTest>
 
+using namespace tolvane::chat;
+
 using Phrases = ChatTable;
 
 namespace

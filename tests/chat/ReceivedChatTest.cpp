@@ -5,6 +5,8 @@
 
 #include <QScrollBar>
 
+using namespace tolvane::chat;
+
 namespace
 {
 
@@ -120,7 +122,7 @@ TEST_F(Receiving, OddBytesNeverCrashOrSpillOver)
     Receive(ChatMessage(2, QByteArray("\xFF\xFF\x80\x20ok", 6)));
     EXPECT_TRUE(History().last().endsWith("ok"));
     // A whisper naming empty seats.
-    f.Window.Table.Profiles[3] = PlayerProfile{};
+    f.Window.Table.Profiles[3] = SeatProfile{};
     Receive(ChatMessage(8, "hi", 8));
     EXPECT_EQ(History().last(), QStringLiteral("对说道： hi"));
     EXPECT_TRUE(exits_.Count() == 0 && boxes_.Count() == 0);

@@ -5,6 +5,8 @@
 #include "platform/WindowMessages.h"
 #include "table/PumpTimer.h"
 
+using namespace tolvane::app;
+
 HallStandIn::HallStandIn()
 {
     QObject::connect(&window_, &MessageWindow::messageReceived, &window_,

@@ -16,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+using namespace tolvane::app;
+
 // Records every message posted to the hall's window.
 class HallStandIn
 {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+using namespace tolvane::app;
+
 using rules::CardWord;
 
 struct SeatedPlayer {

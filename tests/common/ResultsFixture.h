@@ -17,6 +17,8 @@
 #include <memory>
 #include <vector>
 
+using namespace tolvane::app;
+
 // The fields of one HandResult, as the server fills them.
 struct ResultFields {
     int seatFlag = 1;

@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+using namespace tolvane::app;
+
 namespace
 {
 
@@ -122,7 +124,7 @@ TEST_F(ChatEndToEnd, LinesWhispersAndVoicePhrasesBetweenTwoPeople)
     EXPECT_FALSE(History(*bob).join('\n').contains(QStringLiteral("secret")));
 
     // A voice phrase: Bob's client speaks Alice's file for it.
-    const PlayerProfile& aliceAtBob =
+    const SeatProfile& aliceAtBob =
         bob->Window.Table.Profiles[std::size_t(PositionNamed(*bob, "alice"))];
     const QString expected =
         VoiceFileName(bob->Audio.Sound.VoiceFolder, aliceAtBob, VoiceLetter, 2);

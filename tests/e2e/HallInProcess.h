@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <csignal>
 
+using namespace tolvane::hall;
+
 class HallInProcess
 {
 public:

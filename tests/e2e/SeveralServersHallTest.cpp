@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 #include <tuple>
 
+using namespace tolvane::hall;
+
 namespace
 {
 

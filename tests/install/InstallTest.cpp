@@ -18,6 +18,8 @@
 #include <csignal>
 #include <gtest/gtest.h>
 
+using namespace tolvane::audio;
+
 namespace
 {
 

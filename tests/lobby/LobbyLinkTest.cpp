@@ -22,6 +22,8 @@
 #include <QMouseEvent>
 #include <functional>
 
+using namespace tolvane::lobby;
+
 namespace
 {
 

@@ -4,6 +4,8 @@
 #include "app/Pump.h"
 #include "wire/Commands.h"
 
+using namespace tolvane::app;
+
 namespace
 {
 

@@ -9,6 +9,9 @@
 #include <QAccessible>
 #include <QTest>
 
+using namespace tolvane::lobby;
+using namespace tolvane::play;
+
 using namespace rules;
 
 namespace

@@ -10,6 +10,8 @@
 #include <QTcpSocket>
 #include <QTest>
 
+using namespace tolvane::play;
+
 using namespace rules;
 
 namespace

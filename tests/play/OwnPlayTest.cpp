@@ -7,6 +7,8 @@
 
 #include <QTest>
 
+using namespace tolvane::play;
+
 using namespace rules;
 
 namespace

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tolvane::play;
+
 using namespace rules;
 
 namespace

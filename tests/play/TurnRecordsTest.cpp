@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tolvane::protocol;
+
 namespace
 {
 

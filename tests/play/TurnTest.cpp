@@ -4,6 +4,8 @@
 #include "play/TableCards.h"
 #include "play/TurnButtons.h"
 
+using namespace tolvane::play;
+
 using namespace rules;
 
 class Turns : public PlayTable

@@ -6,6 +6,8 @@
 
 #include <QRegularExpression>
 
+using namespace tolvane::lobby;
+
 namespace
 {
 

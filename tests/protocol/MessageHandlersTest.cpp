@@ -23,6 +23,8 @@
 #include <random>
 #include <set>
 
+using namespace tolvane::protocol;
+
 using rules::MakeCard;
 
 TEST_F(PlayTable, TokenFollowsEveryPacketButTheReconnectResult)
@@ -233,7 +235,7 @@ TEST_F(PlayTable, VoiceDrawGivesEachSexDistinctSetsAndIsRepeatable)
     for (std::uint32_t seed = 1; seed < 40; ++seed) {
         const TableState t = draw(seed, {1, 1, 1, 1});
         std::set<QString> sets;
-        for (const PlayerProfile& p : t.Profiles) {
+        for (const SeatProfile& p : t.Profiles) {
             sets.insert(p.VoiceSet);
             EXPECT_EQ(p.VoiceGroup, QStringLiteral("27"));
             EXPECT_EQ(p.VoiceKind, 3);

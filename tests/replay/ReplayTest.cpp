@@ -26,6 +26,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+using namespace tolvane::replay;
+
 namespace
 {
 

@@ -4,6 +4,8 @@
 #include "table/PumpState.h"
 #include "table/TableState.h"
 
+using namespace tolvane::results;
+
 namespace
 {
 

@@ -8,6 +8,8 @@
 
 #include <QTest>
 
+using namespace tolvane::results;
+
 namespace
 {
 
@@ -110,7 +112,7 @@ TEST_F(ResultsTable, ButtonRowTogglesTheBoards)
 
 TEST_F(ResultsTable, AvatarHoverShowsTheProfile)
 {
-    PlayerProfile& who = f->Window.Table.Profiles[2];
+    SeatProfile& who = f->Window.Table.Profiles[2];
     who.Nickname = "<b>丙</b>";
     who.Sex = 0;
     who.Region = "天津";

@@ -17,6 +17,8 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+using namespace tolvane::app;
+
 namespace
 {
 

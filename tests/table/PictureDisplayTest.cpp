@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace tolvane::app;
+
 TEST(PictureDisplay, ShowsCompiledPicturesAndKeepsTheOldOneOnFailure)
 {
     platform::ImageControl control;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tolvane::protocol;
+
 TEST(TableState, PositionOfIsRelativeToTheOwnSeat)
 {
     TableState s;
@@ -23,7 +25,7 @@ TEST(TableState, PositionOfIsRelativeToTheOwnSeat)
 TEST(TableState, ClearSeatEmptiesRecordAndControls)
 {
     TableForm f;
-    PlayerProfile& p = f.Table.Profiles[2];
+    SeatProfile& p = f.Table.Profiles[2];
     f.Table.Seats[2].Account = QStringLiteral("bob");
     p.Nickname = QStringLiteral("Bob");
     p.Coins = 500;

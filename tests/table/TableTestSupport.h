@@ -9,6 +9,8 @@
 
 #include <memory>
 
+using namespace tolvane::app;
+
 inline constexpr double SmallScale = 800.0 / 1024;
 
 inline void BuildTable(TableForm& f, double scale)

@@ -9,6 +9,8 @@
 #include <QTcpSocket>
 #include <gtest/gtest.h>
 
+using namespace tolvane::app;
+
 // Chromium inside Qt's web engine frees some objects through a base of another size; that is the
 // engine's own, not ours, so AddressSanitizer is told to let it pass in this program only.
 extern "C" const char* __asan_default_options()

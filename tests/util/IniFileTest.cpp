@@ -4,6 +4,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace tolvane::util;
+
 TEST(classIniFile, WritesReadsAndDeletes)
 {
     QTemporaryDir dir;

@@ -49,6 +49,9 @@
 #include <cstdlib>
 #include <vector>
 
+using namespace tolvane::hall;
+using namespace tolvane::replay;
+
 namespace
 {
 

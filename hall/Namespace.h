@@ -1,0 +1,6 @@
+#pragma once
+// hall's namespace sees the folders it links, as its library does.
+
+namespace tolvane::hall
+{
+} // namespace tolvane::hall
