@@ -1,7 +1,7 @@
-#include "app/Namespace.h"
 #include "app/Startup.h"
 
 #include "app/MainForm.h"
+#include "app/Namespace.h"
 #include "lobby/Leaving.h"
 #include "lobby/LobbyLink.h"
 #include "net/ModProxy.h"
@@ -283,7 +283,11 @@ bool BuildLoginPacket(const QString& account, const QString& credential, wire::P
     return ok;
 }
 
-void RunStartup(MainForm& f)
+namespace
+{
+
+// Takes the caption "Tolvane" and finds the hall; false when the start ends here.
+bool ClaimWindowBesideHall(MainForm& f)
 {
     // One client at a time: the window that answers as "Tolvane" is ours or another's.
     f.Lobby.Link.Window = std::make_unique<MessageWindow>();
@@ -292,20 +296,25 @@ void RunStartup(MainForm& f)
             platform::ShowMessageBox(nullptr, QStringLiteral("Tolvane已经运行！"), WarningCaption);
             RestoreLobby(f.Lobby);
             platform::ExitProgram(0);
-            return;
+            return false;
         }
         qWarning("tolvane: %s", qPrintable(f.Lobby.Link.Window->errorString()));
         FailStartup(f);
-        return;
+        return false;
     }
 
     // The client runs only beside the hall.
     if (!FindLobby(f.Lobby)) {
         platform::ExitProgram(0);
-        return;
+        return false;
     }
     RestoreLobby(f.Lobby);
+    return true;
+}
 
+// The records at their start values and every control of the table built for the screen.
+void BuildTable(MainForm& f)
+{
     // The packet log, when asked for.
     if (f.Window.Transport.PacketLogEnabled)
         f.Window.Transport.OpenLog();
@@ -333,21 +342,25 @@ void RunStartup(MainForm& f)
     BuildPlayerPanels(f.Window);
     BuildPlayArea(f.Window);
     LoadExitWindowPictures(f.Lobby, f.Window);
+}
 
+// The launch line's fields taken over; false when the start ends here.
+bool TakeLaunchLine(MainForm& f)
+{
     // The launch line: its fields, then wiped wherever it was kept.
     QString line = f.CommandLine.trimmed();
     if (line.isEmpty()) {
         platform::ShowMessageBox(nullptr, QStringLiteral("本游戏需从游戏大厅中启动！"),
                                  WarningCaption);
         platform::ExitProgram(0);
-        return;
+        return false;
     }
     std::optional<LaunchLine> launch = SplitLaunchLine(line);
     WipeText(line);
     WipeText(f.CommandLine);
     if (!launch) {
         FailStartup(f);
-        return;
+        return false;
     }
     f.Lobby.Launch = std::move(launch->Fields);
     WipeText(launch->Fields.LoginCredential);
@@ -356,20 +369,19 @@ void RunStartup(MainForm& f)
         f.Window.Table.Profiles[0].ExtraValue = launch->SpectatorNumber;
     f.Window.Table.Seats[0].Account = f.Lobby.Launch.AccountName;
     ShowLocation(f.Window, f.Lobby.Launch.LocationText);
+    return true;
+}
 
-    // Connecting: the user is told, the pump waits for the connection, the stream is packets.
-    f.Window.Sysmsg(0)->Clear();
-    f.Window.Sysmsg(0)->AddItem(QStringLiteral("正在连接服务器..."));
-    StopPump(f.Window);
-    f.Window.Transport.SetPacketMode(true);
-
+// The login (or watcher's login) packet and the proxy's fields; false when the start ends here.
+bool PrepareConnection(MainForm& f)
+{
     // The login packet; the credential lives on only inside it.
     const bool built =
         BuildLoginPacket(f.Lobby.Launch.AccountName, f.Lobby.Launch.LoginCredential, f.LoginPacket);
     WipeText(f.Lobby.Launch.LoginCredential);
     if (!built) {
         FailStartup(f);
-        return;
+        return false;
     }
     // A spectator logs in as the watcher of its table.
     if (f.Window.Table.SpectatorMode) {
@@ -377,7 +389,7 @@ void RunStartup(MainForm& f)
             WatchedTable(f.Window.Table.Profiles[0].ExtraValue);
         if (!table) {
             FailStartup(f);
-            return;
+            return false;
         }
         wire::MakeWatchLogin(f.LoginPacket, *table);
     }
@@ -394,10 +406,29 @@ void RunStartup(MainForm& f)
         if (!proxy) {
             platform::ShowMessageBox(nullptr, error, WarningCaption);
             FailStartup(f);
-            return;
+            return false;
         }
         f.Window.Transport.SetProxy(*proxy);
     }
+    return true;
+}
+
+} // namespace
+
+void RunStartup(MainForm& f)
+{
+    if (!ClaimWindowBesideHall(f))
+        return;
+    BuildTable(f);
+    if (!TakeLaunchLine(f))
+        return;
+    // Connecting: the user is told, the pump waits for the connection, the stream is packets.
+    f.Window.Sysmsg(0)->Clear();
+    f.Window.Sysmsg(0)->AddItem(QStringLiteral("正在连接服务器..."));
+    StopPump(f.Window);
+    f.Window.Transport.SetPacketMode(true);
+    if (!PrepareConnection(f))
+        return;
 
     // The connection to the game server, direct or through the proxy.
     ConnectToServer(f.Lobby, f.Window);

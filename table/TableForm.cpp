@@ -1,5 +1,6 @@
-#include "table/Namespace.h"
 #include "table/TableForm.h"
+
+#include "table/Namespace.h"
 
 #include <QCloseEvent>
 #include <QMouseEvent>
@@ -56,6 +57,18 @@ TableForm::TableForm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Framele
 
 void TableForm::CreateControls()
 {
+    CreateFrame();
+    QWidget* t = Pic1;
+    CreateBars(t);
+    CreateScores(t);
+    CreateCardImages(t);
+    CreateSeatPanels(t);
+    CreateButtonRows(t);
+    CreateClockAndChat(t);
+}
+
+void TableForm::CreateFrame()
+{
     using platform::ImageControl;
     using platform::LabelControl;
 
@@ -79,8 +92,13 @@ void TableForm::CreateControls()
     Pic2->hide();
     Pic1 = Make<platform::PictureBox>(this, "Pic1");
     Pic1->setGeometry(0, 0, 1024, 768);
+}
 
-    QWidget* t = Pic1;
+void TableForm::CreateBars(QWidget* t)
+{
+    using platform::ImageControl;
+    using platform::LabelControl;
+
     imgDilan = Make<ImageControl>(t, "imgDilan");
     imgDilan->SetStretch(true);
     imgDilan->setGeometry(0, 651, 1024, 117);
@@ -98,6 +116,11 @@ void TableForm::CreateControls()
     imgLocation->setGeometry(632, 654, 394, 39);
     Location = Make<LabelControl>(t, "Location");
     Location->setGeometry(760, 668, 250, 20);
+}
+
+void TableForm::CreateScores(QWidget* t)
+{
+    using platform::LabelControl;
 
     LabelControl** captions[] = {&ImgDefen0, &ImgDefen1, &ImgDefen2, &ImgDefen3};
     LabelControl** values[] = {&LblDefen0, &LblDefen1, &LblDefen2, &LblDefen3};
@@ -117,6 +140,11 @@ void TableForm::CreateControls()
     lab_fenshu = Make<LabelControl>(t, "lab_fenshu");
     lab_fenshu->SetCaption(QStringLiteral("0"));
     lab_fenshu->setGeometry(105, 500, 97, 20);
+}
+
+void TableForm::CreateCardImages(QWidget* t)
+{
+    using platform::ImageControl;
 
     ImageArray* hands[] = {&cardImage0, &cardImage1, &cardImage2, &cardImage3};
     for (int p = 0; p < 4; ++p) {
@@ -130,6 +158,12 @@ void TableForm::CreateControls()
             c.resize(a(0)->size());
         });
     }
+}
+
+void TableForm::CreateSeatPanels(QWidget* t)
+{
+    using platform::ImageControl;
+    using platform::LabelControl;
 
     shanImage.Create(t, QStringLiteral("shanImage"), 3);
     shanImage(0)->hide();
@@ -152,6 +186,12 @@ void TableForm::CreateControls()
     }
     first.Create(t, QStringLiteral("first"), 4);
     first(0)->hide();
+}
+
+void TableForm::CreateButtonRows(QWidget* t)
+{
+    using platform::ImageControl;
+
     Operation.Create(t, QStringLiteral("Operation"), 6);
     Operation.ForEach([](ImageControl& c) {
         c.SetStretch(true);
@@ -165,6 +205,12 @@ void TableForm::CreateControls()
         c.resize(c.Index() == 0 ? QSize(50, 30) : QSize(60, 30));
     });
     ShowAll(AnNiu);
+}
+
+void TableForm::CreateClockAndChat(QWidget* t)
+{
+    using platform::ImageControl;
+    using platform::LabelControl;
 
     Time_Img = Make<ImageControl>(t, "Time_Img");
     Time_Img->SetStretch(true);

@@ -5,7 +5,6 @@
 // See docs/architecture.md.
 #pragma once
 
-#include "table/Namespace.h"
 #include "net/PacketTransport.h"
 #include "platform/ControlArray.h"
 #include "platform/ImageControl.h"
@@ -15,6 +14,7 @@
 #include "platform/TextBoxControl.h"
 #include "platform/Winsock.h"
 #include "table/ButtonRowState.h"
+#include "table/Namespace.h"
 #include "table/PictureTables.h"
 #include "table/PumpState.h"
 #include "table/TableState.h"
@@ -143,6 +143,13 @@ protected:
 
 private:
     void CreateControls();
+    void CreateFrame();
+    void CreateBars(QWidget* t);
+    void CreateScores(QWidget* t);
+    void CreateCardImages(QWidget* t);
+    void CreateSeatPanels(QWidget* t);
+    void CreateButtonRows(QWidget* t);
+    void CreateClockAndChat(QWidget* t);
     void DrawFrame(QPainter& painter, const QRect& area) const;
 
     struct FramePiece {

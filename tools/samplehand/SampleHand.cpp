@@ -59,12 +59,9 @@ struct Table {
     }
 };
 
-} // namespace
-
-wire::HandFile MakeSampleHand(bool bombs)
+// Dealt round the table in deck order; with bombs the four eights moved to seat 1.
+void DealSample(Table& t, bool bombs)
 {
-    Table t;
-    // Dealt round the table in deck order, then the four eights moved to seat 1.
     const std::vector<rules::CardWord> deck = rules::NewDeck();
     for (std::size_t i = 0; i < deck.size(); ++i)
         t.hands[i % 4].push_back(deck[i]);
@@ -98,7 +95,11 @@ wire::HandFile MakeSampleHand(bool bombs)
     for (int k = 0; k < 3; ++k)
         deal.otherCounts[std::size_t(k)] = std::uint8_t(t.hands[std::size_t(k + 1)].size());
     t.Send(wire::EncodeHandStart(deal));
+}
 
+// Bots play the hand out; with bombs seat 1 plays its four eights at its first turn.
+void PlaySample(Table& t, bool bombs)
+{
     int actor = 0;
     bool lead = true;
     t.Turn(wire::TurnNewTrick, actor, actor, {}, 0, actor);
@@ -168,6 +169,10 @@ wire::HandFile MakeSampleHand(bool bombs)
         t.Turn(wire::TurnOrdinary, actor, next, cards, type, actor);
         actor = next;
     }
+}
+
+void SendResults(Table& t)
+{
     for (int s = 0; s < 4; ++s) {
         wire::HandResult r;
         r.seatFlag = std::uint8_t(1 << s);
@@ -188,5 +193,15 @@ wire::HandFile MakeSampleHand(bool bombs)
         r.level = 3;
         t.Send(wire::EncodeHandResult(r));
     }
+}
+
+} // namespace
+
+wire::HandFile MakeSampleHand(bool bombs)
+{
+    Table t;
+    DealSample(t, bombs);
+    PlaySample(t, bombs);
+    SendResults(t);
     return t.file;
 }

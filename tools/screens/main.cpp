@@ -305,25 +305,8 @@ void FinishHand(MainForm& f)
         OnHandResult(f.Results, f.Audio, f.Window, p);
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+bool SaveTableScenes(const QString& out, const QString& tag)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const QString out =
-        argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("build/screens");
-    if (!QDir().mkpath(out)) {
-        QTextStream(stderr) << "cannot make " << out << '\n';
-        return 1;
-    }
-    const QSize screen = platform::ScreenSize();
-    QString tag = QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height());
-    const qreal ratio = qApp->devicePixelRatio();
-    if (ratio != 1.0)
-        tag += QStringLiteral("@%1x").arg(ratio);
-
     bool ok = true;
     {
         MainForm f;
@@ -343,6 +326,12 @@ int main(int argc, char** argv)
         f.Play.ChuPai->ShowNotice();
         ok = Save(f.Window, QStringLiteral("%1/table-notice-%2.png").arg(out, tag)) && ok;
     }
+    return ok;
+}
+
+bool SaveAfterHandScenes(const QString& out, const QString& tag)
+{
+    bool ok = true;
     {
         MainForm f;
         Construct(f);
@@ -357,6 +346,12 @@ int main(int argc, char** argv)
         LoadSettingsWindow(f.Audio, f.Window);
         ok = Save(*f.Audio.VosSet, QStringLiteral("%1/settings-%2.png").arg(out, tag)) && ok;
     }
+    return ok;
+}
+
+bool SaveSideWindowScenes(const QString& out, const QString& tag)
+{
+    bool ok = true;
     {
         // The side windows open during a hand: chat and settings, then phrases and history.
         MainForm f;
@@ -388,6 +383,12 @@ int main(int argc, char** argv)
             Save(*f.Audio.VosSet, QStringLiteral("%1/settings-toggled-%2.png").arg(out, tag)) && ok;
         ok = Save(f.Window, QStringLiteral("%1/table-blue-%2.png").arg(out, tag)) && ok;
     }
+    return ok;
+}
+
+bool SaveSpectatorAndReplay(const QString& out, const QString& tag)
+{
+    bool ok = true;
     {
         // The handlers minimise and restore the hall: a stand-in answers as it.
         MessageWindow lobby;
@@ -414,26 +415,56 @@ int main(int argc, char** argv)
         ok = playback.ShowAt(steps.EndPosition(), error) && ok;
         ok = Save(playback.Window(), QStringLiteral("%1/replay-end-%2.png").arg(out, tag)) && ok;
     }
-    if (screen == QSize(1024, 768)) {
-        HallOptions options;
-        options.account = QStringLiteral("云中漫步");
-        options.coins = 86500;
-        options.location = QStringLiteral("休闲一区");
-        HallWindow hall(options);
-        std::vector<wire::TableListEntry> tables(3);
-        for (std::size_t i = 0; i < tables.size(); ++i) {
-            tables[i].table = std::uint32_t(i + 1);
-            tables[i].seatsTaken = 4;
-            tables[i].people = std::uint8_t(4 - i);
-            tables[i].watchers = std::uint8_t(2 * i);
-            tables[i].playing = i != 1;
-            tables[i].acceptsWatchers = i != 2;
-        }
-        hall.watchList()->setTables(tables);
-        ok = Save(hall,
-                  QStringLiteral("%1/hall%2.png")
-                      .arg(out, ratio != 1.0 ? QStringLiteral("@%1x").arg(ratio) : QString())) &&
-             ok;
+    return ok;
+}
+
+bool SaveHall(const QString& out, qreal ratio)
+{
+    bool ok = true;
+    HallOptions options;
+    options.account = QStringLiteral("云中漫步");
+    options.coins = 86500;
+    options.location = QStringLiteral("休闲一区");
+    HallWindow hall(options);
+    std::vector<wire::TableListEntry> tables(3);
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        tables[i].table = std::uint32_t(i + 1);
+        tables[i].seatsTaken = 4;
+        tables[i].people = std::uint8_t(4 - i);
+        tables[i].watchers = std::uint8_t(2 * i);
+        tables[i].playing = i != 1;
+        tables[i].acceptsWatchers = i != 2;
     }
+    hall.watchList()->setTables(tables);
+    ok = Save(hall, QStringLiteral("%1/hall%2.png")
+                        .arg(out, ratio != 1.0 ? QStringLiteral("@%1x").arg(ratio) : QString())) &&
+         ok;
+    return ok;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QString out =
+        argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("build/screens");
+    if (!QDir().mkpath(out)) {
+        QTextStream(stderr) << "cannot make " << out << '\n';
+        return 1;
+    }
+    const QSize screen = platform::ScreenSize();
+    QString tag = QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height());
+    const qreal ratio = qApp->devicePixelRatio();
+    if (ratio != 1.0)
+        tag += QStringLiteral("@%1x").arg(ratio);
+
+    bool ok = SaveTableScenes(out, tag);
+    ok = SaveAfterHandScenes(out, tag) && ok;
+    ok = SaveSideWindowScenes(out, tag) && ok;
+    ok = SaveSpectatorAndReplay(out, tag) && ok;
+    if (screen == QSize(1024, 768))
+        ok = SaveHall(out, ratio) && ok;
     return ok ? 0 : 1;
 }
