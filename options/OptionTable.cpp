@@ -23,12 +23,12 @@ OptionSpec Action(const QString& name, const QString& help)
 OptionTable::OptionTable(Program program, std::vector<OptionSpec> specs)
     : program_(std::move(program)), specs_(std::move(specs)), rowCount_(specs_.size())
 {
-    OptionSpec help = Action(QStringLiteral("help"), QStringLiteral("Show this help and exit."));
+    OptionSpec help = Action(QStringLiteral("help"), QStringLiteral("Print the options and exit."));
     help.aliases << QStringLiteral("h");
     specs_.push_back(help);
     if (!program_.version.isEmpty())
         specs_.push_back(
-            Action(QStringLiteral("version"), QStringLiteral("Show the version and exit.")));
+            Action(QStringLiteral("version"), QStringLiteral("Print the version and exit.")));
     OptionSpec man = Action(QStringLiteral("help-man"),
                             QStringLiteral("Print the man page's list of options and exit."));
     man.hidden = true;

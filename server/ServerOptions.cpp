@@ -83,7 +83,7 @@ std::vector<Row> ServiceRows()
                 "lists it for the hall.",
                 "a host name or address of 1..47 letters, digits, '.', '-', '_' or ':'", PlainHost)
             .defaults("the --bind address; for 0.0.0.0 or :: this machine's first "
-                      "non-loopback address"),
+                      "non-loopback IPv4 address, else IPv6, else 127.0.0.1, said in the log"),
         Text<O>("db", "PATH", &O::database,
                 "Where players and accounts are kept: a SQLite file or "
                 "postgresql://[user@]host[:port]/dbname for several servers on one database.",

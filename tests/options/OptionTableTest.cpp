@@ -141,7 +141,7 @@ TEST(OptionTable, WritesHelpAndTheManPageFromTheRows)
                               "default 3, reloads)\n"))
         << help.toStdString();
     EXPECT_TRUE(help.contains("  --seed N                    Any seed. (default random)\n"));
-    EXPECT_TRUE(help.contains("  -h, --help "));
+    EXPECT_TRUE(help.contains("  -h, --help                  Print the options and exit.\n"));
     EXPECT_TRUE(help.endsWith("\nThat is all.\n"));
     EXPECT_FALSE(help.contains("help-man"));
 
