@@ -7,9 +7,7 @@
 namespace
 {
 
-using namespace tolvane::options;
-
-bool ParsePort(const QString& text, quint16& port)
+bool ParseHallPort(const QString& text, quint16& port)
 {
     bool ok = false;
     const uint value = text.toUInt(&ok);
@@ -19,10 +17,10 @@ bool ParsePort(const QString& text, quint16& port)
     return true;
 }
 
-bool ParseServer(HallOptions& o, const QString& value)
+bool ParseHallServer(HallOptions& o, const QString& value)
 {
     const qsizetype colon = value.lastIndexOf(u':');
-    if (colon <= 0 || !ParsePort(value.mid(colon + 1), o.serverPort))
+    if (colon <= 0 || !ParseHallPort(value.mid(colon + 1), o.serverPort))
         return false;
     o.serverHost = value.left(colon);
     return true;
@@ -30,10 +28,10 @@ bool ParseServer(HallOptions& o, const QString& value)
 
 // The password is everything after the third colon, so it may hold colons itself. The proxy
 // handshake carries each length in one byte.
-bool ParseProxy(HallOptions& o, const QString& value)
+bool ParseHallProxy(HallOptions& o, const QString& value)
 {
     const QStringList parts = value.split(u':');
-    if (parts.size() < 4 || parts[0].isEmpty() || !ParsePort(parts[1], o.proxyPort))
+    if (parts.size() < 4 || parts[0].isEmpty() || !ParseHallPort(parts[1], o.proxyPort))
         return false;
     o.useProxy = true;
     o.proxyHost = parts[0];
@@ -42,12 +40,13 @@ bool ParseProxy(HallOptions& o, const QString& value)
     return o.proxyUser.toUtf8().size() <= 255 && o.proxyPassword.toUtf8().size() <= 255;
 }
 
-std::vector<Option<HallOptions>> Rows()
+std::vector<tolvane::options::Option<HallOptions>> HallRows()
 {
+    using namespace tolvane::options;
     using O = HallOptions;
     return {
         Custom<O>("server", "HOST:PORT", Kind::Custom, "HOST:PORT with a port from 1 to 65535",
-                  "The game server.", ParseServer)
+                  "The game server.", ParseHallServer)
             .defaults("127.0.0.1:6000")
             .example("10.0.0.2:7000"),
         Text<O>("account", "NAME", &O::account, "Account name."),
@@ -66,7 +65,7 @@ std::vector<Option<HallOptions>> Rows()
                   "of at most 255 bytes each",
                   "Connect through a SOCKS 5 proxy; with the password empty it is read from "
                   "VEXO_PROXY_PASSWORD.",
-                  ParseProxy)
+                  ParseHallProxy)
             .secret()
             .example("proxy.lan:1080:bob:"),
         Unsigned<O>("coins", "N", &O::coins, "The player's coins shown in the hall."),
@@ -81,14 +80,15 @@ std::vector<Option<HallOptions>> Rows()
 
 } // namespace
 
-const TypedTable<HallOptions>& HallOptions::Table()
+const tolvane::options::TypedTable<HallOptions>& HallOptions::Table()
 {
+    using namespace tolvane::options;
     static const TypedTable<HallOptions> table = [] {
         Program program;
         program.name = QStringLiteral("vexo-hall");
         program.version = QStringLiteral("vexo-hall " TOLVANE_VERSION);
         program.singleDashWords = true;
-        return TypedTable<HallOptions>(program, Rows());
+        return TypedTable<HallOptions>(program, HallRows());
     }();
     return table;
 }

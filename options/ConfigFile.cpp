@@ -1,5 +1,7 @@
 #include "options/ConfigFile.h"
 
+#include "options/Namespace.h"
+
 #include <QFile>
 #include <optional>
 

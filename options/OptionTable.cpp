@@ -1,5 +1,6 @@
 #include "options/OptionTable.h"
 
+#include "options/Namespace.h"
 #include "options/OptionText.h"
 
 #include <QCommandLineOption>
@@ -46,7 +47,7 @@ std::optional<std::size_t> OptionTable::find(const QString& name) const
     return std::nullopt;
 }
 
-Scan OptionTable::scan(const QStringList& arguments) const
+OptionTable::Scan OptionTable::scan(const QStringList& arguments) const
 {
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(program_.singleDashWords

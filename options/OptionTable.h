@@ -15,17 +15,17 @@
 namespace tolvane::options
 {
 
-// A command line split by the table.
-struct Scan {
-    // Each option given (its row, its last value; "true" for a flag), in the table's order.
-    std::vector<std::pair<std::size_t, QString>> given;
-    QString text;  // --help, --version or --help-man: print it and exit 0
-    QString error; // an unknown option, a missing value, a stray argument
-};
-
 class OptionTable
 {
 public:
+    // A command line split by the table.
+    struct Scan {
+        // Each option given (its row, its last value; "true" for a flag), in the table's order.
+        std::vector<std::pair<std::size_t, QString>> given;
+        QString text;  // --help, --version or --help-man: print it and exit 0
+        QString error; // an unknown option, a missing value, a stray argument
+    };
+
     // The program's own options; the table adds --help (-h), --version when the program has a
     // version, and the hidden --help-man.
     OptionTable(Program program, std::vector<OptionSpec> specs);

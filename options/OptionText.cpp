@@ -1,5 +1,7 @@
 #include "options/OptionText.h"
 
+#include "options/Namespace.h"
+
 #include <QRegularExpression>
 
 namespace tolvane::options

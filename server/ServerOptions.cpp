@@ -12,8 +12,9 @@
 namespace
 {
 
-using namespace tolvane::options;
-using Row = Option<ServerOptions>;
+// The builders' names are brought in by each function that writes rows, never for the whole
+// file: in a unity batch a namespace-wide using would reach the files after this one.
+using ServerRow = tolvane::options::Option<ServerOptions>;
 
 // systemd sets INVOCATION_ID for every unit it starts, but its processes' children inherit it:
 // only a process whose parent is systemd itself (the system or a user manager) is the service.
@@ -25,13 +26,13 @@ bool StartedBySystemd()
     return comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "systemd";
 }
 
-bool NotEmpty(const QString& value)
+bool HasText(const QString& value)
 {
     return !value.isEmpty();
 }
 
 // PORT, ADDRESS:PORT or [IPv6]:PORT.
-bool ParseMetrics(ServerOptions& o, const QString& value)
+bool ParseMetricsEndpoint(ServerOptions& o, const QString& value)
 {
     const qsizetype colon = value.lastIndexOf(QLatin1Char(':'));
     QString host = colon < 0 ? QStringLiteral("127.0.0.1") : value.left(colon);
@@ -46,7 +47,7 @@ bool ParseMetrics(ServerOptions& o, const QString& value)
 }
 
 // What the hall and the registry may be given: a host name or an address, nothing else.
-bool PlainHost(const QString& host)
+bool IsPlainHostName(const QString& host)
 {
     return !host.isEmpty() && host.size() <= 47 &&
            std::all_of(host.begin(), host.end(), [](QChar c) {
@@ -56,14 +57,15 @@ bool PlainHost(const QString& host)
 }
 
 // Where it listens, what it keeps and how an operator watches it.
-std::vector<Row> ServiceRows()
+std::vector<ServerRow> ServiceRows()
 {
+    using namespace tolvane::options;
     using O = ServerOptions;
     return {
         Text<O>("config", "FILE", &O::configFile,
                 "Read options from FILE: lines 'key = value' (a key is a long option name "
                 "without its dashes), '#' starts a comment; the command line wins.",
-                "a file", NotEmpty)
+                "a file", HasText)
             .commandLineOnly()
             .defaults("under systemd /etc/tolvane/server.conf if it exists"),
         Integer<O>("port", "N", &O::port, 0, 65535,
@@ -81,19 +83,20 @@ std::vector<Row> ServiceRows()
         Text<O>("advertise", "HOST", &O::advertise,
                 "Host name or address others reach this server at, as the database's registry "
                 "lists it for the hall.",
-                "a host name or address of 1..47 letters, digits, '.', '-', '_' or ':'", PlainHost)
+                "a host name or address of 1..47 letters, digits, '.', '-', '_' or ':'",
+                IsPlainHostName)
             .defaults("the --bind address; for 0.0.0.0 or :: this machine's first "
                       "non-loopback IPv4 address, else IPv6, else 127.0.0.1, said in the log"),
         Text<O>("db", "PATH", &O::database,
                 "Where players and accounts are kept: a SQLite file or "
                 "postgresql://[user@]host[:port]/dbname for several servers on one database.",
-                "a file or a postgresql:// address", NotEmpty)
+                "a file or a postgresql:// address", HasText)
             .defaults("players.db in the server's data directory"),
         Text<O>("log", "FILE", &O::logFile, "Append the log to FILE instead of standard error."),
         Custom<O>("metrics", "ADDRESS:PORT", Kind::Custom, "ADDRESS:PORT or PORT",
                   "Serve GET /metrics (Prometheus text) and GET /healthz on ADDRESS:PORT, or on "
                   "127.0.0.1 when only PORT is given.",
-                  ParseMetrics)
+                  ParseMetricsEndpoint)
             .defaults("off")
             .example("[::1]:9464"),
         Text<O>("server-id", "ID", &O::serverId, "Name of this server in the audit trail.",
@@ -109,8 +112,9 @@ std::vector<Row> ServiceRows()
 }
 
 // What a table plays like.
-std::vector<Row> GameRows()
+std::vector<ServerRow> GameRows()
 {
+    using namespace tolvane::options;
     using O = ServerOptions;
     return {
         Integer<O>("turn", "SECONDS", &O::turnSeconds, 0, 255,
@@ -158,8 +162,9 @@ std::vector<Row> GameRows()
 }
 
 // What one connection, or one that has not logged in, may cost the others.
-std::vector<Row> LimitRows()
+std::vector<ServerRow> LimitRows()
 {
+    using namespace tolvane::options;
     using O = ServerOptions;
     return {
         Integer<O>("chat-burst", "N", &O::chatBurst, 1, 1000,
@@ -190,8 +195,9 @@ std::vector<Row> LimitRows()
     };
 }
 
-std::vector<Row> AccountRows()
+std::vector<ServerRow> AccountRows()
 {
+    using namespace tolvane::options;
     using O = ServerOptions;
     return {
         Text<O>("accounts", "FILE", &O::accountsFile,
@@ -212,8 +218,9 @@ std::vector<Row> AccountRows()
 
 } // namespace
 
-const TypedTable<ServerOptions>& ServerOptions::Table()
+const tolvane::options::TypedTable<ServerOptions>& ServerOptions::Table()
 {
+    using namespace tolvane::options;
     static const TypedTable<ServerOptions> table = [] {
         Program program;
         program.name = QStringLiteral("tolvane-server");
@@ -221,9 +228,9 @@ const TypedTable<ServerOptions>& ServerOptions::Table()
             "Reference game server for Tolvane: tables of four, empty seats filled by bots.");
         program.version = QStringLiteral("tolvane-server " TOLVANE_VERSION);
         program.reloadNote = QStringLiteral("changes on SIGHUP");
-        std::vector<Row> rows = ServiceRows();
-        for (std::vector<Row> (*group)() : {GameRows, LimitRows, AccountRows}) {
-            std::vector<Row> more = group();
+        std::vector<ServerRow> rows = ServiceRows();
+        for (std::vector<ServerRow> (*group)() : {GameRows, LimitRows, AccountRows}) {
+            std::vector<ServerRow> more = group();
             rows.insert(rows.end(), std::make_move_iterator(more.begin()),
                         std::make_move_iterator(more.end()));
         }

@@ -2,14 +2,13 @@
 
 #include "options/OptionBuilders.h"
 #include "options/TypedTable.h"
+#include "tools/loadgen/Namespace.h"
 
 namespace tolvane::loadgen
 {
 
 namespace
 {
-
-using namespace tolvane::options;
 
 // A numeric address, so that the loopback check below means what it says.
 bool ParseConnect(LoadOptions& o, const QString& value)
@@ -22,8 +21,9 @@ bool ParseConnect(LoadOptions& o, const QString& value)
     return ok && port > 0 && port <= 65535 && !o.address.isNull();
 }
 
-std::vector<Option<LoadOptions>> Rows()
+std::vector<tolvane::options::Option<LoadOptions>> LoadRows()
 {
+    using namespace tolvane::options;
     using O = LoadOptions;
     return {
         Text<O>("server-program", "PATH", &O::serverProgram,
@@ -60,8 +60,9 @@ std::vector<Option<LoadOptions>> Rows()
 
 } // namespace
 
-const TypedTable<LoadOptions>& LoadOptions::Table()
+const tolvane::options::TypedTable<LoadOptions>& LoadOptions::Table()
 {
+    using namespace tolvane::options;
     static const TypedTable<LoadOptions> table = [] {
         Program program;
         program.name = QStringLiteral("tolvane-loadgen");
@@ -69,7 +70,7 @@ const TypedTable<LoadOptions>& LoadOptions::Table()
             QStringLiteral("N simple bots playing against a tolvane-server on loopback.");
         program.epilogue =
             QStringLiteral("The bots connect from 127.1.0.0/16, at most 16 from one address.");
-        return TypedTable<LoadOptions>(program, Rows());
+        return TypedTable<LoadOptions>(program, LoadRows());
     }();
     return table;
 }

@@ -2,6 +2,7 @@
 // CPU, memory, the time from a play to its turn and the hands finished per second.
 #include "tools/loadgen/LoadOptions.h"
 #include "tools/loadgen/LoadRun.h"
+#include "tools/loadgen/Namespace.h"
 
 #include <QCoreApplication>
 #include <cstdio>
