@@ -91,18 +91,13 @@ bool ConfigFile::load(const OptionTable& table, const QString& path, QString* er
             return false;
         }
         entries_.push_back({key, value});
-        const QString option = QStringLiteral("--") + table.specs()[*table.find(key)].name;
-        if (!table.specs()[*table.find(key)].isFlag())
-            arguments_ << option << value;
+        const OptionSpec& spec = table.specs()[*table.find(key)];
+        if (!spec.isFlag())
+            arguments_ << QStringLiteral("--") + spec.name << value;
         else if (value == QLatin1String("true"))
-            arguments_ << option;
+            arguments_ << QStringLiteral("--") + spec.name;
     }
     return true;
-}
-
-QStringList ConfigFile::arguments() const
-{
-    return arguments_;
 }
 
 } // namespace tolvane::options

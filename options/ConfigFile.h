@@ -27,7 +27,7 @@ public:
     const std::vector<Entry>& entries() const { return entries_; }
     // The entries as command-line arguments, in the file's order: "--key value", "--key" for a
     // flag that is true, nothing for one that is false.
-    QStringList arguments() const;
+    const QStringList& arguments() const { return arguments_; }
 
     static constexpr qint64 MaxBytes = 1 << 20;
 

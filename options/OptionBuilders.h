@@ -7,7 +7,6 @@
 
 #include <QtGlobal>
 #include <limits>
-#include <optional>
 #include <type_traits>
 #include <utility>
 
