@@ -1,10 +1,11 @@
 #include "hall/Namespace.h"
 #include "hall/HallCommandLine.h"
 
+#include "options/TypedTable.h"
 #include "platform/WindowMessages.h"
 
-#include <QCommandLineParser>
 #include <QFile>
+#include <algorithm>
 #include <cstring>
 
 namespace tolvane::hall
@@ -12,16 +13,6 @@ namespace tolvane::hall
 
 namespace
 {
-
-bool ParsePort(const QString& text, quint16& port)
-{
-    bool ok = false;
-    const uint value = text.toUInt(&ok);
-    if (!ok || value == 0 || value > 65535)
-        return false;
-    port = quint16(value);
-    return true;
-}
 
 // The client splits its line at every "$", so a field holding one would shift all the rest.
 bool CheckField(const QString& name, const QString& value, QString& error)
@@ -60,137 +51,52 @@ QString LaunchLine(const HallOptions& o)
 
 QString HallUsage()
 {
-    return QStringLiteral(
-        "Usage: vexo-hall [options]\n"
-        "  --server HOST:PORT        game server (default 127.0.0.1:6000)\n"
-        "  --account NAME            account name (default guest)\n"
-        "  --credential-file FILE    login credential: the first line of FILE, which only its\n"
-        "                            owner may read (mode 0600)\n"
-        "  --credential-stdin        login credential: the first line of standard input\n"
-        "                            (or set VEXO_CREDENTIAL)\n"
-        "  --credential TEXT         the same on the command line, which other users can read\n"
-        "  --location TEXT           room name shown at the table\n"
-        "  --proxy HOST:PORT:USER:PASSWORD   connect through a SOCKS 5 proxy; with the\n"
-        "                            password empty it is read from VEXO_PROXY_PASSWORD\n"
-        "  --coins N                 the player's coins shown in the hall (default 20000)\n"
-        "  --client PATH             the client program (default: tolvane beside the hall)\n"
-        "  --auto-seat               take the first free seat at once\n"
-        "  --auto-watch              watch the first running table of the server at once\n"
-        "  --debug                   add the 调试 menu: the hall's four requests to the client\n"
-        "  --help                    this text\n");
+    return HallOptions::Table().helpText();
 }
 
 bool ParseHallOptions(const QStringList& arguments, HallOptions& options, QString& error)
 {
-    QCommandLineParser parser;
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const QCommandLineOption server(QStringLiteral("server"), {}, QStringLiteral("HOST:PORT"));
-    const QCommandLineOption account(QStringLiteral("account"), {}, QStringLiteral("NAME"));
-    const QCommandLineOption credential(QStringLiteral("credential"), {}, QStringLiteral("TEXT"));
-    const QCommandLineOption credentialFile(QStringLiteral("credential-file"), {},
-                                            QStringLiteral("FILE"));
-    const QCommandLineOption credentialStdin(QStringLiteral("credential-stdin"), {});
-    const QCommandLineOption location(QStringLiteral("location"), {}, QStringLiteral("TEXT"));
-    const QCommandLineOption proxy(QStringLiteral("proxy"), {}, QStringLiteral("PROXY"));
-    const QCommandLineOption client(QStringLiteral("client"), {}, QStringLiteral("PATH"));
-    const QCommandLineOption autoSeat(QStringLiteral("auto-seat"), {});
-    const QCommandLineOption autoWatch(QStringLiteral("auto-watch"), {});
-    const QCommandLineOption coins(QStringLiteral("coins"), {}, QStringLiteral("N"));
-    const QCommandLineOption debug(QStringLiteral("debug"), {});
-    const QCommandLineOption help(QStringList{QStringLiteral("help"), QStringLiteral("h")}, {});
-    parser.addOptions(
-        {server, account, credential, location, proxy, client, autoSeat, coins, debug, help});
-    parser.addOptions({credentialFile, credentialStdin, autoWatch});
-    if (!parser.parse(arguments)) {
-        error = parser.errorText();
-        return false;
+    QString text;
+    QStringList given;
+    std::optional<HallOptions> o =
+        HallOptions::Table().parse(arguments, &error, &text, HallOptions{}, &given);
+    if (!o) {
+        options.printOnly = text;
+        return error.isEmpty();
     }
-    if (!parser.positionalArguments().isEmpty()) {
-        error = QStringLiteral("unexpected argument: %1").arg(parser.positionalArguments().first());
-        return false;
-    }
-    HallOptions o;
-    o.help = parser.isSet(help);
-    o.autoSeat = parser.isSet(autoSeat);
-    o.autoWatch = parser.isSet(autoWatch);
-    if (o.autoSeat && o.autoWatch) {
+    if (o->autoSeat && o->autoWatch) {
         error = QStringLiteral("--auto-seat and --auto-watch exclude each other");
         return false;
     }
-    o.debug = parser.isSet(debug);
-    if (parser.isSet(coins)) {
-        bool ok = false;
-        o.coins = parser.value(coins).toULongLong(&ok);
-        if (!ok) {
-            error = QStringLiteral("--coins wants a number, got \"%1\"").arg(parser.value(coins));
-            return false;
-        }
-    }
-    if (parser.isSet(server)) {
-        const QString value = parser.value(server);
-        const qsizetype colon = value.lastIndexOf(u':');
-        if (colon <= 0 || !ParsePort(value.mid(colon + 1), o.serverPort)) {
-            error = QStringLiteral("--server wants HOST:PORT, got \"%1\"").arg(value);
-            return false;
-        }
-        o.serverHost = value.left(colon);
-    }
-    if (parser.isSet(account))
-        o.account = parser.value(account);
-    if (int(parser.isSet(credential)) + int(parser.isSet(credentialFile)) +
-            int(parser.isSet(credentialStdin)) >
-        1) {
+    const auto ways = std::count_if(given.begin(), given.end(), [](const QString& name) {
+        return name.startsWith(QLatin1String("credential"));
+    });
+    if (ways > 1) {
         error = QStringLiteral("give the credential one way: --credential-file, "
                                "--credential-stdin or --credential");
         return false;
     }
-    if (parser.isSet(credential)) {
-        o.credential = parser.value(credential);
-        o.warnings << QStringLiteral("--credential shows the credential to every user of this "
-                                     "machine; use --credential-file, --credential-stdin or "
-                                     "VEXO_CREDENTIAL");
-    }
-    o.credentialFile = parser.value(credentialFile);
-    o.credentialFromStdin = parser.isSet(credentialStdin);
-    if (parser.isSet(location))
-        o.location = parser.value(location);
-    if (parser.isSet(client))
-        o.clientPath = parser.value(client);
-    if (parser.isSet(proxy)) {
-        // The password is everything after the third colon, so it may hold colons itself.
-        const QString value = parser.value(proxy);
-        const QStringList parts = value.split(u':');
-        if (parts.size() < 4 || parts[0].isEmpty() || !ParsePort(parts[1], o.proxyPort)) {
-            error = QStringLiteral("--proxy wants HOST:PORT:USER:PASSWORD");
-            return false;
-        }
-        o.useProxy = true;
-        o.proxyHost = parts[0];
-        o.proxyUser = parts[2];
-        o.proxyPassword = parts.mid(3).join(u':');
-        if (!o.proxyPassword.isEmpty())
-            o.warnings << QStringLiteral("--proxy shows the proxy password to every user of this "
-                                         "machine; use VEXO_PROXY_PASSWORD");
-        // The proxy handshake carries each length in one byte.
-        if (o.proxyUser.toUtf8().size() > 255 || o.proxyPassword.toUtf8().size() > 255) {
-            error = QStringLiteral("--proxy user and password are limited to 255 bytes each");
-            return false;
-        }
-    }
+    if (given.contains(QStringLiteral("credential")))
+        o->warnings << QStringLiteral("--credential shows the credential to every user of this "
+                                      "machine; use --credential-file, --credential-stdin or "
+                                      "VEXO_CREDENTIAL");
+    if (!o->proxyPassword.isEmpty())
+        o->warnings << QStringLiteral("--proxy shows the proxy password to every user of this "
+                                      "machine; use VEXO_PROXY_PASSWORD");
     const std::pair<QString, QString> fields[] = {
-        {QStringLiteral("--server host"), o.serverHost},
-        {QStringLiteral("--account"), o.account},
-        {QStringLiteral("--credential"), o.credential},
-        {QStringLiteral("--location"), o.location},
-        {QStringLiteral("--proxy host"), o.proxyHost},
-        {QStringLiteral("--proxy user"), o.proxyUser},
-        {QStringLiteral("--proxy password"), o.proxyPassword},
+        {QStringLiteral("--server host"), o->serverHost},
+        {QStringLiteral("--account"), o->account},
+        {QStringLiteral("--credential"), o->credential},
+        {QStringLiteral("--location"), o->location},
+        {QStringLiteral("--proxy host"), o->proxyHost},
+        {QStringLiteral("--proxy user"), o->proxyUser},
+        {QStringLiteral("--proxy password"), o->proxyPassword},
     };
     for (const auto& [name, value] : fields) {
         if (!CheckField(name, value, error))
             return false;
     }
-    options = o;
+    options = *o;
     return true;
 }
 

@@ -6,10 +6,17 @@
 #include <QStringList>
 #include <QtGlobal>
 
+namespace tolvane::options
+{
+template <class T> class TypedTable;
+}
+
 namespace tolvane::hall
 {
 
 // What the hall was started with; it becomes the client's launch line when the user sits down.
+// Every option is one row of the table in HallOptions.cpp, which also writes --help and the man
+// page's option list.
 struct HallOptions {
     QString serverHost = QStringLiteral("127.0.0.1");
     quint16 serverPort = 6000;
@@ -32,7 +39,10 @@ struct HallOptions {
     bool debug = false;
     // Empty: the tolvane beside the hall's own executable.
     QString clientPath;
-    bool help = false;
+    // --help, --version or --help-man: printed instead of starting the hall.
+    QString printOnly;
+
+    static const tolvane::options::TypedTable<HallOptions>& Table();
 };
 
 } // namespace tolvane::hall

@@ -1,4 +1,3 @@
-#include "TolvaneVersion.h"
 #include "hall/HallCommandLine.h"
 #include "hall/HallWindow.h"
 #include "platform/QtTranslations.h"
@@ -8,18 +7,13 @@
 #include <QProcessEnvironment>
 #include <QTimer>
 #include <cstdio>
-#include <cstring>
 
 using namespace tolvane::hall;
 
 int main(int argc, char** argv)
 {
-    // The command line is read before any window system is asked for, so --help and a wrong
-    // option answer without a display.
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::printf("vexo-hall %s\n", TOLVANE_VERSION);
-        return 0;
-    }
+    // The command line is read before any window system is asked for, so --help, --version and
+    // a wrong option answer without a display.
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
@@ -31,8 +25,8 @@ int main(int argc, char** argv)
                      HallUsage().toLocal8Bit().constData());
         return 2;
     }
-    if (options.help) {
-        std::fputs(HallUsage().toLocal8Bit().constData(), stdout);
+    if (!options.printOnly.isEmpty()) {
+        std::fputs(options.printOnly.toLocal8Bit().constData(), stdout);
         return 0;
     }
     for (const QString& warning : options.warnings)

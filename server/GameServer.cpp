@@ -329,12 +329,7 @@ void GameServer::stopAccepting()
 
 bool GameServer::reconfigure(const ServerOptions& options, QString* error)
 {
-    options_.maxConnections = options.maxConnections;
-    options_.maxPerAddress = options.maxPerAddress;
-    options_.sendBufferPackets = options.sendBufferPackets;
-    options_.chatBurst = options.chatBurst;
-    options_.stake = options.stake;
-    options_.accountsFile = options.accountsFile;
+    options_.takeReloadable(options);
     limits_.setLimits(options_.maxConnections, options_.maxPerAddress);
     for (GameTable* t : tables_)
         t->reconfigure(options_.chatBurst, options_.stake);

@@ -9,15 +9,16 @@
 class ServerConfig
 {
 public:
-    // Reads and checks every line as the option it names. On the first fault sets error to
-    // "FILE:LINE: key: why" and returns false.
+    // Reads and checks every line as the option it names in ServerOptions::Table(). On the first
+    // fault sets error to "FILE:LINE: key: why" and returns false.
     bool load(const QString& path, QString* error);
     // The file's options as command-line arguments, in the file's order.
     const QStringList& arguments() const { return arguments_; }
-    // key -> value as written.
+    // key -> value as written (a switch's as true or false).
     const QMap<QString, QString>& values() const { return values_; }
 
-    // Keys a reload (SIGHUP) applies to the running server; the others wait for a restart.
+    // Keys a reload (SIGHUP) applies to the running server: the table's reloadable options. The
+    // others wait for a restart.
     static const QStringList& Changeable();
 
 private:

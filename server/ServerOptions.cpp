@@ -1,9 +1,10 @@
 #include "server/ServerOptions.h"
 
 #include "TolvaneVersion.h"
+#include "options/OptionBuilders.h"
+#include "options/TypedTable.h"
 #include "server/ServerConfig.h"
 
-#include <QCommandLineParser>
 #include <QFile>
 #include <algorithm>
 #include <unistd.h>
@@ -11,15 +12,9 @@
 namespace
 {
 
-bool ParseInt(const QString& text, long long low, long long high, long long* out)
-{
-    bool ok = false;
-    const long long v = text.toLongLong(&ok);
-    if (!ok || v < low || v > high)
-        return false;
-    *out = v;
-    return true;
-}
+// The builders' names are brought in by each function that writes rows, never for the whole
+// file: in a unity batch a namespace-wide using would reach the files after this one.
+using ServerRow = tolvane::options::Option<ServerOptions>;
 
 // systemd sets INVOCATION_ID for every unit it starts, but its processes' children inherit it:
 // only a process whose parent is systemd itself (the system or a user manager) is the service.
@@ -31,7 +26,218 @@ bool StartedBySystemd()
     return comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "systemd";
 }
 
+bool HasText(const QString& value)
+{
+    return !value.isEmpty();
+}
+
+// PORT, ADDRESS:PORT or [IPv6]:PORT.
+bool ParseMetricsEndpoint(ServerOptions& o, const QString& value)
+{
+    const qsizetype colon = value.lastIndexOf(QLatin1Char(':'));
+    QString host = colon < 0 ? QStringLiteral("127.0.0.1") : value.left(colon);
+    if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']')))
+        host = host.mid(1, host.size() - 2);
+    bool ok = false;
+    const long long port = value.mid(colon + 1).toLongLong(&ok);
+    if (!ok || port < 0 || port > 65535 || !o.metricsAddress.setAddress(host))
+        return false;
+    o.metricsPort = static_cast<int>(port);
+    return true;
+}
+
+// What the hall and the registry may be given: a host name or an address, nothing else.
+bool IsPlainHostName(const QString& host)
+{
+    return !host.isEmpty() && host.size() <= 47 &&
+           std::all_of(host.begin(), host.end(), [](QChar c) {
+               return (c.isLetterOrNumber() && c.unicode() < 128) || c == u'.' || c == u'-' ||
+                      c == u':' || c == u'_';
+           });
+}
+
+// Where it listens, what it keeps and how an operator watches it.
+std::vector<ServerRow> ServiceRows()
+{
+    using namespace tolvane::options;
+    using O = ServerOptions;
+    return {
+        Text<O>("config", "FILE", &O::configFile,
+                "Read options from FILE: lines 'key = value' (a key is a long option name "
+                "without its dashes), '#' starts a comment; the command line wins.",
+                "a file", HasText)
+            .commandLineOnly()
+            .defaults("under systemd /etc/tolvane/server.conf if it exists"),
+        Integer<O>("port", "N", &O::port, 0, 65535,
+                   "TCP port; 0 picks a free one. The hall looks at 6000. The first line on "
+                   "standard output is 'listening on ADDRESS:PORT'."),
+        Field<O>("bind", "ADDRESS", &O::bind, Kind::Address, "an IP address",
+                 "Address to listen on. While the database holds no account, only a loopback "
+                 "one unless --open is given.",
+                 [](QHostAddress& a, const QString& v) { return a.setAddress(v); })
+            .defaults("127.0.0.1")
+            .example("::1"),
+        Flag<O>("open", &O::open,
+                "Listen on a non-loopback --bind address while the database holds no account, "
+                "letting anyone log in under any name."),
+        Text<O>("advertise", "HOST", &O::advertise,
+                "Host name or address others reach this server at, as the database's registry "
+                "lists it for the hall.",
+                "a host name or address of 1..47 letters, digits, '.', '-', '_' or ':'",
+                IsPlainHostName)
+            .defaults("the --bind address; for 0.0.0.0 or :: this machine's first "
+                      "non-loopback IPv4 address, else IPv6, else 127.0.0.1, said in the log"),
+        Text<O>("db", "PATH", &O::database,
+                "Where players and accounts are kept: a SQLite file or "
+                "postgresql://[user@]host[:port]/dbname for several servers on one database.",
+                "a file or a postgresql:// address", HasText)
+            .defaults("players.db in the server's data directory"),
+        Text<O>("log", "FILE", &O::logFile, "Append the log to FILE instead of standard error."),
+        Custom<O>("metrics", "ADDRESS:PORT", Kind::Custom, "ADDRESS:PORT or PORT",
+                  "Serve GET /metrics (Prometheus text) and GET /healthz on ADDRESS:PORT, or on "
+                  "127.0.0.1 when only PORT is given.",
+                  ParseMetricsEndpoint)
+            .defaults("off")
+            .example("[::1]:9464"),
+        Text<O>("server-id", "ID", &O::serverId, "Name of this server in the audit trail.",
+                "1..64 characters", [](const QString& v) { return !v.isEmpty() && v.size() <= 64; })
+            .defaults("HOST:PORT"),
+        Integer<O>("drain-seconds", "SECONDS", &O::drainSeconds, 0, 86400,
+                   "On SIGTERM or SIGINT, how long running hands may take to finish before they "
+                   "are voided."),
+        Integer<O>("keep-hands-days", "DAYS", &O::keepHandsDays, 0, 36500,
+                   "Finished hands are kept for replays this many days, deleted by a daily "
+                   "clean-up; 0 keeps none."),
+    };
+}
+
+// What a table plays like.
+std::vector<ServerRow> GameRows()
+{
+    using namespace tolvane::options;
+    using O = ServerOptions;
+    return {
+        Integer<O>("turn", "SECONDS", &O::turnSeconds, 0, 255,
+                   "Turn length sent in the login result; the server answers for a seat after "
+                   "it plus 5 s."),
+        Integer<O>("timeout-limit", "N", &O::timeoutLimit, 0, 255,
+                   "Own-turn timeouts after which the client hides itself; 0 = never."),
+        Integer<O>("bot-delay", "MILLISECONDS", &O::botDelayMs, 0, 600000, "Bot think time."),
+        Integer<O>("bot-fill-wait", "SECONDS", &O::botFillWaitSeconds, 0, 86400,
+                   "Wait before bots fill empty seats; 0 = at once."),
+        Integer<O>("stake", "N", &O::stake, 1, 1000000,
+                   "Room stake: coins per point won or lost, from each table's next hand.")
+            .reloadable(),
+        Integer<O>("start-coins", "N", &O::startCoins, 1, 1000000000000LL,
+                   "Coins of a player the server has not seen yet.")
+            .defaults("100 times the stake, at least 20000"),
+        Unsigned<O>("seed", "N", &O::seed, "Seed for shuffles and bots, for repeatable games.")
+            .defaults("random"),
+        Field<O>("web-url", "URL", &O::webUrl, Kind::Text, "at most 100 single-byte characters",
+                 "Page address sent in the login result.",
+                 [](QByteArray& url, const QString& v) {
+                     const bool latin1 = std::all_of(v.begin(), v.end(), [](QChar c) {
+                         return c.unicode() > 0 && c.unicode() < 256;
+                     });
+                     url = v.toLatin1();
+                     return latin1 && v.size() <= 100;
+                 })
+            .example("http://tolvane.example/#news"),
+        Integer<O>("game-over-after", "HANDS", &O::gameOverAfterHands, 0, 1000000,
+                   "Administrator: end every table with a game-over notice after HANDS hands; "
+                   "0 = never."),
+        Text<O>("game-over-text", "TEXT", &O::gameOverText, "Text of that notice."),
+        Integer<O>("ready-wait", "SECONDS", &O::readyWaitSeconds, 1, 3600,
+                   "After a hand result, a person who has not pressed continue within this time "
+                   "is let go and a bot takes the seat."),
+        Integer<O>("first-hand-wait", "SECONDS", &O::firstHandWaitSeconds, 1, 3600,
+                   "A full table deals its first hand once everyone pressed 开始, or after this "
+                   "long."),
+        Integer<O>("reconnect-grace", "SECONDS", &O::reconnectGraceSeconds, 0, 3600,
+                   "How long the seat of a lost connection waits for the client to reconnect "
+                   "before it counts as leaving; 0 = at once."),
+        Integer<O>("max-watchers", "N", &O::maxWatchers, 0, 1000,
+                   "Watchers one table takes at once; 0 = tables take none."),
+    };
+}
+
+// What one connection, or one that has not logged in, may cost the others.
+std::vector<ServerRow> LimitRows()
+{
+    using namespace tolvane::options;
+    using O = ServerOptions;
+    return {
+        Integer<O>("chat-burst", "N", &O::chatBurst, 1, 1000,
+                   "Chat lines a seat may send at once; after them one per 800 ms, the rest is "
+                   "dropped. A reload applies it to seats taken from then on.")
+            .reloadable(),
+        Integer<O>("send-buffer", "PACKETS", &O::sendBufferPackets, 16, 65536,
+                   "Packets that may wait to be sent to one connection; a connection over it is "
+                   "dropped. A reload applies it to new connections.")
+            .reloadable(),
+        Integer<O>("max-connections", "N", &O::maxConnections, 1, 100000,
+                   "Connections held at once.")
+            .reloadable(),
+        Integer<O>("max-per-address", "N", &O::maxPerAddress, 1, 100000,
+                   "Connections held at once from one address (IPv6: one /64).")
+            .reloadable(),
+        Integer<O>("login-deadline", "SECONDS", &O::loginDeadlineSeconds, 1, 300,
+                   "A connection that has not sent its login this long after connecting is "
+                   "closed."),
+        Integer<O>("login-rate", "N", &O::loginsPerSecond, 1, 100000,
+                   "Credential checks begun per second from all addresses together (none while "
+                   "no account is stored); one over it is told the server is busy."),
+        Integer<O>("hash-threads", "N", &O::hashThreads, 1, 64,
+                   "Worker threads that check credentials beside the event loop."),
+        Integer<O>("hash-iterations", "N", &O::hashIterations, 10000, 10000000,
+                   "PBKDF2-SHA256 iterations for credentials stored by this program; a "
+                   "credential stored with fewer is rehashed at its next login."),
+    };
+}
+
+std::vector<ServerRow> AccountRows()
+{
+    using namespace tolvane::options;
+    using O = ServerOptions;
+    return {
+        Text<O>("accounts", "FILE", &O::accountsFile,
+                "Import the credentials of FILE (lines 'account:iterations:salt:hash', "
+                "PBKDF2-SHA256, see --hash-credential) into the database at start and on a "
+                "reload. While the database holds no account any credential is accepted.")
+            .reloadable(),
+        Text<O>("hash-credential", "ACCOUNT", &O::hashCredentialFor,
+                "Read a credential from standard input, print the accounts-file line for "
+                "ACCOUNT and exit.")
+            .commandLineOnly(),
+        Text<O>("add-account", "NAME", &O::addAccount,
+                "Read a credential from standard input, store it for NAME in the database "
+                "(--db) and exit.")
+            .commandLineOnly(),
+    };
+}
+
 } // namespace
+
+const tolvane::options::TypedTable<ServerOptions>& ServerOptions::Table()
+{
+    using namespace tolvane::options;
+    static const TypedTable<ServerOptions> table = [] {
+        Program program;
+        program.name = QStringLiteral("tolvane-server");
+        program.description = QStringLiteral(
+            "Reference game server for Tolvane: tables of four, empty seats filled by bots.");
+        program.version = QStringLiteral("tolvane-server " TOLVANE_VERSION);
+        program.reloadNote = QStringLiteral("changes on SIGHUP");
+        std::vector<ServerRow> rows = ServiceRows();
+        for (std::vector<ServerRow> (*group)() : {GameRows, LimitRows, AccountRows}) {
+            std::vector<ServerRow> more = group();
+            rows.insert(rows.end(), std::make_move_iterator(more.begin()),
+                        std::make_move_iterator(more.end()));
+        }
+        return TypedTable<ServerOptions>(program, std::move(rows));
+    }();
+    return table;
+}
 
 std::optional<ServerOptions> ServerOptions::Parse(const QStringList& arguments, QString* error,
                                                   QString* helpText)
@@ -57,354 +263,12 @@ std::optional<ServerOptions> ServerOptions::Parse(const QStringList& arguments, 
 }
 
 std::optional<ServerOptions> ServerOptions::ParseArguments(const QStringList& arguments,
-                                                           QString* error, QString* helpText,
-                                                           QStringList* flags, bool* unknown)
+                                                           QString* error, QString* helpText)
 {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Reference game server for Tolvane: tables of four, empty seats filled by "
-                       "bots."));
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("Show this help and exit."));
-    const QCommandLineOption port(QStringLiteral("port"),
-                                  QStringLiteral("TCP port, 0 = a free port (default 6000, where "
-                                                 "the hall looks). The first line on standard "
-                                                 "output is 'listening on ADDRESS:PORT'."),
-                                  QStringLiteral("N"));
-    const QCommandLineOption bind(QStringLiteral("bind"),
-                                  QStringLiteral("Address to listen on (default 127.0.0.1)."),
-                                  QStringLiteral("ADDRESS"));
-    const QCommandLineOption turn(
-        QStringLiteral("turn"),
-        QStringLiteral("Turn length sent in the login result, 0..255; the "
-                       "server answers for a seat after it plus 5 s "
-                       "(default 15)."),
-        QStringLiteral("SECONDS"));
-    const QCommandLineOption timeoutLimit(
-        QStringLiteral("timeout-limit"),
-        QStringLiteral("Own-turn timeouts after which the client hides itself, 0 = never, 0..255 "
-                       "(default 0)."),
-        QStringLiteral("N"));
-    const QCommandLineOption botDelay(QStringLiteral("bot-delay"),
-                                      QStringLiteral("Bot think time (default 700)."),
-                                      QStringLiteral("MILLISECONDS"));
-    const QCommandLineOption botFill(QStringLiteral("bot-fill-wait"),
-                                     QStringLiteral("Wait before bots fill empty seats (default 0: "
-                                                    "at once)."),
-                                     QStringLiteral("SECONDS"));
-    const QCommandLineOption accounts(
-        QStringLiteral("accounts"),
-        QStringLiteral("Import the credentials of FILE (lines 'account:iterations:salt:hash', "
-                       "PBKDF2-SHA256, see --hash-credential) into the database at start. While "
-                       "the database holds no account any credential is accepted."),
-        QStringLiteral("FILE"));
-    const QCommandLineOption log(
-        QStringLiteral("log"), QStringLiteral("Append the log to FILE instead of standard error."),
-        QStringLiteral("FILE"));
-    const QCommandLineOption stake(QStringLiteral("stake"),
-                                   QStringLiteral("Room stake: coins per point won or lost, "
-                                                  "1..1000000 (default 10)."),
-                                   QStringLiteral("N"));
-    const QCommandLineOption startCoins(
-        QStringLiteral("start-coins"),
-        QStringLiteral("Coins of a player the server has not seen yet (default: 100 times the "
-                       "stake, at least 20000)."),
-        QStringLiteral("N"));
-    const QCommandLineOption seed(
-        QStringLiteral("seed"), QStringLiteral("Seed for shuffles and bots, for repeatable games."),
-        QStringLiteral("N"));
-    const QCommandLineOption webUrl(QStringLiteral("web-url"),
-                                    QStringLiteral("Page address sent in the login result (at most "
-                                                   "100 characters, default none)."),
-                                    QStringLiteral("URL"));
-    const QCommandLineOption gameOverAfter(
-        QStringLiteral("game-over-after"),
-        QStringLiteral("Administrator: end every table with a game-over notice after N hands "
-                       "(default 0: never)."),
-        QStringLiteral("HANDS"));
-    const QCommandLineOption gameOverText(QStringLiteral("game-over-text"),
-                                          QStringLiteral("Text of that notice."),
-                                          QStringLiteral("TEXT"));
-    const QCommandLineOption hashCredential(
-        QStringLiteral("hash-credential"),
-        QStringLiteral("Read a credential from standard input, print the accounts-file line for "
-                       "ACCOUNT and exit."),
-        QStringLiteral("ACCOUNT"));
-    const QCommandLineOption chatBurst(
-        QStringLiteral("chat-burst"),
-        QStringLiteral("Chat lines a seat may send at once; after them one per 800 ms, the rest "
-                       "is dropped, 1..1000 (default 5)."),
-        QStringLiteral("N"));
-    const QCommandLineOption sendBuffer(
-        QStringLiteral("send-buffer"),
-        QStringLiteral("Packets that may wait to be sent to one connection; a connection over it "
-                       "is dropped, 16..65536 (default 256)."),
-        QStringLiteral("PACKETS"));
-    const QCommandLineOption readyWait(
-        QStringLiteral("ready-wait"),
-        QStringLiteral("After a hand result, a person who has not pressed continue within this "
-                       "time is let go and a bot takes the seat, 1..3600 (default 20)."),
-        QStringLiteral("SECONDS"));
-    const QCommandLineOption firstHandWait(
-        QStringLiteral("first-hand-wait"),
-        QStringLiteral("A full table deals its first hand once everyone pressed 开始, or after "
-                       "this long, 1..3600 (default 15)."),
-        QStringLiteral("SECONDS"));
-    const QCommandLineOption reconnectGrace(
-        QStringLiteral("reconnect-grace"),
-        QStringLiteral("How long the seat of a lost connection waits for the client to reconnect "
-                       "before it counts as leaving, 0..3600; 0 = at once (default 70)."),
-        QStringLiteral("SECONDS"));
-    const QCommandLineOption maxConnections(
-        QStringLiteral("max-connections"),
-        QStringLiteral("Connections held at once, 1..100000 (default 512)."), QStringLiteral("N"));
-    const QCommandLineOption maxWatchers(
-        QStringLiteral("max-watchers"),
-        QStringLiteral("Watchers one table takes at once, 0..1000; 0 = tables take none "
-                       "(default 8)."),
-        QStringLiteral("N"));
-    const QCommandLineOption maxPerAddress(
-        QStringLiteral("max-per-address"),
-        QStringLiteral("Connections held at once from one address, 1..100000 (default 16)."),
-        QStringLiteral("N"));
-    const QCommandLineOption db(
-        QStringLiteral("db"),
-        QStringLiteral("Where players and accounts are kept: a SQLite file (default "
-                       "players.db in the server's data directory) or "
-                       "postgresql://[user@]host[:port]/dbname for several servers on one "
-                       "database."),
-        QStringLiteral("PATH"));
-    const QCommandLineOption addAccount(
-        QStringLiteral("add-account"),
-        QStringLiteral("Read a credential from standard input, store it for NAME in the "
-                       "database (--db) and exit."),
-        QStringLiteral("NAME"));
-    const QCommandLineOption open(
-        QStringLiteral("open"),
-        QStringLiteral("Listen on a non-loopback --bind address while the database holds no "
-                       "account, letting anyone log in under any name."));
-    const QCommandLineOption version(QStringLiteral("version"),
-                                     QStringLiteral("Show the version and exit."));
-    const QCommandLineOption config(
-        QStringLiteral("config"),
-        QStringLiteral("Read options from FILE: lines 'key = value' (a key is a long option name "
-                       "without its dashes), '#' starts a comment; the command line wins. "
-                       "Under systemd the default is /etc/tolvane/server.conf if it exists."),
-        QStringLiteral("FILE"));
-    const QCommandLineOption drainSeconds(
-        QStringLiteral("drain-seconds"),
-        QStringLiteral("On SIGTERM or SIGINT, how long running hands may take to finish before "
-                       "they are voided, 0..86400 (default 120)."),
-        QStringLiteral("SECONDS"));
-    const QCommandLineOption metrics(
-        QStringLiteral("metrics"),
-        QStringLiteral("Serve GET /metrics (Prometheus text) and GET /healthz on ADDRESS:PORT, "
-                       "or on 127.0.0.1 when only PORT is given (default off)."),
-        QStringLiteral("ADDRESS:PORT"));
-    const QCommandLineOption serverId(
-        QStringLiteral("server-id"),
-        QStringLiteral("Name of this server in the audit trail, 1..64 characters (default "
-                       "HOST:PORT)."),
-        QStringLiteral("ID"));
-    const QCommandLineOption advertise(
-        QStringLiteral("advertise"),
-        QStringLiteral("Host name or address others reach this server at, as the database's "
-                       "registry lists it for the hall, 1..47 ASCII characters (default: the "
-                       "--bind address; for 0.0.0.0 or :: this machine's first non-loopback "
-                       "address)."),
-        QStringLiteral("HOST"));
-    const QCommandLineOption loginDeadline(
-        QStringLiteral("login-deadline"),
-        QStringLiteral("A connection that has not sent its login this long after connecting is "
-                       "closed, 1..300 (default 5)."),
-        QStringLiteral("SECONDS"));
-    const QCommandLineOption loginRate(
-        QStringLiteral("login-rate"),
-        QStringLiteral("Credential checks begun per second from all addresses together (none "
-                       "while no account is stored); one over it is told the server is busy, "
-                       "1..100000 (default 100)."),
-        QStringLiteral("N"));
-    const QCommandLineOption hashThreads(
-        QStringLiteral("hash-threads"),
-        QStringLiteral("Worker threads that check credentials beside the event loop, 1..64 "
-                       "(default 2)."),
-        QStringLiteral("N"));
-    const QCommandLineOption hashIterations(
-        QStringLiteral("hash-iterations"),
-        QStringLiteral("PBKDF2-SHA256 iterations for credentials stored by this program; a "
-                       "credential stored with fewer is rehashed at its next login, "
-                       "10000..10000000 (default %1).")
-            .arg(Accounts::DefaultIterations),
-        QStringLiteral("N"));
-    parser.addOptions({loginDeadline, loginRate, hashThreads, hashIterations, maxWatchers});
-    const QCommandLineOption keepHandsDays(
-        QStringLiteral("keep-hands-days"),
-        QStringLiteral("Finished hands are kept for replays this many days, deleted by a daily "
-                       "clean-up; 0 keeps none, 0..36500 (default 30)."),
-        QStringLiteral("DAYS"));
-    parser.addOption(keepHandsDays);
-    parser.addOptions({help,           port,      bind,       turn,          timeoutLimit,
-                       botDelay,       botFill,   accounts,   log,           stake,
-                       startCoins,     seed,      webUrl,     gameOverAfter, gameOverText,
-                       hashCredential, chatBurst, sendBuffer, readyWait,     maxConnections,
-                       maxPerAddress,  open,      db,         addAccount,    reconnectGrace,
-                       firstHandWait,  version,   config,     drainSeconds,  metrics,
-                       serverId,       advertise});
-    if (flags) {
-        flags->clear();
-        for (const QCommandLineOption& o : {help, open, version})
-            *flags << o.names();
-    }
+    return Table().parse(arguments, error, helpText);
+}
 
-    error->clear();
-    helpText->clear();
-    if (!parser.parse(arguments)) {
-        *error = parser.errorText();
-        if (unknown)
-            *unknown = !parser.unknownOptionNames().isEmpty();
-        return std::nullopt;
-    }
-    if (!parser.positionalArguments().isEmpty()) {
-        *error = QStringLiteral("unexpected argument: ") + parser.positionalArguments().first();
-        return std::nullopt;
-    }
-    if (parser.isSet(help)) {
-        *helpText = parser.helpText();
-        return std::nullopt;
-    }
-    if (parser.isSet(version)) {
-        *helpText = QStringLiteral("tolvane-server " TOLVANE_VERSION "\n");
-        return std::nullopt;
-    }
-
-    ServerOptions o;
-    long long v = 0;
-    auto number = [&](const QCommandLineOption& opt, long long low, long long high,
-                      auto apply) -> bool {
-        if (!parser.isSet(opt))
-            return true;
-        if (!ParseInt(parser.value(opt), low, high, &v)) {
-            *error = QStringLiteral("--%1 needs a whole number from %2 to %3")
-                         .arg(opt.names().first())
-                         .arg(low)
-                         .arg(high);
-            return false;
-        }
-        apply(v);
-        return true;
-    };
-    if (!number(port, 0, 65535, [&](long long x) { o.port = static_cast<quint16>(x); }) ||
-        !number(turn, 0, 255, [&](long long x) { o.turnSeconds = static_cast<int>(x); }) ||
-        !number(timeoutLimit, 0, 255, [&](long long x) { o.timeoutLimit = static_cast<int>(x); }) ||
-        !number(botDelay, 0, 600000, [&](long long x) { o.botDelayMs = static_cast<int>(x); }) ||
-        !number(botFill, 0, 86400,
-                [&](long long x) { o.botFillWaitSeconds = static_cast<int>(x); }) ||
-        !number(stake, 1, 1000000, [&](long long x) { o.stake = static_cast<std::uint32_t>(x); }) ||
-        !number(startCoins, 1, 1000000000000LL, [&](long long x) { o.startCoins = x; }) ||
-        !number(gameOverAfter, 0, 1000000,
-                [&](long long x) { o.gameOverAfterHands = static_cast<int>(x); }) ||
-        !number(chatBurst, 1, 1000, [&](long long x) { o.chatBurst = static_cast<int>(x); }) ||
-        !number(sendBuffer, 16, 65536,
-                [&](long long x) { o.sendBufferPackets = static_cast<int>(x); }) ||
-        !number(readyWait, 1, 3600,
-                [&](long long x) { o.readyWaitSeconds = static_cast<int>(x); }) ||
-        !number(firstHandWait, 1, 3600,
-                [&](long long x) { o.firstHandWaitSeconds = static_cast<int>(x); }) ||
-        !number(maxConnections, 1, 100000,
-                [&](long long x) { o.maxConnections = static_cast<int>(x); }) ||
-        !number(maxWatchers, 0, 1000, [&](long long x) { o.maxWatchers = static_cast<int>(x); }) ||
-        !number(maxPerAddress, 1, 100000,
-                [&](long long x) { o.maxPerAddress = static_cast<int>(x); }) ||
-        !number(reconnectGrace, 0, 3600,
-                [&](long long x) { o.reconnectGraceSeconds = static_cast<int>(x); }) ||
-        !number(drainSeconds, 0, 86400, [&](long long x) { o.drainSeconds = static_cast<int>(x); }))
-        return std::nullopt;
-    if (!number(loginDeadline, 1, 300,
-                [&](long long x) { o.loginDeadlineSeconds = static_cast<int>(x); }) ||
-        !number(loginRate, 1, 100000,
-                [&](long long x) { o.loginsPerSecond = static_cast<int>(x); }) ||
-        !number(hashThreads, 1, 64, [&](long long x) { o.hashThreads = static_cast<int>(x); }) ||
-        !number(hashIterations, 10000, 10000000,
-                [&](long long x) { o.hashIterations = static_cast<int>(x); }))
-        return std::nullopt;
-    if (!number(keepHandsDays, 0, 36500,
-                [&](long long x) { o.keepHandsDays = static_cast<int>(x); }))
-        return std::nullopt;
-    o.open = parser.isSet(open);
-    if (parser.isSet(seed)) {
-        bool ok = false;
-        const qulonglong s = parser.value(seed).toULongLong(&ok);
-        if (!ok) {
-            *error = QStringLiteral("--seed needs a whole number");
-            return std::nullopt;
-        }
-        o.seed = s;
-    }
-    if (parser.isSet(bind)) {
-        if (!o.bind.setAddress(parser.value(bind))) {
-            *error = QStringLiteral("--bind needs an IP address, not ") + parser.value(bind);
-            return std::nullopt;
-        }
-    }
-    if (parser.isSet(webUrl)) {
-        const QString url = parser.value(webUrl);
-        bool latin1 = true;
-        for (const QChar c : url)
-            latin1 = latin1 && c.unicode() > 0 && c.unicode() < 256;
-        if (!latin1 || url.size() > 100) {
-            *error = QStringLiteral("--web-url must be at most 100 single-byte characters");
-            return std::nullopt;
-        }
-        o.webUrl = url.toLatin1();
-    }
-    o.accountsFile = parser.value(accounts);
-    o.logFile = parser.value(log);
-    if (parser.isSet(gameOverText))
-        o.gameOverText = parser.value(gameOverText);
-    o.hashCredentialFor = parser.value(hashCredential);
-    o.database = parser.value(db);
-    o.addAccount = parser.value(addAccount);
-    if (parser.isSet(db) && o.database.isEmpty()) {
-        *error = QStringLiteral("--db needs a file or a postgresql:// address");
-        return std::nullopt;
-    }
-    o.configFile = parser.value(config);
-    if (parser.isSet(config) && o.configFile.isEmpty()) {
-        *error = QStringLiteral("--config needs a file");
-        return std::nullopt;
-    }
-    if (parser.isSet(metrics)) {
-        // PORT, ADDRESS:PORT or [IPv6]:PORT.
-        const QString value = parser.value(metrics);
-        const qsizetype colon = value.lastIndexOf(QLatin1Char(':'));
-        QString host = colon < 0 ? QStringLiteral("127.0.0.1") : value.left(colon);
-        if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']')))
-            host = host.mid(1, host.size() - 2);
-        long long p = 0;
-        if (!ParseInt(value.mid(colon + 1), 0, 65535, &p) || !o.metricsAddress.setAddress(host)) {
-            *error = QStringLiteral("--metrics needs ADDRESS:PORT or PORT, not ") + value;
-            return std::nullopt;
-        }
-        o.metricsPort = static_cast<int>(p);
-    }
-    if (parser.isSet(advertise)) {
-        o.advertise = parser.value(advertise);
-        const bool plain = !o.advertise.isEmpty() && o.advertise.size() <= 47 &&
-                           std::all_of(o.advertise.begin(), o.advertise.end(), [](QChar c) {
-                               return (c.isLetterOrNumber() && c.unicode() < 128) || c == u'.' ||
-                                      c == u'-' || c == u':' || c == u'_';
-                           });
-        if (!plain) {
-            *error = QStringLiteral("--advertise needs a host name or address of 1..47 letters, "
-                                    "digits, '.', '-', '_' or ':', not ") +
-                     o.advertise;
-            return std::nullopt;
-        }
-    }
-    o.serverId = parser.value(serverId);
-    if (parser.isSet(serverId) && (o.serverId.isEmpty() || o.serverId.size() > 64)) {
-        *error = QStringLiteral("--server-id needs 1..64 characters");
-        return std::nullopt;
-    }
-    return o;
+void ServerOptions::takeReloadable(const ServerOptions& fresh)
+{
+    Table().takeReloadable(*this, fresh);
 }

@@ -1,4 +1,6 @@
-// Command-line options of tolvane-server.
+// Command-line options of tolvane-server. Every option is one row of the table in
+// ServerOptions.cpp, which also reads the config file, writes --help and the man page's option
+// list, and says which options a reload (SIGHUP) takes.
 #pragma once
 
 #include "server/Accounts.h"
@@ -8,6 +10,11 @@
 #include <QStringList>
 #include <cstdint>
 #include <optional>
+
+namespace tolvane::options
+{
+template <class T> class TypedTable;
+}
 
 struct ServerOptions {
     static constexpr quint16 DefaultPort = 6000; // where the hall looks for its server
@@ -68,14 +75,20 @@ struct ServerOptions {
     // Read when the server runs under systemd and no --config is given.
     static constexpr const char* ServiceConfigFile = "/etc/tolvane/server.conf";
 
+    bool operator==(const ServerOptions&) const = default;
+
+    // The options, one row each.
+    static const tolvane::options::TypedTable<ServerOptions>& Table();
+
     // Parses arguments (argv[0] first), with the lines of --config FILE (or, under systemd, the
     // service's file) before them, so the command line wins. On failure returns nothing and sets
     // error; --help and --version set helpText and return nothing with an empty error.
     static std::optional<ServerOptions> Parse(const QStringList& arguments, QString* error,
                                               QString* helpText);
-    // The same without any config file: for one file line or the command line alone.
+    // The same without any config file.
     static std::optional<ServerOptions> ParseArguments(const QStringList& arguments, QString* error,
-                                                       QString* helpText,
-                                                       QStringList* flags = nullptr,
-                                                       bool* unknown = nullptr);
+                                                       QString* helpText);
+
+    // A reload: takes from fresh the options the table marks reloadable; the others stay.
+    void takeReloadable(const ServerOptions& fresh);
 };

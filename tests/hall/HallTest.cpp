@@ -98,7 +98,10 @@ TEST(HallCommandLine, RefusesWhatWouldBreakTheLine)
         QString error;
         EXPECT_FALSE(ParseHallOptions(arguments, options, error))
             << arguments.join(' ').toStdString();
-        EXPECT_FALSE(error.isEmpty());
+        // The error names the option, and never repeats a password.
+        EXPECT_TRUE(error.contains(QString(arguments[1]).remove(QRegularExpression("^-+"))))
+            << error.toStdString();
+        EXPECT_FALSE(error.contains(QString(16, 'p'))) << error.toStdString();
     }
 }
 

@@ -19,6 +19,9 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+using namespace tolvane;
+using namespace tolvane::loadgen;
+
 namespace
 {
 

@@ -1,5 +1,6 @@
 #include "tools/loadgen/LoadBot.h"
 
+#include "tools/loadgen/Namespace.h"
 #include "wire/ClientMessages.h"
 #include "wire/Commands.h"
 #include "wire/ServerMessages.h"
@@ -11,6 +12,9 @@
 #include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+namespace tolvane::loadgen
+{
 
 namespace
 {
@@ -288,3 +292,5 @@ void LoadBot::act()
     }
     random_ = random_ * 1664525u + 1013904223u;
 }
+
+} // namespace tolvane::loadgen

@@ -7,6 +7,7 @@
 #include "rules/rules.h"
 #include "server/loop/Deadline.h"
 #include "server/loop/Poller.h"
+#include "tools/loadgen/Namespace.h"
 #include "wire/Packet.h"
 
 #include <QElapsedTimer>
@@ -14,6 +15,9 @@
 #include <QObject>
 #include <cstdint>
 #include <vector>
+
+namespace tolvane::loadgen
+{
 
 class LoadBot : public QObject, private Poller::Handler
 {
@@ -72,3 +76,5 @@ private:
     int chats_ = 0;
     std::uint32_t random_;
 };
+
+} // namespace tolvane::loadgen

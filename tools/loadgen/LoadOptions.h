@@ -1,11 +1,21 @@
 // Command line of tolvane-loadgen. Every count and time is bounded, and the server must be on a
-// loopback address.
+// loopback address. Every option is one row of the table in LoadOptions.cpp.
 #pragma once
+
+#include "tools/loadgen/Namespace.h"
 
 #include <QHostAddress>
 #include <QString>
 #include <QStringList>
 #include <optional>
+
+namespace tolvane::options
+{
+template <class T> class TypedTable;
+}
+
+namespace tolvane::loadgen
+{
 
 struct LoadOptions {
     QString serverProgram; // --server-program: started on a free loopback port for the run
@@ -24,6 +34,12 @@ struct LoadOptions {
     static constexpr int MaxConnections = 10000;
     static constexpr int MaxSeconds = 600;
 
-    static std::optional<LoadOptions> Parse(const QStringList& arguments, QString* error);
+    static const tolvane::options::TypedTable<LoadOptions>& Table();
+    // arguments[0] is the program. Nothing, with error set, for a fault; nothing with text set
+    // for --help (and the table's other answers), to be printed before exiting.
+    static std::optional<LoadOptions> Parse(const QStringList& arguments, QString* error,
+                                            QString* text);
     static QString Help();
 };
+
+} // namespace tolvane::loadgen

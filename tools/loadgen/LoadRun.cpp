@@ -1,6 +1,7 @@
 #include "tools/loadgen/LoadRun.h"
 
 #include "tools/loadgen/LoadBot.h"
+#include "tools/loadgen/Namespace.h"
 
 #include <QFile>
 #include <QProcess>
@@ -10,6 +11,9 @@
 #include <cstdio>
 #include <memory>
 #include <unistd.h>
+
+namespace tolvane::loadgen
+{
 
 namespace
 {
@@ -375,3 +379,5 @@ void LoadRun::giveUp(const QString& why)
     std::fprintf(stderr, "loadgen: %s\n", why.toLocal8Bit().constData());
     emit finished(1);
 }
+
+} // namespace tolvane::loadgen

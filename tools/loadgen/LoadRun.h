@@ -4,6 +4,7 @@
 
 #include "server/loop/Poller.h"
 #include "tools/loadgen/LoadOptions.h"
+#include "tools/loadgen/Namespace.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -11,8 +12,12 @@
 #include <QTimer>
 #include <vector>
 
-class LoadBot;
 class QProcess;
+
+namespace tolvane::loadgen
+{
+
+class LoadBot;
 
 class LoadRun : public QObject
 {
@@ -71,3 +76,5 @@ private:
     qint64 slowestScrapeMs_ = 0;
     qint64 scrapeBytes_ = 0;
 };
+
+} // namespace tolvane::loadgen

@@ -2,20 +2,23 @@
 // CPU, memory, the time from a play to its turn and the hands finished per second.
 #include "tools/loadgen/LoadOptions.h"
 #include "tools/loadgen/LoadRun.h"
+#include "tools/loadgen/Namespace.h"
 
 #include <QCoreApplication>
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
+    using namespace tolvane::loadgen;
     QCoreApplication app(argc, argv);
-    const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.contains(QStringLiteral("--help"))) {
-        std::printf("%s", LoadOptions::Help().toLocal8Bit().constData());
+    QString error;
+    QString text;
+    const std::optional<LoadOptions> options =
+        LoadOptions::Parse(QCoreApplication::arguments(), &error, &text);
+    if (!text.isEmpty()) {
+        std::printf("%s", text.toLocal8Bit().constData());
         return 0;
     }
-    QString error;
-    const std::optional<LoadOptions> options = LoadOptions::Parse(arguments, &error);
     if (!options) {
         std::fprintf(stderr, "tolvane-loadgen: %s\n%s", error.toLocal8Bit().constData(),
                      LoadOptions::Help().toLocal8Bit().constData());

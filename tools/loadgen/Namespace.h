@@ -1,0 +1,10 @@
+#pragma once
+// loadgen's namespace sees the folders it links, as the program does: the server's loop (rules
+// and wire are used by their own names).
+namespace tolvane::server::loop
+{
+}
+namespace tolvane::loadgen
+{
+using namespace tolvane::server::loop;
+}
