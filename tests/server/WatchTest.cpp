@@ -2,9 +2,9 @@
 // not say, how many a table takes, and the hall's table list.
 #include "ScriptedClient.h"
 #include "server/GameServer.h"
-#include "server/MetricsRegistry.h"
 #include "server/ServerDrain.h"
-#include "server/ServerLog.h"
+#include "server/base/MetricsRegistry.h"
+#include "server/base/ServerLog.h"
 #include "server/loop/Poller.h"
 #include "tools/loadgen/LoadBot.h"
 #include "wire/ClientMessages.h"
@@ -18,6 +18,11 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
+
+using namespace tolvane;
+using namespace tolvane::server;
+using namespace tolvane::server::loop;
+using namespace tolvane::server::base;
 
 namespace
 {

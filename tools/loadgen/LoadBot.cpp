@@ -12,6 +12,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+using namespace tolvane;
+using namespace tolvane::server::loop;
+
 namespace
 {
 

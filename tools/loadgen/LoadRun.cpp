@@ -11,6 +11,9 @@
 #include <memory>
 #include <unistd.h>
 
+using namespace tolvane;
+using namespace tolvane::server::loop;
+
 namespace
 {
 
