@@ -385,7 +385,7 @@ void GameTable::handOverToBot(ClientConnection* connection)
             .arg(QString::fromLatin1(s.profile.account))
             .arg(seat));
     emit humanLeft(connection);
-    if (actor_ == seat)
+    if (hand_.actor() == seat)
         armActor();
 }
 
@@ -448,9 +448,9 @@ void GameTable::abortHand(int leaverSeat)
     inHand_ = false;
     actTimer_.stop();
     broadcast(Departure(wire::DepartureRunAway, 15 & ~FlagOf(leaverSeat)), leaverSeat);
+    hand_.clear();
     for (int i = 0; i < 4; ++i) {
         Seat& s = seats_[i];
-        s.hand.clear();
         s.ready = s.bot;
         // The others have had their notice; like after a result, they continue or go.
         s.sawResult = s.occupied && !s.bot && i != leaverSeat;
@@ -651,22 +651,19 @@ void GameTable::startHand()
         const int seat = (rotation + k) % 4;
         const int count = k < 2 ? 14 : 13;
         Seat& s = seats_[seat];
-        s.hand.clear();
         for (int c = 0; c < count; ++c)
-            s.hand.push_back(CardDeck::WordOf(ids[next++]));
-        s.points = 0;
-        s.finishOrder = 0;
+            summary_.dealt[seat].push_back(CardDeck::WordOf(ids[next++]));
         s.ready = false;
         s.sawResult = false;
-        summary_.dealt[seat] = s.hand;
         summary_.coinsBefore[seat] = s.profile.coins;
     }
+    hand_.deal(summary_.dealt, rotation);
     std::array<int, 4> counts{};
     for (int seat = 0; seat < 4; ++seat)
-        counts[std::size_t(seat)] = int(seats_[seat].hand.size());
+        counts[std::size_t(seat)] = int(hand_.hand(seat).size());
     view_.dealt(counts);
     for (int seat = 0; seat < 4; ++seat) {
-        const std::vector<rules::CardWord>& hand = seats_[seat].hand;
+        const std::vector<rules::CardWord>& hand = hand_.hand(seat);
         wire::HandStart m;
         m.seatFlag = std::uint8_t(FlagOf(seat));
         m.count = std::uint8_t(std::min<std::size_t>(hand.size(), 14));
@@ -674,36 +671,27 @@ void GameTable::startHand()
         for (int k = 0; k < 3; ++k) {
             const int other = (seat + 1 + k) % 4;
             m.otherFlags[k] = std::uint8_t(FlagOf(other));
-            m.otherCounts[k] = std::uint8_t(seats_[other].hand.size());
+            m.otherCounts[k] = std::uint8_t(hand_.hand(other).size());
         }
         sendTo(seat, wire::EncodeHandStart(m));
     }
-    lastCards_.clear();
-    lastType_ = 0;
-    lastSeat_ = -1;
-    trickPoints_ = 0;
-    passed_.fill(false);
-    finishOrder_.clear();
-    actor_ = rotation;
-    mustLead_ = true;
-    log(QStringLiteral("hand %1 dealt, seat %2 leads").arg(summary_.handNumber).arg(actor_));
-    sendTurn(wire::TurnNewTrick, actor_, actor_, {}, 0, actor_);
+    log(QStringLiteral("hand %1 dealt, seat %2 leads").arg(summary_.handNumber).arg(rotation));
+    sendTurn(hand_.opening());
     armActor();
 }
 
-void GameTable::sendTurn(int subType, int actorSeat, int nextSeat,
-                         std::span<const rules::CardWord> cards, int playType, int totalSeat)
+void GameTable::sendTurn(const HandPlay::Move& move)
 {
     wire::Turn m;
-    m.actorFlag = std::uint8_t(FlagOf(actorSeat));
-    m.nextFlag = std::uint8_t(nextSeat >= 0 ? FlagOf(nextSeat) : 0);
-    m.subType = std::uint8_t(subType);
-    m.count = std::uint8_t(std::min<std::size_t>(cards.size(), 5));
-    std::copy_n(cards.begin(), m.count, m.cards.begin());
-    m.playType = std::uint8_t(m.count > 0 ? playType : 0);
-    m.trickPoints = std::uint8_t(trickPoints_);
-    m.totalPoints = std::uint8_t(seats_[totalSeat].points);
-    m.totalFlag = std::uint8_t(FlagOf(totalSeat));
+    m.actorFlag = std::uint8_t(FlagOf(move.actor));
+    m.nextFlag = std::uint8_t(move.next >= 0 ? FlagOf(move.next) : 0);
+    m.subType = std::uint8_t(move.subType);
+    m.count = std::uint8_t(move.count);
+    std::copy_n(move.cards.begin(), m.count, m.cards.begin());
+    m.playType = std::uint8_t(m.count > 0 ? move.playType : 0);
+    m.trickPoints = std::uint8_t(move.trickPoints);
+    m.totalPoints = std::uint8_t(move.totalPoints);
+    m.totalFlag = std::uint8_t(FlagOf(move.totalSeat));
     broadcast(wire::EncodeTurn(m));
     TurnLatency::TurnSent();
 }
@@ -711,9 +699,9 @@ void GameTable::sendTurn(int subType, int actorSeat, int nextSeat,
 void GameTable::armActor()
 {
     actTimer_.stop();
-    if (!inHand_ || actor_ < 0)
+    if (!inHand_ || hand_.actor() < 0)
         return;
-    if (seats_[actor_].bot)
+    if (seats_[hand_.actor()].bot)
         actTimer_.start(settings_.botDelayMs);
     else
         actTimer_.start(settings_.turnSeconds * 1000 + settings_.graceMs);
@@ -723,27 +711,27 @@ void GameTable::armActor()
 // (the last one in hand order) or pass.
 void GameTable::onActTimer()
 {
-    if (!inHand_ || actor_ < 0)
+    if (!inHand_ || hand_.actor() < 0)
         return;
-    const int seat = actor_;
-    Seat& s = seats_[seat];
-    if (s.bot) {
-        const Bot::Choice choice =
-            Bot::Decide(s.hand, mustLead_, lastType_, lastCards_, trickPoints_);
+    const int seat = hand_.actor();
+    const std::vector<rules::CardWord>& held = hand_.hand(seat);
+    if (seats_[seat].bot) {
+        const Bot::Choice choice = Bot::Decide(held, hand_.mustLead(), hand_.lastType(),
+                                               hand_.lastCards(), hand_.trickPoints());
         if (choice.pass ? pass(seat) : play(seat, choice.cardIds))
             return;
         log(QStringLiteral("bot at seat %1 chose an illegal move; answering for it").arg(seat));
     } else {
         log(QStringLiteral("seat %1 ran out of time").arg(seat));
     }
-    if (mustLead_) {
-        std::vector<rules::CardWord> sorted = s.hand;
+    if (hand_.mustLead()) {
+        std::vector<rules::CardWord> sorted = held;
         rules::SortHand(sorted.data(), static_cast<int>(sorted.size()));
         const int lowest = sorted.empty() ? -1 : CardDeck::IdOf(sorted.back());
         if (lowest >= 0 && play(seat, {&lowest, 1}))
             return;
         // Rules that refuse even a single card: play the first card as dealt.
-        const int first = s.hand.empty() ? -1 : CardDeck::IdOf(s.hand.front());
+        const int first = held.empty() ? -1 : CardDeck::IdOf(held.front());
         if (first >= 0 && play(seat, {&first, 1}))
             return;
         log(QStringLiteral("seat %1: no card could be led").arg(seat));
@@ -752,101 +740,27 @@ void GameTable::onActTimer()
     pass(seat);
 }
 
-int GameTable::nextWithCards(int seat) const
-{
-    for (int k = 1; k <= 3; ++k) {
-        const int t = (seat + k) % 4;
-        if (!seats_[t].hand.empty())
-            return t;
-    }
-    return -1;
-}
-
-// No allocation here: a play is at most five cards.
 bool GameTable::play(int seat, std::span<const int> cardIds)
 {
-    if (!inHand_ || seat != actor_)
+    const std::optional<HandPlay::Move> move = inHand_ ? hand_.play(seat, cardIds) : std::nullopt;
+    if (!move)
         return false;
-    const int n = static_cast<int>(cardIds.size());
-    if (n < 1 || n > 5)
-        return false;
-    Seat& s = seats_[seat];
-    std::array<rules::CardWord, 5> held{};
-    const std::span<rules::CardWord> cards(held.data(), std::size_t(n));
-    for (int k = 0; k < n; ++k) {
-        const int id = cardIds[std::size_t(k)];
-        const auto it = std::find_if(s.hand.begin(), s.hand.end(),
-                                     [id](rules::CardWord w) { return CardDeck::IdOf(w) == id; });
-        if (it == s.hand.end())
-            return false;
-        if (std::find(held.begin(), held.begin() + k, *it) != held.begin() + k)
-            return false;
-        held[std::size_t(k)] = *it;
-    }
-    // The rules read a play in hand order, so put it there whatever order it came in.
-    rules::SortHand(cards.data(), n);
-    const int type = rules::ClassifyPlay(n, cards.data());
-    if (type == rules::NoCombination)
-        return false;
-    if (!mustLead_ && !rules::BeatsLastPlay(cards.data(), n, type, lastCards_.data(),
-                                            static_cast<int>(lastCards_.size()), lastType_))
-        return false;
-
-    for (const rules::CardWord w : cards) {
-        s.hand.erase(std::find(s.hand.begin(), s.hand.end(), w));
+    for (const rules::CardWord w : move->played())
         summary_.playedIds.push_back(CardDeck::IdOf(w));
-    }
-    for (const rules::CardWord w : cards)
-        trickPoints_ += CardDeck::PointsOf(w);
-    lastCards_.assign(cards.begin(), cards.end());
-    lastType_ = type;
-    lastSeat_ = seat;
-    passed_.fill(false);
-    mustLead_ = false;
-    if (s.hand.empty()) {
-        finishOrder_.push_back(seat);
-        s.finishOrder = static_cast<int>(finishOrder_.size());
-    }
-    if (finishOrder_.size() >= 3) {
-        // The third seat out ends the hand; the open trick is its.
-        s.points += trickPoints_;
-        sendTurn(wire::TurnHandOver, seat, nextWithCards(seat), cards, type, seat);
-        trickPoints_ = 0;
+    sendTurn(*move);
+    if (move->handOver())
         finishHand();
-        return true;
-    }
-    actor_ = nextWithCards(seat);
-    sendTurn(wire::TurnOrdinary, seat, actor_, cards, type, seat);
-    armActor();
+    else
+        armActor();
     return true;
 }
 
 bool GameTable::pass(int seat)
 {
-    if (!inHand_ || seat != actor_ || mustLead_)
+    const std::optional<HandPlay::Move> move = inHand_ ? hand_.pass(seat) : std::nullopt;
+    if (!move)
         return false;
-    passed_[seat] = true;
-    bool trickOver = true;
-    for (int i = 0; i < 4; ++i) {
-        if (i != lastSeat_ && !seats_[i].hand.empty() && !passed_[i])
-            trickOver = false;
-    }
-    if (!trickOver) {
-        actor_ = nextWithCards(seat);
-        sendTurn(wire::TurnOrdinary, seat, actor_, {}, 0, seat);
-        armActor();
-        return true;
-    }
-    const int winner = lastSeat_;
-    seats_[winner].points += trickPoints_;
-    trickPoints_ = 0;
-    actor_ = seats_[winner].hand.empty() ? nextWithCards(winner) : winner;
-    lastCards_.clear();
-    lastType_ = 0;
-    lastSeat_ = -1;
-    passed_.fill(false);
-    mustLead_ = true;
-    sendTurn(wire::TurnNewTrick, seat, actor_, {}, 0, winner);
+    sendTurn(*move);
     armActor();
     return true;
 }
@@ -856,7 +770,6 @@ void GameTable::finishHand()
 {
     inHand_ = false;
     actTimer_.stop();
-    actor_ = -1;
     ++handsPlayed_;
 
     const FinishedHand hand = finishedHand();
@@ -884,9 +797,9 @@ FinishedHand GameTable::finishedHand() const
     hand.stake = settings_.stake;
     for (int i = 0; i < 4; ++i) {
         const Seat& s = seats_[i];
-        hand.trickPoints[i] = s.points;
-        hand.remaining[i] = s.hand;
-        hand.finishOrder[i] = s.finishOrder > 0 ? s.finishOrder : 4;
+        hand.trickPoints[i] = hand_.points(i);
+        hand.remaining[i] = hand_.hand(i);
+        hand.finishOrder[i] = hand_.finishOrder(i) > 0 ? hand_.finishOrder(i) : 4;
         hand.profiles[i] = s.profile;
     }
     return hand;
@@ -910,10 +823,9 @@ void GameTable::announceResults(const FinishedHand& hand, const ScoredHand& scor
     log(QStringLiteral("hand %1 over: %2")
             .arg(summary_.handNumber)
             .arg(HandLine(names, scored.outcomes)));
-    for (Seat& s : seats_) {
-        s.hand.clear();
+    hand_.clear();
+    for (Seat& s : seats_)
         s.sawResult = s.occupied && !s.bot;
-    }
     emit handFinished(summary_);
     for (const Seat& s : seats_) {
         if (s.occupied && !s.bot)
@@ -924,8 +836,7 @@ void GameTable::announceResults(const FinishedHand& hand, const ScoredHand& scor
 // The results could not be kept: nobody's standing changes and the table ends.
 void GameTable::voidHand()
 {
-    for (Seat& s : seats_)
-        s.hand.clear();
+    hand_.clear();
     over_ = true;
     log(QStringLiteral("hand %1 void: its results could not be kept").arg(summary_.handNumber));
     broadcast(wire::EncodeGameOverNotice(
@@ -941,11 +852,9 @@ void GameTable::stopHand(const QString& reason)
     inHand_ = false;
     over_ = true;
     actTimer_.stop();
-    actor_ = -1;
     log(QStringLiteral("hand %1 void: %2").arg(summary_.handNumber).arg(reason));
     emit handVoided(summary_.handNumber, reason);
-    for (Seat& s : seats_)
-        s.hand.clear();
+    hand_.clear();
 }
 
 void GameTable::endWith(const QString& text)

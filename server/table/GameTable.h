@@ -5,6 +5,7 @@
 #include "rules/rules.h"
 #include "server/base/TokenBucket.h"
 #include "server/loop/Deadline.h"
+#include "server/table/HandPlay.h"
 #include "server/table/HandResults.h"
 #include "server/table/HandScoring.h"
 #include "server/table/Namespace.h"
@@ -128,9 +129,9 @@ public:
     void reconfigure(int chatBurst, std::uint32_t stake);
 
     // Read access for the server and for tests.
-    int actor() const { return actor_; }
-    bool mustLead() const { return mustLead_; }
-    const std::vector<rules::CardWord>& handOf(int seat) const { return seats_[seat].hand; }
+    int actor() const { return inHand_ ? hand_.actor() : -1; }
+    bool mustLead() const { return hand_.mustLead(); }
+    const std::vector<rules::CardWord>& handOf(int seat) const { return hand_.hand(seat); }
     const PlayerProfile& profileOf(int seat) const { return seats_[seat].profile; }
     bool occupied(int seat) const { return seats_[seat].occupied; }
     bool held(int seat) const { return seats_[seat].dropped; } // for a lost connection
@@ -167,9 +168,6 @@ private:
         QPointer<ClientConnection> connection;
         PlayerProfile profile;
         bool ready = false;
-        std::vector<rules::CardWord> hand;
-        int points = 0;
-        int finishOrder = 0;
         bool sawResult = false; // a person who has had a hand result here (else a newcomer)
         std::optional<TokenBucket> chat;
         // A lost connection waiting for its reconnect: the token it must bring, what it missed.
@@ -198,9 +196,7 @@ private:
     void ignored(int seat, const QString& text);
     bool play(int seat, std::span<const int> cardIds);
     bool pass(int seat);
-    void sendTurn(int subType, int actorSeat, int nextSeat, std::span<const rules::CardWord> cards,
-                  int playType, int totalSeat);
-    int nextWithCards(int seat) const;
+    void sendTurn(const HandPlay::Move& move);
     void finishHand();
     FinishedHand finishedHand() const;
     void announceResults(const FinishedHand& hand, const ScoredHand& scored);
@@ -223,14 +219,7 @@ private:
     bool closing_ = false;
     std::optional<std::uint32_t> nextStake_;
     int handsPlayed_ = 0;
-    int actor_ = -1;
-    bool mustLead_ = false;
-    std::vector<rules::CardWord> lastCards_;
-    int lastType_ = 0;
-    int lastSeat_ = -1;
-    int trickPoints_ = 0;
-    std::array<bool, 4> passed_{};
-    std::vector<int> finishOrder_;
+    HandPlay hand_; // the tricks of the running hand
     HandSummary summary_;
     ResultKeeper keeper_;
     ChatGate chatGate_;
