@@ -1,5 +1,7 @@
-# Fails when a source file of one client folder includes a header of a folder it does not use
-# (directly or through another folder; the graph is TOLVANE_USES_<folder> in CMakeLists.txt).
+# Fails when a source file of one folder includes a header of a folder it does not use (directly
+# or through another folder). The graphs: TOLVANE_USES_<folder> in CMakeLists.txt for the client,
+# TOLVANE_SERVER_USES_<room> in server/CMakeLists.txt for the server's rooms. A server room is
+# named by its path (`server/table`), the server's top by `server`.
 # cmake -DLAYER=<folder> -DALLOWED=<folders it sees;...> -DLAYERS=<all folders;...>
 #       -DSOURCE_DIR=<dir> -DSTAMP=<file> -P CheckLayerIncludes.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -12,6 +14,10 @@ foreach(file ${files})
                              "${line}")
         list(GET parts 0 folder)
         list(GET parts 1 header)
+        if(folder STREQUAL "server" AND header MATCHES "^([^/]+)/(.*)$")
+            set(folder "server/${CMAKE_MATCH_1}")
+            set(header "${CMAKE_MATCH_2}")
+        endif()
         if(folder IN_LIST LAYERS AND NOT folder IN_LIST ALLOWED)
             file(RELATIVE_PATH shown ${SOURCE_DIR} ${file})
             string(APPEND faults "  ${shown} includes ${folder}/${header}: ${LAYER} does not use ${folder}\n")

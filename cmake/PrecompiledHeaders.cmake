@@ -82,9 +82,11 @@ list(APPEND client_targets vexo_hall_core)
 tolvane_share_pch(HOST tolvane_platform HEADERS ${TOLVANE_PCH_CLIENT} QT ${TOLVANE_CLIENT_QT}
                   TARGETS ${client_targets})
 
-# The server's core (its storage and loop, a few files under it, compile as they are: they
-# cannot reuse from a library that links them).
-tolvane_share_pch(HOST tolvane_server_core HEADERS ${TOLVANE_PCH_SERVER} QT Qt6::Core Qt6::Network)
+# The server's rooms, hosted by the lowest with Qt Network (loop and storage, below it, compile as
+# they are: they cannot reuse from a library that links them).
+tolvane_share_pch(HOST tolvane_server_base HEADERS ${TOLVANE_PCH_SERVER} QT Qt6::Core Qt6::Network
+                  TARGETS tolvane_server_table tolvane_server_session tolvane_server_cluster
+                          tolvane_server_ops tolvane_server_core)
 
 # The test programs and their shared parts.
 if(TOLVANE_TESTS)

@@ -3,7 +3,7 @@
 // thrown away until the server has closed the connection.
 #include "FuzzSupport.h"
 #include "server/GameServer.h"
-#include "server/ServerLog.h"
+#include "server/base/ServerLog.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -12,6 +12,10 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+using namespace tolvane;
+using namespace tolvane::server;
+using namespace tolvane::server::base;
 
 namespace
 {

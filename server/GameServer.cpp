@@ -1,17 +1,18 @@
 #include "server/GameServer.h"
 
-#include "server/AdvertisedAddress.h"
-#include "server/ClientConnection.h"
-#include "server/HandAudit.h"
-#include "server/HandRecorder.h"
-#include "server/HandRetention.h"
-#include "server/HandScoring.h"
-#include "server/Listener.h"
-#include "server/MetricsRegistry.h"
-#include "server/MonotonicClock.h"
-#include "server/ServerLog.h"
+#include "server/Namespace.h"
+#include "server/base/ClientConnection.h"
+#include "server/base/Listener.h"
+#include "server/base/MetricsRegistry.h"
+#include "server/base/ServerLog.h"
+#include "server/cluster/AdvertisedAddress.h"
+#include "server/loop/MonotonicClock.h"
 #include "server/loop/Poller.h"
 #include "server/storage/StorageRecords.h"
+#include "server/table/HandAudit.h"
+#include "server/table/HandRecorder.h"
+#include "server/table/HandRetention.h"
+#include "server/table/HandScoring.h"
 #include "wire/ClientMessages.h"
 #include "wire/ServerMessages.h"
 
@@ -26,6 +27,9 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+namespace tolvane::server
+{
 
 GameServer::GameServer(const ServerOptions& options, QObject* parent)
     : QObject(parent), options_(options), listener_(new Listener(this)), poller_(new Poller(this)),
@@ -929,3 +933,5 @@ void GameServer::onClosed(ClientConnection* connection)
     limits_.release(connection->address());
     connection->deleteLater();
 }
+
+} // namespace tolvane::server

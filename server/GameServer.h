@@ -1,23 +1,24 @@
 // Accepts connections, logs players in and seats them at tables.
 #pragma once
 
-#include "server/Accounts.h"
-#include "server/Authentication.h"
-#include "server/ConnectionLimits.h"
-#include "server/CredentialPool.h"
-#include "server/GameTable.h"
-#include "server/HandKeeper.h"
-#include "server/LoginThrottle.h"
-#include "server/Moderation.h"
-#include "server/PlayerProfile.h"
-#include "server/SeatChoices.h"
-#include "server/ServerOptions.h"
-#include "server/ServerRegistry.h"
-#include "server/SessionBook.h"
-#include "server/TableWatchers.h"
-#include "server/ThrottledLog.h"
-#include "server/TokenBucket.h"
+#include "server/Namespace.h"
+#include "server/base/ThrottledLog.h"
+#include "server/base/TokenBucket.h"
+#include "server/cluster/Moderation.h"
+#include "server/cluster/SeatChoices.h"
+#include "server/cluster/ServerRegistry.h"
+#include "server/ops/ServerOptions.h"
+#include "server/session/Accounts.h"
+#include "server/session/Authentication.h"
+#include "server/session/ConnectionLimits.h"
+#include "server/session/CredentialPool.h"
+#include "server/session/LoginThrottle.h"
+#include "server/session/SessionBook.h"
+#include "server/session/TableWatchers.h"
 #include "server/storage/Storage.h"
+#include "server/table/GameTable.h"
+#include "server/table/HandKeeper.h"
+#include "server/table/PlayerProfile.h"
 #include "wire/Packet.h"
 #include "wire/WatchMessages.h"
 
@@ -28,9 +29,21 @@
 #include <QTimer>
 #include <memory>
 
+namespace tolvane::server::base
+{
 class ClientConnection;
+}
+namespace tolvane::server::base
+{
 class Listener;
+}
+namespace tolvane::server::loop
+{
 class Poller;
+}
+
+namespace tolvane::server
+{
 
 class GameServer : public QObject
 {
@@ -148,3 +161,5 @@ private:
     SeatChoices seatChoices_;
     QHash<const ClientConnection*, std::uint32_t> choosing_; // seat choices being checked
 };
+
+} // namespace tolvane::server

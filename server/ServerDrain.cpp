@@ -1,9 +1,13 @@
 #include "server/ServerDrain.h"
 
 #include "server/GameServer.h"
-#include "server/GameTable.h"
-#include "server/ServerLog.h"
-#include "server/ServiceNotify.h"
+#include "server/Namespace.h"
+#include "server/base/ServerLog.h"
+#include "server/ops/ServiceNotify.h"
+#include "server/table/GameTable.h"
+
+namespace tolvane::server
+{
 
 const QString ServerDrain::StoppingLine =
     QStringLiteral("服务器即将停机维护：本局结束后关闭，不再开始新的一局。");
@@ -87,3 +91,5 @@ void ServerDrain::finish()
                          .arg(voided));
     emit finished();
 }
+
+} // namespace tolvane::server

@@ -3,12 +3,21 @@
 // ones still running then, and reports finished. A second request stops at once.
 #pragma once
 
+#include "server/Namespace.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
 
-class GameServer;
+namespace tolvane::server::table
+{
 class GameTable;
+}
+
+namespace tolvane::server
+{
+
+class GameServer;
 
 class ServerDrain : public QObject
 {
@@ -37,3 +46,5 @@ private:
     int finishedHands_ = 0;
     QTimer deadline_;
 };
+
+} // namespace tolvane::server

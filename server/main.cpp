@@ -1,17 +1,18 @@
 // tolvane-server: the reference game server with bots.
 #include "TolvaneVersion.h"
-#include "server/Accounts.h"
-#include "server/DataDirectory.h"
 #include "server/GameServer.h"
-#include "server/HttpResponder.h"
-#include "server/MetricsRegistry.h"
-#include "server/ServerConfig.h"
+#include "server/Namespace.h"
 #include "server/ServerDrain.h"
-#include "server/ServerLog.h"
-#include "server/ServerOptions.h"
-#include "server/ServerSignals.h"
-#include "server/ServiceNotify.h"
-#include "server/TurnLatency.h"
+#include "server/base/MetricsRegistry.h"
+#include "server/base/ServerLog.h"
+#include "server/base/TurnLatency.h"
+#include "server/ops/DataDirectory.h"
+#include "server/ops/HttpResponder.h"
+#include "server/ops/ServerConfig.h"
+#include "server/ops/ServerOptions.h"
+#include "server/ops/ServerSignals.h"
+#include "server/ops/ServiceNotify.h"
+#include "server/session/Accounts.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,6 +21,9 @@
 #include <QTimer>
 #include <cstdio>
 #include <optional>
+
+namespace tolvane::server
+{
 
 namespace
 {
@@ -173,8 +177,11 @@ std::optional<HttpResponder::Response> Answer(const QByteArray& path, GameServer
 
 } // namespace
 
+} // namespace tolvane::server
+
 int main(int argc, char** argv)
 {
+    using namespace tolvane::server;
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tolvane-server"));
 

@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
-"""Checks the client's link graph: every symbol a folder's library needs from another client
-folder is defined in a folder it uses, directly or through another.
-Usage: layer_links.py BUILD_DIR FOLDER=USED,USED... (one argument per folder).
-Exit 1 and a line per use outside the graph otherwise."""
+"""Checks link graphs: every symbol a library needs from another library of its graph is defined
+in one it uses, directly or through another. The client's folders are one graph, the server's
+rooms another; each is checked alone.
+Usage: layer_links.py BUILD_DIR NAME=USED,USED... [-- NAME=USED,USED...]
+(one argument per library, `--` between graphs; NAME's archive is libtolvane_NAME.a anywhere under
+BUILD_DIR). Exit 1 and a line per use outside a graph otherwise."""
+import glob
 import subprocess
 import sys
 
@@ -29,14 +32,20 @@ def reach(graph, layer):
     return seen
 
 
-def main():
-    build = sys.argv[1]
+def archive(build, layer):
+    found = glob.glob(f"{build}/**/libtolvane_{layer}.a", recursive=True)
+    if len(found) != 1:
+        sys.exit(f"libtolvane_{layer}.a: {len(found)} archives under {build}, expected one")
+    return found[0]
+
+
+def check(build, args):
     graph = {}
-    for arg in sys.argv[2:]:
+    for arg in args:
         layer, _, uses = arg.partition("=")
         graph[layer] = [u for u in uses.split(",") if u]
     layers = list(graph)
-    tables = {layer: symbols(f"{build}/libtolvane_{layer}.a") for layer in layers}
+    tables = {layer: symbols(archive(build, layer)) for layer in layers}
     owner = {}
     for layer in layers:
         for name in tables[layer][0]:
@@ -50,7 +59,20 @@ def main():
                 faults.append(f"{layer} uses {name} from {home}, a folder it does not use")
     for line in faults:
         print(line)
-    print(f"{len(layers)} folders, {len(faults)} uses outside the graph")
+    print(f"{len(layers)} libraries, {len(faults)} uses outside the graph")
+    return len(faults)
+
+
+def main():
+    build, graphs, current = sys.argv[1], [], []
+    for arg in sys.argv[2:]:
+        if arg == "--":
+            graphs.append(current)
+            current = []
+        else:
+            current.append(arg)
+    graphs.append(current)
+    faults = sum(check(build, args) for args in graphs if args)
     return 1 if faults else 0
 
 

@@ -1,9 +1,13 @@
 // add-account and remove-account.
-#include "server/Accounts.h"
 #include "server/admin/AdminArguments.h"
 #include "server/admin/AdminContext.h"
+#include "server/admin/Namespace.h"
+#include "server/session/Accounts.h"
 
 #include <QFile>
+
+namespace tolvane::server::admin
+{
 
 namespace
 {
@@ -100,3 +104,5 @@ const AdminRegistration AccountCommandsRegistered{
 };
 
 } // namespace
+
+} // namespace tolvane::server::admin

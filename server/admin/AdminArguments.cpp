@@ -1,5 +1,10 @@
 #include "server/admin/AdminArguments.h"
 
+#include "server/admin/Namespace.h"
+
+namespace tolvane::server::admin
+{
+
 bool AdminArguments::parse(const QStringList& arguments, const QStringList& positional,
                            const QStringList& valued, const QStringList& flags, QString* error)
 {
@@ -80,3 +85,5 @@ std::optional<QString> AdminArguments::text(const QString& option, QString* erro
     }
     return value(option);
 }
+
+} // namespace tolvane::server::admin

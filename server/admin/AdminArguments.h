@@ -1,10 +1,15 @@
 // A command's own arguments: positional ones, options with a value, flags; "--" ends options.
 #pragma once
 
+#include "server/admin/Namespace.h"
+
 #include <QMap>
 #include <QString>
 #include <QStringList>
 #include <optional>
+
+namespace tolvane::server::admin
+{
 
 class AdminArguments
 {
@@ -26,3 +31,5 @@ private:
     QStringList positional_;
     QMap<QString, QString> values_;
 };
+
+} // namespace tolvane::server::admin

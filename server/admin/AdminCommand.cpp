@@ -1,7 +1,12 @@
 #include "server/admin/AdminCommand.h"
 
+#include "server/admin/Namespace.h"
+
 #include <algorithm>
 #include <map>
+
+namespace tolvane::server::admin
+{
 
 namespace
 {
@@ -40,3 +45,5 @@ AdminRegistration::AdminRegistration(std::initializer_list<AdminCommand> command
     for (const AdminCommand& c : commands)
         AdminCommands::Add(c);
 }
+
+} // namespace tolvane::server::admin

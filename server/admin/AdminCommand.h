@@ -1,10 +1,15 @@
 // One tolvane-admin command and the registry every group of commands adds itself to.
 #pragma once
 
+#include "server/admin/Namespace.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <vector>
+
+namespace tolvane::server::admin
+{
 
 class AdminContext;
 
@@ -33,3 +38,5 @@ public:
 struct AdminRegistration {
     AdminRegistration(std::initializer_list<AdminCommand> commands);
 };
+
+} // namespace tolvane::server::admin

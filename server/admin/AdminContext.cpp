@@ -1,12 +1,16 @@
 #include "server/admin/AdminContext.h"
 
-#include "server/ServerLog.h"
 #include "server/admin/AdminTable.h"
+#include "server/admin/Namespace.h"
+#include "server/base/ServerLog.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
 #include <pwd.h>
 #include <unistd.h>
+
+namespace tolvane::server::admin
+{
 
 AdminContext::AdminContext(QString database, bool json, std::FILE* out, std::FILE* err)
     : database_(std::move(database)), json_(json), out_(out), err_(err)
@@ -88,3 +92,5 @@ QString AdminContext::Time(std::int64_t ms)
     const QDateTime t = QDateTime::fromMSecsSinceEpoch(ms);
     return t.toOffsetFromUtc(t.offsetFromUtc()).toString(Qt::ISODate);
 }
+
+} // namespace tolvane::server::admin

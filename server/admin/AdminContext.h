@@ -2,12 +2,16 @@
 #pragma once
 
 #include "server/admin/AdminCommand.h"
+#include "server/admin/Namespace.h"
 #include "server/storage/Storage.h"
 
 #include <QJsonObject>
 #include <QString>
 #include <cstdio>
 #include <memory>
+
+namespace tolvane::server::admin
+{
 
 class AdminTable;
 
@@ -44,3 +48,5 @@ private:
     std::unique_ptr<Storage> storage_;
     bool openFailed_ = false;
 };
+
+} // namespace tolvane::server::admin

@@ -1,9 +1,14 @@
 #include "server/admin/AdminTable.h"
 
+#include "server/admin/Namespace.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+
+namespace tolvane::server::admin
+{
 
 namespace
 {
@@ -55,3 +60,5 @@ QByteArray AdminTable::json() const
     }
     return QJsonDocument(array).toJson(QJsonDocument::Indented);
 }
+
+} // namespace tolvane::server::admin

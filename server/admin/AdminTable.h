@@ -1,10 +1,15 @@
 // What a listing command prints: plain columns for people, a JSON array of objects for scripts.
 #pragma once
 
+#include "server/admin/Namespace.h"
+
 #include <QByteArray>
 #include <QStringList>
 #include <QVariantList>
 #include <vector>
+
+namespace tolvane::server::admin
+{
 
 class AdminTable
 {
@@ -23,3 +28,5 @@ private:
     QStringList columns_;
     std::vector<QVariantList> rows_;
 };
+
+} // namespace tolvane::server::admin

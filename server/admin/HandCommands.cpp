@@ -2,9 +2,13 @@
 #include "server/admin/AdminArguments.h"
 #include "server/admin/AdminContext.h"
 #include "server/admin/AdminTable.h"
+#include "server/admin/Namespace.h"
 #include "wire/HandFile.h"
 
 #include <QDateTime>
+
+namespace tolvane::server::admin
+{
 
 namespace
 {
@@ -102,3 +106,5 @@ const AdminRegistration HandCommandsRegistered{
 };
 
 } // namespace
+
+} // namespace tolvane::server::admin

@@ -1,15 +1,19 @@
 // ban, unban, bans, mute, unmute, kick, notice: each stored, then posted for every server to act
 // on, with an audit row.
-#include "server/Accounts.h"
-#include "server/ServerLog.h"
-#include "server/ServerRegistry.h"
 #include "server/admin/AdminArguments.h"
 #include "server/admin/AdminContext.h"
 #include "server/admin/AdminTable.h"
+#include "server/admin/Namespace.h"
+#include "server/base/ServerLog.h"
+#include "server/cluster/ServerRegistry.h"
+#include "server/session/Accounts.h"
 #include "wire/Text.h"
 
 #include <QDateTime>
 #include <QJsonObject>
+
+namespace tolvane::server::admin
+{
 
 namespace
 {
@@ -234,3 +238,5 @@ const AdminRegistration ModerationCommandsRegistered{
 };
 
 } // namespace
+
+} // namespace tolvane::server::admin

@@ -1,10 +1,14 @@
 // players [--online]: the stored players, or those seated now (with their server).
-#include "server/ServerRegistry.h"
 #include "server/admin/AdminArguments.h"
 #include "server/admin/AdminContext.h"
 #include "server/admin/AdminTable.h"
+#include "server/admin/Namespace.h"
+#include "server/cluster/ServerRegistry.h"
 
 #include <QHash>
+
+namespace tolvane::server::admin
+{
 
 namespace
 {
@@ -62,3 +66,5 @@ const AdminRegistration PlayerCommandsRegistered{
 };
 
 } // namespace
+
+} // namespace tolvane::server::admin

@@ -1,13 +1,17 @@
 // servers and tables: the registry, as the servers last wrote it.
-#include "server/ServerRegistry.h"
 #include "server/admin/AdminArguments.h"
 #include "server/admin/AdminContext.h"
 #include "server/admin/AdminTable.h"
+#include "server/admin/Namespace.h"
+#include "server/cluster/ServerRegistry.h"
 
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+namespace tolvane::server::admin
+{
 
 namespace
 {
@@ -90,3 +94,5 @@ const AdminRegistration ServerCommandsRegistered{
 };
 
 } // namespace
+
+} // namespace tolvane::server::admin

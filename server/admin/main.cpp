@@ -1,14 +1,18 @@
 // tolvane-admin: moderation and accounts on the servers' database; needs no running server.
 #include "TolvaneVersion.h"
-#include "server/DataDirectory.h"
-#include "server/ServerConfig.h"
 #include "server/admin/AdminCommand.h"
 #include "server/admin/AdminContext.h"
+#include "server/admin/Namespace.h"
+#include "server/ops/DataDirectory.h"
+#include "server/ops/ServerConfig.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcessEnvironment>
 #include <cstdio>
+
+namespace tolvane::server::admin
+{
 
 namespace
 {
@@ -46,8 +50,11 @@ int BadUse(const QString& why)
 
 } // namespace
 
+} // namespace tolvane::server::admin
+
 int main(int argc, char** argv)
 {
+    using namespace tolvane::server::admin;
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tolvane-admin"));
     const QStringList arguments = QCoreApplication::arguments().mid(1);

@@ -3,8 +3,12 @@
 #pragma once
 
 #include "server/loop/DeadlineQueue.h"
+#include "server/loop/Namespace.h"
 
 #include <functional>
+
+namespace tolvane::server::loop
+{
 
 class Deadline
 {
@@ -30,3 +34,5 @@ public:
 private:
     int id_;
 };
+
+} // namespace tolvane::server::loop

@@ -1,8 +1,12 @@
 #include "server/loop/DeadlineQueue.h"
 
-#include "server/MonotonicClock.h"
+#include "server/loop/MonotonicClock.h"
+#include "server/loop/Namespace.h"
 
 #include <algorithm>
+
+namespace tolvane::server::loop
+{
 
 DeadlineQueue& DeadlineQueue::Instance()
 {
@@ -136,3 +140,5 @@ void DeadlineQueue::compact()
     std::erase_if(heap_, [this](const Entry& e) { return !live(e); });
     std::make_heap(heap_.begin(), heap_.end(), Later);
 }
+
+} // namespace tolvane::server::loop

@@ -3,11 +3,16 @@
 // matters when a thousand tables each re-arm theirs on every play.
 #pragma once
 
+#include "server/loop/Namespace.h"
+
 #include <QObject>
 #include <QTimer>
 #include <cstdint>
 #include <functional>
 #include <vector>
+
+namespace tolvane::server::loop
+{
 
 class DeadlineQueue : public QObject
 {
@@ -58,3 +63,5 @@ private:
     QTimer timer_;
     qint64 armedFor_ = -1;
 };
+
+} // namespace tolvane::server::loop

@@ -1,8 +1,13 @@
 #include "server/loop/Poller.h"
 
+#include "server/loop/Namespace.h"
+
 #include <QSocketNotifier>
 #include <sys/epoll.h>
 #include <unistd.h>
+
+namespace tolvane::server::loop
+{
 
 namespace
 {
@@ -106,3 +111,5 @@ void Poller::endBatch()
         }
     }
 }
+
+} // namespace tolvane::server::loop

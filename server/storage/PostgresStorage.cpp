@@ -1,11 +1,16 @@
 #include "server/storage/PostgresStorage.h"
 
+#include "server/storage/Namespace.h"
+
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
 #include <QUrlQuery>
+
+namespace tolvane::server::storage
+{
 
 namespace
 {
@@ -167,3 +172,5 @@ QStringList PostgresStorage::lockSchema() const
 {
     return {QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(SchemaLockKey)};
 }
+
+} // namespace tolvane::server::storage

@@ -1,7 +1,11 @@
 // A PostgreSQL database, which several servers can share.
 #pragma once
 
+#include "server/storage/Namespace.h"
 #include "server/storage/SqlStorage.h"
+
+namespace tolvane::server::storage
+{
 
 class PostgresStorage : public SqlStorage
 {
@@ -35,3 +39,5 @@ private:
     Target target_;
     std::function<void()> onEvent_;
 };
+
+} // namespace tolvane::server::storage

@@ -1,5 +1,7 @@
 #include "server/storage/SqlStorage.h"
 
+#include "server/storage/Namespace.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -8,6 +10,9 @@
 #include <QSqlQuery>
 #include <algorithm>
 #include <numeric>
+
+namespace tolvane::server::storage
+{
 
 namespace
 {
@@ -799,3 +804,5 @@ std::optional<bool> SqlStorage::handStored(const QString& handId, QString* error
         return std::nullopt;
     return q.next();
 }
+
+} // namespace tolvane::server::storage

@@ -1,12 +1,16 @@
 // The storage operations in SQL both back ends understand, over one Qt SQL connection.
 #pragma once
 
+#include "server/storage/Namespace.h"
 #include "server/storage/Storage.h"
 
 #include <QSqlDatabase>
 #include <QVariantList>
 
 class QSqlQuery;
+
+namespace tolvane::server::storage
+{
 
 class SqlStorage : public Storage
 {
@@ -97,3 +101,5 @@ private:
     QString connectionName_;
     QString description_;
 };
+
+} // namespace tolvane::server::storage

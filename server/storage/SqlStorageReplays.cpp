@@ -1,7 +1,11 @@
 // The kept hands of SqlStorage: one row per hand in hand_replays (migration 006).
+#include "server/storage/Namespace.h"
 #include "server/storage/SqlStorage.h"
 
 #include <QSqlQuery>
+
+namespace tolvane::server::storage
+{
 
 namespace
 {
@@ -93,3 +97,5 @@ std::optional<int> SqlStorage::removeHandReplaysBefore(std::int64_t beforeMs, QS
         return std::nullopt;
     return q.numRowsAffected();
 }
+
+} // namespace tolvane::server::storage

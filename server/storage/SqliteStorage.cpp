@@ -1,11 +1,16 @@
 #include "server/storage/SqliteStorage.h"
 
+#include "server/storage/Namespace.h"
+
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace tolvane::server::storage
+{
 
 namespace
 {
@@ -80,3 +85,5 @@ QStringList SqliteStorage::beginWrite() const
     // Take the write lock at the start: a reader that later wants to write could be refused.
     return {QStringLiteral("BEGIN IMMEDIATE")};
 }
+
+} // namespace tolvane::server::storage

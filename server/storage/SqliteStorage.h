@@ -1,7 +1,11 @@
 // A SQLite file in WAL mode: the default, for one server (or a few on one machine).
 #pragma once
 
+#include "server/storage/Namespace.h"
 #include "server/storage/SqlStorage.h"
+
+namespace tolvane::server::storage
+{
 
 class SqliteStorage : public SqlStorage
 {
@@ -15,3 +19,5 @@ private:
 
     QString path_;
 };
+
+} // namespace tolvane::server::storage

@@ -1,7 +1,11 @@
 #include "server/storage/Storage.h"
 
+#include "server/storage/Namespace.h"
 #include "server/storage/PostgresStorage.h"
 #include "server/storage/SqliteStorage.h"
+
+namespace tolvane::server::storage
+{
 
 namespace
 {
@@ -30,3 +34,5 @@ QString Storage::Describe(const QString& target)
 {
     return IsPostgres(target) ? PostgresStorage::Redacted(target) : target;
 }
+
+} // namespace tolvane::server::storage

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "server/storage/HandReplayRecord.h"
+#include "server/storage/Namespace.h"
 #include "server/storage/StorageRecords.h"
 
 #include <QList>
@@ -10,6 +11,9 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+namespace tolvane::server::storage
+{
 
 class Storage
 {
@@ -113,3 +117,5 @@ public:
     // Deletes the hands that started before beforeMs; how many, or nothing on failure.
     virtual std::optional<int> removeHandReplaysBefore(std::int64_t beforeMs, QString* error) = 0;
 };
+
+} // namespace tolvane::server::storage

@@ -1,10 +1,15 @@
 // What the storage layer keeps about a player, a finished hand, an account and the audit trail.
 #pragma once
 
+#include "server/storage/Namespace.h"
+
 #include <QByteArray>
 #include <QString>
 #include <array>
 #include <cstdint>
+
+namespace tolvane::server::storage
+{
 
 // A player's stored standing. Accounts are printable ASCII, at most 16 bytes.
 struct PlayerRecord {
@@ -107,3 +112,5 @@ struct ModerationEvent {
     std::int64_t untilMs = 0;
     QString at;
 };
+
+} // namespace tolvane::server::storage

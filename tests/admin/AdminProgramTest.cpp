@@ -14,6 +14,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace tolvane;
+using namespace tolvane::server::storage;
+
 namespace
 {
 

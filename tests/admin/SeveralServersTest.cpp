@@ -16,6 +16,9 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+using namespace tolvane;
+using namespace tolvane::server::storage;
+
 namespace
 {
 

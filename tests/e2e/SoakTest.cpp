@@ -5,7 +5,7 @@
 // cut to a trickle. Everything stays on 127.x addresses and stops by itself.
 #include "ServerRun.h"
 #include "TestWait.h"
-#include "server/Accounts.h"
+#include "server/session/Accounts.h"
 #include "wire/ClientMessages.h"
 
 #include <QElapsedTimer>
@@ -19,6 +19,9 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
+
+using namespace tolvane;
+using namespace tolvane::server::session;
 
 namespace
 {

@@ -1,7 +1,10 @@
 // The address the registry lists for a server: never a wildcard nobody can connect to.
-#include "server/AdvertisedAddress.h"
+#include "server/cluster/AdvertisedAddress.h"
 
 #include <gtest/gtest.h>
+
+using namespace tolvane;
+using namespace tolvane::server::cluster;
 
 TEST(AdvertisedAddress, GivenElseTheBindAddressElseAReachableAddressOfTheMachine)
 {

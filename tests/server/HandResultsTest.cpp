@@ -1,11 +1,14 @@
 // The end of a hand as pure functions: what it does to each profile and what the result packets
 // say, by tables of cases.
-#include "server/HandResults.h"
+#include "server/table/HandResults.h"
 
-#include "server/CardDeck.h"
+#include "server/table/CardDeck.h"
 #include "wire/ServerMessages.h"
 
 #include <gtest/gtest.h>
+
+using namespace tolvane;
+using namespace tolvane::server::table;
 
 namespace
 {

@@ -1,10 +1,10 @@
 // The public view of a bot table: what a watcher reads is what every seat reads, minus every card
 // still in a hand.
-#include "server/PublicView.h"
+#include "server/table/PublicView.h"
 
-#include "server/CardDeck.h"
-#include "server/GameTable.h"
-#include "server/ServerLog.h"
+#include "server/base/ServerLog.h"
+#include "server/table/CardDeck.h"
+#include "server/table/GameTable.h"
 #include "wire/ClientMessages.h"
 #include "wire/ServerMessages.h"
 
@@ -14,6 +14,10 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <set>
+
+using namespace tolvane;
+using namespace tolvane::server::base;
+using namespace tolvane::server::table;
 
 using wire::Packet;
 

@@ -1,12 +1,12 @@
 // What keeps one connection from holding up the others: rate limits, caps, deadlines.
 #include "ScriptedClient.h"
 #include "TestWait.h"
-#include "server/Accounts.h"
-#include "server/ConnectionLimits.h"
 #include "server/GameServer.h"
-#include "server/LoginThrottle.h"
-#include "server/ServerLog.h"
-#include "server/TokenBucket.h"
+#include "server/base/ServerLog.h"
+#include "server/base/TokenBucket.h"
+#include "server/session/Accounts.h"
+#include "server/session/ConnectionLimits.h"
+#include "server/session/LoginThrottle.h"
 #include "server/storage/Storage.h"
 #include "wire/ClientMessages.h"
 
@@ -18,6 +18,12 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+using namespace tolvane;
+using namespace tolvane::server;
+using namespace tolvane::server::storage;
+using namespace tolvane::server::base;
+using namespace tolvane::server::session;
 
 namespace
 {

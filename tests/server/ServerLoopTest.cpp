@@ -1,10 +1,14 @@
 // The pieces under the server's event loop: the deadline queue and the latency histogram.
 #include "TestWait.h"
-#include "server/LatencyHistogram.h"
+#include "server/base/LatencyHistogram.h"
 #include "server/loop/DeadlineQueue.h"
 
 #include <gtest/gtest.h>
 #include <vector>
+
+using namespace tolvane;
+using namespace tolvane::server::loop;
+using namespace tolvane::server::base;
 
 TEST(DeadlineQueue, RunsArmedDeadlinesInTimeOrderAndForgetsStoppedOnes)
 {

@@ -3,8 +3,8 @@
 #include "HandPlayer.h"
 #include "ServerRun.h"
 #include "TestWait.h"
-#include "server/HttpResponder.h"
-#include "server/ServerConfig.h"
+#include "server/ops/HttpResponder.h"
+#include "server/ops/ServerConfig.h"
 #include "wire/ClientMessages.h"
 #include "wire/Commands.h"
 
@@ -23,6 +23,9 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+using namespace tolvane;
+using namespace tolvane::server::ops;
 
 namespace
 {

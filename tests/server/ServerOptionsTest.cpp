@@ -1,10 +1,10 @@
 // The server's option table: every row fills a member of its own, the values only the server
 // has (addresses, the metrics endpoint, host names), the config file and the command line
 // agreeing on every option, and a reload taking exactly the rows marked reloadable.
-#include "server/ServerOptions.h"
+#include "server/ops/ServerOptions.h"
 
 #include "options/TypedTable.h"
-#include "server/ServerConfig.h"
+#include "server/ops/ServerConfig.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -12,6 +12,7 @@
 
 using namespace tolvane;
 using namespace tolvane::options;
+using namespace tolvane::server::ops;
 
 namespace
 {

@@ -1,10 +1,10 @@
 // The server as a client sees it: a scripted client over loopback, server on a free port.
 #include "ScriptedClient.h"
 #include "TestWait.h"
-#include "server/Accounts.h"
 #include "server/GameServer.h"
-#include "server/ServerLog.h"
-#include "server/TurnLatency.h"
+#include "server/base/ServerLog.h"
+#include "server/base/TurnLatency.h"
+#include "server/session/Accounts.h"
 #include "server/storage/Storage.h"
 #include "wire/ClientMessages.h"
 #include "wire/Text.h"
@@ -18,6 +18,12 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <set>
+
+using namespace tolvane;
+using namespace tolvane::server;
+using namespace tolvane::server::storage;
+using namespace tolvane::server::base;
+using namespace tolvane::server::session;
 
 namespace
 {

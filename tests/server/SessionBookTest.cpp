@@ -1,13 +1,16 @@
 // The session machine by its transitions: each case runs steps on a fresh book and checks where
 // every connection and the account's seat end up.
-#include "server/SessionBook.h"
+#include "server/session/SessionBook.h"
 
-#include "server/Authentication.h"
+#include "server/session/Authentication.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <optional>
 #include <vector>
+
+using namespace tolvane;
+using namespace tolvane::server::session;
 
 namespace
 {

@@ -1,9 +1,9 @@
 // Whole hands between bots, checked from the packets the table sends and from its summaries.
-#include "server/Bot.h"
-#include "server/CardDeck.h"
-#include "server/GameTable.h"
-#include "server/HandScoring.h"
-#include "server/ServerLog.h"
+#include "server/base/ServerLog.h"
+#include "server/table/Bot.h"
+#include "server/table/CardDeck.h"
+#include "server/table/GameTable.h"
+#include "server/table/HandScoring.h"
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -11,6 +11,10 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
+
+using namespace tolvane;
+using namespace tolvane::server::base;
+using namespace tolvane::server::table;
 
 using wire::Packet;
 

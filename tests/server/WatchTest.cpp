@@ -2,9 +2,9 @@
 // not say, how many a table takes, and the hall's table list.
 #include "ScriptedClient.h"
 #include "server/GameServer.h"
-#include "server/MetricsRegistry.h"
 #include "server/ServerDrain.h"
-#include "server/ServerLog.h"
+#include "server/base/MetricsRegistry.h"
+#include "server/base/ServerLog.h"
 #include "server/loop/Poller.h"
 #include "tools/loadgen/LoadBot.h"
 #include "wire/ClientMessages.h"
@@ -21,6 +21,9 @@
 
 using namespace tolvane;
 using namespace tolvane::loadgen;
+using namespace tolvane::server;
+using namespace tolvane::server::loop;
+using namespace tolvane::server::base;
 
 namespace
 {

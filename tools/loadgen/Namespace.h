@@ -1,9 +1,8 @@
 #pragma once
 // loadgen's namespace sees the folders it links, as the program does: the server's loop (rules
 // and wire are used by their own names).
-namespace tolvane::server::loop
-{
-}
+#include "server/loop/Namespace.h"
+
 namespace tolvane::loadgen
 {
 using namespace tolvane::server::loop;

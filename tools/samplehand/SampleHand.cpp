@@ -1,13 +1,16 @@
 #include "tools/samplehand/SampleHand.h"
 
 #include "rules/rules.h"
-#include "server/Bot.h"
+#include "server/table/Bot.h"
 #include "wire/Commands.h"
 #include "wire/ServerMessages.h"
 
 #include <algorithm>
 #include <array>
 #include <span>
+
+using namespace tolvane;
+using namespace tolvane::server::table;
 
 namespace
 {

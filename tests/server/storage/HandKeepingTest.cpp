@@ -1,10 +1,14 @@
 // A table announces a hand only after it was kept, and with what was kept.
 #include "TestWait.h"
-#include "server/GameTable.h"
-#include "server/ServerLog.h"
+#include "server/base/ServerLog.h"
+#include "server/table/GameTable.h"
 #include "wire/Commands.h"
 
 #include <gtest/gtest.h>
+
+using namespace tolvane;
+using namespace tolvane::server::base;
+using namespace tolvane::server::table;
 
 TEST(HandKeeping, AHandIsAnnouncedOnlyOnceKeptAndWithTheKeptStanding)
 {

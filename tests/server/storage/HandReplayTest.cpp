@@ -2,11 +2,11 @@
 // tolvane-admin, and read back by the hand file reader.
 #include "ReplayStorageCheck.h"
 #include "ServerRun.h"
-#include "server/GameTable.h"
-#include "server/HandRecorder.h"
-#include "server/HandRetention.h"
-#include "server/ServerLog.h"
+#include "server/base/ServerLog.h"
 #include "server/storage/Storage.h"
+#include "server/table/GameTable.h"
+#include "server/table/HandRecorder.h"
+#include "server/table/HandRetention.h"
 #include "wire/Commands.h"
 #include "wire/HandFile.h"
 #include "wire/ServerMessages.h"
@@ -18,6 +18,11 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <map>
+
+using namespace tolvane;
+using namespace tolvane::server::storage;
+using namespace tolvane::server::base;
+using namespace tolvane::server::table;
 
 namespace
 {

@@ -12,6 +12,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace tolvane;
+using namespace tolvane::server::storage;
+using namespace tolvane::server::table;
+
 TEST(Postgres, TwoServersShareOnePlayersCoins)
 {
     const QString bin = PostgresCluster::FindBin();

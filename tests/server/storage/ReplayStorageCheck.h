@@ -2,13 +2,14 @@
 // by any seat, a limit, fetching the data, the retention rule's deletion.
 #pragma once
 
-#include "server/HandRetention.h"
 #include "server/storage/Storage.h"
+#include "server/table/HandRetention.h"
 
 #include <gtest/gtest.h>
 
-inline void CheckReplayStorage(Storage& storage)
+inline void CheckReplayStorage(tolvane::server::storage::Storage& storage)
 {
+    using namespace tolvane::server::table;
     const std::int64_t now = 1'797'000'000'000;
     const std::int64_t day = HandRetention::DayMs;
     struct Kept {

@@ -1,7 +1,7 @@
 // The real server with its database: crashes, accounts, and databases it cannot use.
 #include "HandPlayer.h"
 #include "ServerRun.h"
-#include "server/Accounts.h"
+#include "server/session/Accounts.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -9,6 +9,9 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+using namespace tolvane;
+using namespace tolvane::server::session;
 
 TEST(StorageProgram, AServerKilledAfterAHandRestartsWithThatHandsCoins)
 {

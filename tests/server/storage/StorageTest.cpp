@@ -8,6 +8,9 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+using namespace tolvane;
+using namespace tolvane::server::storage;
+
 namespace
 {
 

@@ -1,0 +1,308 @@
+#include "server/base/ClientConnection.h"
+
+#include "server/base/MetricsRegistry.h"
+#include "server/base/Namespace.h"
+#include "server/base/ServerLog.h"
+#include "server/base/TurnLatency.h"
+#include "server/loop/MonotonicClock.h"
+#include "wire/Commands.h"
+
+#include <QPointer>
+#include <QRandomGenerator>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/epoll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace tolvane::server::base
+{
+
+namespace
+{
+
+QHostAddress PeerOf(int fd, quint16* port)
+{
+    sockaddr_storage a{};
+    socklen_t size = sizeof a;
+    *port = 0;
+    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&a), &size) != 0)
+        return {};
+    if (a.ss_family == AF_INET)
+        *port = ntohs(reinterpret_cast<const sockaddr_in&>(a).sin_port);
+    else if (a.ss_family == AF_INET6)
+        *port = ntohs(reinterpret_cast<const sockaddr_in6&>(a).sin6_port);
+    return QHostAddress(reinterpret_cast<const sockaddr*>(&a));
+}
+
+bool WouldBlock(int error)
+{
+    return error == EAGAIN || error == EWOULDBLOCK || error == EINTR;
+}
+
+} // namespace
+
+ClientConnection::ClientConnection(int fd, Poller* poller, QObject* parent)
+    : QObject(parent), fd_(fd), poller_(poller)
+{
+    // Never zero, so a client that echoes zeros is told apart from one that echoes the token.
+    token_ = static_cast<quint16>(1 + QRandomGenerator::system()->bounded(65535));
+    quint16 port = 0;
+    address_ = PeerOf(fd_, &port);
+    peer_ = address_.toString() + QLatin1Char(':') + QString::number(port);
+    const int on = 1;
+    // Small packets that each matter now; the kernel's receive time stamp tells how long a play
+    // waited before it was read.
+    ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    ::setsockopt(fd_, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
+    loginDeadline_.setSingleShot(true);
+    connect(&loginDeadline_, &QTimer::timeout, this, [this] {
+        ServerLog::Write(QStringLiteral("%1: no login in time, closing").arg(peer_));
+        MetricsRegistry::Global().add("tolvane_drops_total", "login_deadline");
+        closeAfterFlush();
+    });
+    if (!poller_->add(fd_, this, true, false)) {
+        failed_ = true;
+        reading_ = false;
+        QMetaObject::invokeMethod(this, &ClientConnection::abort, Qt::QueuedConnection);
+    }
+}
+
+ClientConnection::~ClientConnection()
+{
+    if (fd_ >= 0) {
+        poller_->remove(fd_);
+        ::close(fd_);
+    }
+}
+
+void ClientConnection::startLoginDeadline(int ms)
+{
+    loginDeadline_.start(ms);
+}
+
+void ClientConnection::setSendLimit(int packets)
+{
+    sendLimitBytes_ = static_cast<qint64>(packets) * PacketBytes;
+    // The kernel's own buffer is bounded the same way, so that what one peer leaves unread
+    // stays small wherever it waits.
+    const int bytes = static_cast<int>(sendLimitBytes_);
+    ::setsockopt(fd_, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes);
+}
+
+void ClientConnection::stopLoginDeadline()
+{
+    loginDeadline_.stop();
+}
+
+void ClientConnection::send(const wire::Packet& packet)
+{
+    if (!open_ || overflowed_ || flushing_ || failed_ || deferred_)
+        return;
+    if (unsent_.size() + PacketBytes > sendLimitBytes_)
+        flush();
+    if (unsent_.size() + PacketBytes > sendLimitBytes_) {
+        // The kernel's buffer is full too, so the peer has stopped reading. Nothing more is
+        // queued; the drop itself waits for the event loop, as the caller may be in the
+        // middle of a broadcast.
+        overflowed_ = true;
+        reading_ = false;
+        watch(); // no more reads: their readiness would wake the loop until the drop
+        ServerLog::Write(QStringLiteral("%1: not reading, send buffer full, dropping").arg(peer_));
+        QMetaObject::invokeMethod(this, &ClientConnection::dropForOverflow, Qt::QueuedConnection);
+        return;
+    }
+    wire::Packet stamped = packet;
+    wire::WriteToken(stamped, {std::uint8_t(token_ & 0xFF), std::uint8_t(token_ >> 8)});
+    const char* bytes = reinterpret_cast<const char*>(stamped.data());
+    qint64 sent = 0;
+    if (unsent_.isEmpty()) {
+        const ssize_t n = ::send(fd_, bytes, std::size_t(PacketBytes), MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n > 0) {
+            sent = n;
+        } else if (n < 0 && !WouldBlock(errno)) {
+            // The peer is gone; the poller reports the error and the connection closes then.
+            failed_ = true;
+            return;
+        }
+    }
+    if (sent < PacketBytes) {
+        const bool wasEmpty = unsent_.isEmpty();
+        unsent_.append(bytes + sent, PacketBytes - sent);
+        if (wasEmpty)
+            watch();
+    }
+}
+
+// Hands what waits to the kernel, as much as it takes.
+void ClientConnection::flush()
+{
+    qsizetype done = 0;
+    while (done < unsent_.size()) {
+        const ssize_t n = ::send(fd_, unsent_.constData() + done,
+                                 std::size_t(unsent_.size() - done), MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n > 0) {
+            done += n;
+            continue;
+        }
+        if (n < 0 && !WouldBlock(errno))
+            failed_ = true;
+        break;
+    }
+    unsent_.remove(0, done);
+    if (unsent_.isEmpty())
+        unsent_.squeeze();
+    if (done > 0 && unsent_.isEmpty())
+        watch();
+}
+
+// Read readiness while reading, write readiness while something waits to be sent.
+void ClientConnection::watch()
+{
+    if (fd_ >= 0)
+        poller_->modify(fd_, reading_, !unsent_.isEmpty());
+}
+
+void ClientConnection::onReady(std::uint32_t events)
+{
+    if (!open_)
+        return;
+    if (events & EPOLLOUT) {
+        flush();
+        if (flushing_ && (unsent_.isEmpty() || failed_)) {
+            finish();
+            return;
+        }
+    }
+    if (reading_ && (events & (EPOLLIN | EPOLLHUP | EPOLLERR))) {
+        readSome();
+        return;
+    }
+    if (events & (EPOLLHUP | EPOLLERR))
+        finish();
+}
+
+// A few packets per turn of the event loop, so that one peer sending as fast as it can does not
+// keep the others waiting; the rest waits in the kernel, and then the peer's sending stalls.
+// What the peer sent before it closed still counts.
+void ClientConnection::readSome()
+{
+    // The batch is this call's own: handling it may close other connections, and what they
+    // read then must never be taken for this peer's packets.
+    constexpr std::size_t size = std::size_t(PacketsPerTurn) * wire::PacketSize;
+    std::array<std::uint8_t, size> buffer;
+    std::memcpy(buffer.data(), partial_.data(), std::size_t(partialBytes_));
+
+    iovec part{buffer.data() + partialBytes_, size - std::size_t(partialBytes_)};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
+    msghdr m{};
+    m.msg_iov = &part;
+    m.msg_iovlen = 1;
+    m.msg_control = control;
+    m.msg_controllen = sizeof control;
+    const ssize_t n = ::recvmsg(fd_, &m, MSG_DONTWAIT);
+    if (n < 0 && WouldBlock(errno))
+        return;
+    if (n <= 0) {
+        finish();
+        return;
+    }
+    const std::int64_t readNs = TurnLatency::NowNs();
+    std::int64_t arrivalNs = 0;
+    for (cmsghdr* c = CMSG_FIRSTHDR(&m); c; c = CMSG_NXTHDR(&m, c)) {
+        if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMPNS) {
+            timespec t{};
+            std::memcpy(&t, CMSG_DATA(c), sizeof t);
+            arrivalNs = std::int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+        }
+    }
+    const std::size_t total = std::size_t(partialBytes_) + std::size_t(n);
+    std::size_t at = 0;
+    // Closes the handlers ask for wait until the batch is over; this one's own stops it.
+    Poller* poller = poller_;
+    const QPointer<ClientConnection> self(this);
+    poller->beginBatch();
+    while (self && open_ && reading_ && !deferred_ && total - at >= wire::PacketSize) {
+        const wire::Packet packet = wire::Packet::From({buffer.data() + at, wire::PacketSize});
+        at += wire::PacketSize;
+        TurnLatency::Handling(arrivalNs, readNs);
+        emit packetReceived(this, packet);
+        TurnLatency::Handled();
+    }
+    if (self) {
+        partialBytes_ = int(total - at);
+        if (partialBytes_ > 0 && partialBytes_ < int(wire::PacketSize))
+            std::memcpy(partial_.data(), buffer.data() + at, std::size_t(partialBytes_));
+        else
+            partialBytes_ = 0; // a close cut the handling short
+    }
+    poller->endBatch();
+}
+
+void ClientConnection::dropForOverflow()
+{
+    abort();
+}
+
+void ClientConnection::abort()
+{
+    if (!open_)
+        return;
+    reading_ = false;
+    unsent_.clear();
+    finish();
+}
+
+void ClientConnection::logIgnored(const QString& line)
+{
+    log_.write(peer_ + QStringLiteral(": ") + line, MonotonicNowMs());
+}
+
+void ClientConnection::closeAfterFlush()
+{
+    if (!open_ || flushing_)
+        return;
+    reading_ = false;
+    flushing_ = true;
+    flush();
+    if (unsent_.isEmpty() || failed_)
+        finish();
+    else
+        watch();
+}
+
+void ClientConnection::finish()
+{
+    if (!open_ || finishing_)
+        return;
+    if (poller_->inBatch()) {
+        if (!deferred_) {
+            deferred_ = true;
+            reading_ = false;
+            poller_->afterBatch(this, [this] {
+                deferred_ = false;
+                finish();
+            });
+        }
+        return;
+    }
+    finishing_ = true;
+    if (fd_ >= 0) {
+        poller_->remove(fd_);
+        // Unread bytes at close would reset the connection and could cost the peer what it was
+        // last sent; they are not wanted any more.
+        const std::span<std::uint8_t> scratch = poller_->scratch();
+        for (int i = 0; i < 4 && ::recv(fd_, scratch.data(), scratch.size(), MSG_DONTWAIT) > 0;)
+            ++i;
+        ::close(fd_);
+        fd_ = -1;
+    }
+    open_ = false;
+    loginDeadline_.stop();
+    emit closed(this);
+}
+
+} // namespace tolvane::server::base

@@ -1,0 +1,86 @@
+// One client's TCP connection: cuts the stream into 272-byte packets and stamps the
+// per-connection session token into everything it sends. It reads and writes its descriptor
+// itself when the server's poller says so.
+#pragma once
+
+#include "server/base/Namespace.h"
+#include "server/base/ThrottledLog.h"
+#include "server/loop/Poller.h"
+#include "wire/Packet.h"
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QObject>
+#include <QTimer>
+#include <array>
+
+namespace tolvane::server::base
+{
+
+inline constexpr qint64 PacketBytes = qint64(wire::PacketSize);
+
+class ClientConnection : public QObject, private Poller::Handler
+{
+    Q_OBJECT
+public:
+    // Takes over fd, a connected TCP socket, and watches it with poller (which must outlive it).
+    ClientConnection(int fd, Poller* poller, QObject* parent = nullptr);
+
+    static constexpr int PacketsPerTurn = 16; // handled before others get their turn
+    ~ClientConnection() override;
+
+    void send(const wire::Packet& packet);
+    // Sends what is queued, then closes; closed() follows.
+    void closeAfterFlush();
+    // Closes, dropping what waits to be sent; closed() follows before it returns, or, when asked
+    // while some connection handles a batch of packets, as soon as that batch is over.
+    void abort();
+    bool isOpen() const { return open_; }
+    quint16 token() const { return token_; }
+    // A reconnect carries on the session of the connection it replaces, token included.
+    void adoptToken(quint16 token) { token_ = token; }
+    QString peer() const { return peer_; }
+    QHostAddress address() const { return address_; }
+    // A peer that stops reading is dropped once this many packets wait to be sent to it.
+    void setSendLimit(int packets);
+    bool overflowed() const { return overflowed_; }
+    // Logs something this peer did wrong, at a rate the peer cannot raise.
+    void logIgnored(const QString& line);
+    // Closes the connection unless stopLoginDeadline() is called within ms: once the login is
+    // seated, or waits for the server's own work.
+    void startLoginDeadline(int ms);
+    void stopLoginDeadline();
+
+signals:
+    void packetReceived(ClientConnection* connection, const wire::Packet& packet);
+    void closed(ClientConnection* connection);
+
+private:
+    void onReady(std::uint32_t events) override;
+    void readSome();
+    void flush();
+    void watch();
+    void finish();
+    void dropForOverflow();
+
+    int fd_;
+    Poller* poller_;
+    QHostAddress address_;
+    qint64 sendLimitBytes_ = 256 * PacketBytes;
+    bool overflowed_ = false;
+    bool finishing_ = false; // closed() is on its way
+    bool deferred_ = false;  // finish() waits for the batch being handled to end
+    bool flushing_ = false;  // closing once what waits has been sent
+    bool failed_ = false;    // the kernel refused a send: the connection is gone
+    ThrottledLog log_;
+    std::array<std::uint8_t, wire::PacketSize> partial_{}; // a packet cut between reads
+    int partialBytes_ = 0;
+    QByteArray unsent_; // what the kernel did not take yet
+    quint16 token_;
+    QString peer_;
+    bool open_ = true;
+    bool reading_ = true; // off once a close is under way
+    QTimer loginDeadline_;
+};
+
+} // namespace tolvane::server::base

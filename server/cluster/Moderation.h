@@ -1,0 +1,55 @@
+// What operators decide with tolvane-admin, as this server sees it: bans checked at login, mutes
+// checked per chat line (kept in memory), and kicks, bans and notices acted on as they are
+// posted. PostgreSQL tells the server at once; every back end is also looked at every 2 s.
+#pragma once
+
+#include "server/cluster/Namespace.h"
+#include "server/storage/StorageRecords.h"
+
+#include <QHash>
+#include <QObject>
+#include <QTimer>
+#include <optional>
+
+namespace tolvane::server::storage
+{
+class Storage;
+}
+
+namespace tolvane::server::cluster
+{
+
+class Moderation : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int CheckMs = 2000;
+
+    explicit Moderation(Storage* storage, QObject* parent = nullptr);
+    // Reads the mutes in force and starts watching from the newest event.
+    bool start(QString* error);
+    // The ban in force on account; nothing when there is none. failed: the database did not say.
+    std::optional<Restriction> banOf(const QByteArray& account, bool* failed);
+    // Empty, or the line a muted account is shown instead of its chat line being relayed.
+    QString muteLine(const QByteArray& account) const;
+
+    // The system lines a player is shown.
+    static QString SentAwayLine(const ModerationEvent& event);
+    static QString NoticeLine(const QString& text);
+
+signals:
+    // A kick or a ban: a seated account is told `line` and let go.
+    void sendAway(const QByteArray& account, const QString& line, const QString& why);
+    void notice(const QString& line);
+
+private:
+    void check();
+
+    Storage* storage_;
+    QTimer timer_;
+    std::int64_t lastEvent_ = 0;
+    QHash<QByteArray, std::int64_t> mutedUntil_; // Unix ms
+    bool checking_ = false;
+};
+
+} // namespace tolvane::server::cluster

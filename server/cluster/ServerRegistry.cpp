@@ -1,0 +1,90 @@
+#include "server/cluster/ServerRegistry.h"
+
+#include "server/base/ServerLog.h"
+#include "server/cluster/Namespace.h"
+#include "server/storage/Storage.h"
+
+#include <QDateTime>
+
+namespace tolvane::server::cluster
+{
+
+ServerRegistry::ServerRegistry(Storage* storage, ServerEntry entry,
+                               std::function<void(ServerEntry&)> describe,
+                               std::function<QList<QByteArray>()> held, QObject* parent)
+    : QObject(parent), storage_(storage), entry_(std::move(entry)), describe_(std::move(describe)),
+      held_(std::move(held))
+{
+    timer_.setInterval(HeartbeatMs);
+    connect(&timer_, &QTimer::timeout, this, &ServerRegistry::beat);
+}
+
+ServerRegistry::~ServerRegistry()
+{
+    QString error;
+    if (registered_ && !storage_->unregisterServer(entry_.serverId, &error))
+        ServerLog::Write(error);
+}
+
+qint64 ServerRegistry::NowMs()
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+bool ServerRegistry::start(QString* error)
+{
+    // A server restarted under the same id holds none of its earlier seats.
+    if (!storage_->unregisterServer(entry_.serverId, error))
+        return false;
+    entry_.heartbeatMs = NowMs();
+    if (!storage_->registerServer(entry_, error))
+        return false;
+    registered_ = true;
+    timer_.start();
+    readOthers();
+    return true;
+}
+
+void ServerRegistry::readOthers()
+{
+    QString error;
+    const std::optional<std::vector<ServerEntry>> all = storage_->servers(&error);
+    if (!all) {
+        ServerLog::Write(QStringLiteral("registry: %1").arg(error));
+        return;
+    }
+    others_.clear();
+    const qint64 now = NowMs();
+    for (const ServerEntry& e : *all) {
+        if (e.serverId != entry_.serverId && now - e.heartbeatMs <= GoneAfterMs)
+            others_.push_back(e);
+    }
+}
+
+std::optional<bool> ServerRegistry::acquire(const QByteArray& account, qint64 connection,
+                                            QString* error)
+{
+    const qint64 now = NowMs();
+    return storage_->acquireLease({account, entry_.serverId, connection, now + LeaseMs}, now,
+                                  error);
+}
+
+void ServerRegistry::release(const QByteArray& account)
+{
+    QString error;
+    if (!storage_->releaseLease(account, entry_.serverId, &error))
+        ServerLog::Write(error); // it lapses by itself
+}
+
+void ServerRegistry::beat()
+{
+    describe_(entry_);
+    entry_.heartbeatMs = NowMs();
+    QString error;
+    if (!storage_->registerServer(entry_, &error) ||
+        !storage_->renewLeases(entry_.serverId, held_(), entry_.heartbeatMs + LeaseMs, &error))
+        ServerLog::Write(QStringLiteral("registry: %1").arg(error));
+    readOthers();
+}
+
+} // namespace tolvane::server::cluster

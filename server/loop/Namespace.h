@@ -1,0 +1,6 @@
+// loop links no other room of the server.
+#pragma once
+
+namespace tolvane::server::loop
+{
+} // namespace tolvane::server::loop

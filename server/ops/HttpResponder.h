@@ -1,0 +1,67 @@
+// A small, strict HTTP/1.x responder for the monitoring endpoints, on the server's own event
+// loop: GET (or HEAD) of a path, one request per connection, then close. A request larger than
+// MaxRequestBytes, slower than DeadlineMs or beyond MaxExchanges at once is cut off, so a
+// scraper gone wrong cannot cost the game more than a few small buffers.
+#pragma once
+
+#include "server/loop/Poller.h"
+#include "server/ops/Namespace.h"
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QObject>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+
+namespace tolvane::server::base
+{
+class Listener;
+}
+
+namespace tolvane::server::ops
+{
+
+class HttpResponder : public QObject
+{
+    Q_OBJECT
+public:
+    struct Response {
+        int status = 200;
+        QByteArray contentType = "text/plain; charset=utf-8";
+        QByteArray body;
+    };
+    // Answers a GET of path (without its query); nothing for a path it does not serve (404).
+    using Route = std::function<std::optional<Response>(const QByteArray& path)>;
+
+    static constexpr int MaxRequestBytes = 8192;
+    static constexpr int MaxExchanges = 16;
+    static constexpr int DeadlineMs = 5000;
+
+    explicit HttpResponder(Route route, QObject* parent = nullptr);
+    ~HttpResponder() override;
+    bool listen(const QHostAddress& address, quint16 port, QString* error);
+    quint16 port() const;
+
+    // Exposed for tests: the response to one request's bytes (up to the blank line), or
+    // nothing while it may still be incomplete.
+    std::optional<QByteArray> answer(const QByteArray& request) const;
+
+private:
+    struct Exchange;
+    void onAccepted(int fd);
+    void onReady(Exchange* e, std::uint32_t events);
+    void flush(Exchange* e);
+    void finish(int fd);
+    void sweep();
+
+    Route route_;
+    Listener* listener_;
+    Poller* poller_;
+    QTimer sweeper_;
+    std::unordered_map<int, std::unique_ptr<Exchange>> exchanges_;
+};
+
+} // namespace tolvane::server::ops

@@ -1,0 +1,191 @@
+#include "server/session/SessionBook.h"
+
+#include "server/session/Namespace.h"
+
+namespace tolvane::server::session
+{
+
+void SessionBook::open(ClientConnection* connection)
+{
+    if (byConnection_.contains(connection))
+        return;
+    byConnection_.insert(connection,
+                         create(Session{Stage::Connected, connection, {}, nullptr, false}));
+}
+
+Session* SessionBook::create(const Session& initial)
+{
+    auto owned = std::make_unique<Session>(initial);
+    Session* s = owned.get();
+    sessions_.emplace(s, std::move(owned));
+    return s;
+}
+
+void SessionBook::destroy(const Session* session)
+{
+    sessions_.erase(session);
+}
+
+Session* SessionBook::record(const ClientConnection* connection) const
+{
+    return byConnection_.value(connection);
+}
+
+const Session* SessionBook::find(const ClientConnection* connection) const
+{
+    return record(connection);
+}
+
+ClientConnection* SessionBook::seatedConnection(const QByteArray& account) const
+{
+    const Session* s = byAccount_.value(account);
+    return s && s->stage == Stage::Seated ? s->connection : nullptr;
+}
+
+GameTable* SessionBook::heldTable(const QByteArray& account) const
+{
+    const Session* s = byAccount_.value(account);
+    return s && s->stage == Stage::Held ? s->table : nullptr;
+}
+
+int SessionBook::count(Stage stage) const
+{
+    int n = 0;
+    for (const auto& [key, s] : sessions_)
+        n += s->stage == stage ? 1 : 0;
+    return n;
+}
+
+void SessionBook::setChecking(const ClientConnection* connection, bool checking)
+{
+    if (Session* s = record(connection))
+        s->checking = checking;
+}
+
+bool SessionBook::authenticate(const ClientConnection* connection, const QByteArray& account)
+{
+    Session* s = record(connection);
+    if (!s || s->stage != Stage::Connected || account.isEmpty())
+        return false;
+    s->stage = Stage::Authenticated;
+    s->account = account;
+    s->checking = false;
+    return true;
+}
+
+bool SessionBook::seat(const ClientConnection* connection, GameTable* table)
+{
+    Session* s = record(connection);
+    if (!s || s->stage != Stage::Authenticated || !table || byAccount_.contains(s->account))
+        return false;
+    s->stage = Stage::Seated;
+    s->table = table;
+    byAccount_.insert(s->account, s);
+    return true;
+}
+
+bool SessionBook::watch(const ClientConnection* connection, GameTable* table)
+{
+    Session* s = record(connection);
+    if (!s || s->stage != Stage::Authenticated || !table)
+        return false;
+    s->stage = Stage::Watching;
+    s->table = table;
+    return true;
+}
+
+QList<ClientConnection*> SessionBook::watchers(const GameTable* table) const
+{
+    QList<ClientConnection*> out;
+    for (auto it = byConnection_.cbegin(); it != byConnection_.cend(); ++it) {
+        if ((*it)->stage == Stage::Watching && (*it)->table == table)
+            out.append((*it)->connection);
+    }
+    return out;
+}
+
+bool SessionBook::hold(const ClientConnection* connection)
+{
+    Session* s = record(connection);
+    if (!s || s->stage != Stage::Seated)
+        return false;
+    byConnection_.remove(connection);
+    s->stage = Stage::Held;
+    s->connection = nullptr;
+    return true;
+}
+
+bool SessionBook::resume(const ClientConnection* connection)
+{
+    Session* s = record(connection);
+    if (!s || s->stage != Stage::Authenticated)
+        return false;
+    Session* held = byAccount_.value(s->account);
+    if (!held || held->stage != Stage::Held)
+        return false;
+    s->stage = Stage::Seated;
+    s->table = held->table;
+    byAccount_.insert(s->account, s);
+    destroy(held);
+    return true;
+}
+
+bool SessionBook::rebind(const ClientConnection* from, const ClientConnection* to)
+{
+    Session* old = record(from);
+    Session* now = record(to);
+    if (!old || !now || old == now || old->stage != Stage::Seated ||
+        now->stage != Stage::Authenticated || old->account != now->account)
+        return false;
+    now->stage = Stage::Seated;
+    now->table = old->table;
+    byAccount_.insert(now->account, now);
+    old->stage = Stage::Gone;
+    old->table = nullptr;
+    return true;
+}
+
+bool SessionBook::release(const QByteArray& account, const GameTable* table)
+{
+    Session* s = byAccount_.value(account);
+    if (!s || s->stage != Stage::Held || (table && s->table != table))
+        return false;
+    byAccount_.remove(account);
+    destroy(s);
+    if (freed_)
+        freed_(account);
+    return true;
+}
+
+void SessionBook::forgetAccount(const Session* session)
+{
+    const auto it = byAccount_.constFind(session->account);
+    if (it != byAccount_.cend() && *it == session) {
+        byAccount_.erase(it);
+        if (freed_)
+            freed_(session->account);
+    }
+}
+
+void SessionBook::leave(const ClientConnection* connection)
+{
+    Session* s = record(connection);
+    if (!s)
+        return;
+    forgetAccount(s);
+    s->stage = Stage::Gone;
+    s->table = nullptr;
+    s->checking = false;
+}
+
+void SessionBook::close(const ClientConnection* connection)
+{
+    Session* s = record(connection);
+    if (!s)
+        return;
+    forgetAccount(s);
+    byConnection_.remove(connection);
+    destroy(s);
+}
+
+} // namespace tolvane::server::session

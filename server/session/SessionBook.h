@@ -1,0 +1,76 @@
+// Every connection's session, and the seats held for lost ones. Each change is one transition
+// of one record; the book keeps its look-ups by connection and by account in step, so no caller
+// does. It never touches a connection or a table: the server acts, the book records.
+#pragma once
+
+#include "server/session/Namespace.h"
+#include "server/session/Session.h"
+
+#include <QHash>
+#include <QList>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+
+namespace tolvane::server::session
+{
+
+class SessionBook
+{
+public:
+    using Stage = Session::Stage;
+
+    // A new connection, Connected.
+    void open(ClientConnection* connection);
+    const Session* find(const ClientConnection* connection) const;
+    // The connection seated as account, if any.
+    ClientConnection* seatedConnection(const QByteArray& account) const;
+    // The table holding account's seat for its reconnect, if any.
+    GameTable* heldTable(const QByteArray& account) const;
+    int count(Stage stage) const;
+    // The accounts seated or held.
+    QList<QByteArray> accounts() const { return byAccount_.keys(); }
+    // Called when an account is neither seated nor held any more.
+    void setAccountFreed(std::function<void(const QByteArray&)> freed)
+    {
+        freed_ = std::move(freed);
+    }
+
+    void setChecking(const ClientConnection* connection, bool checking);
+    // Connected → Authenticated.
+    bool authenticate(const ClientConnection* connection, const QByteArray& account);
+    // Authenticated → Seated at table; refused while the account is seated or held elsewhere.
+    bool seat(const ClientConnection* connection, GameTable* table);
+    // Seated → Held: the seat waits without its connection, which the book forgets.
+    bool hold(const ClientConnection* connection);
+    // Authenticated → Seated in the seat held for its account; the held record goes.
+    bool resume(const ClientConnection* connection);
+    // Seated(from) → Gone and Authenticated(to) → Seated in from's seat: a reconnect takes over a
+    // connection that has not been noticed lost yet.
+    bool rebind(const ClientConnection* from, const ClientConnection* to);
+    // Authenticated → Watching table. A watcher holds no seat: its account may sit or watch
+    // elsewhere too.
+    bool watch(const ClientConnection* connection, GameTable* table);
+    // The connections watching table.
+    QList<ClientConnection*> watchers(const GameTable* table) const;
+    // Held → Gone, when table gives the seat up (any table when null).
+    bool release(const QByteArray& account, const GameTable* table = nullptr);
+    // Any stage → Gone: refused, or its seat was given up; the close is all that is left.
+    void leave(const ClientConnection* connection);
+    // The connection closed: its record goes (a held seat stays).
+    void close(const ClientConnection* connection);
+
+private:
+    Session* record(const ClientConnection* connection) const;
+    void forgetAccount(const Session* session);
+
+    Session* create(const Session& initial);
+    void destroy(const Session* session);
+
+    std::unordered_map<const Session*, std::unique_ptr<Session>> sessions_;
+    QHash<const ClientConnection*, Session*> byConnection_;
+    QHash<QByteArray, Session*> byAccount_; // seated and held
+    std::function<void(const QByteArray&)> freed_;
+};
+
+} // namespace tolvane::server::session

@@ -1,0 +1,6 @@
+// storage links no other room of the server.
+#pragma once
+
+namespace tolvane::server::storage
+{
+} // namespace tolvane::server::storage

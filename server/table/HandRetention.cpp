@@ -1,0 +1,43 @@
+#include "server/table/HandRetention.h"
+
+#include "server/base/ServerLog.h"
+#include "server/storage/Storage.h"
+#include "server/table/Namespace.h"
+
+#include <QDateTime>
+
+namespace tolvane::server::table
+{
+
+HandRetention::HandRetention(Storage* storage, int days, QObject* parent)
+    : QObject(parent), storage_(storage), days_(days)
+{
+    daily_.setInterval(DayMs);
+    connect(&daily_, &QTimer::timeout, this,
+            [this] { cleanUp(QDateTime::currentMSecsSinceEpoch()); });
+    daily_.start();
+}
+
+std::int64_t HandRetention::CutoffMs(std::int64_t nowMs, int days)
+{
+    return nowMs - std::int64_t(days) * DayMs;
+}
+
+int HandRetention::cleanUp(std::int64_t nowMs)
+{
+    if (!storage_)
+        return 0;
+    QString error;
+    const std::optional<int> removed =
+        storage_->removeHandReplaysBefore(CutoffMs(nowMs, days_), &error);
+    if (!removed) {
+        ServerLog::Write(QStringLiteral("kept hands not cleaned up: %1").arg(error));
+        return -1;
+    }
+    if (*removed > 0)
+        ServerLog::Write(
+            QStringLiteral("%1 kept hands older than %2 days deleted").arg(*removed).arg(days_));
+    return *removed;
+}
+
+} // namespace tolvane::server::table
