@@ -17,6 +17,7 @@
 #include "server/TableWatchers.h"
 #include "server/ThrottledLog.h"
 #include "server/TokenBucket.h"
+#include "server/loop/Clock.h"
 #include "server/storage/Storage.h"
 #include "wire/Packet.h"
 #include "wire/WatchMessages.h"
@@ -30,13 +31,20 @@
 
 class ClientConnection;
 class Listener;
+namespace tolvane::server::loop
+{
 class Poller;
+}
 
 class GameServer : public QObject
 {
     Q_OBJECT
 public:
-    explicit GameServer(const ServerOptions& options, QObject* parent = nullptr);
+    // Every deadline and limit of the server reads the time from clock.
+    explicit GameServer(
+        const ServerOptions& options,
+        tolvane::server::loop::Clock& clock = tolvane::server::loop::Clock::Steady(),
+        QObject* parent = nullptr);
     ~GameServer() override;
 
     // Keeps players and accounts there; without it start() opens the options' database.
@@ -122,8 +130,9 @@ private:
     GameTable* chosenTable(const QByteArray& account);
 
     ServerOptions options_;
+    tolvane::server::loop::Clock& clock_;
     Listener* listener_;
-    Poller* poller_; // every connection's reads and writes
+    tolvane::server::loop::Poller* poller_; // every connection's reads and writes
     std::unique_ptr<Storage> storage_;
     HandKeeper keeper_;
     QRandomGenerator random_;

@@ -1,10 +1,9 @@
 // Milliseconds on a clock that never jumps; every limit below measures time with it.
 #pragma once
 
-#include <QDeadlineTimer>
-#include <QtGlobal>
+#include "server/loop/SteadyClock.h"
 
 inline qint64 MonotonicNowMs()
 {
-    return QDeadlineTimer::current(Qt::PreciseTimer).deadline();
+    return tolvane::server::loop::SteadyClock::NowMs();
 }

@@ -4,6 +4,9 @@
 #include <sys/epoll.h>
 #include <unistd.h>
 
+namespace tolvane::server::loop
+{
+
 namespace
 {
 
@@ -106,3 +109,5 @@ void Poller::endBatch()
         }
     }
 }
+
+} // namespace tolvane::server::loop

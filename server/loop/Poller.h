@@ -2,6 +2,8 @@
 // socket notifier: a turn of the loop then costs what is ready, not what is open.
 #pragma once
 
+#include "server/loop/Namespace.h"
+
 #include <QObject>
 #include <QPointer>
 #include <cstdint>
@@ -11,6 +13,9 @@
 #include <vector>
 
 class QSocketNotifier;
+
+namespace tolvane::server::loop
+{
 
 class Poller : public QObject
 {
@@ -66,3 +71,5 @@ private:
     int batchDepth_ = 0;
     std::vector<std::pair<QPointer<QObject>, std::function<void()>>> afterBatch_;
 };
+
+} // namespace tolvane::server::loop

@@ -23,8 +23,8 @@ const QString ChatLines[] = {
 
 } // namespace
 
-LoadBot::LoadBot(int index, const Settings& settings, const QElapsedTimer& clock, Poller* poller,
-                 QObject* parent)
+LoadBot::LoadBot(int index, const Settings& settings, const QElapsedTimer& clock,
+                 tolvane::server::loop::Poller* poller, QObject* parent)
     : QObject(parent), index_(index), settings_(settings), clock_(clock), poller_(poller),
       random_(std::uint32_t(index) * 2654435761u + 1)
 {

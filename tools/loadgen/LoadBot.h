@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <vector>
 
-class LoadBot : public QObject, private Poller::Handler
+class LoadBot : public QObject, private tolvane::server::loop::Poller::Handler
 {
     Q_OBJECT
 public:
@@ -28,8 +28,8 @@ public:
         int firstAccount = 0; // bot i logs in as load<firstAccount + i>
     };
     // clock: the run's clock, shared so that latencies of all bots line up.
-    LoadBot(int index, const Settings& settings, const QElapsedTimer& clock, Poller* poller,
-            QObject* parent = nullptr);
+    LoadBot(int index, const Settings& settings, const QElapsedTimer& clock,
+            tolvane::server::loop::Poller* poller, QObject* parent = nullptr);
     ~LoadBot() override;
 
     void start();
@@ -53,10 +53,10 @@ private:
     int index_;
     Settings settings_;
     const QElapsedTimer& clock_;
-    Poller* poller_;
+    tolvane::server::loop::Poller* poller_;
     int fd_ = -1;
     bool connecting_ = false;
-    Deadline think_;
+    tolvane::server::loop::Deadline think_{tolvane::server::loop::Clock::Steady()};
     QByteArray pending_;
     QByteArray unsent_;
     bool loggedIn_ = false;

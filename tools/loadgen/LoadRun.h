@@ -44,7 +44,7 @@ private:
     qint64 serverPid_ = 0;
     quint16 port_ = 0;
     QElapsedTimer clock_;
-    Poller poller_; // every bot's socket
+    tolvane::server::loop::Poller poller_; // every bot's socket
     std::vector<LoadBot*> bots_;
     QTimer ramp_;
     QTimer watch_;
