@@ -31,6 +31,18 @@ void SimulatedClock::advance(qint64 ms)
     advancing_ = false;
 }
 
+bool SimulatedClock::advanceUntil(const std::function<bool()>& done, qint64 limitMs)
+{
+    const qint64 until = now_ + limitMs;
+    while (!done()) {
+        const qint64 next = deadlines().earliest();
+        if (next < 0 || next > until)
+            return false;
+        advance(std::max<qint64>(0, next - now_));
+    }
+    return true;
+}
+
 qint64 SimulatedClock::untilNextMs()
 {
     const qint64 next = deadlines().earliest();

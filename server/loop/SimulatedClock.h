@@ -7,6 +7,7 @@
 #include "server/loop/Namespace.h"
 
 #include <QTimer>
+#include <functional>
 
 namespace tolvane::server::loop
 {
@@ -22,6 +23,9 @@ public:
     // Moves time on by ms, running every deadline that falls due on the way at its own time,
     // those armed by the callbacks included. Never from within a deadline's callback.
     void advance(qint64 ms);
+    // Advances from deadline to deadline until done() holds, by limitMs at most; whether it
+    // held. The event loop does not turn meanwhile: for what the server does on its own.
+    bool advanceUntil(const std::function<bool()>& done, qint64 limitMs);
     // The time until the earliest armed deadline; -1 when none is armed.
     qint64 untilNextMs();
 

@@ -7,6 +7,7 @@
 #include "server/LoginThrottle.h"
 #include "server/ServerLog.h"
 #include "server/TokenBucket.h"
+#include "server/loop/SimulatedClock.h"
 #include "server/storage/Storage.h"
 #include "wire/ClientMessages.h"
 
@@ -18,6 +19,9 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+using namespace tolvane;
+using namespace tolvane::server::loop;
 
 namespace
 {
@@ -140,9 +144,10 @@ protected:
         return o;
     }
 
-    void Start(const ServerOptions& o)
+    // On real time unless the test gives clock_, which stands still until it advances it.
+    void Start(const ServerOptions& o, Clock& clock = Clock::Steady())
     {
-        server_ = std::make_unique<GameServer>(o);
+        server_ = std::make_unique<GameServer>(o, clock);
         QString error;
         ASSERT_TRUE(server_->start(&error)) << error.toStdString();
     }
@@ -155,6 +160,7 @@ protected:
         c.setOwnFlag(c.waitForCommand(20).U8(6));
     }
 
+    SimulatedClock clock_; // outlives the server
     std::unique_ptr<GameServer> server_;
 };
 
@@ -262,7 +268,7 @@ TEST_F(ServerLimits, SomeoneWhoDoesNotContinueAfterAHandIsLetGo)
     o.turnSeconds = 0;
     o.graceMs = 0; // the server plays the people's turns at once
     o.readyWaitSeconds = 1;
-    Start(o);
+    Start(o, clock_);
     ScriptedClient a;
     ScriptedClient b;
     Join(a, "anna");
@@ -272,18 +278,24 @@ TEST_F(ServerLimits, SomeoneWhoDoesNotContinueAfterAHandIsLetGo)
     for (int i = 0; i < 4; ++i)
         ASSERT_EQ(a.waitForCommand(9, 30000).CommandCode(), 9);
     a.send(Continue(a.ownFlag()));
+    const auto bertQuit = [](const Packet& p) {
+        return p.CommandCode() == 21 && RawText(p, 16, 16) == "bert";
+    };
+    const std::vector<Packet> before = a.barrier(); // the server has Anna's continue
+    clock_.advance(o.readyWaitSeconds * 1000 - 1);
+    const std::vector<Packet> waited = a.barrier();
+    EXPECT_EQ(std::count_if(before.begin(), before.end(), bertQuit) +
+                  std::count_if(waited.begin(), waited.end(), bertQuit),
+              0)
+        << "let go before the wait was over";
     // Bert never continues: he is let go and a bot takes his seat, and the table plays on.
-    EXPECT_EQ(
-        a.waitFor(
-             [](const Packet& p) { return p.CommandCode() == 21 && RawText(p, 16, 16) == "bert"; },
-             15000)
-            .CommandCode(),
-        21);
+    clock_.advance(1);
+    EXPECT_EQ(a.waitFor(bertQuit).CommandCode(), 21);
     EXPECT_TRUE(b.waitForDisconnect());
     const Packet bot = a.waitFor(
         [&](const Packet& p) { return p.CommandCode() == 20 && p.U8(226) == b.ownFlag(); });
     EXPECT_TRUE(RawText(bot, 168, 16).startsWith("robot"));
-    EXPECT_EQ(a.waitForCommand(1, 15000).CommandCode(), 1);
+    EXPECT_EQ(a.waitForCommand(1).CommandCode(), 1);
 }
 
 TEST_F(ServerLimits, GuessingIsSlowedWithoutHoldingUpOthers)
@@ -295,24 +307,47 @@ TEST_F(ServerLimits, GuessingIsSlowedWithoutHoldingUpOthers)
     file.close();
     ServerOptions o = Options();
     o.accountsFile = file.fileName();
-    Start(o);
+    o.loginDeadlineSeconds = 300; // far beyond any wait of the throttle
+    o.hashIterations = 1000;      // as stored: Alice's login leaves no rehash to wait for
+    Start(o, clock_);
+    // A held login waits on the throttle's deadline, the earliest one armed; this is its wait.
+    const auto held = [&] {
+        qint64 wait = -1;
+        EXPECT_TRUE(WaitFor([&] {
+            wait = clock_.untilNextMs();
+            return wait > 0 && wait <= LoginThrottle::MaxDelayMs;
+        })) << "no login is held";
+        return wait;
+    };
 
     const QString guesser = QStringLiteral("127.0.0.5");
+    qint64 lastWait = 0;
     for (int i = 0; i < 3; ++i) {
         ScriptedClient g;
         ASSERT_TRUE(g.connectTo(server_->port(), 5000, guesser));
         g.login("alice", "guess" + QByteArray::number(i));
+        if (i > 0) {
+            const qint64 wait = held();
+            EXPECT_GT(wait, lastWait) << "each failure makes the next guess wait longer";
+            clock_.advance(wait - 1);
+            EXPECT_EQ(g.waitForCommand(18, 0).CommandCode(), 0) << "answered before its wait";
+            clock_.advance(1);
+            lastWait = wait;
+        }
         EXPECT_EQ(g.waitForCommand(18).U8(15), 3);
     }
-    // The next guess now waits two seconds; Alice, from elsewhere, is served meanwhile.
+    // The next guess now waits longer still; Alice, from elsewhere, is served meanwhile.
     ScriptedClient g;
     ASSERT_TRUE(g.connectTo(server_->port(), 5000, guesser));
     g.login("alice", "opensesame");
+    const qint64 wait = held();
+    EXPECT_GT(wait, lastWait);
     ScriptedClient alice;
     ASSERT_TRUE(alice.connectTo(server_->port(), 5000, QStringLiteral("127.0.0.6")));
     alice.login("alice", "opensesame");
     EXPECT_EQ(alice.waitForCommand(18).U8(15), 1);
     EXPECT_EQ(g.waitForCommand(18, 0).CommandCode(), 0) << "the held guess is not answered yet";
+    clock_.advance(wait);
     EXPECT_EQ(g.waitForCommand(18).U8(15), 3) << "alice is seated by then";
 }
 
@@ -321,10 +356,16 @@ TEST_F(ServerLimits, AConnectionThatDoesNotLogInIsClosedWithinSeconds)
 {
     ServerOptions defaults;
     defaults.port = 0;
-    Start(defaults);
+    EXPECT_LE(defaults.loginDeadlineSeconds, 10);
+    Start(defaults, clock_);
     ScriptedClient quiet;
     ASSERT_TRUE(quiet.connectTo(server_->port()));
-    EXPECT_TRUE(quiet.waitForDisconnect(10000)) << "still open after 10 s";
+    ASSERT_TRUE(WaitFor([&] { return server_->connectionCount() == 1; }));
+    clock_.advance(defaults.loginDeadlineSeconds * 1000 - 1);
+    EXPECT_TRUE(quiet.connected()) << "closed before its deadline";
+    EXPECT_EQ(server_->connectionCount(), 1);
+    clock_.advance(1);
+    EXPECT_TRUE(quiet.waitForDisconnect());
     EXPECT_TRUE(WaitFor([&] { return server_->connectionCount() == 0; }));
 }
 

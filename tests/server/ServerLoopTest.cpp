@@ -115,8 +115,10 @@ TEST(SimulatedClock, AdvanceRunsWhatFallsDueInOrderAtItsOwnTime)
     EXPECT_EQ(tick.remainingTime(), 200);
     clock.advance(199);
     EXPECT_EQ(ticks, 3);
-    clock.advance(1);
-    EXPECT_EQ(ticks, 4);
+    EXPECT_TRUE(clock.advanceUntil([&] { return ticks == 4; }, 1000));
+    EXPECT_EQ(clock.nowMs(), 2200) << "advanceUntil went past the deadline that did it";
+    EXPECT_FALSE(clock.advanceUntil([] { return false; }, 1000)) << "nothing is armed";
+    EXPECT_EQ(clock.nowMs(), 2200);
 }
 
 // What a deadline owned by an object does: it runs once and goes, or goes with its object.
