@@ -128,8 +128,8 @@ bool GameServer::joinDatabase(QString* error)
     describe(entry);
     registry_ = std::make_unique<ServerRegistry>(
         storage_.get(), entry, [this](ServerEntry& e) { describe(e); },
-        [this] { return sessions_.accounts(); });
-    moderation_ = std::make_unique<Moderation>(storage_.get());
+        [this] { return sessions_.accounts(); }, clock_);
+    moderation_ = std::make_unique<Moderation>(storage_.get(), clock_);
     if (!registry_->start(error) || !moderation_->start(error))
         return false;
     sessions_.setAccountFreed([this](const QByteArray& account) { registry_->release(account); });

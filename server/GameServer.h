@@ -46,6 +46,7 @@ public:
         tolvane::server::loop::Clock& clock = tolvane::server::loop::Clock::Steady(),
         QObject* parent = nullptr);
     ~GameServer() override;
+    tolvane::server::loop::Clock& clock() const { return clock_; }
 
     // Keeps players and accounts there; without it start() opens the options' database.
     void setStorage(std::unique_ptr<Storage> storage) { storage_ = std::move(storage); }

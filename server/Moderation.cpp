@@ -1,7 +1,6 @@
 #include "server/Moderation.h"
 
 #include "server/ServerLog.h"
-#include "server/ServerRegistry.h"
 #include "server/storage/Storage.h"
 
 #include <QDateTime>
@@ -16,17 +15,20 @@ QString LocalTime(std::int64_t ms)
 
 } // namespace
 
-Moderation::Moderation(Storage* storage, QObject* parent) : QObject(parent), storage_(storage)
+Moderation::Moderation(Storage* storage, tolvane::server::loop::Clock& clock, QObject* parent)
+    : QObject(parent), storage_(storage), clock_(clock), timer_(clock)
 {
-    timer_.setInterval(CheckMs);
-    connect(&timer_, &QTimer::timeout, this, &Moderation::check);
+    timer_.onExpiry([this] {
+        timer_.start(CheckMs);
+        check();
+    });
 }
 
 bool Moderation::start(QString* error)
 {
     const std::optional<std::int64_t> last = storage_->lastEventId(error);
     const std::optional<std::vector<Restriction>> mutes =
-        last ? storage_->restrictions(QStringLiteral("mute"), {}, ServerRegistry::NowMs(), error)
+        last ? storage_->restrictions(QStringLiteral("mute"), {}, clock_.wallMs(), error)
              : std::nullopt;
     if (!mutes)
         return false;
@@ -36,7 +38,7 @@ bool Moderation::start(QString* error)
     // Queued: the notification arrives while the driver reads, not in the middle of a query.
     storage_->watchEvents(
         [this] { QMetaObject::invokeMethod(this, &Moderation::check, Qt::QueuedConnection); });
-    timer_.start();
+    timer_.start(CheckMs);
     return true;
 }
 
@@ -44,7 +46,7 @@ std::optional<Restriction> Moderation::banOf(const QByteArray& account, bool* fa
 {
     QString error;
     const std::optional<std::vector<Restriction>> bans =
-        storage_->restrictions(QStringLiteral("ban"), account, ServerRegistry::NowMs(), &error);
+        storage_->restrictions(QStringLiteral("ban"), account, clock_.wallMs(), &error);
     *failed = !bans;
     if (!bans) {
         ServerLog::Write(error);
@@ -58,7 +60,7 @@ std::optional<Restriction> Moderation::banOf(const QByteArray& account, bool* fa
 QString Moderation::muteLine(const QByteArray& account) const
 {
     const auto it = mutedUntil_.constFind(account);
-    if (it == mutedUntil_.cend() || *it < ServerRegistry::NowMs())
+    if (it == mutedUntil_.cend() || *it < clock_.wallMs())
         return {};
     return QStringLiteral("你已被禁言至 %1，发言不会被转发。").arg(LocalTime(*it));
 }

@@ -3,6 +3,8 @@
 // ones still running then, and reports finished. A second request stops at once.
 #pragma once
 
+#include "server/loop/Deadline.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -35,5 +37,5 @@ private:
     bool draining_ = false;
     bool done_ = false;
     int finishedHands_ = 0;
-    QTimer deadline_;
+    tolvane::server::loop::Deadline deadline_;
 };

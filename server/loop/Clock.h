@@ -1,5 +1,6 @@
-// Where the server reads the time: milliseconds that never jump back, and the deadlines keyed
-// on them. SteadyClock is real time; SimulatedClock moves only when a test advances it.
+// Where the server reads the time: milliseconds that never jump back (and the wall time beside
+// them), and the deadlines keyed on them. SteadyClock is real time; SimulatedClock moves only when
+// a test advances it.
 #pragma once
 
 #include "server/loop/Namespace.h"
@@ -20,6 +21,9 @@ public:
     Clock& operator=(const Clock&) = delete;
 
     virtual qint64 nowMs() const = 0;
+    // Unix milliseconds, for what is compared with times kept in a database (leases, bans);
+    // moves with nowMs().
+    virtual qint64 wallMs() const = 0;
     DeadlineQueue& deadlines() { return *deadlines_; }
 
     // The process's real clock; it lives until the program ends.

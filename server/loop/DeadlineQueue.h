@@ -36,6 +36,7 @@ public:
     // As QTimer::remainingTime: -1 when not armed, 0 when due.
     qint64 remainingMs(int id) const;
     std::size_t pending() const { return heap_.size(); }
+    int armed() const { return active_; }
 
     // For the clock: the time the earliest armed deadline falls due (-1: none), and the run of
     // those due now that were armed before it began (what they arm waits for the next run).

@@ -2,12 +2,14 @@
 
 #include "server/loop/DeadlineQueue.h"
 
+#include <QDateTime>
 #include <algorithm>
 
 namespace tolvane::server::loop
 {
 
-SimulatedClock::SimulatedClock(qint64 startMs) : now_(startMs)
+SimulatedClock::SimulatedClock(qint64 startMs)
+    : start_(startMs), now_(startMs), wallStart_(QDateTime::currentMSecsSinceEpoch())
 {
     due_.setSingleShot(true);
     QObject::connect(&due_, &QTimer::timeout, [this] { runDue(); });

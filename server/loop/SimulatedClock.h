@@ -15,11 +15,13 @@ namespace tolvane::server::loop
 class SimulatedClock : public Clock
 {
 public:
-    // Starts well above zero, so that "long ago" stays a positive time.
+    // Starts well above zero, so that "long ago" stays a positive time; its wall time starts at
+    // the real one, so that what a test stores with real times reads as it would.
     explicit SimulatedClock(qint64 startMs = 1'000'000'000);
     ~SimulatedClock() override;
 
     qint64 nowMs() const override { return now_; }
+    qint64 wallMs() const override { return wallStart_ + (now_ - start_); }
     // Moves time on by ms, running every deadline that falls due on the way at its own time,
     // those armed by the callbacks included. Never from within a deadline's callback.
     void advance(qint64 ms);
@@ -33,7 +35,9 @@ protected:
     void wakeAt(qint64 when) override;
 
 private:
+    qint64 start_;
     qint64 now_;
+    qint64 wallStart_;
     bool advancing_ = false;
     QTimer due_; // for deadlines already due, on the next turn of the loop
 };

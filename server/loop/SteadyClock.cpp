@@ -1,5 +1,6 @@
 #include "server/loop/SteadyClock.h"
 
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <algorithm>
 
@@ -18,6 +19,11 @@ SteadyClock::~SteadyClock() = default;
 qint64 SteadyClock::NowMs()
 {
     return QDeadlineTimer::current(Qt::PreciseTimer).deadline();
+}
+
+qint64 SteadyClock::wallMs() const
+{
+    return QDateTime::currentMSecsSinceEpoch();
 }
 
 void SteadyClock::wakeAt(qint64 when)

@@ -18,6 +18,7 @@ public:
     // The one reading of real time that every steady clock shares.
     static qint64 NowMs();
     qint64 nowMs() const override { return NowMs(); }
+    qint64 wallMs() const override;
 
 protected:
     void wakeAt(qint64 when) override;

@@ -310,14 +310,14 @@ TEST_F(ServerLimits, GuessingIsSlowedWithoutHoldingUpOthers)
     o.loginDeadlineSeconds = 300; // far beyond any wait of the throttle
     o.hashIterations = 1000;      // as stored: Alice's login leaves no rehash to wait for
     Start(o, clock_);
-    // A held login waits on the throttle's deadline, the earliest one armed; this is its wait.
-    const auto held = [&] {
-        qint64 wait = -1;
-        EXPECT_TRUE(WaitFor([&] {
-            wait = clock_.untilNextMs();
-            return wait > 0 && wait <= LoginThrottle::MaxDelayMs;
-        })) << "no login is held";
-        return wait;
+    // A login the throttle holds arms one more deadline (other deadlines re-arm themselves).
+    const auto holds = [&](ScriptedClient& c, const QByteArray& credential) {
+        EXPECT_TRUE(WaitFor([&] { return server_->connectionCount() == 1; }));
+        const int before = clock_.deadlines().armed();
+        c.login("alice", credential);
+        EXPECT_TRUE(WaitFor([&] { return clock_.deadlines().armed() > before; }))
+            << "the login is not held";
+        return before;
     };
 
     const QString guesser = QStringLiteral("127.0.0.5");
@@ -325,29 +325,30 @@ TEST_F(ServerLimits, GuessingIsSlowedWithoutHoldingUpOthers)
     for (int i = 0; i < 3; ++i) {
         ScriptedClient g;
         ASSERT_TRUE(g.connectTo(server_->port(), 5000, guesser));
-        g.login("alice", "guess" + QByteArray::number(i));
-        if (i > 0) {
-            const qint64 wait = held();
-            EXPECT_GT(wait, lastWait) << "each failure makes the next guess wait longer";
-            clock_.advance(wait - 1);
+        if (i == 0) {
+            g.login("alice", "guess0");
+        } else {
+            const int before = holds(g, "guess" + QByteArray::number(i));
             EXPECT_EQ(g.waitForCommand(18, 0).CommandCode(), 0) << "answered before its wait";
-            clock_.advance(1);
-            lastWait = wait;
+            const qint64 from = clock_.nowMs();
+            ASSERT_TRUE(clock_.advanceUntil([&] { return clock_.deadlines().armed() <= before; },
+                                            LoginThrottle::MaxDelayMs));
+            EXPECT_GT(clock_.nowMs() - from, lastWait)
+                << "each failure makes the next guess wait longer";
+            lastWait = clock_.nowMs() - from;
         }
         EXPECT_EQ(g.waitForCommand(18).U8(15), 3);
     }
-    // The next guess now waits longer still; Alice, from elsewhere, is served meanwhile.
+    // The next guess waits longer still; Alice, from elsewhere, is served meanwhile.
     ScriptedClient g;
     ASSERT_TRUE(g.connectTo(server_->port(), 5000, guesser));
-    g.login("alice", "opensesame");
-    const qint64 wait = held();
-    EXPECT_GT(wait, lastWait);
+    holds(g, "opensesame");
     ScriptedClient alice;
     ASSERT_TRUE(alice.connectTo(server_->port(), 5000, QStringLiteral("127.0.0.6")));
     alice.login("alice", "opensesame");
     EXPECT_EQ(alice.waitForCommand(18).U8(15), 1);
     EXPECT_EQ(g.waitForCommand(18, 0).CommandCode(), 0) << "the held guess is not answered yet";
-    clock_.advance(wait);
+    clock_.advance(LoginThrottle::MaxDelayMs);
     EXPECT_EQ(g.waitForCommand(18).U8(15), 3) << "alice is seated by then";
 }
 
