@@ -1,9 +1,10 @@
 // Milliseconds on a clock that never jumps; every limit below measures time with it.
 #pragma once
 
-#include "server/loop/SteadyClock.h"
+#include <QDeadlineTimer>
+#include <QtGlobal>
 
 inline qint64 MonotonicNowMs()
 {
-    return tolvane::server::loop::SteadyClock::NowMs();
+    return QDeadlineTimer::current(Qt::PreciseTimer).deadline();
 }

@@ -1,5 +1,6 @@
+// loop links no other room of the server.
 #pragma once
-// server/loop's namespace: it links no other folder of ours.
+
 namespace tolvane::server::loop
 {
-}
+} // namespace tolvane::server::loop

@@ -1,5 +1,7 @@
 #include "server/loop/Poller.h"
 
+#include "server/loop/Namespace.h"
+
 #include <QSocketNotifier>
 #include <sys/epoll.h>
 #include <unistd.h>

@@ -12,6 +12,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+using namespace tolvane;
+using namespace tolvane::server::loop;
+
 namespace
 {
 
@@ -23,10 +26,10 @@ const QString ChatLines[] = {
 
 } // namespace
 
-LoadBot::LoadBot(int index, const Settings& settings, const QElapsedTimer& clock,
-                 tolvane::server::loop::Poller* poller, QObject* parent)
+LoadBot::LoadBot(int index, const Settings& settings, const QElapsedTimer& clock, Poller* poller,
+                 QObject* parent)
     : QObject(parent), index_(index), settings_(settings), clock_(clock), poller_(poller),
-      random_(std::uint32_t(index) * 2654435761u + 1)
+      think_(Clock::Steady()), random_(std::uint32_t(index) * 2654435761u + 1)
 {
     think_.onExpiry([this] { act(); });
 }

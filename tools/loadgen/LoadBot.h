@@ -56,7 +56,7 @@ private:
     tolvane::server::loop::Poller* poller_;
     int fd_ = -1;
     bool connecting_ = false;
-    tolvane::server::loop::Deadline think_{tolvane::server::loop::Clock::Steady()};
+    tolvane::server::loop::Deadline think_;
     QByteArray pending_;
     QByteArray unsent_;
     bool loggedIn_ = false;
