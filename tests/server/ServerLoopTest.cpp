@@ -121,6 +121,16 @@ TEST(SimulatedClock, AdvanceRunsWhatFallsDueInOrderAtItsOwnTime)
     EXPECT_EQ(clock.nowMs(), 2200);
 }
 
+// A pump inside another would run later deadlines before the outer callback has returned.
+TEST(SimulatedClockDeathTest, AdvanceFromACallbackStopsTheProgram)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    SimulatedClock clock;
+    Deadline nested(clock, [&] { clock.advance(10); });
+    nested.start(5);
+    EXPECT_DEATH(clock.advance(5), "from within a deadline");
+}
+
 // What a deadline owned by an object does: it runs once and goes, or goes with its object.
 TEST(SimulatedClock, AOneShotGoesWithItsContext)
 {
