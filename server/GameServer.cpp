@@ -7,6 +7,7 @@
 #include "server/base/ServerLog.h"
 #include "server/cluster/AdvertisedAddress.h"
 #include "server/loop/MonotonicClock.h"
+#include "server/loop/OneShot.h"
 #include "server/loop/Poller.h"
 #include "server/storage/StorageRecords.h"
 #include "server/table/HandAudit.h"
@@ -31,8 +32,10 @@
 namespace tolvane::server
 {
 
-GameServer::GameServer(const ServerOptions& options, QObject* parent)
-    : QObject(parent), options_(options), listener_(new Listener(this)), poller_(new Poller(this)),
+GameServer::GameServer(const ServerOptions& options, tolvane::server::loop::Clock& clock,
+                       QObject* parent)
+    : QObject(parent), options_(options), clock_(clock), listener_(new Listener(this)),
+      poller_(new tolvane::server::loop::Poller(this)),
       random_(options.seed ? static_cast<quint64>(*options.seed)
                            : QRandomGenerator::system()->generate64()),
       limits_(options.maxConnections, options.maxPerAddress),
@@ -130,8 +133,8 @@ bool GameServer::joinDatabase(QString* error)
     describe(entry);
     registry_ = std::make_unique<ServerRegistry>(
         storage_.get(), entry, [this](ServerEntry& e) { describe(e); },
-        [this] { return sessions_.accounts(); });
-    moderation_ = std::make_unique<Moderation>(storage_.get());
+        [this] { return sessions_.accounts(); }, clock_);
+    moderation_ = std::make_unique<Moderation>(storage_.get(), clock_);
     if (!registry_->start(error) || !moderation_->start(error))
         return false;
     sessions_.setAccountFreed([this](const QByteArray& account) { registry_->release(account); });
@@ -259,7 +262,7 @@ void GameServer::keepSeatChoice(ClientConnection* connection, std::uint32_t tabl
     }
     throttle_.succeeded(connection->address());
     MetricsRegistry::Global().add("tolvane_logins_total", "seat_chosen");
-    seatChoices_.choose(account, tableId, MonotonicNowMs());
+    seatChoices_.choose(account, tableId, clock_.nowMs());
     ServerLog::Write(QStringLiteral("%1: %2 chose table %3")
                          .arg(connection->peer(), QString::fromLatin1(account))
                          .arg(tableId));
@@ -272,7 +275,7 @@ void GameServer::keepSeatChoice(ClientConnection* connection, std::uint32_t tabl
 
 GameTable* GameServer::chosenTable(const QByteArray& account)
 {
-    const std::optional<std::uint32_t> id = seatChoices_.take(account, MonotonicNowMs());
+    const std::optional<std::uint32_t> id = seatChoices_.take(account, clock_.nowMs());
     if (!id)
         return nullptr;
     for (GameTable* t : tables_) {
@@ -385,19 +388,19 @@ void GameServer::onAccepted(int fd)
                               .arg(limits_.total())
                               .arg(limits_.from(peer))
                               .arg(peer.toString()),
-                          MonotonicNowMs());
+                          clock_.nowMs());
         ::close(fd);
         return;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     ++accepted_;
-    auto* connection = new ClientConnection(fd, poller_, this);
+    auto* connection = new ClientConnection(fd, poller_, clock_, this);
     connection->setSendLimit(options_.sendBufferPackets);
     connect(connection, &ClientConnection::packetReceived, this, &GameServer::onPacket);
     connect(connection, &ClientConnection::closed, this, &GameServer::onClosed);
     sessions_.open(connection);
     connection->startLoginDeadline(options_.loginDeadlineSeconds * 1000);
-    connectionLog_.write(QStringLiteral("%1 connected").arg(connection->peer()), MonotonicNowMs());
+    connectionLog_.write(QStringLiteral("%1 connected").arg(connection->peer()), clock_.nowMs());
 }
 
 void GameServer::onPacket(ClientConnection* connection, const wire::Packet& packet)
@@ -456,7 +459,7 @@ void GameServer::refuseLogin(ClientConnection* connection, int outcome, const QS
     MetricsRegistry::Global().add("tolvane_logins_total",
                                   outcome == wire::LoginRefused ? "refused" : "no_coins");
     if (outcome == wire::LoginRefused)
-        throttle_.failed(connection->address(), MonotonicNowMs());
+        throttle_.failed(connection->address(), clock_.nowMs());
     const Session* session = sessions_.find(connection);
     const QByteArray account = session ? session->account : QByteArray();
     sessions_.leave(connection);
@@ -475,7 +478,7 @@ void GameServer::refuseLogin(ClientConnection* connection, int outcome, const QS
 void GameServer::refuseReconnect(ClientConnection* connection, const QString& why)
 {
     MetricsRegistry::Global().add("tolvane_logins_total", "reconnect_refused");
-    throttle_.failed(connection->address(), MonotonicNowMs());
+    throttle_.failed(connection->address(), clock_.nowMs());
     sessions_.leave(connection);
     connection->logIgnored(QStringLiteral("reconnect refused: %1").arg(why));
     connection->send(wire::EncodeReconnectResult({2}));
@@ -486,11 +489,11 @@ void GameServer::refuseReconnect(ClientConnection* connection, const QString& wh
 // host neither runs quickly nor holds up anyone else.
 void GameServer::beginLogin(ClientConnection* connection, const wire::Login& request)
 {
-    const qint64 wait = throttle_.reserve(connection->address(), MonotonicNowMs());
+    const qint64 wait = throttle_.reserve(connection->address(), clock_.nowMs());
     if (wait <= 0)
         return checkLogin(connection, request);
     sessions_.setChecking(connection, true);
-    QTimer::singleShot(wait, connection, [this, connection, request] {
+    tolvane::server::loop::OneShot::Start(clock_, wait, connection, [this, connection, request] {
         sessions_.setChecking(connection, false);
         if (connection->isOpen())
             checkLogin(connection, request);
@@ -542,7 +545,7 @@ void GameServer::checkLogin(ClientConnection* connection, const wire::Login& req
         return afterCheck(connection, request, {false, QStringLiteral("accounts cannot be read")});
     if (!check->required || !IsAcceptableAccount(request.account))
         return afterCheck(connection, request, Authenticate(request, *check)); // nothing to hash
-    if (!loginBudget_.take(MonotonicNowMs()))
+    if (!loginBudget_.take(clock_.nowMs()))
         return refuseBusy(connection, request);
     const bool outdated = check->stored && check->stored->iterations < options_.hashIterations;
     const QPointer<ClientConnection> guard(connection);
@@ -567,7 +570,7 @@ void GameServer::refuseBusy(ClientConnection* connection, const wire::Login& req
 {
     refusalLog_.write(
         QStringLiteral("too many logins at once, refusing %1").arg(connection->peer()),
-        MonotonicNowMs());
+        clock_.nowMs());
     sessions_.leave(connection);
     if (request.reconnect)
         connection->send(wire::EncodeReconnectResult({2}));
@@ -856,7 +859,7 @@ GameTable* GameServer::tableForNewcomer()
     s.firstHandWaitMs = options_.firstHandWaitSeconds * 1000;
     s.reconnectGraceMs = options_.reconnectGraceSeconds * 1000;
     s.maxMissedPackets = options_.sendBufferPackets;
-    auto* table = new GameTable(nextTableId_++, s, random_.generate64(), this);
+    auto* table = new GameTable(nextTableId_++, s, random_.generate64(), clock_, this);
     connect(table, &GameTable::humanLeft, this, &GameServer::onHumanLeft);
     table->setChatGate([this](const QByteArray& account) {
         return moderation_ ? moderation_->muteLine(account) : QString();
@@ -910,8 +913,7 @@ void GameServer::onTableEmpty(GameTable* table)
 
 void GameServer::onClosed(ClientConnection* connection)
 {
-    connectionLog_.write(QStringLiteral("%1 disconnected").arg(connection->peer()),
-                         MonotonicNowMs());
+    connectionLog_.write(QStringLiteral("%1 disconnected").arg(connection->peer()), clock_.nowMs());
     const Session* session = sessions_.find(connection);
     if (session && session->stage == Session::Stage::Seated) {
         GameTable* table = session->table;

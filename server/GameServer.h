@@ -15,6 +15,7 @@
 #include "server/session/LoginThrottle.h"
 #include "server/session/SessionBook.h"
 #include "server/session/TableWatchers.h"
+#include "server/loop/Clock.h"
 #include "server/storage/Storage.h"
 #include "server/table/GameTable.h"
 #include "server/table/HandKeeper.h"
@@ -49,8 +50,13 @@ class GameServer : public QObject
 {
     Q_OBJECT
 public:
-    explicit GameServer(const ServerOptions& options, QObject* parent = nullptr);
+    // Every deadline and limit of the server reads the time from clock.
+    explicit GameServer(
+        const ServerOptions& options,
+        tolvane::server::loop::Clock& clock = tolvane::server::loop::Clock::Steady(),
+        QObject* parent = nullptr);
     ~GameServer() override;
+    tolvane::server::loop::Clock& clock() const { return clock_; }
 
     // Keeps players and accounts there; without it start() opens the options' database.
     void setStorage(std::unique_ptr<Storage> storage) { storage_ = std::move(storage); }
@@ -135,8 +141,9 @@ private:
     GameTable* chosenTable(const QByteArray& account);
 
     ServerOptions options_;
+    tolvane::server::loop::Clock& clock_;
     Listener* listener_;
-    Poller* poller_; // every connection's reads and writes
+    tolvane::server::loop::Poller* poller_; // every connection's reads and writes
     std::unique_ptr<Storage> storage_;
     HandKeeper keeper_;
     QRandomGenerator random_;

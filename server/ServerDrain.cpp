@@ -15,10 +15,9 @@ const QString ServerDrain::StoppedText = QStringLiteral("服务器停机维护�
 const QString ServerDrain::WatchStoppedText = QStringLiteral("服务器停机维护，旁观结束！");
 
 ServerDrain::ServerDrain(GameServer& server, int seconds, QObject* parent)
-    : QObject(parent), server_(server), seconds_(seconds)
+    : QObject(parent), server_(server), seconds_(seconds), deadline_(server.clock())
 {
-    deadline_.setSingleShot(true);
-    connect(&deadline_, &QTimer::timeout, this, &ServerDrain::finish);
+    deadline_.onExpiry([this] { finish(); });
 }
 
 void ServerDrain::request()

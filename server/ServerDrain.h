@@ -4,6 +4,7 @@
 #pragma once
 
 #include "server/Namespace.h"
+#include "server/loop/Deadline.h"
 
 #include <QObject>
 #include <QPointer>
@@ -44,7 +45,7 @@ private:
     bool draining_ = false;
     bool done_ = false;
     int finishedHands_ = 0;
-    QTimer deadline_;
+    tolvane::server::loop::Deadline deadline_;
 };
 
 } // namespace tolvane::server

@@ -45,8 +45,9 @@ bool WouldBlock(int error)
 
 } // namespace
 
-ClientConnection::ClientConnection(int fd, Poller* poller, QObject* parent)
-    : QObject(parent), fd_(fd), poller_(poller)
+ClientConnection::ClientConnection(int fd, tolvane::server::loop::Poller* poller,
+                                   tolvane::server::loop::Clock& clock, QObject* parent)
+    : QObject(parent), fd_(fd), poller_(poller), loginDeadline_(clock)
 {
     // Never zero, so a client that echoes zeros is told apart from one that echoes the token.
     token_ = static_cast<quint16>(1 + QRandomGenerator::system()->bounded(65535));
@@ -58,8 +59,7 @@ ClientConnection::ClientConnection(int fd, Poller* poller, QObject* parent)
     // waited before it was read.
     ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     ::setsockopt(fd_, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
-    loginDeadline_.setSingleShot(true);
-    connect(&loginDeadline_, &QTimer::timeout, this, [this] {
+    loginDeadline_.onExpiry([this] {
         ServerLog::Write(QStringLiteral("%1: no login in time, closing").arg(peer_));
         MetricsRegistry::Global().add("tolvane_drops_total", "login_deadline");
         closeAfterFlush();
@@ -222,7 +222,7 @@ void ClientConnection::readSome()
     const std::size_t total = std::size_t(partialBytes_) + std::size_t(n);
     std::size_t at = 0;
     // Closes the handlers ask for wait until the batch is over; this one's own stops it.
-    Poller* poller = poller_;
+    tolvane::server::loop::Poller* poller = poller_;
     const QPointer<ClientConnection> self(this);
     poller->beginBatch();
     while (self && open_ && reading_ && !deferred_ && total - at >= wire::PacketSize) {

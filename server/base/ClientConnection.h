@@ -5,13 +5,13 @@
 
 #include "server/base/Namespace.h"
 #include "server/base/ThrottledLog.h"
+#include "server/loop/Deadline.h"
 #include "server/loop/Poller.h"
 #include "wire/Packet.h"
 
 #include <QByteArray>
 #include <QHostAddress>
 #include <QObject>
-#include <QTimer>
 #include <array>
 
 namespace tolvane::server::base
@@ -19,12 +19,14 @@ namespace tolvane::server::base
 
 inline constexpr qint64 PacketBytes = qint64(wire::PacketSize);
 
-class ClientConnection : public QObject, private Poller::Handler
+class ClientConnection : public QObject, private tolvane::server::loop::Poller::Handler
 {
     Q_OBJECT
 public:
-    // Takes over fd, a connected TCP socket, and watches it with poller (which must outlive it).
-    ClientConnection(int fd, Poller* poller, QObject* parent = nullptr);
+    // Takes over fd, a connected TCP socket, and watches it with poller (which must outlive it);
+    // its login deadline runs on clock.
+    ClientConnection(int fd, tolvane::server::loop::Poller* poller,
+                     tolvane::server::loop::Clock& clock, QObject* parent = nullptr);
 
     static constexpr int PacketsPerTurn = 16; // handled before others get their turn
     ~ClientConnection() override;
@@ -64,7 +66,7 @@ private:
     void dropForOverflow();
 
     int fd_;
-    Poller* poller_;
+    tolvane::server::loop::Poller* poller_;
     QHostAddress address_;
     qint64 sendLimitBytes_ = 256 * PacketBytes;
     bool overflowed_ = false;
@@ -80,7 +82,7 @@ private:
     QString peer_;
     bool open_ = true;
     bool reading_ = true; // off once a close is under way
-    QTimer loginDeadline_;
+    tolvane::server::loop::Deadline loginDeadline_;
 };
 
 } // namespace tolvane::server::base

@@ -20,17 +20,20 @@ QString LocalTime(std::int64_t ms)
 
 } // namespace
 
-Moderation::Moderation(Storage* storage, QObject* parent) : QObject(parent), storage_(storage)
+Moderation::Moderation(Storage* storage, tolvane::server::loop::Clock& clock, QObject* parent)
+    : QObject(parent), storage_(storage), clock_(clock), timer_(clock)
 {
-    timer_.setInterval(CheckMs);
-    connect(&timer_, &QTimer::timeout, this, &Moderation::check);
+    timer_.onExpiry([this] {
+        timer_.start(CheckMs);
+        check();
+    });
 }
 
 bool Moderation::start(QString* error)
 {
     const std::optional<std::int64_t> last = storage_->lastEventId(error);
     const std::optional<std::vector<Restriction>> mutes =
-        last ? storage_->restrictions(QStringLiteral("mute"), {}, ServerRegistry::NowMs(), error)
+        last ? storage_->restrictions(QStringLiteral("mute"), {}, clock_.wallMs(), error)
              : std::nullopt;
     if (!mutes)
         return false;
@@ -40,7 +43,7 @@ bool Moderation::start(QString* error)
     // Queued: the notification arrives while the driver reads, not in the middle of a query.
     storage_->watchEvents(
         [this] { QMetaObject::invokeMethod(this, &Moderation::check, Qt::QueuedConnection); });
-    timer_.start();
+    timer_.start(CheckMs);
     return true;
 }
 
@@ -48,7 +51,7 @@ std::optional<Restriction> Moderation::banOf(const QByteArray& account, bool* fa
 {
     QString error;
     const std::optional<std::vector<Restriction>> bans =
-        storage_->restrictions(QStringLiteral("ban"), account, ServerRegistry::NowMs(), &error);
+        storage_->restrictions(QStringLiteral("ban"), account, clock_.wallMs(), &error);
     *failed = !bans;
     if (!bans) {
         ServerLog::Write(error);
@@ -62,7 +65,7 @@ std::optional<Restriction> Moderation::banOf(const QByteArray& account, bool* fa
 QString Moderation::muteLine(const QByteArray& account) const
 {
     const auto it = mutedUntil_.constFind(account);
-    if (it == mutedUntil_.cend() || *it < ServerRegistry::NowMs())
+    if (it == mutedUntil_.cend() || *it < clock_.wallMs())
         return {};
     return QStringLiteral("你已被禁言至 %1，发言不会被转发。").arg(LocalTime(*it));
 }

@@ -4,11 +4,11 @@
 #pragma once
 
 #include "server/cluster/Namespace.h"
+#include "server/loop/Deadline.h"
 #include "server/storage/StorageRecords.h"
 
 #include <QHash>
 #include <QObject>
-#include <QTimer>
 #include <optional>
 
 namespace tolvane::server::storage
@@ -25,7 +25,8 @@ class Moderation : public QObject
 public:
     static constexpr int CheckMs = 2000;
 
-    explicit Moderation(Storage* storage, QObject* parent = nullptr);
+    // Its checks and the times it compares with go by clock.
+    Moderation(Storage* storage, tolvane::server::loop::Clock& clock, QObject* parent = nullptr);
     // Reads the mutes in force and starts watching from the newest event.
     bool start(QString* error);
     // The ban in force on account; nothing when there is none. failed: the database did not say.
@@ -46,7 +47,8 @@ private:
     void check();
 
     Storage* storage_;
-    QTimer timer_;
+    tolvane::server::loop::Clock& clock_;
+    tolvane::server::loop::Deadline timer_;
     std::int64_t lastEvent_ = 0;
     QHash<QByteArray, std::int64_t> mutedUntil_; // Unix ms
     bool checking_ = false;

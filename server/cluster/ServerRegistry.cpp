@@ -11,12 +11,15 @@ namespace tolvane::server::cluster
 
 ServerRegistry::ServerRegistry(Storage* storage, ServerEntry entry,
                                std::function<void(ServerEntry&)> describe,
-                               std::function<QList<QByteArray>()> held, QObject* parent)
+                               std::function<QList<QByteArray>()> held,
+                               tolvane::server::loop::Clock& clock, QObject* parent)
     : QObject(parent), storage_(storage), entry_(std::move(entry)), describe_(std::move(describe)),
-      held_(std::move(held))
+      held_(std::move(held)), clock_(clock), timer_(clock)
 {
-    timer_.setInterval(HeartbeatMs);
-    connect(&timer_, &QTimer::timeout, this, &ServerRegistry::beat);
+    timer_.onExpiry([this] {
+        timer_.start(HeartbeatMs);
+        beat();
+    });
 }
 
 ServerRegistry::~ServerRegistry()
@@ -36,11 +39,11 @@ bool ServerRegistry::start(QString* error)
     // A server restarted under the same id holds none of its earlier seats.
     if (!storage_->unregisterServer(entry_.serverId, error))
         return false;
-    entry_.heartbeatMs = NowMs();
+    entry_.heartbeatMs = clock_.wallMs();
     if (!storage_->registerServer(entry_, error))
         return false;
     registered_ = true;
-    timer_.start();
+    timer_.start(HeartbeatMs);
     readOthers();
     return true;
 }
@@ -54,7 +57,7 @@ void ServerRegistry::readOthers()
         return;
     }
     others_.clear();
-    const qint64 now = NowMs();
+    const qint64 now = clock_.wallMs();
     for (const ServerEntry& e : *all) {
         if (e.serverId != entry_.serverId && now - e.heartbeatMs <= GoneAfterMs)
             others_.push_back(e);
@@ -64,7 +67,7 @@ void ServerRegistry::readOthers()
 std::optional<bool> ServerRegistry::acquire(const QByteArray& account, qint64 connection,
                                             QString* error)
 {
-    const qint64 now = NowMs();
+    const qint64 now = clock_.wallMs();
     return storage_->acquireLease({account, entry_.serverId, connection, now + LeaseMs}, now,
                                   error);
 }
@@ -79,7 +82,7 @@ void ServerRegistry::release(const QByteArray& account)
 void ServerRegistry::beat()
 {
     describe_(entry_);
-    entry_.heartbeatMs = NowMs();
+    entry_.heartbeatMs = clock_.wallMs();
     QString error;
     if (!storage_->registerServer(entry_, &error) ||
         !storage_->renewLeases(entry_.serverId, held_(), entry_.heartbeatMs + LeaseMs, &error))

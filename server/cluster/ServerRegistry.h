@@ -4,11 +4,11 @@
 #pragma once
 
 #include "server/cluster/Namespace.h"
+#include "server/loop/Deadline.h"
 #include "server/storage/StorageRecords.h"
 
 #include <QList>
 #include <QObject>
-#include <QTimer>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -30,8 +30,10 @@ public:
     static constexpr int GoneAfterMs = 3 * HeartbeatMs; // three missed heartbeats
 
     // describe: the row as it stands now (tables and seats); held: the accounts seated or held.
+    // The heartbeat and the leases' times go by clock.
     ServerRegistry(Storage* storage, ServerEntry entry, std::function<void(ServerEntry&)> describe,
-                   std::function<QList<QByteArray>()> held, QObject* parent = nullptr);
+                   std::function<QList<QByteArray>()> held, tolvane::server::loop::Clock& clock,
+                   QObject* parent = nullptr);
     ~ServerRegistry() override;
 
     // Registers (dropping what an earlier run under the same id left) and starts the heartbeat.
@@ -43,6 +45,7 @@ public:
     // The other servers of the database that are not gone, as of the last heartbeat.
     const std::vector<ServerEntry>& others() const { return others_; }
 
+    // Real wall time, for those that run no clock of their own (tolvane-admin).
     static qint64 NowMs();
 
 private:
@@ -53,7 +56,8 @@ private:
     ServerEntry entry_;
     std::function<void(ServerEntry&)> describe_;
     std::function<QList<QByteArray>()> held_;
-    QTimer timer_;
+    tolvane::server::loop::Clock& clock_;
+    tolvane::server::loop::Deadline timer_;
     bool registered_ = false;
     std::vector<ServerEntry> others_;
 };

@@ -1,7 +1,8 @@
-// A one-shot deadline on the main thread's DeadlineQueue, used where a single-shot QTimer would
-// be: start(ms), stop(), isActive(), remainingTime().
+// A one-shot deadline on a clock's queue, used where a single-shot QTimer would be: start(ms),
+// stop(), isActive(), remainingTime(). The clock must outlive it.
 #pragma once
 
+#include "server/loop/Clock.h"
 #include "server/loop/DeadlineQueue.h"
 #include "server/loop/Namespace.h"
 
@@ -13,25 +14,22 @@ namespace tolvane::server::loop
 class Deadline
 {
 public:
-    Deadline() : id_(DeadlineQueue::Instance().add(nullptr)) {}
-    explicit Deadline(std::function<void()> onExpiry)
-        : id_(DeadlineQueue::Instance().add(std::move(onExpiry)))
+    explicit Deadline(Clock& clock, std::function<void()> onExpiry = nullptr)
+        : queue_(clock.deadlines()), id_(queue_.add(std::move(onExpiry)))
     {
     }
-    ~Deadline() { DeadlineQueue::Instance().release(id_); }
+    ~Deadline() { queue_.release(id_); }
     Deadline(const Deadline&) = delete;
     Deadline& operator=(const Deadline&) = delete;
 
-    void onExpiry(std::function<void()> f)
-    {
-        DeadlineQueue::Instance().setCallback(id_, std::move(f));
-    }
-    void start(qint64 ms) { DeadlineQueue::Instance().start(id_, ms); }
-    void stop() { DeadlineQueue::Instance().stop(id_); }
-    bool isActive() const { return DeadlineQueue::Instance().isActive(id_); }
-    qint64 remainingTime() const { return DeadlineQueue::Instance().remainingMs(id_); }
+    void onExpiry(std::function<void()> f) { queue_.setCallback(id_, std::move(f)); }
+    void start(qint64 ms) { queue_.start(id_, ms); }
+    void stop() { queue_.stop(id_); }
+    bool isActive() const { return queue_.isActive(id_); }
+    qint64 remainingTime() const { return queue_.remainingMs(id_); }
 
 private:
+    DeadlineQueue& queue_;
     int id_;
 };
 

@@ -1,26 +1,13 @@
 #include "server/loop/DeadlineQueue.h"
 
-#include "server/loop/MonotonicClock.h"
-#include "server/loop/Namespace.h"
+#include "server/loop/Clock.h"
 
 #include <algorithm>
 
 namespace tolvane::server::loop
 {
 
-DeadlineQueue& DeadlineQueue::Instance()
-{
-    // Never destroyed: deadlines of objects torn down at exit may still release themselves.
-    static DeadlineQueue* queue = new DeadlineQueue;
-    return *queue;
-}
-
-DeadlineQueue::DeadlineQueue(QObject* parent) : QObject(parent)
-{
-    timer_.setSingleShot(true);
-    timer_.setTimerType(Qt::PreciseTimer);
-    connect(&timer_, &QTimer::timeout, this, &DeadlineQueue::expire);
-}
+DeadlineQueue::DeadlineQueue(Clock& clock) : clock_(clock) {}
 
 bool DeadlineQueue::Later(const Entry& a, const Entry& b)
 {
@@ -66,13 +53,15 @@ void DeadlineQueue::start(int id, qint64 ms)
         ++active_;
     s.active = true;
     ++s.generation;
-    const qint64 now = MonotonicNowMs();
-    s.when = now + std::max<qint64>(ms, 0);
+    s.when = clock_.nowMs() + std::max<qint64>(ms, 0);
     heap_.push_back({s.when, nextSequence_++, id, s.generation});
     std::push_heap(heap_.begin(), heap_.end(), Later);
     compact();
-    if (!timer_.isActive() || s.when < armedFor_)
-        rearm(now);
+    // A stop never wakes the clock: the wake finds nothing and asks for the next one.
+    if (!running_ && (wokenFor_ < 0 || s.when < wokenFor_)) {
+        wokenFor_ = s.when;
+        clock_.wakeAt(wokenFor_);
+    }
 }
 
 void DeadlineQueue::stop(int id)
@@ -91,14 +80,24 @@ qint64 DeadlineQueue::remainingMs(int id) const
     const Slot& s = slots_[std::size_t(id)];
     if (!s.active)
         return -1;
-    return std::max<qint64>(0, s.when - MonotonicNowMs());
+    return std::max<qint64>(0, s.when - clock_.nowMs());
+}
+
+qint64 DeadlineQueue::earliest()
+{
+    while (!heap_.empty() && !live(heap_.front())) {
+        std::pop_heap(heap_.begin(), heap_.end(), Later);
+        heap_.pop_back();
+    }
+    return heap_.empty() ? -1 : heap_.front().when;
 }
 
 void DeadlineQueue::expire()
 {
-    const qint64 now = MonotonicNowMs();
-    // What the callbacks arm waits for the next turn of the loop, as with a timer of 0 ms.
+    const qint64 now = clock_.nowMs();
+    // What the callbacks arm waits for the next run, as with a timer of 0 ms.
     const std::uint64_t armedBefore = nextSequence_;
+    running_ = true;
     while (!heap_.empty() && heap_.front().when <= now && heap_.front().sequence < armedBefore) {
         std::pop_heap(heap_.begin(), heap_.end(), Later);
         const Entry e = heap_.back();
@@ -113,23 +112,14 @@ void DeadlineQueue::expire()
         if (onExpiry)
             onExpiry();
     }
-    armedFor_ = -1;
-    rearm(MonotonicNowMs());
+    running_ = false;
+    wake();
 }
 
-void DeadlineQueue::rearm(qint64 now)
+void DeadlineQueue::wake()
 {
-    while (!heap_.empty() && !live(heap_.front())) {
-        std::pop_heap(heap_.begin(), heap_.end(), Later);
-        heap_.pop_back();
-    }
-    if (heap_.empty()) {
-        timer_.stop();
-        armedFor_ = -1;
-        return;
-    }
-    armedFor_ = heap_.front().when;
-    timer_.start(int(std::clamp<qint64>(armedFor_ - now, 0, 24 * 3600 * 1000)));
+    wokenFor_ = earliest();
+    clock_.wakeAt(wokenFor_);
 }
 
 // Stopped deadlines leave their entries behind; once they outnumber the armed ones, drop them.

@@ -1,12 +1,12 @@
-// One-shot deadlines in a heap under a single Qt timer. Arming one costs a heap push where a
-// QTimer of its own would register a timer (an allocation and a walk over every timer), which
-// matters when a thousand tables each re-arm theirs on every play.
+// One-shot deadlines in a heap, keyed on one clock, which wakes the queue for the earliest.
+// Arming one costs a heap push where a QTimer of its own would register a timer (an allocation
+// and a walk over every timer), which matters when a thousand tables each re-arm theirs on
+// every play.
 #pragma once
 
 #include "server/loop/Namespace.h"
 
-#include <QObject>
-#include <QTimer>
+#include <QtGlobal>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -14,14 +14,16 @@
 namespace tolvane::server::loop
 {
 
-class DeadlineQueue : public QObject
-{
-    Q_OBJECT
-public:
-    // The queue of the main thread; it lives until the program ends.
-    static DeadlineQueue& Instance();
+class Clock;
 
-    explicit DeadlineQueue(QObject* parent = nullptr);
+class DeadlineQueue
+{
+public:
+    explicit DeadlineQueue(Clock& clock);
+    DeadlineQueue(const DeadlineQueue&) = delete;
+    DeadlineQueue& operator=(const DeadlineQueue&) = delete;
+
+    Clock& clock() const { return clock_; }
 
     // A deadline, not armed yet, that runs onExpiry from the event loop when it passes.
     int add(std::function<void()> onExpiry);
@@ -34,6 +36,13 @@ public:
     // As QTimer::remainingTime: -1 when not armed, 0 when due.
     qint64 remainingMs(int id) const;
     std::size_t pending() const { return heap_.size(); }
+    int armed() const { return active_; }
+
+    // For the clock: the time the earliest armed deadline falls due (-1: none), and the run of
+    // those due now that were armed before it began (what they arm waits for the next run).
+    qint64 earliest();
+    void expire();
+    bool running() const { return running_; }
 
 private:
     struct Entry {
@@ -51,17 +60,17 @@ private:
     static bool Later(const Entry& a, const Entry& b);
 
     bool live(const Entry& e) const;
-    void expire();
-    void rearm(qint64 now);
+    void wake();
     void compact();
 
+    Clock& clock_;
     std::vector<Slot> slots_;
     std::vector<int> free_;
     std::vector<Entry> heap_; // stopped or re-armed entries stay until they surface
     int active_ = 0;
     std::uint64_t nextSequence_ = 0;
-    QTimer timer_;
-    qint64 armedFor_ = -1;
+    qint64 wokenFor_ = -1; // what the clock was last asked to wake the queue for
+    bool running_ = false;
 };
 
 } // namespace tolvane::server::loop

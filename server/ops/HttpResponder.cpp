@@ -13,7 +13,7 @@
 namespace tolvane::server::ops
 {
 
-struct HttpResponder::Exchange : Poller::Handler {
+struct HttpResponder::Exchange : tolvane::server::loop::Poller::Handler {
     HttpResponder* owner = nullptr;
     int fd = -1;
     qint64 deadline = 0;
@@ -68,7 +68,7 @@ QByteArray Plain(int status, const QByteArray& text)
 
 HttpResponder::HttpResponder(Route route, QObject* parent)
     : QObject(parent), route_(std::move(route)), listener_(new Listener(this)),
-      poller_(new Poller(this))
+      poller_(new tolvane::server::loop::Poller(this))
 {
     listener_->setMaxPendingConnections(MaxExchanges);
     connect(listener_, &Listener::accepted, this, &HttpResponder::onAccepted);

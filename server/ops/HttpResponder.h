@@ -59,7 +59,7 @@ private:
 
     Route route_;
     Listener* listener_;
-    Poller* poller_;
+    tolvane::server::loop::Poller* poller_;
     QTimer sweeper_;
     std::unordered_map<int, std::unique_ptr<Exchange>> exchanges_;
 };

@@ -96,8 +96,9 @@ QString HandLine(const std::array<QByteArray, 4>& accounts,
 
 } // namespace
 
-GameTable::GameTable(int id, const Settings& settings, quint64 seed, QObject* parent)
-    : QObject(parent), id_(id), settings_(settings), random_(seed)
+GameTable::GameTable(int id, const Settings& settings, quint64 seed,
+                     tolvane::server::loop::Clock& clock, QObject* parent)
+    : QObject(parent), id_(id), settings_(settings), random_(seed), clock_(clock)
 {
     readyTimer_.onExpiry([this] { letGoThoseNotReady(); });
     firstHandTimer_.onExpiry([this] { startFirstHandAnyway(); });
@@ -528,7 +529,7 @@ void GameTable::onChat(int seat, wire::Chat chat)
         sendTo(seat, wire::EncodeChat(line));
         return;
     }
-    if (from.chat && !from.chat->take(MonotonicNowMs())) {
+    if (from.chat && !from.chat->take(clock_.nowMs())) {
         MetricsRegistry::Global().add("tolvane_chat_lines_total", "dropped");
         if (from.chat->refusedInARow() == 1)
             log(QStringLiteral("seat %1: chat too fast, dropping lines").arg(seat));

@@ -74,7 +74,10 @@ public:
     using ResultKeeper = std::function<bool(std::array<PlayerProfile, 4>& profiles,
                                             const std::array<HandScoring::SeatOutcome, 4>&)>;
 
-    GameTable(int id, const Settings& settings, quint64 seed, QObject* parent = nullptr);
+    // Its deadlines and chat limits read the time from clock.
+    GameTable(int id, const Settings& settings, quint64 seed,
+              tolvane::server::loop::Clock& clock = tolvane::server::loop::Clock::Steady(),
+              QObject* parent = nullptr);
     ~GameTable() override;
     void setResultKeeper(ResultKeeper keeper) { keeper_ = std::move(keeper); }
 
@@ -226,12 +229,18 @@ private:
     PublicView view_;
 
     // Re-armed on every play at a thousand tables: deadlines, not timers of their own.
-    Deadline actTimer_;
-    Deadline fillTimer_;
-    Deadline startTimer_;
-    Deadline firstHandTimer_; // a full table waits this long for newcomers to press 开始
-    Deadline readyTimer_;     // after a hand result, for those who were there to continue
-    std::array<Deadline, 4> dropTimers_; // per seat: the end of a lost connection's grace
+    tolvane::server::loop::Clock& clock_;
+    tolvane::server::loop::Deadline actTimer_{clock_};
+    tolvane::server::loop::Deadline fillTimer_{clock_};
+    tolvane::server::loop::Deadline startTimer_{clock_};
+    tolvane::server::loop::Deadline firstHandTimer_{
+        clock_}; // a full table waits this long for 开始
+    tolvane::server::loop::Deadline readyTimer_{
+        clock_}; // after a hand result, for those there to continue
+    // Per seat: the end of a lost connection's grace.
+    std::array<tolvane::server::loop::Deadline, 4> dropTimers_{
+        {tolvane::server::loop::Deadline(clock_), tolvane::server::loop::Deadline(clock_),
+         tolvane::server::loop::Deadline(clock_), tolvane::server::loop::Deadline(clock_)}};
 };
 
 } // namespace tolvane::server::table

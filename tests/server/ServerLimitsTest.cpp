@@ -7,6 +7,7 @@
 #include "server/session/Accounts.h"
 #include "server/session/ConnectionLimits.h"
 #include "server/session/LoginThrottle.h"
+#include "server/loop/SimulatedClock.h"
 #include "server/storage/Storage.h"
 #include "wire/ClientMessages.h"
 
@@ -24,6 +25,7 @@ using namespace tolvane::server;
 using namespace tolvane::server::storage;
 using namespace tolvane::server::base;
 using namespace tolvane::server::session;
+using namespace tolvane::server::loop;
 
 namespace
 {
@@ -146,9 +148,10 @@ protected:
         return o;
     }
 
-    void Start(const ServerOptions& o)
+    // On real time unless the test gives clock_, which stands still until it advances it.
+    void Start(const ServerOptions& o, Clock& clock = Clock::Steady())
     {
-        server_ = std::make_unique<GameServer>(o);
+        server_ = std::make_unique<GameServer>(o, clock);
         QString error;
         ASSERT_TRUE(server_->start(&error)) << error.toStdString();
     }
@@ -161,6 +164,7 @@ protected:
         c.setOwnFlag(c.waitForCommand(20).U8(6));
     }
 
+    SimulatedClock clock_; // outlives the server
     std::unique_ptr<GameServer> server_;
 };
 
@@ -268,7 +272,7 @@ TEST_F(ServerLimits, SomeoneWhoDoesNotContinueAfterAHandIsLetGo)
     o.turnSeconds = 0;
     o.graceMs = 0; // the server plays the people's turns at once
     o.readyWaitSeconds = 1;
-    Start(o);
+    Start(o, clock_);
     ScriptedClient a;
     ScriptedClient b;
     Join(a, "anna");
@@ -278,18 +282,24 @@ TEST_F(ServerLimits, SomeoneWhoDoesNotContinueAfterAHandIsLetGo)
     for (int i = 0; i < 4; ++i)
         ASSERT_EQ(a.waitForCommand(9, 30000).CommandCode(), 9);
     a.send(Continue(a.ownFlag()));
+    const auto bertQuit = [](const Packet& p) {
+        return p.CommandCode() == 21 && RawText(p, 16, 16) == "bert";
+    };
+    const std::vector<Packet> before = a.barrier(); // the server has Anna's continue
+    clock_.advance(o.readyWaitSeconds * 1000 - 1);
+    const std::vector<Packet> waited = a.barrier();
+    EXPECT_EQ(std::count_if(before.begin(), before.end(), bertQuit) +
+                  std::count_if(waited.begin(), waited.end(), bertQuit),
+              0)
+        << "let go before the wait was over";
     // Bert never continues: he is let go and a bot takes his seat, and the table plays on.
-    EXPECT_EQ(
-        a.waitFor(
-             [](const Packet& p) { return p.CommandCode() == 21 && RawText(p, 16, 16) == "bert"; },
-             15000)
-            .CommandCode(),
-        21);
+    clock_.advance(1);
+    EXPECT_EQ(a.waitFor(bertQuit).CommandCode(), 21);
     EXPECT_TRUE(b.waitForDisconnect());
     const Packet bot = a.waitFor(
         [&](const Packet& p) { return p.CommandCode() == 20 && p.U8(226) == b.ownFlag(); });
     EXPECT_TRUE(RawText(bot, 168, 16).startsWith("robot"));
-    EXPECT_EQ(a.waitForCommand(1, 15000).CommandCode(), 1);
+    EXPECT_EQ(a.waitForCommand(1).CommandCode(), 1);
 }
 
 TEST_F(ServerLimits, GuessingIsSlowedWithoutHoldingUpOthers)
@@ -301,24 +311,48 @@ TEST_F(ServerLimits, GuessingIsSlowedWithoutHoldingUpOthers)
     file.close();
     ServerOptions o = Options();
     o.accountsFile = file.fileName();
-    Start(o);
+    o.loginDeadlineSeconds = 300; // far beyond any wait of the throttle
+    o.hashIterations = 1000;      // as stored: Alice's login leaves no rehash to wait for
+    Start(o, clock_);
+    // A login the throttle holds arms one more deadline (other deadlines re-arm themselves).
+    const auto holds = [&](ScriptedClient& c, const QByteArray& credential) {
+        EXPECT_TRUE(WaitFor([&] { return server_->connectionCount() == 1; }));
+        const int before = clock_.deadlines().armed();
+        c.login("alice", credential);
+        EXPECT_TRUE(WaitFor([&] { return clock_.deadlines().armed() > before; }))
+            << "the login is not held";
+        return before;
+    };
 
     const QString guesser = QStringLiteral("127.0.0.5");
+    qint64 lastWait = 0;
     for (int i = 0; i < 3; ++i) {
         ScriptedClient g;
         ASSERT_TRUE(g.connectTo(server_->port(), 5000, guesser));
-        g.login("alice", "guess" + QByteArray::number(i));
+        if (i == 0) {
+            g.login("alice", "guess0");
+        } else {
+            const int before = holds(g, "guess" + QByteArray::number(i));
+            EXPECT_EQ(g.waitForCommand(18, 0).CommandCode(), 0) << "answered before its wait";
+            const qint64 from = clock_.nowMs();
+            ASSERT_TRUE(clock_.advanceUntil([&] { return clock_.deadlines().armed() <= before; },
+                                            LoginThrottle::MaxDelayMs));
+            EXPECT_GT(clock_.nowMs() - from, lastWait)
+                << "each failure makes the next guess wait longer";
+            lastWait = clock_.nowMs() - from;
+        }
         EXPECT_EQ(g.waitForCommand(18).U8(15), 3);
     }
-    // The next guess now waits two seconds; Alice, from elsewhere, is served meanwhile.
+    // The next guess waits longer still; Alice, from elsewhere, is served meanwhile.
     ScriptedClient g;
     ASSERT_TRUE(g.connectTo(server_->port(), 5000, guesser));
-    g.login("alice", "opensesame");
+    holds(g, "opensesame");
     ScriptedClient alice;
     ASSERT_TRUE(alice.connectTo(server_->port(), 5000, QStringLiteral("127.0.0.6")));
     alice.login("alice", "opensesame");
     EXPECT_EQ(alice.waitForCommand(18).U8(15), 1);
     EXPECT_EQ(g.waitForCommand(18, 0).CommandCode(), 0) << "the held guess is not answered yet";
+    clock_.advance(LoginThrottle::MaxDelayMs);
     EXPECT_EQ(g.waitForCommand(18).U8(15), 3) << "alice is seated by then";
 }
 
@@ -327,10 +361,16 @@ TEST_F(ServerLimits, AConnectionThatDoesNotLogInIsClosedWithinSeconds)
 {
     ServerOptions defaults;
     defaults.port = 0;
-    Start(defaults);
+    EXPECT_LE(defaults.loginDeadlineSeconds, 10);
+    Start(defaults, clock_);
     ScriptedClient quiet;
     ASSERT_TRUE(quiet.connectTo(server_->port()));
-    EXPECT_TRUE(quiet.waitForDisconnect(10000)) << "still open after 10 s";
+    ASSERT_TRUE(WaitFor([&] { return server_->connectionCount() == 1; }));
+    clock_.advance(defaults.loginDeadlineSeconds * 1000 - 1);
+    EXPECT_TRUE(quiet.connected()) << "closed before its deadline";
+    EXPECT_EQ(server_->connectionCount(), 1);
+    clock_.advance(1);
+    EXPECT_TRUE(quiet.waitForDisconnect());
     EXPECT_TRUE(WaitFor([&] { return server_->connectionCount() == 0; }));
 }
 

@@ -5,6 +5,7 @@
 #include "server/base/ServerLog.h"
 #include "server/base/TurnLatency.h"
 #include "server/session/Accounts.h"
+#include "server/loop/SimulatedClock.h"
 #include "server/storage/Storage.h"
 #include "wire/ClientMessages.h"
 #include "wire/Text.h"
@@ -24,6 +25,7 @@ using namespace tolvane::server;
 using namespace tolvane::server::storage;
 using namespace tolvane::server::base;
 using namespace tolvane::server::session;
+using namespace tolvane::server::loop;
 
 namespace
 {
@@ -104,9 +106,10 @@ class ServerProtocol : public ::testing::Test
 protected:
     void SetUp() override { ServerLog::SetEnabled(false); }
 
-    GameServer& Start(const ServerOptions& o)
+    // On real time unless the test gives clock_, which stands still until it advances it.
+    GameServer& Start(const ServerOptions& o, Clock& clock = Clock::Steady())
     {
-        server_ = std::make_unique<GameServer>(o);
+        server_ = std::make_unique<GameServer>(o, clock);
         QString error;
         EXPECT_TRUE(server_->start(&error)) << error.toStdString();
         return *server_;
@@ -124,6 +127,7 @@ protected:
         return got;
     }
 
+    SimulatedClock clock_; // outlives the server
     std::unique_ptr<GameServer> server_;
 };
 
@@ -497,7 +501,7 @@ TEST_F(ServerProtocol, ALostConnectionResumesItsSeatAndCatchesUp)
 {
     ServerOptions o = Options(20, 0);
     o.graceMs = 0; // the hand runs on without the absent player
-    Start(o);
+    Start(o, clock_);
     bool handOver = false;
     QObject::connect(server_.get(), &GameServer::tableCreated, [&](GameTable* t) {
         QObject::connect(t, &GameTable::handFinished, [&] { handOver = true; });
@@ -516,14 +520,20 @@ TEST_F(ServerProtocol, ALostConnectionResumesItsSeatAndCatchesUp)
         QByteArray account;
         quint16 token;
     };
+    int from = 10; // each from its own address, so that no refusal slows the next
     for (const Refused& r : {Refused{"alice", quint16(token ^ 1)}, Refused{"bob", token}}) {
         ScriptedClient wrong;
-        ASSERT_TRUE(wrong.connectTo(server_->port()));
+        ASSERT_TRUE(
+            wrong.connectTo(server_->port(), 5000, QStringLiteral("127.0.2.%1").arg(++from)));
         wrong.reconnectLogin(r.account, r.token);
         EXPECT_EQ(wrong.waitForCommand(29).U8(15), 2) << r.account.constData();
         EXPECT_TRUE(wrong.waitForDisconnect());
     }
-    ASSERT_TRUE(WaitFor([&] { return handOver; }, 20000)) << "the hand stopped without alice";
+    ASSERT_FALSE(handOver) << "the hand ran on while the clock stood still";
+    // The bots and the server, for alice, play the hand out; the seat is held meanwhile.
+    ASSERT_TRUE(clock_.advanceUntil([&] { return handOver; }, 600000))
+        << "the hand stopped without alice";
+    EXPECT_TRUE(server_->awaitsReconnect("alice"));
 
     ScriptedClient back;
     ASSERT_TRUE(back.connectTo(server_->port()));
@@ -544,7 +554,7 @@ TEST_F(ServerProtocol, AHeldSeatIsGivenUpByAFreshLoginOrWhenTheGraceEnds)
 {
     ServerOptions o = Options(Never);
     o.reconnectGraceSeconds = 1;
-    Start(o);
+    Start(o, clock_);
     ScriptedClient a;
     ScriptedClient b;
     Join(a, "anna");
@@ -555,14 +565,18 @@ TEST_F(ServerProtocol, AHeldSeatIsGivenUpByAFreshLoginOrWhenTheGraceEnds)
     // Between hands the seat waits for its player, then a bot takes it.
     b.drop();
     ASSERT_TRUE(WaitFor([&] { return server_->awaitsReconnect("bert"); }));
-    EXPECT_FALSE(HasCommand(a.barrier(), 21)) << "the seat was given up at once";
-    EXPECT_EQ(RawText(a.waitForCommand(21, 5000), 16, 16), QByteArray("bert"));
+    clock_.advance(o.reconnectGraceSeconds * 1000 - 1);
+    EXPECT_FALSE(HasCommand(a.barrier(), 21)) << "the seat was given up before the grace ended";
+    EXPECT_TRUE(server_->awaitsReconnect("bert"));
+    clock_.advance(1);
+    EXPECT_EQ(RawText(a.waitForCommand(21), 16, 16), QByteArray("bert"));
     EXPECT_TRUE(RawText(a.waitForCommand(20), 168, 16).startsWith("robot"));
     EXPECT_FALSE(server_->awaitsReconnect("bert"));
     ScriptedClient late;
     ASSERT_TRUE(late.connectTo(server_->port()));
     late.reconnectLogin("bert", 1);
-    EXPECT_EQ(late.waitForCommand(29, 15000).U8(15), 2);
+    EXPECT_EQ(late.waitForCommand(29).U8(15), 2);
+    clock_.advance(LoginThrottle::BaseDelayMs); // the wait that refusal put on this address
 
     // During a hand a fresh login of the same account gives the held seat up at once.
     ScriptedClient c;
@@ -577,7 +591,7 @@ TEST_F(ServerProtocol, AHeldSeatIsGivenUpByAFreshLoginOrWhenTheGraceEnds)
     ScriptedClient again;
     ASSERT_TRUE(again.connectTo(server_->port()));
     again.login("cleo");
-    EXPECT_EQ(again.waitForCommand(18, 15000).U8(15), 1);
+    EXPECT_EQ(again.waitForCommand(18).U8(15), 1);
     const Packet departure = a.waitForCommand(16);
     EXPECT_EQ(departure.U8(15), 1);
     EXPECT_EQ(departure.U8(6), 15 & ~cleoFlag);

@@ -105,7 +105,7 @@ protected:
     }
 
     std::unique_ptr<GameServer> server_;
-    Poller poller_;
+    tolvane::server::loop::Poller poller_;
     QElapsedTimer clock_;
     std::vector<std::unique_ptr<LoadBot>> bots_;
     std::array<std::vector<Packet>, 4> seen_;

@@ -30,7 +30,7 @@ const QString ChatLines[] = {
 LoadBot::LoadBot(int index, const Settings& settings, const QElapsedTimer& clock, Poller* poller,
                  QObject* parent)
     : QObject(parent), index_(index), settings_(settings), clock_(clock), poller_(poller),
-      random_(std::uint32_t(index) * 2654435761u + 1)
+      think_(Clock::Steady()), random_(std::uint32_t(index) * 2654435761u + 1)
 {
     think_.onExpiry([this] { act(); });
 }
