@@ -18,10 +18,6 @@ namespace tolvane::audio
 {
 struct AudioParts;
 } // namespace tolvane::audio
-namespace tolvane::chat
-{
-class TalkWindow;
-} // namespace tolvane::chat
 namespace tolvane::lobby
 {
 struct LobbyLinkState;

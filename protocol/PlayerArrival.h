@@ -21,7 +21,6 @@ struct LobbyParts;
 } // namespace tolvane::lobby
 namespace tolvane::play
 {
-struct PlayParts;
 struct PlayState;
 } // namespace tolvane::play
 namespace tolvane::results

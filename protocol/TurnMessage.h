@@ -19,7 +19,6 @@ struct AudioParts;
 } // namespace tolvane::audio
 namespace tolvane::play
 {
-struct PlayParts;
 struct PlayState;
 } // namespace tolvane::play
 namespace tolvane::table
