@@ -1,9 +1,9 @@
-#include "app/Namespace.h"
 #include "app/Pump.h"
 
 #include "app/Attention.h"
 #include "app/EventWiring.h"
 #include "app/MainForm.h"
+#include "app/Namespace.h"
 #include "lobby/LobbyLink.h"
 #include "lobby/TableClear.h"
 #include "platform/EventWait.h"
@@ -35,11 +35,6 @@ constexpr unsigned RedColor = 255;
 constexpr unsigned GreenColor = 65280;
 
 const QString DisconnectedLine = QStringLiteral("已经与服务器断开连接，请重新入座！");
-
-void Minimize(MainForm& f)
-{
-    platform::SetWindowState(&f.Window, platform::WindowState::Minimized);
-}
 
 void ShowCountdown(MainForm& f, bool alert)
 {
@@ -94,21 +89,14 @@ bool SendStep(MainForm& f)
         s.Flag = false;
     } else {
         wire::Packet out;
-        f.Window.Transport.TakeQueued(out);
+        PacketTransport::AfterWritten then;
+        f.Window.Transport.TakeQueued(out, &then);
         // Nothing goes out ahead of the login, nor into a proxy handshake.
         if (f.Window.Transport.Connected() && !f.Window.Transport.LoginPending()) {
             f.Window.Winsock1->SendData(out.data(), out.size());
-            // A table request that is no continue sends the table back to the hall.
-            if (const auto request = wire::DecodeTableRequest(out);
-                request && request->ready == 0) {
-                if (FindLobby(f.Lobby)) {
-                    Minimize(f);
-                    RestoreLobby(f.Lobby);
-                } else {
-                    platform::ExitProgram(0);
-                    return false;
-                }
-            }
+            // What the sender wanted once it left (a leave notice: back to the hall).
+            if (then && !then())
+                return false;
         }
     }
     s.Ticks = 0;

@@ -1,7 +1,7 @@
-#include "chat/Namespace.h"
 #include "chat/ChatEntry.h"
 
 #include "chat/ChatParts.h"
+#include "chat/Namespace.h"
 #include "chat/TalkWindow.h"
 #include "net/PacketTransport.h"
 #include "platform/WindowOps.h"
@@ -70,8 +70,8 @@ ComposedChat ComposeChatLine(const QString& text, const QString& prefix, std::ui
 }
 
 // ChatSend (19): 6 own seat flag; 9 = 1 for a voice phrase; 11 whisper target or 0; 13 voice
-// letter; 15 voice phrase number; 16.. the text (GBK, at most 100 characters, the transport puts it
-// in).
+// letter; 15 voice phrase number; 16.. the text (GBK, at most 100 characters; ComposeChat puts it
+// in the record).
 wire::Chat NewChatMessage(const TableForm& f)
 {
     wire::Chat message;
@@ -85,11 +85,13 @@ void ComposeChat(ChatParts& chat, TableForm& f, wire::Chat& message, const QStri
     const ComposedChat line =
         ComposeChatLine(text, c.WhisperPrefix, c.WhisperTarget, f.Table.Profiles[0].Nickname);
     message.target = line.Target;
-    f.Transport.PendingChatText = line.Text;
+    message.text = line.Text.left(wire::ChatMaxChars);
     c.WhisperPrefix.clear();
     f.Chat->SetText(QString());
-    wire::Packet packet = wire::EncodeChat(message);
-    f.Transport.Queue(packet);
+    // A line with nothing in it is not sent.
+    if (message.text.isEmpty())
+        return;
+    f.Transport.Queue(wire::EncodeChat(message));
 }
 
 void OnChatKey(ChatParts& chat, TableForm& f, int key)

@@ -40,8 +40,8 @@ ComposedChat ComposeChatLine(const QString& text, const QString& prefix, std::ui
 
 // A ChatSend message (19) from the own seat.
 wire::Chat NewChatMessage(const TableForm& f);
-// ComposeChat: composes text into the message, ends the whisper, empties the chat box and queues
-// it (the transport puts the text in).
+// ComposeChat: composes text into the message (its first ChatMaxChars characters), ends the
+// whisper, empties the chat box and queues it; an empty line queues nothing.
 void ComposeChat(ChatParts& chat, TableForm& f, wire::Chat& message, const QString& text);
 
 // A key in the chat box (character codes: Enter 13, Backspace 8). Enter sends at most one line

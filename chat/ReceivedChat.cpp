@@ -1,10 +1,10 @@
-#include "chat/Namespace.h"
 #include "chat/ReceivedChat.h"
 
 #include "audio/AudioParts.h"
 #include "chat/ChatFilter.h"
 #include "chat/ChatParts.h"
 #include "chat/ChatWrap.h"
+#include "chat/Namespace.h"
 #include "chat/TalkWindow.h"
 #include "chat/VoicePhrases.h"
 #include "table/TableForm.h"
@@ -74,16 +74,6 @@ QString ReceivedChatLine(const TableState& t, std::uint8_t senderFlag, std::uint
 // ChatMessage (19): 6 sender's seat flag (low four bits; 0 = a line of the server); 9 = 1 a voice
 // phrase; 11 whisper target's seat flag or 0; 13 voice letter; 15 voice phrase number;
 // 16..215 the text (double-byte).
-wire::HandlerStatus OnChatMessage(ChatParts& chat, AudioParts& audio, TableForm& f,
-                                  const wire::Packet& p)
-{
-    ChatLineView view;
-    const wire::HandlerStatus status = DecideChatMessage(f.Table, f.Pump, p, view);
-    if (status == wire::HandlerStatus::Handled)
-        ShowChatLine(chat, audio, f, view);
-    return status;
-}
-
 wire::HandlerStatus DecideChatMessage(const TableState& t, PumpState& pump, const wire::Packet& p,
                                       ChatLineView& view)
 {

@@ -45,9 +45,7 @@ struct ChatLineView {
     std::uint8_t VoiceNumber = 0;
 };
 
-wire::HandlerStatus OnChatMessage(ChatParts& chat, AudioParts& audio, TableForm& f,
-                                  const wire::Packet& p); // command 19
-// OnChatMessage in its two steps: the line and the chat button's blink decided on the records,
+// ChatMessage (19) in its two steps: the line and the chat button's blink decided on the records,
 // then shown.
 wire::HandlerStatus DecideChatMessage(const TableState& t, PumpState& pump, const wire::Packet& p,
                                       ChatLineView& view);

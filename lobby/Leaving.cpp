@@ -1,17 +1,19 @@
-#include "lobby/Namespace.h"
 #include "lobby/Leaving.h"
 
 #include "chat/ChatParts.h"
 #include "lobby/ExitWindow.h"
 #include "lobby/LobbyLink.h"
 #include "lobby/LobbyParts.h"
+#include "lobby/Namespace.h"
 #include "lobby/OtherExitWindow.h"
 #include "lobby/TableClear.h"
+#include "net/PacketTransport.h"
 #include "platform/ProgramExit.h"
 #include "platform/WindowOps.h"
 #include "results/ResultsParts.h"
 #include "table/PictureDisplay.h"
 #include "table/TableForm.h"
+#include "wire/ClientMessages.h"
 
 namespace tolvane::lobby
 {
@@ -72,6 +74,19 @@ void LeaveTable(LobbyParts& lobby, ResultsParts& results, ChatParts& chat, Table
     }
     StepBackToLobby(lobby, f);
     lobby.frmExit->close();
+}
+
+void QueueLeave(LobbyParts& lobby, TableForm& f)
+{
+    f.Transport.Queue(wire::EncodeLeave(f.Table.Seats[0].SeatFlag), [&lobby, &f] {
+        if (!FindLobby(lobby)) {
+            platform::ExitProgram(0);
+            return false;
+        }
+        platform::SetWindowState(&f, platform::WindowState::Minimized);
+        RestoreLobby(lobby);
+        return true;
+    });
 }
 
 void ShowOtherExitNotice(LobbyParts& lobby, TableForm& f, const QString& text)

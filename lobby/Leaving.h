@@ -29,6 +29,9 @@ struct LobbyParts;
 void LoadExitWindowPictures(LobbyParts& lobby, TableForm& f);
 // frmExit's leave button: the leave notice when connected, the table reset, back to the hall.
 void LeaveTable(LobbyParts& lobby, ResultsParts& results, ChatParts& chat, TableForm& f);
+// The leave notice through the send queue: once the pump has written it, the table steps back
+// to the hall (minimised, the hall restored), or the client ends when the hall is gone.
+void QueueLeave(LobbyParts& lobby, TableForm& f);
 // Shows frmOtherExit with text, centred over the table and on top.
 void ShowOtherExitNotice(LobbyParts& lobby, TableForm& f, const QString& text);
 // Either button of frmOtherExit.

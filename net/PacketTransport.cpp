@@ -1,11 +1,9 @@
-#include "net/Namespace.h"
 #include "net/PacketTransport.h"
 
 #include "net/ModProxy.h"
+#include "net/Namespace.h"
 #include "net/PacketLog.h"
 #include "platform/ProgramDir.h"
-#include "wire/ClientMessages.h"
-#include "wire/Text.h"
 
 #include <algorithm>
 
@@ -67,6 +65,7 @@ void PacketTransport::Reset()
 void PacketTransport::Restart()
 {
     sendRead_ = sendWrite_ = 0;
+    afterWritten_.clear();
     proxyReplyRead_ = proxyReplyWrite_ = 0;
     // The incomplete packet at the end of the old stream, in the held bytes or the ring or both.
     std::uint32_t tail =
@@ -93,16 +92,9 @@ void PacketTransport::Close()
     socket_->Close();
 }
 
-void PacketTransport::Queue(wire::Packet& packet)
+void PacketTransport::Queue(const wire::Packet& packet, AfterWritten afterWritten)
 {
-    if (packet.CommandCode() == wire::CmdChat) {
-        if (PendingChatText.isEmpty())
-            return;
-        // The text and zeros to the end of the packet: 100 characters take 200 bytes at most.
-        wire::WriteSingleByteText(packet, wire::TextOffset, wire::PacketSize - wire::TextOffset,
-                                  wire::EncodeAnsiLimited(PendingChatText, wire::ChatMaxChars));
-        PendingChatText.clear();
-    }
+    afterWritten_.push_back(std::move(afterWritten));
     for (std::uint8_t b : packet.bytes) {
         sendRing_[sendWrite_] = b;
         sendWrite_ = (sendWrite_ + 1) % RingSize;
@@ -182,7 +174,7 @@ void PacketTransport::ReadWaiting()
     emit BytesReceived();
 }
 
-bool PacketTransport::TakeQueued(wire::Packet& out)
+bool PacketTransport::TakeQueued(wire::Packet& out, AfterWritten* afterWritten)
 {
     if (QueuedBytes() < wire::PacketSize)
         return false;
@@ -190,6 +182,13 @@ bool PacketTransport::TakeQueued(wire::Packet& out)
         out.bytes[i] = sendRing_[sendRead_];
         sendRead_ = (sendRead_ + 1) % RingSize;
     }
+    AfterWritten then;
+    if (!afterWritten_.empty()) {
+        then = std::move(afterWritten_.front());
+        afterWritten_.pop_front();
+    }
+    if (afterWritten != nullptr)
+        *afterWritten = std::move(then);
     return true;
 }
 
@@ -207,6 +206,7 @@ void PacketTransport::DropWholePackets()
     held_.clear();
     // The send ring only ever holds whole packets.
     sendRead_ = sendWrite_ = 0;
+    afterWritten_.clear();
 }
 
 bool PacketTransport::OpenLog()

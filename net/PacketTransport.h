@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <array>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <span>
 
@@ -77,10 +79,12 @@ public:
     bool PacketMode() const { return packetMode_; }
     void SetPacketMode(bool on) { packetMode_ = on; }
 
-    // Queues packet for the pump. A chat packet (command 19) takes its text from
-    // PendingChatText: empty text queues nothing; the first 100 characters go from offset 16 in
-    // GBK and the rest of the packet after them is zeroed. Logs it when the log is on.
-    void Queue(wire::Packet& packet);
+    // What the sender wants done once its packet was written to the socket; false: the client
+    // ended. A packet dropped unwritten drops it too.
+    using AfterWritten = std::function<bool()>;
+    // Queues packet for the pump as it is, with what to do once it is written. Logs it when the
+    // log is on.
+    void Queue(const wire::Packet& packet, AfterWritten afterWritten = {});
     // Writes packet straight to the socket (the login, the leave notice); false when it could
     // not be written.
     bool SendNow(const wire::Packet& packet);
@@ -90,8 +94,9 @@ public:
     // One complete received packet into out; false (out untouched) with fewer than 272 unread
     // bytes.
     bool TakeReceived(wire::Packet& out);
-    // One queued packet into out; false (out untouched) with fewer than 272 queued bytes.
-    bool TakeQueued(wire::Packet& out);
+    // One queued packet into out, and what its sender wants done once it is written; false
+    // (out untouched) with fewer than 272 queued bytes.
+    bool TakeQueued(wire::Packet& out, AfterWritten* afterWritten = nullptr);
     // Appends received bytes; false as soon as the ring becomes full (the byte that filled it is
     // stored and the rest is not).
     bool AppendReceived(std::span<const std::uint8_t> bytes);
@@ -115,7 +120,6 @@ public:
     // Writes one line when the log is open.
     void Log(const wire::Packet& packet, PacketDirection direction);
 
-    QString PendingChatText; // consumed by the next chat packet queued
     std::array<std::uint8_t, 2> SessionToken{};
     wire::Packet ReceivePacket; // the packet being dispatched
 
@@ -150,6 +154,7 @@ private:
     std::array<std::uint8_t, RingSize> sendRing_{};
     std::uint32_t sendWrite_ = 0;
     std::uint32_t sendRead_ = 0;
+    std::deque<AfterWritten> afterWritten_; // one per packet in the send ring
     std::array<std::uint8_t, ProxyReplySize> proxyReply_{};
     std::uint32_t proxyReplyWrite_ = 0;
     std::uint32_t proxyReplyRead_ = 0;

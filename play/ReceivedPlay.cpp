@@ -1,15 +1,16 @@
-#include "play/Namespace.h"
 #include "play/ReceivedPlay.h"
 
 #include "audio/AudioParts.h"
 #include "audio/SoundFiles.h"
 #include "platform/WindowOps.h"
+#include "play/Namespace.h"
 #include "play/PlaySelection.h"
 #include "play/PlaySound.h"
 #include "play/TableCards.h"
 #include "table/PictureDisplay.h"
 #include "table/TableForm.h"
 #include "table/TableLayout.h"
+#include "wire/Commands.h"
 #include "wire/ServerMessages.h"
 
 #include <algorithm>
@@ -142,7 +143,7 @@ void DecideReceivedPlay(TableState& t, double scaleX, const wire::Turn& m, Recei
     view.Position = pos;
     view.Bubble = type >= rules::PointTrio;
     view.TrickPoints = m.trickPoints;
-    if (sub == TurnOpensTrick || sub == TurnEndsHand)
+    if (sub == wire::TurnNewTrick || sub == wire::TurnHandOver)
         t.LastPlayType = rules::NoCombination;
     if (pos == 0 && t.SpectatorMode) {
         DecideWatchedBottomPlay(t, m, view);

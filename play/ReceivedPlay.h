@@ -51,9 +51,4 @@ void ShowReceivedPlay(AudioParts& audio, TableForm& f, const wire::Turn& m);
 void DecideReceivedPlay(TableState& t, double scaleX, const wire::Turn& m, ReceivedPlayView& view);
 void ShowReceivedPlayView(AudioParts& audio, TableForm& f, const ReceivedPlayView& view);
 
-// Sub-types of the Turn message (command 6).
-inline constexpr int TurnOpensTrick = 1;  // trick over; the next seat leads and may not pass
-inline constexpr int TurnClearsTable = 9; // the table is cleared only
-inline constexpr int TurnEndsHand = 10;   // as 1, but no turn buttons
-
 } // namespace tolvane::play

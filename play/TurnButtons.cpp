@@ -1,4 +1,3 @@
-#include "play/Namespace.h"
 #include "play/TurnButtons.h"
 
 #include "audio/AudioParts.h"
@@ -6,6 +5,7 @@
 #include "platform/WindowOps.h"
 #include "play/HandSelection.h"
 #include "play/IllegalPlayWindow.h"
+#include "play/Namespace.h"
 #include "play/PlayActions.h"
 #include "play/PlayParts.h"
 #include "play/PlaySound.h"
@@ -15,6 +15,7 @@
 #include "table/TableForm.h"
 #include "table/TableLayout.h"
 #include "wire/ClientMessages.h"
+#include "wire/Commands.h"
 
 namespace tolvane::play
 {
@@ -182,11 +183,12 @@ void DecideOwnTurn(TableState& t, PlayState& play, int subType, OwnTurnView& vie
     previous[TableCardCountRow] = current[TableCardCountRow];
     for (int k = 0; k < n; ++k)
         previous[std::size_t(k)] = current[std::size_t(k)];
-    if (subType == TurnOpensTrick || subType == TurnEndsHand)
+    if (subType == wire::TurnNewTrick || subType == wire::TurnHandOver)
         t.LastPlayType = rules::NoCombination;
-    if (subType > TurnClearsTable)
+    if (subType > wire::TurnClearOnly)
         return;
-    view.Shown = subType == TurnOpensTrick ? OwnTurnView::Buttons::Lead : OwnTurnView::Buttons::All;
+    view.Shown =
+        subType == wire::TurnNewTrick ? OwnTurnView::Buttons::Lead : OwnTurnView::Buttons::All;
     play.HintIndex = 0;
     play.HintCount = 0;
     play.HintText.clear();

@@ -1,4 +1,3 @@
-#include "protocol/Namespace.h"
 #include "protocol/Departures.h"
 
 #include "chat/ChatParts.h"
@@ -9,6 +8,7 @@
 #include "platform/MessageBox.h"
 #include "platform/ProgramExit.h"
 #include "platform/WindowOps.h"
+#include "protocol/Namespace.h"
 #include "protocol/SeatView.h"
 #include "results/RecordWindows.h"
 #include "results/ResultsParts.h"
@@ -156,16 +156,6 @@ void ShowGameOver(LobbyParts& lobby, TableForm& f, const QString& text)
 // Departure (16): 15 sub-type (1 a player ran away; 0 and 2 nothing; any other value a coin
 // shortage) | 6 low four bits: a mask of seat flags — sub-type 1 the seats still present,
 // coin shortage the seats with enough coins.
-wire::HandlerStatus OnDeparture(LobbyParts& lobby, ResultsParts& results, ChatParts& chat,
-                                TableForm& f, const wire::Packet& p)
-{
-    DepartureView view;
-    const wire::HandlerStatus status = DecideDeparture(f.Table, f.Pump, p, view);
-    if (status == wire::HandlerStatus::Handled)
-        ShowDeparture(lobby, results, chat, f, view);
-    return status;
-}
-
 wire::HandlerStatus DecideDeparture(TableState& t, PumpState& pump, const wire::Packet& p,
                                     DepartureView& view)
 {
@@ -220,15 +210,6 @@ void ShowDeparture(LobbyParts& lobby, ResultsParts& results, ChatParts& chat, Ta
 }
 
 // PlayerQuit (21): 16..31 the account of the player who left (single-byte text).
-wire::HandlerStatus OnPlayerQuit(LobbyParts& lobby, TableForm& f, const wire::Packet& p)
-{
-    PlayerQuitView view;
-    const wire::HandlerStatus status = DecidePlayerQuit(f.Table, f.Pump, p, view);
-    if (status == wire::HandlerStatus::Handled)
-        ShowPlayerQuit(lobby, f, view);
-    return status;
-}
-
 wire::HandlerStatus DecidePlayerQuit(TableState& t, PumpState& pump, const wire::Packet& p,
                                      PlayerQuitView& view)
 {
@@ -270,16 +251,6 @@ void ShowPlayerQuit(LobbyParts& lobby, TableForm& f, const PlayerQuitView& view)
 }
 
 // GameOverNotice (22): 16..215 the text to show (double-byte text).
-wire::HandlerStatus OnGameOverNotice(LobbyParts& lobby, ResultsParts& results, TableForm& f,
-                                     const wire::Packet& p)
-{
-    GameOverView view;
-    const wire::HandlerStatus status = DecideGameOverNotice(f.Table, p, view);
-    if (status == wire::HandlerStatus::Handled)
-        ShowGameOverNotice(lobby, results, f, view);
-    return status;
-}
-
 wire::HandlerStatus DecideGameOverNotice(TableState& t, const wire::Packet& p, GameOverView& view)
 {
     const std::optional<wire::GameOverNotice> m = wire::DecodeGameOverNotice(p);

@@ -33,13 +33,6 @@ class TableForm;
 namespace tolvane::protocol
 {
 
-wire::HandlerStatus OnDeparture(LobbyParts& lobby, ResultsParts& results, ChatParts& chat,
-                                TableForm& f, const wire::Packet& p); // command 16
-wire::HandlerStatus OnPlayerQuit(LobbyParts& lobby, TableForm& f,
-                                 const wire::Packet& p); // command 21
-wire::HandlerStatus OnGameOverNotice(LobbyParts& lobby, ResultsParts& results, TableForm& f,
-                                     const wire::Packet& p); // command 22
-
 // What a departure shows: the seats emptied, the line, the board, the pause and the notice.
 struct DepartureView {
     enum class Kind { Nothing, OwnRunAway, RunAway, CoinShortage } What = Kind::Nothing;

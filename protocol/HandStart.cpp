@@ -1,4 +1,3 @@
-#include "protocol/Namespace.h"
 #include "protocol/HandStart.h"
 
 #include "audio/AudioParts.h"
@@ -8,6 +7,7 @@
 #include "lobby/LobbyLink.h"
 #include "platform/WindowOps.h"
 #include "play/PlaySound.h"
+#include "protocol/Namespace.h"
 #include "table/ButtonRow.h"
 #include "table/PictureDisplay.h"
 #include "table/TableClearView.h"
@@ -75,22 +75,6 @@ bool DealIsValid(const wire::HandStart& m)
     return true;
 }
 
-// HandStart (1): 6 own flag (not needed); 8 number of own cards (at most 14); 16 + 4i card i as
-// a CardWord, id byte below 128; 116..118 the other seats' flags; 119..121 their card counts.
-wire::HandlerStatus OnHandStart(LobbyLinkState& hall, ExitWindow& exitWindow, TalkWindow& talk,
-                                AudioParts& audio, TableForm& f, const wire::Packet& p)
-{
-    DealView view;
-    const wire::HandlerStatus status =
-        DecideHandStart(f.Table, f.Pump, f.LayoutScaleX, f.LayoutScaleY, p, view);
-    if (status != wire::HandlerStatus::Handled)
-        return status;
-    talk.hide();
-    TellHallOfDeal(hall, exitWindow);
-    ShowDeal(audio, f, view);
-    return status;
-}
-
 void TellHallOfDeal(LobbyLinkState& hall, ExitWindow& exitWindow)
 {
     PostToLobby(hall, LobbyHandStarted);
@@ -98,6 +82,8 @@ void TellHallOfDeal(LobbyLinkState& hall, ExitWindow& exitWindow)
         exitWindow.hide();
 }
 
+// HandStart (1): 6 own flag (not needed); 8 number of own cards (at most 14); 16 + 4i card i as
+// a CardWord, id byte below 128; 116..118 the other seats' flags; 119..121 their card counts.
 wire::HandlerStatus DecideHandStart(TableState& t, PumpState& pump, double scaleX, double scaleY,
                                     const wire::Packet& p, DealView& view)
 {

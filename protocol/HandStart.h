@@ -18,10 +18,6 @@ namespace tolvane::audio
 {
 struct AudioParts;
 } // namespace tolvane::audio
-namespace tolvane::chat
-{
-class TalkWindow;
-} // namespace tolvane::chat
 namespace tolvane::lobby
 {
 struct LobbyLinkState;
@@ -48,12 +44,9 @@ struct DealView {
     std::vector<int> From; // slot k takes the height of slot From[k]; empty: left as dealt
 };
 
-// HandStart (1): a deal that breaks the protocol changes nothing. It reaches the hall through
-// its link, closes the exit window and the chat window, and deals (ShowDeal).
-wire::HandlerStatus OnHandStart(LobbyLinkState& hall, ExitWindow& exitWindow, TalkWindow& talk,
-                                AudioParts& audio, TableForm& f, const wire::Packet& p);
-// The deal on the records: the table between hands, the own hand dealt and sorted, the other
-// seats' counts.
+// HandStart (1) on the records: the table between hands, the own hand dealt and sorted, the other
+// seats' counts; a deal that breaks the protocol changes nothing. The dispatcher then tells the
+// hall (TellHallOfDeal), closes the chat window and the last board, and deals (ShowDeal).
 wire::HandlerStatus DecideHandStart(TableState& t, PumpState& pump, double scaleX, double scaleY,
                                     const wire::Packet& p, DealView& view);
 // What a deal asks outside the table: the hall is told, the exit window closes.

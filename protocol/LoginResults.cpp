@@ -1,4 +1,3 @@
-#include "protocol/Namespace.h"
 #include "protocol/LoginResults.h"
 
 #include "chat/ChatParts.h"
@@ -7,6 +6,7 @@
 #include "lobby/LobbyParts.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramExit.h"
+#include "protocol/Namespace.h"
 #include "protocol/Reconnect.h"
 #include "protocol/ReconnectState.h"
 #include "table/ButtonRow.h"
@@ -47,16 +47,6 @@ void Refuse(LobbyParts& lobby, TableForm& f, const QString& line)
 
 // LoginResult (18): 9 timeout limit; 11 turn seconds; 15 result (1 accepted, 2 start failed,
 // other: verification failed); 16..115 web page address, single-byte text.
-wire::HandlerStatus OnLoginResult(LobbyParts& lobby, ChatParts& chat, TableForm& f,
-                                  const wire::Packet& p)
-{
-    LoginView view;
-    const wire::HandlerStatus status = DecideLoginResult(f.Table, p, view);
-    if (status == wire::HandlerStatus::Handled)
-        ShowLoginResult(lobby, chat, f, view);
-    return status;
-}
-
 wire::HandlerStatus DecideLoginResult(TableState& t, const wire::Packet& p, LoginView& view)
 {
     const std::optional<wire::LoginResult> m = wire::DecodeLoginResult(p);
@@ -107,16 +97,6 @@ void ShowLoginResult(LobbyParts& lobby, ChatParts& chat, TableForm& f, const Log
 }
 
 // ReconnectResult (29): 15 = 1 accepted, anything else failed. Its token is not taken.
-wire::HandlerStatus OnReconnectResult(ReconnectState& reconnect, LobbyParts& lobby, TableForm& f,
-                                      const wire::Packet& p)
-{
-    ReconnectView view;
-    const wire::HandlerStatus status = DecideReconnectResult(f.Table, p, view);
-    if (status == wire::HandlerStatus::Handled)
-        ShowReconnectResult(reconnect, lobby, f, view);
-    return status;
-}
-
 wire::HandlerStatus DecideReconnectResult(TableState& t, const wire::Packet& p, ReconnectView& view)
 {
     const std::optional<wire::ReconnectResult> m = wire::DecodeReconnectResult(p);

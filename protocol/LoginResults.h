@@ -29,11 +29,6 @@ namespace tolvane::protocol
 
 struct ReconnectState;
 
-wire::HandlerStatus OnLoginResult(LobbyParts& lobby, ChatParts& chat, TableForm& f,
-                                  const wire::Packet& p); // command 18
-wire::HandlerStatus OnReconnectResult(ReconnectState& reconnect, LobbyParts& lobby, TableForm& f,
-                                      const wire::Packet& p); // command 29
-
 // What a login result shows: the welcome (and the page, if one is kept), or the refusal's line
 // before the client ends.
 struct LoginView {

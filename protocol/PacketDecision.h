@@ -1,27 +1,20 @@
-// A packet decided on the records: its status and what the view must show.
+// A packet decided on the records: its status and what the window must show of it.
 #pragma once
 
 #include "protocol/Namespace.h"
-#include "chat/ReceivedChat.h"
-#include "protocol/Departures.h"
-#include "protocol/HandStart.h"
-#include "protocol/LoginResults.h"
-#include "protocol/PlayerArrival.h"
-#include "protocol/TurnMessage.h"
-#include "results/HandResult.h"
 #include "wire/HandlerStatus.h"
 
-#include <variant>
+#include <functional>
 
 namespace tolvane::protocol
 {
 
+struct ClientParts;
+
 struct PacketDecision {
     wire::HandlerStatus Status = wire::HandlerStatus::Ignored;
-    std::variant<std::monostate, DealView, TurnView, HandResultView, DepartureView, LoginView,
-                 ChatLineView, PlayerInfoView, PlayerQuitView, GameOverView, ReadyView,
-                 ReconnectView>
-        View;
+    // Set for a handled packet only: its view put on the window and the parts beside it.
+    std::function<void(const ClientParts&)> Show;
 };
 
 } // namespace tolvane::protocol

@@ -1,4 +1,3 @@
-#include "protocol/Namespace.h"
 #include "protocol/PlayerArrival.h"
 
 #include "chat/ChatParts.h"
@@ -9,6 +8,7 @@
 #include "platform/MessageBox.h"
 #include "platform/WindowOps.h"
 #include "play/PlayParts.h"
+#include "protocol/Namespace.h"
 #include "results/RecordWindows.h"
 #include "results/ResultsParts.h"
 #include "table/ButtonRow.h"
@@ -117,17 +117,6 @@ void DrawVoices(TableState& t, const PlayState& play)
 // wins, losses (32-bit, below 2^31); 168..183 account; 184..207 title (pair); 208 ready (1);
 // 210..217 voice group; 218..225 voice set; 226 the player's flag (low four bits), 226..233
 // also a 64-bit extra value.
-wire::HandlerStatus OnPlayerInfo(PlayParts& play, LobbyParts& lobby, ResultsParts& results,
-                                 ChatParts& chat, TableForm& f, const wire::Packet& p)
-{
-    PlayerInfoView view;
-    const wire::HandlerStatus status = DecidePlayerInfo(
-        f.Table, results.State, play.State, f.Pictures, f.LayoutScaleX, f.LayoutScaleY, p, view);
-    if (status == wire::HandlerStatus::Handled)
-        ShowPlayerInfo(lobby, results, chat, f, view);
-    return status;
-}
-
 wire::HandlerStatus DecidePlayerInfo(TableState& t, ResultsState& results, const PlayState& play,
                                      const PictureTables& pictures, double scaleX, double scaleY,
                                      const wire::Packet& p, PlayerInfoView& view)
@@ -247,15 +236,6 @@ void ShowPlayerInfo(LobbyParts& lobby, ResultsParts& results, ChatParts& chat, T
 }
 
 // Ready (23): 15 = 1 the player is ready; 16..31 the player's account.
-wire::HandlerStatus OnReady(TableForm& f, const wire::Packet& p)
-{
-    ReadyView view;
-    const wire::HandlerStatus status = DecideReady(f.Table, p, view);
-    if (status == wire::HandlerStatus::Handled)
-        ShowReady(f, view);
-    return status;
-}
-
 wire::HandlerStatus DecideReady(TableState& t, const wire::Packet& p, ReadyView& view)
 {
     const std::optional<wire::Ready> m = wire::DecodeReady(p);

@@ -21,7 +21,6 @@ struct LobbyParts;
 } // namespace tolvane::lobby
 namespace tolvane::play
 {
-struct PlayParts;
 struct PlayState;
 } // namespace tolvane::play
 namespace tolvane::results
@@ -57,12 +56,8 @@ struct ReadyView {
     std::array<bool, 4> Shown{};
 };
 
-// PlayerInfo (20): checks the whole message (profile fields, avatar) before a seat changes.
-wire::HandlerStatus OnPlayerInfo(PlayParts& play, LobbyParts& lobby, ResultsParts& results,
-                                 ChatParts& chat, TableForm& f, const wire::Packet& p);
-wire::HandlerStatus OnReady(TableForm& f, const wire::Packet& p); // command 23
-
-// The two handlers in their two steps: decided on the records, then shown.
+// PlayerInfo (20) and Ready (23), each in its two steps: decided on the records, then shown.
+// A player info is checked whole (profile fields, avatar) before a seat changes.
 wire::HandlerStatus DecidePlayerInfo(TableState& t, ResultsState& results, const PlayState& play,
                                      const PictureTables& pictures, double scaleX, double scaleY,
                                      const wire::Packet& p, PlayerInfoView& view);

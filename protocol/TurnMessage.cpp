@@ -1,4 +1,3 @@
-#include "protocol/Namespace.h"
 #include "protocol/TurnMessage.h"
 
 #include "audio/AudioParts.h"
@@ -8,9 +7,11 @@
 #include "play/ReceivedPlay.h"
 #include "play/TableCards.h"
 #include "play/TurnButtons.h"
+#include "protocol/Namespace.h"
 #include "table/PictureDisplay.h"
 #include "table/TableForm.h"
 #include "table/TableLayout.h"
+#include "wire/Commands.h"
 #include "wire/ServerMessages.h"
 
 #include <algorithm>
@@ -32,23 +33,6 @@ constexpr unsigned int Green = 65280;
 // 15 sub-type (1 new trick, 9 table cleared only, 10 as 1 without turn buttons, other ordinary);
 // 17 cards played (0 pass); 18 type, 20 + 4i suit and 21 + 4i rank of card i, 152 trick points
 // (read by ShowReceivedPlay); 153 points total of the seat at 154 (sub-types 1 and 10).
-wire::HandlerStatus OnTurn(PlayParts& play, AudioParts& audio, TableForm& f, const wire::Packet& p)
-{
-    const std::optional<wire::Turn> m = wire::DecodeTurn(p);
-    if (!m)
-        return wire::HandlerStatus::Ignored;
-    // Every byte of a turn has a meaning: there is nothing to refuse.
-    ShowTurn(play, audio, f, *m);
-    return wire::HandlerStatus::Handled;
-}
-
-void ShowTurn(PlayParts& play, AudioParts& audio, TableForm& f, const wire::Turn& m)
-{
-    TurnView view;
-    DecideTurn(f.Table, f.Pump, play.State, f.LayoutScaleX, m, view);
-    ShowTurnView(audio, f, view);
-}
-
 wire::HandlerStatus DecideTurn(TableState& t, PumpState& pump, PlayState& play, double scaleX,
                                const wire::Packet& p, TurnView& view)
 {
@@ -63,7 +47,7 @@ void DecideTurn(TableState& t, PumpState& pump, PlayState& play, double scaleX, 
                 TurnView& view)
 {
     const int sub = m.subType;
-    view.OpensTrick = sub == TurnOpensTrick || sub == TurnEndsHand;
+    view.OpensTrick = sub == wire::TurnNewTrick || sub == wire::TurnHandOver;
     view.Actor = PositionOf(t, m.actorFlag);
     view.Next = PositionOf(t, m.nextFlag);
     view.Listed = t.TableCards;
@@ -77,7 +61,7 @@ void DecideTurn(TableState& t, PumpState& pump, PlayState& play, double scaleX, 
     }
 
     // The last turn's marks go: bubbles, turn buttons.
-    t.MustLead = sub == TurnOpensTrick;
+    t.MustLead = sub == wire::TurnNewTrick;
     ++t.TurnMessages;
     t.PlayEnabled = false;
 
@@ -87,7 +71,7 @@ void DecideTurn(TableState& t, PumpState& pump, PlayState& play, double scaleX, 
         view.TotalPoints = m.totalPoints;
         t.Seats[std::size_t(view.TotalPosition)].Points = m.totalPoints;
     }
-    view.ClearTable = view.OpensTrick || sub == TurnClearsTable;
+    view.ClearTable = view.OpensTrick || sub == wire::TurnClearOnly;
 
     // A pass: the seat's cards of the trick go, and its bubble says so.
     if (m.count == 0) {

@@ -1,9 +1,9 @@
 // One seat has played or passed; the next seat is to act.
 #pragma once
 
-#include "protocol/Namespace.h"
 #include "play/ReceivedPlay.h" // the turn sub-types
 #include "play/TurnButtons.h"
+#include "protocol/Namespace.h"
 #include "wire/HandlerStatus.h"
 
 #include <vector>
@@ -19,7 +19,6 @@ struct AudioParts;
 } // namespace tolvane::audio
 namespace tolvane::play
 {
-struct PlayParts;
 struct PlayState;
 } // namespace tolvane::play
 namespace tolvane::table
@@ -50,12 +49,9 @@ struct TurnView {
     ReceivedPlayView Play;
 };
 
-wire::HandlerStatus OnTurn(PlayParts& play, AudioParts& audio, TableForm& f,
-                           const wire::Packet& p); // command 6
-// A decoded turn on the table: bubbles, trick points, the own turn's buttons, the received play
-// and the countdown at the seat to act.
-void ShowTurn(PlayParts& play, AudioParts& audio, TableForm& f, const wire::Turn& m);
-// ShowTurn in its two steps: the records (at layout scale x), then the controls.
+// A decoded turn on the table in its two steps: the records (at layout scale x), then the
+// controls: bubbles, trick points, the own turn's buttons, the received play and the countdown
+// at the seat to act.
 void DecideTurn(TableState& t, PumpState& pump, PlayState& play, double scaleX, const wire::Turn& m,
                 TurnView& view);
 void ShowTurnView(AudioParts& audio, TableForm& f, const TurnView& view);

@@ -1,7 +1,8 @@
-#include "replay/Namespace.h"
 #include "replay/HandSteps.h"
 
+#include "replay/Namespace.h"
 #include "wire/Commands.h"
+#include "wire/Messages.h"
 #include "wire/ServerMessages.h"
 #include "wire/WatchMessages.h"
 
@@ -107,6 +108,9 @@ bool BuildHandSteps(const wire::HandFile& hand, HandSteps& steps, std::string& e
     for (std::size_t i = 0; i < hand.packets.size(); ++i) {
         const wire::HandFilePacket& r = hand.packets[i];
         wire::Packet p = r.packet;
+        // What the message table says a kept hand holds; the rest is no use to a finished hand.
+        if (!wire::HandKeeps(p))
+            continue;
         switch (p.CommandCode()) {
         case wire::CmdPlayerInfo:
             if (std::find(introduced.begin(), introduced.end(), int(i)) != introduced.end())
@@ -125,11 +129,8 @@ bool BuildHandSteps(const wire::HandFile& hand, HandSteps& steps, std::string& e
                 dealt = true;
             }
             break;
-        case wire::CmdHandResult:
-        case wire::CmdChat:
-            break;
         default:
-            continue;
+            break;
         }
         add(p, r.offsetMs);
         if (p.CommandCode() != wire::CmdTurn)

@@ -33,9 +33,10 @@ struct HandSteps {
 
 // The bottom seat's client's view of the hand: the recorded player infos and deal addressed to
 // the bottom seat (a watcher's deal names card counts only, so the deal is rebuilt from the dealt
-// cards), a player info made from the file's names for a seat the recording has none of, then the
-// plays, the chat and the results. Messages a finished hand's replay has no use for (departures,
-// keep-alives, a game-over notice) are left out. Gives an error when the deal cannot be shown.
+// cards), a player info made from the file's names for a seat the recording has none of, then
+// what the message table says a kept hand holds: the plays, the public chat and the results.
+// Anything else (departures, ready marks, a game-over notice) is left out. Gives an error when the
+// deal cannot be shown.
 bool BuildHandSteps(const wire::HandFile& hand, HandSteps& steps, std::string& error);
 
 } // namespace tolvane::replay

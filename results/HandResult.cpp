@@ -1,4 +1,3 @@
-#include "results/Namespace.h"
 #include "results/HandResult.h"
 
 #include "audio/AudioParts.h"
@@ -9,6 +8,7 @@
 #include "results/HandRecordFile.h"
 #include "results/HeroWindow.h"
 #include "results/LevelNames.h"
+#include "results/Namespace.h"
 #include "results/RecordWindows.h"
 #include "results/ResultsParts.h"
 #include "results/ScoreWindow.h"
@@ -332,16 +332,6 @@ void PlayResultSound(AudioParts& audio, bool ownWin)
 }
 
 } // namespace
-
-wire::HandlerStatus OnHandResult(ResultsParts& results, AudioParts& audio, TableForm& f,
-                                 const wire::Packet& p)
-{
-    HandResultView view;
-    const wire::HandlerStatus status = DecideHandResult(results.State, f.Table, f.Pump, p, view);
-    if (status == wire::HandlerStatus::Handled)
-        ShowHandResult(results, audio, f, view);
-    return status;
-}
 
 wire::HandlerStatus DecideHandResult(ResultsState& r, TableState& t, PumpState& pump,
                                      const wire::Packet& p, HandResultView& view)

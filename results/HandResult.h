@@ -58,12 +58,8 @@ struct HandResultView {
     bool OwnWin = false;
 };
 
-// HandResult (9): keeps the first three packets; the fourth shows all four results at once.
-wire::HandlerStatus OnHandResult(ResultsParts& results, AudioParts& audio, TableForm& f,
-                                 const wire::Packet& p);
-
-// OnHandResult in its two steps: the records (the result kept or, with the fourth, the whole hand
-// scored), then the controls, the sound and the hand record file.
+// HandResult (9) in its two steps: the records (the first three packets kept; the fourth scores
+// the whole hand), then the controls, the sound and the hand record file, all four at once.
 wire::HandlerStatus DecideHandResult(ResultsState& results, TableState& t, PumpState& pump,
                                      const wire::Packet& p, HandResultView& view);
 void ShowHandResult(ResultsParts& results, AudioParts& audio, TableForm& f,

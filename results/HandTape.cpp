@@ -1,9 +1,10 @@
-#include "results/Namespace.h"
 #include "results/HandTape.h"
 
+#include "results/Namespace.h"
 #include "rules/rules.h"
 #include "table/TableState.h"
 #include "wire/Commands.h"
+#include "wire/Messages.h"
 #include "wire/ServerMessages.h"
 
 #include <QDateTime>
@@ -37,7 +38,8 @@ int SeatOfFlag(int flag)
 
 bool HandTape::Received(const TableState& table, const wire::Packet& packet)
 {
-    if (!Enabled)
+    // What the message table says a kept hand holds, and nothing else.
+    if (!Enabled || !wire::HandKeeps(packet))
         return false;
     const auto add = [this](const wire::Packet& p) {
         if (hand_.packets.size() < wire::HandFileMaxPackets)
@@ -110,9 +112,14 @@ bool HandTape::Received(const TableState& table, const wire::Packet& packet)
         return true;
     }
     case wire::CmdChat:
-        // Whispers travel as chat too; a kept hand holds none.
+        // Public lines only (the table leaves whispers out), and never into the room the rest
+        // of the hand needs.
+        if (recording_ && hand_.packets.size() < wire::HandFileChatRoom)
+            add(packet);
         return false;
     default:
+        if (recording_)
+            add(packet);
         return false;
     }
 }

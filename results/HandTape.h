@@ -25,8 +25,8 @@ namespace tolvane::results
 class HandTape
 {
 public:
-    // A packet its handler took; the ones a replay shows are kept. True when it was the hand's
-    // fourth result.
+    // A packet its handler took; the ones the message table says a kept hand holds are kept.
+    // True when it was the hand's fourth result.
     bool Received(const TableState& table, const wire::Packet& packet);
     // The hand just finished with its fourth result, once; nothing when it was not seen whole.
     std::optional<wire::HandFile> TakeFinished();

@@ -118,7 +118,7 @@ std::optional<KeepAlive> DecodeKeepAlive(const Packet& p)
 constexpr auto ChatLayout = [](auto& io, auto& m) {
     io.U8(6, m.seatFlag);
     io.U8(9, m.voice);
-    io.U8(11, m.target);
+    io.U8(ChatTargetOffset, m.target);
     io.U8(13, m.voiceLetter);
     io.U8(15, m.voiceNumber);
     io.DoubleByte(TextOffset, ChatTextWidth, m.text);
@@ -132,6 +132,11 @@ Packet EncodeChat(const Chat& m)
 std::optional<Chat> DecodeChat(const Packet& p)
 {
     return DecodeWith<Chat>(CmdChat, p, ChatLayout);
+}
+
+bool IsWhisper(const Packet& p)
+{
+    return p.CommandCode() == CmdChat && p.U8(ChatTargetOffset) != 0;
 }
 
 } // namespace wire

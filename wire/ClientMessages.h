@@ -91,5 +91,8 @@ struct Chat {
 };
 Packet EncodeChat(const Chat& m);
 std::optional<Chat> DecodeChat(const Packet& p);
+// A chat packet addressed to one seat (a whisper): no watcher reads it and no kept hand holds it.
+inline constexpr std::size_t ChatTargetOffset = 11;
+bool IsWhisper(const Packet& p);
 
 } // namespace wire

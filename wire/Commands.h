@@ -1,5 +1,5 @@
-// The command codes at offset 3, the sub-type values the messages share, and the session token at
-// 260..261.
+// Every command code at offset 3 (the message table, Messages.h, says what each one is), the
+// sub-type values the messages share, and the session token at 260..261.
 #pragma once
 
 #include "wire/Packet.h"
@@ -29,16 +29,23 @@ inline constexpr std::uint8_t CmdTableRequest = 16; // continue or leave
 inline constexpr std::uint8_t CmdLogin = 18;
 inline constexpr std::uint8_t CmdKeepAlive = 24;
 inline constexpr std::uint8_t CmdReconnectLogin = 28;
+// Watching and the hall's table list: the server's own additions (WatchMessages.h).
+inline constexpr std::uint8_t CmdWatchLogin = 26;       // up
+inline constexpr std::uint8_t CmdTableListRequest = 30; // up
+inline constexpr std::uint8_t CmdTableList = 31;        // down
+inline constexpr std::uint8_t CmdSeatChoice = 32;       // up
+// Down, and nothing to the client.
+inline constexpr std::uint8_t CmdNothing = 2;
 
 // LoginResult and ReconnectResult outcomes (any other login value: verification failed).
 inline constexpr std::uint8_t LoginAccepted = 1;
 inline constexpr std::uint8_t LoginStartFailed = 2;
 inline constexpr std::uint8_t LoginRefused = 3;
-// Turn sub-types (any other value: an ordinary turn).
+// Turn sub-types, the turn kinds (any other value: an ordinary turn).
 inline constexpr std::uint8_t TurnOrdinary = 0;
-inline constexpr std::uint8_t TurnNewTrick = 1;
-inline constexpr std::uint8_t TurnClearOnly = 9;
-inline constexpr std::uint8_t TurnHandOver = 10;
+inline constexpr std::uint8_t TurnNewTrick = 1;  // trick over; the next seat leads and may not pass
+inline constexpr std::uint8_t TurnClearOnly = 9; // the table is cleared only
+inline constexpr std::uint8_t TurnHandOver = 10; // as TurnNewTrick, but no turn buttons
 // Departure sub-types (0 and 2: nothing; any other value: coin shortage).
 inline constexpr std::uint8_t DepartureRunAway = 1;
 inline constexpr std::uint8_t DepartureCoinShortage = 3;

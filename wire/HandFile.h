@@ -42,6 +42,8 @@ inline constexpr std::size_t HandFileMaxName = 64;
 inline constexpr std::size_t HandFileMaxServer = 255;
 inline constexpr std::size_t HandFileMaxDealt = 33;
 inline constexpr std::size_t HandFileMaxPackets = 4096;
+// Chat lines stop here, so that the rest of a hand always fits.
+inline constexpr std::size_t HandFileChatRoom = HandFileMaxPackets - 64;
 
 struct HandFileSeat {
     std::string name; // UTF-8

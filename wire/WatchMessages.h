@@ -3,6 +3,7 @@
 #pragma once
 
 #include "wire/ClientMessages.h"
+#include "wire/Commands.h"
 #include "wire/Packet.h"
 
 #include <QString>
@@ -12,11 +13,6 @@
 
 namespace wire
 {
-
-inline constexpr std::uint8_t CmdWatchLogin = 26;
-inline constexpr std::uint8_t CmdTableListRequest = 30;
-inline constexpr std::uint8_t CmdTableList = 31;
-inline constexpr std::uint8_t CmdSeatChoice = 32;
 
 // WatchLogin (26): 8..11 the number of the table to watch (32-bit); 16.. the account and 32.. the
 // credential as in Login (18). Answered by LoginResult (18); once accepted, the table's public

@@ -10,14 +10,6 @@
 namespace tolvane::server::table
 {
 
-namespace
-{
-
-// Chat stops being kept this close to the limit, so the results always fit.
-constexpr std::size_t ChatRoom = wire::HandFileMaxPackets - 64;
-
-} // namespace
-
 HandRecorder::HandRecorder(GameTable* table, QString serverId, Keep keep)
     : QObject(table), table_(table), serverId_(std::move(serverId)), keep_(std::move(keep))
 {
@@ -39,7 +31,7 @@ void HandRecorder::add(const wire::Packet& packet)
 {
     if (packets_.size() >= wire::HandFileMaxPackets)
         return;
-    if (packet.CommandCode() == wire::CmdChat && packets_.size() >= ChatRoom)
+    if (packet.CommandCode() == wire::CmdChat && packets_.size() >= wire::HandFileChatRoom)
         return;
     packets_.push_back({std::uint32_t(std::min<qint64>(clock_.elapsed(), 0xFFFFFFFF)), packet});
 }

@@ -3,6 +3,7 @@
 #include "rules/rules.h"
 #include "server/table/Namespace.h"
 #include "wire/ClientMessages.h"
+#include "wire/Messages.h"
 #include "wire/ServerMessages.h"
 
 #include <algorithm>
@@ -46,17 +47,14 @@ void PublicView::publish(const wire::Packet& packet)
     emit published(packet);
 }
 
-// Whatever the table hands over, what is not everyone's stays out: a deal (seats get their own
-// cards in it) and a whisper.
+// Whatever the table hands over, what is not everyone's stays out, as the message table says: a
+// deal (seats get their own cards in it), a whisper, a code it does not name.
 void PublicView::shared(const wire::Packet& packet)
 {
-    switch (packet.CommandCode()) {
-    case wire::CmdHandStart:
+    if (!wire::WatchersSee(packet))
         return;
-    case wire::CmdChat:
-        if (packet.U8(11) != 0)
-            return;
-        break;
+    // What a late joiner's introduction must reflect.
+    switch (packet.CommandCode()) {
     case wire::CmdTurn: {
         const int actor = SeatOfFlag(packet, 6);
         if (inHand_ && ValidSeat(actor))

@@ -2,6 +2,7 @@
 
 #include "FoundationFixture.h"
 #include "TestWait.h"
+#include "lobby/Leaving.h"
 #include "net/PacketTransport.h"
 #include "platform/EventWait.h"
 #include "platform/WindowMessages.h"
@@ -11,6 +12,7 @@
 #include "table/PictureDisplay.h"
 #include "table/PictureTables.h"
 #include "table/PumpTimer.h"
+#include "wire/ClientMessages.h"
 
 using namespace tolvane::app;
 
@@ -204,11 +206,14 @@ TEST_F(Pump, LeaveNoticeFromTheQueueSendsTheTableBackToTheHall)
     f.Window.Transport.Queue(ready);
     Ticks(f, 1);
     EXPECT_NE(platform::GetWindowState(&f.Window), platform::WindowState::Minimized);
-    wire::Packet leave = Numbered(16, 2);
-    f.Window.Transport.Queue(leave);
+    f.Window.Table.Seats[0].SeatFlag = 2;
+    QueueLeave(f.Lobby, f.Window);
+    EXPECT_NE(platform::GetWindowState(&f.Window), platform::WindowState::Minimized)
+        << "the table steps back once the notice has left";
     Ticks(f, 1);
     ASSERT_TRUE(
         WaitFor([&] { return server.received().size() == 544 && !hall.commands().empty(); }));
+    EXPECT_EQ(PacketOf(server.received(), 1), wire::EncodeLeave(2));
     EXPECT_EQ(platform::GetWindowState(&f.Window), platform::WindowState::Minimized);
     EXPECT_EQ(hall.commands(), std::vector<quint32>{SC_RESTORE});
 }

@@ -5,6 +5,7 @@
 #include "TestWait.h"
 #include "chat/PhraseWindow.h"
 #include "chat/TalkWindow.h"
+#include "wire/ClientMessages.h"
 
 #include <QApplication>
 #include <QTest>
@@ -242,4 +243,49 @@ TEST_F(Composing, AfterAClickOnTheFeltAltThenCOpensTheChatWindow)
     QTest::keyClick(focus, Qt::Key_C);
     EXPECT_TRUE(f.Chat.Talk->isVisible());
     EXPECT_EQ(f.Window.Chat->Text(), QString());
+}
+
+// The line goes out in the chat record: its first 100 characters in GBK from offset 16, zeros to
+// the end of the packet (100 double-byte characters end at 215); an empty line sends nothing.
+TEST_F(Composing, TheRecordCarriesTheLineCutToAHundredCharacters)
+{
+    struct Case {
+        QString text;
+        QByteArray expected;
+    };
+    const QString zh(100, QChar(0x4E2D)); // 中, two bytes
+    QByteArray zhBytes;
+    for (int i = 0; i < 100; ++i)
+        zhBytes += "\xD6\xD0";
+    const Case cases[] = {
+        {QString(100, QLatin1Char('a')), QByteArray(100, 'a')},
+        {QString(100, QLatin1Char('a')) + QLatin1Char('b'), QByteArray(100, 'a')},
+        {zh + QStringLiteral("x"), zhBytes},
+        {QStringLiteral("hi 你好"), QByteArray("hi \xC4\xE3\xBA\xC3")},
+        {QString(), QByteArray()},
+    };
+    const QString prefix = QStringLiteral("你对Ncarol说 ：");
+    for (const Case& c : cases) {
+        // A whisper goes out bare, so the line is exactly the text.
+        f.Chat.State.WhisperPrefix = prefix;
+        f.Chat.State.WhisperTarget = 4;
+        wire::Chat message = NewChatMessage(f.Window);
+        ComposeChat(f.Chat, f.Window, message, prefix + c.text);
+        const std::vector<wire::Packet> sent = Queued();
+        if (c.expected.isEmpty()) {
+            EXPECT_TRUE(sent.empty()) << "an empty line";
+            continue;
+        }
+        ASSERT_EQ(sent.size(), 1u);
+        const wire::Packet& p = sent[0];
+        EXPECT_EQ(p.CommandCode(), wire::CmdChat);
+        EXPECT_EQ(p[6], 1);
+        EXPECT_EQ(p[11], 4);
+        const auto text = p.Field(wire::TextOffset, std::size_t(c.expected.size()));
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(text.data()), qsizetype(text.size())),
+                  c.expected);
+        for (std::size_t i = wire::TextOffset + std::size_t(c.expected.size());
+             i < wire::PacketSize; ++i)
+            ASSERT_EQ(p[i], 0) << "offset " << i;
+    }
 }

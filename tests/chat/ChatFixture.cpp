@@ -5,6 +5,7 @@
 #include "chat/ReceivedChat.h"
 #include "chat/TalkWindow.h"
 #include "net/PacketTransport.h"
+#include "protocol/Dispatcher.h"
 #include "wire/ClientMessages.h"
 #include "wire/Text.h"
 
@@ -17,6 +18,11 @@ ChatClient::ChatClient()
     Chat.Talk = new TalkWindow(&Window);
     Chat.huifu = new PhraseWindow(&Window);
     ConnectChatEvents(Chat, Audio, Window);
+}
+
+tolvane::protocol::ClientParts ChatClient::Parts()
+{
+    return {Window, Audio, Chat, Results, Lobby, Play, Reconnect};
 }
 
 ChatTable::ChatTable()
@@ -60,9 +66,9 @@ wire::Packet ChatTable::ChatMessage(int sender, const QByteArray& gbkText, int t
     return p;
 }
 
-void ChatTable::Receive(const wire::Packet& p)
+wire::HandlerStatus ChatTable::Receive(const wire::Packet& p)
 {
-    OnChatMessage(f.Chat, f.Audio, f.Window, p);
+    return tolvane::protocol::DispatchPacket(f.Parts(), p);
 }
 
 std::vector<wire::Packet> ChatTable::Queued()

@@ -5,9 +5,15 @@
 
 #include "audio/AudioParts.h"
 #include "chat/ChatParts.h"
+#include "lobby/LobbyParts.h"
 #include "platform/ExitRecorder.h"
 #include "platform/MessageBoxRecorder.h"
+#include "play/PlayParts.h"
+#include "protocol/ClientParts.h"
+#include "protocol/ReconnectState.h"
+#include "results/ResultsParts.h"
 #include "table/TableForm.h"
+#include "wire/HandlerStatus.h"
 #include "wire/Packet.h"
 
 #include <QString>
@@ -18,12 +24,19 @@
 
 using namespace tolvane::chat;
 
-// The window with the chat's windows on it and the chat's and the sound's events connected.
+// The window with the chat's windows on it and the chat's and the sound's events connected; the
+// other parts stay bare (a chat line touches none of them), so that packets go through the
+// dispatcher.
 struct ChatClient {
     ChatClient();
+    tolvane::protocol::ClientParts Parts();
     TableForm Window;
     AudioParts Audio;
     ChatParts Chat;
+    tolvane::results::ResultsParts Results;
+    tolvane::lobby::LobbyParts Lobby;
+    tolvane::play::PlayParts Play;
+    tolvane::protocol::ReconnectState Reconnect;
 };
 
 class ChatTable : public testing::Test
@@ -35,7 +48,8 @@ public:
     // A ChatMessage (19) as the server relays it.
     static wire::Packet ChatMessage(int sender, const QByteArray& gbkText, int target = 0,
                                     int voice = 0, int letter = 0, int number = 0);
-    void Receive(const wire::Packet& p);
+    // Through the dispatcher, as the pump delivers it.
+    wire::HandlerStatus Receive(const wire::Packet& p);
     std::vector<wire::Packet> Queued(); // everything queued, taken out of the send ring
     static QString TextOf(const wire::Packet& p);
     QStringList History() const;

@@ -6,6 +6,7 @@
 #include "platform/ExitRecorder.h"
 #include "platform/MessageBoxRecorder.h"
 #include "protocol/Departures.h"
+#include "protocol/Dispatcher.h"
 #include "results/HandResult.h"
 #include "results/ScoreWindow.h"
 #include "wire/ServerMessages.h"
@@ -18,6 +19,7 @@
 #include <vector>
 
 using namespace tolvane::app;
+using namespace tolvane::protocol;
 
 // The fields of one HandResult, as the server fills them.
 struct ResultFields {
@@ -128,7 +130,8 @@ protected:
         t.InGame = true;
     }
 
-    void Deliver(const wire::Packet& p) { OnHandResult(f->Results, f->Audio, f->Window, p); }
+    // Through the dispatcher, as the pump delivers it.
+    wire::HandlerStatus Deliver(const wire::Packet& p) { return DispatchPacket(f->Parts(), p); }
     void DeliverHand(const std::vector<ResultFields>& results)
     {
         for (const ResultFields& r : results)

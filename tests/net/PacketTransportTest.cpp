@@ -105,63 +105,42 @@ TEST_F(Rings, ReceiveRingFullIsReported)
     EXPECT_FALSE(t->AppendReceived({&one, 1}));
 }
 
-TEST_F(Rings, ChatTextIsCutPlacedAndConsumed)
+TEST_F(Rings, PacketsLeaveAsQueuedWithWhatTheirSenderWantsDoneAfter)
 {
-    struct Case {
-        QString text;
-        QByteArray expected;
-    };
-    const QString zh(100, QChar(0x4E2D)); // 中, two bytes
-    QByteArray zhBytes;
-    for (int i = 0; i < 100; ++i)
-        zhBytes += "\xD6\xD0";
-    const Case cases[] = {
-        {QString(100, QLatin1Char('a')), QByteArray(100, 'a')},
-        {QString(100, QLatin1Char('a')) + QLatin1Char('b'), QByteArray(100, 'a')},
-        {zh + QStringLiteral("x"), zhBytes},
-        {QStringLiteral("hi 你好"), QByteArray("hi \xC4\xE3\xBA\xC3")},
-    };
-    for (const Case& c : cases) {
-        wire::Packet chat;
-        for (std::size_t i = wire::TextOffset; i < wire::PacketSize; ++i)
-            chat[i] = 0xEE; // stale bytes behind the text must not leave
-        chat.SetCommandCode(wire::CmdChat);
-        chat.SetU8(6, 4);
-        t->PendingChatText = c.text;
-        t->Queue(chat);
-        EXPECT_TRUE(t->PendingChatText.isEmpty());
-        EXPECT_TRUE(send.Flag);
-        wire::Packet sent;
-        ASSERT_TRUE(t->TakeQueued(sent));
-        EXPECT_EQ(sent, chat) << "the caller's packet is what was queued";
-        const auto text = sent.Field(wire::TextOffset, std::size_t(c.expected.size()));
-        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(text.data()), qsizetype(text.size())),
-                  c.expected);
-        for (std::size_t i = wire::TextOffset + std::size_t(c.expected.size());
-             i < wire::PacketSize; ++i)
-            ASSERT_EQ(sent[i], 0) << "offset " << i;
-        EXPECT_EQ(sent[6], 4);
-    }
-    // A hundred double-byte characters end at offset 215.
-    EXPECT_EQ(wire::TextOffset + 200 - 1, 215u);
-}
-
-TEST_F(Rings, EmptyChatQueuesNothing)
-{
+    // The transport reads no message: a chat packet goes out byte for byte, text or none.
     wire::Packet chat;
+    for (std::size_t i = wire::TextOffset; i < wire::PacketSize; ++i)
+        chat[i] = 0xEE;
     chat.SetCommandCode(wire::CmdChat);
+    wire::Packet empty;
+    empty.SetCommandCode(wire::CmdChat);
     send.Ticks = 5;
     t->Queue(chat);
-    EXPECT_FALSE(send.Flag);
-    EXPECT_EQ(send.Ticks, 5);
-    EXPECT_EQ(t->QueuedBytes(), 0u);
-
-    wire::Packet ready;
-    ready.SetCommandCode(16);
-    t->Queue(ready);
     EXPECT_TRUE(send.Flag);
     EXPECT_EQ(send.Ticks, 0);
-    EXPECT_EQ(t->QueuedBytes(), wire::PacketSize);
+    int ran = 0;
+    t->Queue(empty, [&ran] { return ++ran > 0; });
+    EXPECT_EQ(t->QueuedBytes(), 2 * wire::PacketSize);
+
+    wire::Packet sent;
+    PacketTransport::AfterWritten then;
+    ASSERT_TRUE(t->TakeQueued(sent, &then));
+    EXPECT_EQ(sent, chat);
+    EXPECT_FALSE(then) << "nothing asked for";
+    ASSERT_TRUE(t->TakeQueued(sent, &then));
+    EXPECT_EQ(sent, empty);
+    ASSERT_TRUE(then);
+    EXPECT_EQ(ran, 0) << "taken is not written: the pump runs it";
+    EXPECT_TRUE(then());
+    EXPECT_EQ(ran, 1);
+
+    // A send ring emptied unwritten drops what was to follow its packets.
+    t->Queue(empty, [&ran] { return ++ran > 0; });
+    t->Restart();
+    t->Queue(chat);
+    ASSERT_TRUE(t->TakeQueued(sent, &then));
+    EXPECT_FALSE(then);
+    EXPECT_EQ(ran, 1);
 }
 
 TEST(PacketLog, LineFormatAndNoCredential)

@@ -3,6 +3,7 @@
 #include "protocol/TurnMessage.h"
 #include "table/PumpState.h"
 #include "table/TableState.h"
+#include "wire/Commands.h"
 #include "wire/ServerMessages.h"
 
 #include <gtest/gtest.h>
@@ -80,9 +81,9 @@ TEST(TurnRecords, TheOwnTurnShowsItsButtonsByTheTurnsKind)
         OwnTurnView::Buttons shown;
         bool mustLead;
     } cases[] = {{0, OwnTurnView::Buttons::All, false},
-                 {TurnOpensTrick, OwnTurnView::Buttons::Lead, true},
-                 {TurnClearsTable, OwnTurnView::Buttons::All, false},
-                 {TurnEndsHand, OwnTurnView::Buttons::None, false}};
+                 {wire::TurnNewTrick, OwnTurnView::Buttons::Lead, true},
+                 {wire::TurnClearOnly, OwnTurnView::Buttons::All, false},
+                 {wire::TurnHandOver, OwnTurnView::Buttons::None, false}};
     for (const auto& c : cases) {
         TurnRecords r;
         r.Play.HintIndex = 2;

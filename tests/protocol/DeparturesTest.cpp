@@ -18,8 +18,7 @@ const QRegularExpression TimeAtEnd(QStringLiteral(" \\d{1,2}:\\d{1,2}:\\d{1,2}$"
 TEST_F(ResultsTable, RunAwayClearsTheMissingSeat)
 {
     f->Window.Pump.ContinueCountdown.Arm();
-    OnDeparture(f->Lobby, f->Results, f->Chat, f->Window,
-                DeparturePacket(1, 13)); // flag 2 missing, own flag 1: position 1
+    Deliver(DeparturePacket(1, 13)); // flag 2 missing, own flag 1: position 1
 
     const QString line = f->Window.Sysmsg(0)->List(0);
     EXPECT_EQ(f->Window.Sysmsg(0)->ListCount(), 1);
@@ -49,7 +48,7 @@ TEST_F(ResultsTable, RunAwayMaskMapsThroughTheOwnSeat)
     for (const auto& c : cases) {
         SeatPlayers(4);
         const QString name = f->Window.Table.Profiles[std::size_t(c.position)].Nickname;
-        OnDeparture(f->Lobby, f->Results, f->Chat, f->Window, DeparturePacket(1, c.mask));
+        Deliver(DeparturePacket(1, c.mask));
         EXPECT_TRUE(f->Window.Table.Profiles[std::size_t(c.position)].Nickname.isEmpty()) << c.mask;
         EXPECT_EQ(f->Lobby.frmOtherExit->Label1->Caption(),
                   "玩家" + name + "退出了游戏！游戏结束！");
@@ -59,7 +58,7 @@ TEST_F(ResultsTable, RunAwayMaskMapsThroughTheOwnSeat)
 TEST_F(ResultsTable, DeparturesThatChangeNothing)
 {
     for (const auto& [sub, mask] : {std::pair{1, 15}, {0, 3}, {2, 3}, {0, 0}}) {
-        OnDeparture(f->Lobby, f->Results, f->Chat, f->Window, DeparturePacket(sub, mask));
+        Deliver(DeparturePacket(sub, mask));
         EXPECT_TRUE(f->Window.Table.InGame) << sub << " " << mask;
         EXPECT_EQ(f->Window.Table.SeatedCount, 4);
         EXPECT_FALSE(f->Lobby.frmOtherExit->isVisible());
@@ -69,8 +68,7 @@ TEST_F(ResultsTable, DeparturesThatChangeNothing)
 
 TEST_F(ResultsTable, OwnSeatDroppedEndsTheClient)
 {
-    OnDeparture(f->Lobby, f->Results, f->Chat, f->Window,
-                DeparturePacket(1, 14)); // own flag 1 missing
+    Deliver(DeparturePacket(1, 14)); // own flag 1 missing
     EXPECT_TRUE(exits.Exited());
     EXPECT_FALSE(f->Lobby.frmOtherExit->isVisible());
     EXPECT_EQ(f->Window.Table.Profiles[0].Nickname, "甲");
@@ -94,7 +92,7 @@ TEST_F(ResultsTable, CoinShortageTexts)
     for (const auto& c : cases) {
         SeatPlayers(1);
         f->Window.Pump.ContinueCountdown.Arm();
-        OnDeparture(f->Lobby, f->Results, f->Chat, f->Window, DeparturePacket(3, c.enough));
+        Deliver(DeparturePacket(3, c.enough));
         // The table reset that ends the shortage clears the system line and every seat again.
         EXPECT_TRUE(Lines(f->Window.Sysmsg(0)).isEmpty()) << c.enough;
         EXPECT_EQ(f->Lobby.frmOtherExit->Label1->Caption(), QString::fromUtf8(c.notice))
@@ -114,7 +112,7 @@ TEST_F(ResultsTable, CoinShortageTexts)
 TEST_F(ResultsTable, PlayerQuitFreesTheSeat)
 {
     f->Window.Pump.ContinueCountdown.Arm();
-    OnPlayerQuit(f->Lobby, f->Window, PlayerQuitPacket("a2"));
+    Deliver(PlayerQuitPacket("a2"));
     const QString line = f->Window.Sysmsg(0)->List(0);
     EXPECT_TRUE(line.startsWith("丙退出了游戏 ")) << qPrintable(line);
     EXPECT_TRUE(TimeAtEnd.match(line).hasMatch());
@@ -124,19 +122,19 @@ TEST_F(ResultsTable, PlayerQuitFreesTheSeat)
     EXPECT_FALSE(f->Lobby.frmOtherExit->isVisible());
 
     // Unknown or empty accounts free nothing; an empty one never matches a free seat.
-    OnPlayerQuit(f->Lobby, f->Window, PlayerQuitPacket("nobody"));
-    OnPlayerQuit(f->Lobby, f->Window, PlayerQuitPacket(""));
+    Deliver(PlayerQuitPacket("nobody"));
+    Deliver(PlayerQuitPacket(""));
     EXPECT_EQ(f->Window.Table.SeatedCount, 3);
     EXPECT_FALSE(exits.Exited());
 
-    OnPlayerQuit(f->Lobby, f->Window, PlayerQuitPacket("a0"));
+    Deliver(PlayerQuitPacket("a0"));
     EXPECT_TRUE(exits.Exited());
     EXPECT_EQ(f->Window.Table.Profiles[0].Nickname, "甲");
 }
 
 TEST_F(ResultsTable, GameOverNoticeShowsTheServersText)
 {
-    OnGameOverNotice(f->Lobby, f->Results, f->Window, GameOverPacket("服务器维护，游戏结束！"));
+    Deliver(GameOverPacket("服务器维护，游戏结束！"));
     EXPECT_FALSE(f->Window.Table.InGame);
     EXPECT_TRUE(f->Results.Hero->isVisible());
     EXPECT_TRUE(f->Lobby.frmOtherExit->isVisible());
@@ -146,7 +144,7 @@ TEST_F(ResultsTable, GameOverNoticeShowsTheServersText)
 
     f->Results.Hero->hide();
     f->Window.Table.HiddenMode = true;
-    OnGameOverNotice(f->Lobby, f->Results, f->Window, GameOverPacket("<i>x</i>"));
+    Deliver(GameOverPacket("<i>x</i>"));
     EXPECT_FALSE(f->Results.Hero->isVisible());
     EXPECT_EQ(f->Lobby.frmOtherExit->Label1->Caption(), "<i>x</i>");
 }
@@ -173,12 +171,7 @@ TEST_F(ResultsTable, SpectatorsLeaveWithEveryDepartureAndEveryEnd)
         f->Window.Table.SpectatorMode = true;
         f->Window.Pump.ConnectionWatch.Arm();
         f->Lobby.frmOtherExit->hide();
-        if (p.CommandCode() == 16)
-            OnDeparture(f->Lobby, f->Results, f->Chat, f->Window, p);
-        else if (p.CommandCode() == 21)
-            OnPlayerQuit(f->Lobby, f->Window, p);
-        else
-            OnGameOverNotice(f->Lobby, f->Results, f->Window, p);
+        Deliver(p);
         ASSERT_EQ(box.Count(), 1) << int(p.CommandCode());
         EXPECT_EQ(box.Entries()[0].text, c.notice);
         EXPECT_TRUE(exit.Exited());
@@ -195,7 +188,7 @@ TEST_F(ResultsTable, PauseRunsNoPumpTick)
     int ticks = 0;
     QObject::connect(f->Window.TimerBong, &QTimer::timeout, f.get(), [&] { ++ticks; });
     f->Window.TimerBong->start();
-    OnGameOverNotice(f->Lobby, f->Results, f->Window, GameOverPacket("结束"));
+    Deliver(GameOverPacket("结束"));
     EXPECT_EQ(ticks, 0);
     EXPECT_TRUE(f->Lobby.frmOtherExit->isVisible());
     EXPECT_TRUE(f->Window.TimerBong->isActive());

@@ -11,12 +11,14 @@
 #include "play/TurnButtons.h"
 #include "protocol/Dispatcher.h"
 #include "protocol/HandStart.h"
+#include "protocol/PacketHandlers.h"
 #include "protocol/PlayerArrival.h"
 #include "protocol/Reconnect.h"
 #include "protocol/ReconnectWindow.h"
 #include "results/ScoreWindow.h"
 #include "table/TableLayout.h"
 #include "wire/Commands.h"
+#include "wire/Messages.h"
 #include "wire/ServerMessages.h"
 
 #include <QTest>
@@ -51,6 +53,33 @@ TEST_F(PlayTable, TokenFollowsEveryPacketButTheReconnectResult)
     ASSERT_EQ(f.Window.Sysmsg(0)->ListCount(), 1);
     EXPECT_EQ(f.Window.Sysmsg(0)->List(0), QStringLiteral("正在重连服务器，请等待...！"));
     EXPECT_EQ(f.Window.Sysmsg(1)->ListCount(), 0);
+}
+
+// The dispatcher follows the message table: every row the client handles has its handler, and a
+// code it does not handle (no row, a row it ignores, a message only sent up) runs nothing and
+// changes no record.
+TEST_F(PlayTable, TheDispatcherHandlesWhatTheMessageTableSays)
+{
+    SeatFour();
+    for (int code = 0; code < 256; ++code) {
+        const wire::MessageRow* row = wire::FindDown(std::uint8_t(code));
+        const bool handled = row != nullptr && row->client == wire::ClientUse::Handled;
+        EXPECT_EQ(row != nullptr && HandlerOf(row->id) != nullptr, handled) << code;
+        if (handled)
+            continue;
+        wire::Packet p;
+        p.SetCommandCode(std::uint8_t(code));
+        for (std::size_t i = 4; i < wire::TokenOffset; ++i)
+            p[i] = std::uint8_t(i * 7);
+        const TableState table = f.Window.Table;
+        const PumpState pump = f.Window.Pump;
+        const ResultsState results = f.Results.State;
+        const PlayState play = f.Play.State;
+        EXPECT_EQ(DispatchPacket(f.Parts(), p), wire::HandlerStatus::Ignored) << code;
+        EXPECT_TRUE(f.Window.Table == table && f.Window.Pump == pump &&
+                    f.Results.State == results && f.Play.State == play)
+            << code;
+    }
 }
 
 TEST_F(PlayTable, HandResultStopsTheClockAndEmptiesTheRecordLists)

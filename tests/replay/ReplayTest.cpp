@@ -9,10 +9,13 @@
 #include "replay/HandSteps.h"
 #include "replay/ReplayController.h"
 #include "results/HandReplays.h"
+#include "results/HandTape.h"
 #include "results/ScoreWindow.h"
 #include "table/TableForm.h"
+#include "table/TableState.h"
 #include "tools/samplehand/SampleHand.h"
 #include "wire/Commands.h"
+#include "wire/Messages.h"
 #include "wire/ServerMessages.h"
 
 #include <QDir>
@@ -25,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <set>
 
 using namespace tolvane::replay;
 
@@ -444,4 +448,71 @@ TEST(ClientHandTape, KeepsEachHandForTheRecordBoard)
     // The board's 回放 on a line without a kept hand does nothing.
     EXPECT_FALSE(ReplayChosenHand(f.Results, 1));
     EXPECT_FALSE(ReplayChosenHand(f.Results, -1));
+}
+
+// The client's hand tape and the replay's steps keep what the message table says a kept hand
+// holds. A marked packet of every code the client may receive that a kept hand does not hold,
+// a public chat line and a whisper are dropped into the middle of a hand: only the public line
+// comes out, and every code a kept hand holds is there.
+TEST(HandSteps, TheTapeAndTheStepsKeepWhatTheMessageTableSays)
+{
+    const auto marked = [](std::uint8_t code, std::uint8_t target) {
+        wire::Packet p;
+        p.SetCommandCode(code);
+        p.SetU8(wire::ChatTargetOffset, target);
+        p.SetU8(250, 0xA5);
+        return p;
+    };
+    std::vector<wire::Packet> extras{marked(wire::CmdChat, 0), marked(wire::CmdChat, 2)};
+    for (const wire::MessageRow& row : wire::MessageTable)
+        if (row.ReachesClient() && row.kept == wire::Kept::No)
+            extras.push_back(marked(row.code, 0));
+    const auto check = [&](const std::vector<wire::Packet>& out, const char* who) {
+        std::set<int> codes;
+        std::vector<wire::Packet> extrasOut;
+        for (const wire::Packet& p : out) {
+            codes.insert(p.CommandCode());
+            if (p.U8(250) == 0xA5)
+                extrasOut.push_back(p);
+        }
+        EXPECT_EQ(extrasOut, std::vector<wire::Packet>{marked(wire::CmdChat, 0)}) << who;
+        for (const wire::MessageRow& row : wire::MessageTable)
+            if (row.ReachesClient() && row.kept != wire::Kept::No)
+                EXPECT_EQ(codes.count(row.code), 1u) << who << " " << row.name;
+    };
+
+    wire::HandFile played = MakeSampleHand(true);
+    HandSteps steps;
+    std::string error;
+    ASSERT_TRUE(BuildHandSteps(played, steps, error)) << error;
+    ASSERT_GT(steps.PlayCount(), 2);
+
+    // The tape, fed what the bottom seat's client received, the extras after the first play.
+    tolvane::results::HandTape tape;
+    tolvane::table::TableState table;
+    table.Seats[0].SeatFlag = steps.viewFlag;
+    bool finished = false;
+    for (std::size_t i = 0; i < steps.packets.size(); ++i) {
+        finished = tape.Received(table, steps.packets[i]) || finished;
+        if (i + 1 == steps.plays[0])
+            for (const wire::Packet& p : extras)
+                EXPECT_FALSE(tape.Received(table, p));
+    }
+    ASSERT_TRUE(finished);
+    const std::optional<wire::HandFile> kept = tape.TakeFinished();
+    ASSERT_TRUE(kept);
+    std::vector<wire::Packet> keptPackets;
+    for (const wire::HandFilePacket& r : kept->packets)
+        keptPackets.push_back(r.packet);
+    check(keptPackets, "tape");
+
+    // The steps of a file holding the extras.
+    auto at = std::find_if(
+        played.packets.begin(), played.packets.end(),
+        [](const wire::HandFilePacket& r) { return r.packet.CommandCode() == wire::CmdTurn; });
+    for (const wire::Packet& p : extras)
+        at = std::next(played.packets.insert(at, {at->offsetMs, p}));
+    HandSteps withExtras;
+    ASSERT_TRUE(BuildHandSteps(played, withExtras, error)) << error;
+    check(withExtras.packets, "steps");
 }

@@ -6,6 +6,7 @@
 #include "server/table/CardDeck.h"
 #include "server/table/GameTable.h"
 #include "wire/ClientMessages.h"
+#include "wire/Messages.h"
 #include "wire/ServerMessages.h"
 
 #include <QDeadlineTimer>
@@ -176,4 +177,30 @@ TEST(PublicView, KeepsPrivatePacketsOutAndIntroducesLateJoiners)
 
     view.shared(wire::EncodeGameOverNotice({QStringLiteral("完")}));
     EXPECT_EQ(view.introduction().size(), 3u) << "between hands only the seats";
+}
+
+// The public view passes exactly what the message table lets watchers see: every code a row
+// marks, public chat but never a whisper, nothing of a code no row names.
+TEST(PublicView, PublishesWhatTheMessageTableLetsWatchersSee)
+{
+    PublicView view;
+    std::vector<int> published;
+    QObject::connect(&view, &PublicView::published,
+                     [&](const Packet& p) { published.push_back(p.CommandCode()); });
+    for (int code = 0; code < 256; ++code) {
+        for (const int target : {0, 2}) {
+            Packet p;
+            p.SetCommandCode(std::uint8_t(code));
+            p.SetU8(wire::ChatTargetOffset, std::uint8_t(target));
+            published.clear();
+            view.shared(p);
+            const wire::MessageRow* row = wire::FindDown(std::uint8_t(code));
+            const bool whisper = code == wire::CmdChat && target != 0;
+            const bool expected =
+                row != nullptr && (row->watchers == wire::Watchers::Yes ||
+                                   (row->watchers == wire::Watchers::Public && !whisper));
+            EXPECT_EQ(published.size(), expected ? 1u : 0u)
+                << "code " << code << " target " << target;
+        }
+    }
 }

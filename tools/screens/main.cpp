@@ -302,7 +302,7 @@ void FinishHand(MainForm& f)
                {word(4, 13, 36), word(2, 10, 19), word(1, 5, 1)}),
     };
     for (const wire::Packet& p : results)
-        OnHandResult(f.Results, f.Audio, f.Window, p);
+        DispatchPacket(f.Parts(), p);
 }
 
 bool SaveTableScenes(const QString& out, const QString& tag)
