@@ -4,7 +4,7 @@ PACKAGES := cmake g++ make ninja-build pkg-config ccache \
             qt6-base-dev libxcb1-dev qt6-multimedia-dev qt6-webengine-dev libgl-dev qt6-translations-l10n \
             libgtest-dev libbenchmark-dev \
             fonts-wqy-microhei xvfb xauth x11-utils imagemagick \
-            python3 python3-pil microsocks \
+            python3 python3-pil microsocks universal-ctags \
             libqt6sql6-sqlite libqt6sql6-psql postgresql libsystemd-dev prometheus libssl-dev \
             clang-14 libclang-rt-14-dev llvm-14 lld \
             debhelper lintian desktop-file-utils appstream systemd man-db
