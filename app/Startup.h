@@ -3,6 +3,7 @@
 
 #include "app/Namespace.h"
 #include "lobby/LaunchFields.h"
+#include "table/Forward.h"
 
 #include <QSize>
 #include <QString>
@@ -13,10 +14,6 @@ namespace wire
 {
 struct Packet;
 }
-namespace tolvane::table
-{
-class TableForm;
-} // namespace tolvane::table
 
 namespace tolvane::app
 {

@@ -3,11 +3,7 @@
 #pragma once
 
 #include "audio/Namespace.h"
-
-namespace tolvane::table
-{
-class TableForm;
-} // namespace tolvane::table
+#include "table/Forward.h"
 
 namespace tolvane::audio
 {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "chat/Namespace.h"
+#include "table/Forward.h"
 
 #include <QString>
 #include <cstdint>
@@ -11,10 +12,6 @@ namespace wire
 {
 struct Chat;
 }
-namespace tolvane::table
-{
-class TableForm;
-} // namespace tolvane::table
 
 namespace tolvane::chat
 {

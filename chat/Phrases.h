@@ -2,19 +2,12 @@
 // every other client speaks in the sender's voice.
 #pragma once
 
+#include "audio/Forward.h"
 #include "chat/Namespace.h"
+#include "table/Forward.h"
 
 #include <QString>
 #include <QStringList>
-
-namespace tolvane::audio
-{
-struct AudioParts;
-} // namespace tolvane::audio
-namespace tolvane::table
-{
-class TableForm;
-} // namespace tolvane::table
 
 namespace tolvane::chat
 {

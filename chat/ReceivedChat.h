@@ -1,7 +1,9 @@
 // Chat lines, whispers and voice phrases from the table.
 #pragma once
 
+#include "audio/Forward.h"
 #include "chat/Namespace.h"
+#include "table/Forward.h"
 #include "wire/HandlerStatus.h"
 
 #include <QString>
@@ -11,16 +13,6 @@ namespace wire
 {
 struct Packet;
 }
-namespace tolvane::audio
-{
-struct AudioParts;
-} // namespace tolvane::audio
-namespace tolvane::table
-{
-struct PumpState;
-class TableForm;
-struct TableState;
-} // namespace tolvane::table
 
 namespace tolvane::chat
 {

@@ -2,16 +2,12 @@
 #pragma once
 
 #include "chat/Namespace.h"
+#include "table/Forward.h"
 
 #include <QString>
 #include <QStringView>
 #include <array>
 #include <cstdint>
-
-namespace tolvane::table
-{
-struct SeatProfile;
-} // namespace tolvane::table
 
 namespace tolvane::chat
 {

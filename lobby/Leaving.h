@@ -2,22 +2,12 @@
 // the borderless window's own title-bar buttons.
 #pragma once
 
+#include "chat/Forward.h"
 #include "lobby/Namespace.h"
+#include "results/Forward.h"
+#include "table/Forward.h"
 
 #include <QString>
-
-namespace tolvane::chat
-{
-struct ChatParts;
-} // namespace tolvane::chat
-namespace tolvane::results
-{
-struct ResultsParts;
-} // namespace tolvane::results
-namespace tolvane::table
-{
-class TableForm;
-} // namespace tolvane::table
 
 namespace tolvane::lobby
 {

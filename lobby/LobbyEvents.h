@@ -2,24 +2,11 @@
 // client together.
 #pragma once
 
+#include "audio/Forward.h"
+#include "chat/Forward.h"
 #include "lobby/Namespace.h"
-
-namespace tolvane::audio
-{
-struct AudioParts;
-} // namespace tolvane::audio
-namespace tolvane::chat
-{
-struct ChatParts;
-} // namespace tolvane::chat
-namespace tolvane::results
-{
-struct ResultsParts;
-} // namespace tolvane::results
-namespace tolvane::table
-{
-class TableForm;
-} // namespace tolvane::table
+#include "results/Forward.h"
+#include "table/Forward.h"
 
 namespace tolvane::lobby
 {

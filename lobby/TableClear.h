@@ -1,22 +1,10 @@
 // The three table-clear procedures every way out of a hand runs after the reset.
 #pragma once
 
+#include "chat/Forward.h"
 #include "lobby/Namespace.h"
-
-namespace tolvane::chat
-{
-struct ChatParts;
-} // namespace tolvane::chat
-namespace tolvane::results
-{
-struct ResultsParts;
-struct ResultsState;
-} // namespace tolvane::results
-namespace tolvane::table
-{
-struct TableState;
-class TableForm;
-} // namespace tolvane::table
+#include "results/Forward.h"
+#include "table/Forward.h"
 
 namespace tolvane::lobby
 {

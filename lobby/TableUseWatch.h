@@ -3,13 +3,9 @@
 #pragma once
 
 #include "lobby/Namespace.h"
+#include "table/Forward.h"
 
 #include <QObject>
-
-namespace tolvane::table
-{
-class TableForm;
-} // namespace tolvane::table
 
 namespace tolvane::lobby
 {

@@ -5,18 +5,11 @@
 // keys are the box's; an empty box hands them to the hand.
 #pragma once
 
+#include "audio/Forward.h"
 #include "play/Namespace.h"
+#include "table/Forward.h"
 
 #include <QObject>
-
-namespace tolvane::audio
-{
-struct AudioParts;
-} // namespace tolvane::audio
-namespace tolvane::table
-{
-class TableForm;
-} // namespace tolvane::table
 
 namespace tolvane::play
 {

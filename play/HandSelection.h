@@ -2,7 +2,9 @@
 // base line. There is no other record of it.
 #pragma once
 
+#include "audio/Forward.h"
 #include "play/Namespace.h"
+#include "table/Forward.h"
 
 #include <vector>
 
@@ -10,14 +12,6 @@ namespace platform
 {
 class ImageControl;
 }
-namespace tolvane::audio
-{
-struct AudioParts;
-} // namespace tolvane::audio
-namespace tolvane::table
-{
-class TableForm;
-} // namespace tolvane::table
 
 namespace tolvane::play
 {

@@ -2,13 +2,9 @@
 #pragma once
 
 #include "play/Namespace.h"
+#include "table/Forward.h"
 
 #include <vector>
-
-namespace tolvane::table
-{
-class TableForm;
-} // namespace tolvane::table
 
 namespace tolvane::play
 {

@@ -2,16 +2,9 @@
 // client together.
 #pragma once
 
+#include "audio/Forward.h"
 #include "play/Namespace.h"
-
-namespace tolvane::audio
-{
-struct AudioParts;
-} // namespace tolvane::audio
-namespace tolvane::table
-{
-class TableForm;
-} // namespace tolvane::table
+#include "table/Forward.h"
 
 namespace tolvane::play
 {

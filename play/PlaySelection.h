@@ -4,17 +4,12 @@
 
 #include "play/Namespace.h"
 #include "rules/rules.h"
+#include "table/Forward.h"
 #include "wire/ClientMessages.h"
 
 #include <cstdint>
 #include <optional>
 #include <vector>
-
-namespace tolvane::table
-{
-struct SeatRecord;
-struct TableState;
-} // namespace tolvane::table
 
 namespace tolvane::play
 {

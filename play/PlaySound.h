@@ -1,12 +1,8 @@
 // The card and button sounds, each gated on the effects switch.
 #pragma once
 
+#include "audio/Forward.h"
 #include "play/Namespace.h"
-
-namespace tolvane::audio
-{
-struct AudioParts;
-} // namespace tolvane::audio
 
 namespace tolvane::play
 {

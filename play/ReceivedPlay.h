@@ -1,9 +1,11 @@
 // A play coming back from the server inside a turn message, the own one included.
 #pragma once
 
+#include "audio/Forward.h"
 #include "play/Namespace.h"
 #include "play/TableCards.h"
 #include "rules/rules.h"
+#include "table/Forward.h"
 
 #include <array>
 #include <vector>
@@ -12,15 +14,6 @@ namespace wire
 {
 struct Turn;
 }
-namespace tolvane::audio
-{
-struct AudioParts;
-} // namespace tolvane::audio
-namespace tolvane::table
-{
-struct TableState;
-class TableForm;
-} // namespace tolvane::table
 
 namespace tolvane::play
 {

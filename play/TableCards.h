@@ -2,14 +2,10 @@
 #pragma once
 
 #include "play/Namespace.h"
+#include "table/Forward.h"
 
 #include <array>
 #include <cstdint>
-
-namespace tolvane::table
-{
-class TableForm;
-} // namespace tolvane::table
 
 namespace tolvane::play
 {

@@ -4,13 +4,9 @@
 
 #include "play/Namespace.h"
 #include "play/PlayActions.h"
+#include "table/Forward.h"
 
 #include <QObject>
-
-namespace tolvane::table
-{
-class TableForm;
-} // namespace tolvane::table
 
 namespace tolvane::play
 {

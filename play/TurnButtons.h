@@ -1,18 +1,10 @@
 // The Operation buttons: play, hint, pass, sort, previous trick, restore.
 #pragma once
 
+#include "audio/Forward.h"
 #include "play/Namespace.h"
 #include "play/TableCards.h"
-
-namespace tolvane::audio
-{
-struct AudioParts;
-} // namespace tolvane::audio
-namespace tolvane::table
-{
-struct TableState;
-class TableForm;
-} // namespace tolvane::table
+#include "table/Forward.h"
 
 namespace tolvane::play
 {

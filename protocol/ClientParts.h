@@ -2,32 +2,13 @@
 // folder keeps beside it. A handler takes only the parts it reads or writes.
 #pragma once
 
+#include "audio/Forward.h"
+#include "chat/Forward.h"
+#include "lobby/Forward.h"
+#include "play/Forward.h"
 #include "protocol/Namespace.h"
-
-namespace tolvane::audio
-{
-struct AudioParts;
-} // namespace tolvane::audio
-namespace tolvane::chat
-{
-struct ChatParts;
-} // namespace tolvane::chat
-namespace tolvane::lobby
-{
-struct LobbyParts;
-} // namespace tolvane::lobby
-namespace tolvane::play
-{
-struct PlayParts;
-} // namespace tolvane::play
-namespace tolvane::results
-{
-struct ResultsParts;
-} // namespace tolvane::results
-namespace tolvane::table
-{
-class TableForm;
-} // namespace tolvane::table
+#include "results/Forward.h"
+#include "table/Forward.h"
 
 namespace tolvane::protocol
 {

@@ -2,22 +2,10 @@
 // (the client-dispatch fuzz target) builds these alone.
 #pragma once
 
+#include "play/Forward.h"
 #include "protocol/Namespace.h"
-
-namespace tolvane::play
-{
-struct PlayState;
-} // namespace tolvane::play
-namespace tolvane::results
-{
-struct ResultsState;
-} // namespace tolvane::results
-namespace tolvane::table
-{
-struct PictureTables;
-struct PumpState;
-struct TableState;
-} // namespace tolvane::table
+#include "results/Forward.h"
+#include "table/Forward.h"
 
 namespace tolvane::protocol
 {

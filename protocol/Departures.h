@@ -1,7 +1,11 @@
 // Players leaving and the server ending the game.
 #pragma once
 
+#include "chat/Forward.h"
+#include "lobby/Forward.h"
 #include "protocol/Namespace.h"
+#include "results/Forward.h"
+#include "table/Forward.h"
 #include "wire/HandlerStatus.h"
 
 #include <QString>
@@ -11,24 +15,6 @@ namespace wire
 {
 struct Packet;
 }
-namespace tolvane::chat
-{
-struct ChatParts;
-} // namespace tolvane::chat
-namespace tolvane::lobby
-{
-struct LobbyParts;
-} // namespace tolvane::lobby
-namespace tolvane::results
-{
-struct ResultsParts;
-} // namespace tolvane::results
-namespace tolvane::table
-{
-struct PumpState;
-struct TableState;
-class TableForm;
-} // namespace tolvane::table
 
 namespace tolvane::protocol
 {

@@ -2,8 +2,11 @@
 // as fans of backs.
 #pragma once
 
+#include "audio/Forward.h"
+#include "lobby/Forward.h"
 #include "protocol/Namespace.h"
 #include "rules/rules.h"
+#include "table/Forward.h"
 #include "wire/HandlerStatus.h"
 
 #include <array>
@@ -14,21 +17,6 @@ namespace wire
 struct Packet;
 struct HandStart;
 } // namespace wire
-namespace tolvane::audio
-{
-struct AudioParts;
-} // namespace tolvane::audio
-namespace tolvane::lobby
-{
-struct LobbyLinkState;
-class ExitWindow;
-} // namespace tolvane::lobby
-namespace tolvane::table
-{
-struct PumpState;
-struct TableState;
-class TableForm;
-} // namespace tolvane::table
 
 namespace tolvane::protocol
 {

@@ -1,7 +1,10 @@
 // The server's answers to the login and to the reconnect login.
 #pragma once
 
+#include "chat/Forward.h"
+#include "lobby/Forward.h"
 #include "protocol/Namespace.h"
+#include "table/Forward.h"
 #include "wire/HandlerStatus.h"
 
 #include <QString>
@@ -10,19 +13,6 @@ namespace wire
 {
 struct Packet;
 }
-namespace tolvane::chat
-{
-struct ChatParts;
-} // namespace tolvane::chat
-namespace tolvane::lobby
-{
-struct LobbyParts;
-} // namespace tolvane::lobby
-namespace tolvane::table
-{
-struct TableState;
-class TableForm;
-} // namespace tolvane::table
 
 namespace tolvane::protocol
 {

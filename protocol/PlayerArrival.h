@@ -1,7 +1,12 @@
 // Players announced at the table, their profiles, the voice draw and the ready marks.
 #pragma once
 
+#include "chat/Forward.h"
+#include "lobby/Forward.h"
+#include "play/Forward.h"
 #include "protocol/Namespace.h"
+#include "results/Forward.h"
+#include "table/Forward.h"
 #include "wire/HandlerStatus.h"
 
 #include <array>
@@ -11,30 +16,6 @@ namespace wire
 struct Packet;
 struct PlayerInfo;
 } // namespace wire
-namespace tolvane::chat
-{
-struct ChatParts;
-} // namespace tolvane::chat
-namespace tolvane::lobby
-{
-struct LobbyParts;
-} // namespace tolvane::lobby
-namespace tolvane::play
-{
-struct PlayState;
-} // namespace tolvane::play
-namespace tolvane::results
-{
-struct ResultsParts;
-struct ResultsState;
-} // namespace tolvane::results
-namespace tolvane::table
-{
-class TableForm;
-struct PictureTables;
-struct SeatProfile;
-struct TableState;
-} // namespace tolvane::table
 
 namespace tolvane::protocol
 {

@@ -1,25 +1,12 @@
 // Reconnecting silently after the connection was lost during a game.
 #pragma once
 
+#include "chat/Forward.h"
+#include "lobby/Forward.h"
 #include "protocol/Namespace.h"
+#include "results/Forward.h"
+#include "table/Forward.h"
 #include "wire/Packet.h"
-
-namespace tolvane::chat
-{
-struct ChatParts;
-} // namespace tolvane::chat
-namespace tolvane::lobby
-{
-struct LobbyParts;
-} // namespace tolvane::lobby
-namespace tolvane::results
-{
-struct ResultsParts;
-} // namespace tolvane::results
-namespace tolvane::table
-{
-class TableForm;
-} // namespace tolvane::table
 
 namespace tolvane::protocol
 {

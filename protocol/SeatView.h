@@ -2,11 +2,7 @@
 #pragma once
 
 #include "protocol/Namespace.h"
-
-namespace tolvane::table
-{
-class TableForm;
-} // namespace tolvane::table
+#include "table/Forward.h"
 
 namespace tolvane::protocol
 {

@@ -1,9 +1,12 @@
 // One seat has played or passed; the next seat is to act.
 #pragma once
 
+#include "audio/Forward.h"
+#include "play/Forward.h"
 #include "play/ReceivedPlay.h" // the turn sub-types
 #include "play/TurnButtons.h"
 #include "protocol/Namespace.h"
+#include "table/Forward.h"
 #include "wire/HandlerStatus.h"
 
 #include <vector>
@@ -13,20 +16,6 @@ namespace wire
 struct Packet;
 struct Turn;
 } // namespace wire
-namespace tolvane::audio
-{
-struct AudioParts;
-} // namespace tolvane::audio
-namespace tolvane::play
-{
-struct PlayState;
-} // namespace tolvane::play
-namespace tolvane::table
-{
-struct PumpState;
-struct TableState;
-class TableForm;
-} // namespace tolvane::table
 
 namespace tolvane::protocol
 {

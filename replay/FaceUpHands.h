@@ -4,6 +4,7 @@
 
 #include "replay/Namespace.h"
 #include "rules/rules.h"
+#include "table/Forward.h"
 
 #include <array>
 #include <vector>
@@ -12,10 +13,6 @@ namespace platform
 {
 class ImageControl;
 }
-namespace tolvane::table
-{
-class TableForm;
-} // namespace tolvane::table
 
 namespace tolvane::replay
 {

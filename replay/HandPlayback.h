@@ -4,24 +4,17 @@
 // builds the table afresh and runs forward again: the handlers only move forward.
 #pragma once
 
-#include "replay/Namespace.h"
+#include "app/Forward.h"
 #include "replay/HandSteps.h"
+#include "replay/Namespace.h"
 #include "rules/rules.h"
+#include "table/Forward.h"
 
 #include <QObject>
 #include <array>
 #include <memory>
 #include <string>
 #include <vector>
-
-namespace tolvane::app
-{
-class MainForm;
-} // namespace tolvane::app
-namespace tolvane::table
-{
-class TableForm;
-} // namespace tolvane::table
 
 namespace tolvane::replay
 {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "replay/Namespace.h"
+#include "table/Forward.h"
 
 #include <QObject>
 
@@ -11,10 +12,6 @@ class QPushButton;
 class QSlider;
 class QTimer;
 class QWidget;
-namespace tolvane::table
-{
-class TableForm;
-} // namespace tolvane::table
 
 namespace tolvane::replay
 {

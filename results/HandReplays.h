@@ -4,15 +4,12 @@
 #pragma once
 
 #include "results/Namespace.h"
+#include "table/Forward.h"
 
 namespace wire
 {
 struct Packet;
 }
-namespace tolvane::table
-{
-class TableForm;
-} // namespace tolvane::table
 
 namespace tolvane::results
 {

@@ -1,8 +1,10 @@
 // The end of a hand: scores, coins, levels, revealed hands and the continue countdown.
 #pragma once
 
+#include "audio/Forward.h"
 #include "results/Namespace.h"
 #include "rules/rules.h"
+#include "table/Forward.h"
 #include "wire/HandlerStatus.h"
 
 #include <QStringList>
@@ -14,16 +16,6 @@ namespace wire
 {
 struct Packet;
 }
-namespace tolvane::audio
-{
-struct AudioParts;
-} // namespace tolvane::audio
-namespace tolvane::table
-{
-struct PumpState;
-struct TableState;
-class TableForm;
-} // namespace tolvane::table
 
 namespace tolvane::results
 {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "results/Namespace.h"
+#include "table/Forward.h"
 #include "wire/HandFile.h"
 
 #include <QElapsedTimer>
@@ -13,11 +14,6 @@
 #include <array>
 #include <optional>
 #include <vector>
-
-namespace tolvane::table
-{
-struct TableState;
-} // namespace tolvane::table
 
 namespace tolvane::results
 {

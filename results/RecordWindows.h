@@ -2,12 +2,9 @@
 #pragma once
 
 #include "results/Namespace.h"
+#include "table/Forward.h"
 
 class QString;
-namespace tolvane::table
-{
-class TableForm;
-} // namespace tolvane::table
 
 namespace tolvane::results
 {
