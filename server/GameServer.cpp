@@ -176,7 +176,6 @@ void GameServer::sendAway(const QByteArray& account, const QString& line, const 
     } else if (GameTable* held = sessions_.heldTable(account)) {
         ServerLog::Write(QStringLiteral("%1's held seat given up (%2)").arg(name, why));
         held->releaseDropped(account);
-        sessions_.release(account);
     }
 }
 
@@ -450,7 +449,6 @@ void GameServer::onPacket(ClientConnection* connection, const wire::Packet& pack
         watchers_.handlePacket(connection, packet);
         return;
     case Session::Stage::Authenticated: // being seated: nothing else is read meanwhile
-    case Session::Stage::Held:
     case Session::Stage::Gone:
         return;
     }
@@ -640,10 +638,8 @@ bool GameServer::seatNewcomer(ClientConnection* connection)
     const QByteArray account = sessions_.find(connection)->account;
     const QString name = QString::fromLatin1(account);
     // A fresh login gives up the seat its lost connection still holds.
-    if (GameTable* held = sessions_.heldTable(account)) {
+    if (GameTable* held = sessions_.heldTable(account))
         held->releaseDropped(account);
-        sessions_.release(account);
-    }
     if (sessions_.seatedConnection(account)) {
         refuseLogin(connection, wire::LoginRefused,
                     QStringLiteral("%1 is already seated").arg(name));
@@ -861,14 +857,14 @@ GameTable* GameServer::tableForNewcomer()
     s.firstHandWaitMs = options_.firstHandWaitSeconds * 1000;
     s.reconnectGraceMs = options_.reconnectGraceSeconds * 1000;
     s.maxMissedPackets = options_.sendBufferPackets;
-    auto* table = new GameTable(nextTableId_++, s, random_.generate64(), this);
+    auto* table = new GameTable(nextTableId_++, s, random_.generate64(), &roster_, this);
     connect(table, &GameTable::humanLeft, this, &GameServer::onHumanLeft);
     table->setChatGate([this](const QByteArray& account) {
         return moderation_ ? moderation_->muteLine(account) : QString();
     });
     connect(table, &GameTable::becameEmpty, this, &GameServer::onTableEmpty);
     connect(table, &GameTable::droppedSeatReleased, this,
-            [this, table](const QByteArray& a) { sessions_.release(a, table); });
+            [this](const QByteArray& a) { sessions_.release(a); });
     table->setResultKeeper([this, table](std::array<PlayerProfile, 4>& profiles,
                                          const std::array<HandScoring::SeatOutcome, 4>& outcomes) {
         std::array<PlayerProfile, 4> before;
@@ -918,6 +914,8 @@ void GameServer::onClosed(ClientConnection* connection)
     connectionLog_.write(QStringLiteral("%1 disconnected").arg(connection->peer()),
                          MonotonicNowMs());
     const Session* session = sessions_.find(connection);
+    // A held seat's session goes at once: what it was is read first.
+    const bool watching = session && session->stage == Session::Stage::Watching;
     if (session && session->stage == Session::Stage::Seated) {
         GameTable* table = session->table;
         MetricsRegistry::Global().add("tolvane_drops_total",
@@ -931,7 +929,7 @@ void GameServer::onClosed(ClientConnection* connection)
             table->removeHuman(connection);
         }
     }
-    if (session && session->stage == Session::Stage::Watching)
+    if (watching)
         watchers_.lost(connection);
     choosing_.remove(connection);
     sessions_.close(connection);

@@ -142,7 +142,8 @@ private:
     QRandomGenerator random_;
     int nextTableId_ = 1;
     QList<GameTable*> tables_;
-    SessionBook sessions_;
+    SeatRoster roster_; // who sits where, and the seats held for lost connections
+    SessionBook sessions_{roster_};
     TableWatchers watchers_{sessions_, options_.maxWatchers};
     ConnectionLimits limits_;
     LoginThrottle throttle_;

@@ -96,9 +96,13 @@ QString HandLine(const std::array<QByteArray, 4>& accounts,
 
 } // namespace
 
-GameTable::GameTable(int id, const Settings& settings, quint64 seed, QObject* parent)
+GameTable::GameTable(int id, const Settings& settings, quint64 seed, SeatRoster* roster,
+                     QObject* parent)
     : QObject(parent), id_(id), settings_(settings), random_(seed)
 {
+    if (!roster)
+        ownRoster_ = std::make_unique<SeatRoster>();
+    roster_ = roster ? roster : ownRoster_.get();
     readyTimer_.onExpiry([this] { letGoThoseNotReady(); });
     firstHandTimer_.onExpiry([this] { startFirstHandAnyway(); });
     actTimer_.onExpiry([this] { onActTimer(); });
@@ -148,10 +152,25 @@ int GameTable::seatOf(const ClientConnection* connection) const
 {
     for (int i = 0; i < 4; ++i) {
         const Seat& s = seats_[i];
-        if (s.occupied && !s.bot && !s.dropped && s.connection == connection)
+        if (s.occupied && !s.bot && !heldSeat(i) && s.connection == connection)
             return i;
     }
     return -1;
+}
+
+const SeatRoster::Entry* GameTable::rosterEntry(int seat) const
+{
+    const Seat& s = seats_[seat];
+    if (!s.occupied || s.bot)
+        return nullptr;
+    const SeatRoster::Entry* e = roster_->find(s.profile.account);
+    return e && e->table == this && e->seat == seat ? e : nullptr;
+}
+
+bool GameTable::heldSeat(int seat) const
+{
+    const SeatRoster::Entry* e = rosterEntry(seat);
+    return e && e->state == SeatRoster::State::Held;
 }
 
 QSet<QByteArray> GameTable::accounts() const
@@ -168,10 +187,9 @@ void GameTable::sendTo(int seat, const wire::Packet& packet)
 {
     emit packetToSeat(seat, packet);
     Seat& s = seats_[seat];
-    if (s.occupied && !s.bot && s.dropped) {
-        if (s.missed.size() < std::size_t(settings_.maxMissedPackets)) {
-            s.missed.push_back(packet);
-        } else if (dropTimers_[seat].remainingTime() != 0) {
+    if (heldSeat(seat)) {
+        if (!roster_->keep(s.profile.account, packet, settings_.maxMissedPackets) &&
+            dropTimers_[seat].remainingTime() != 0) {
             // Too much to catch up on: give the seat up, but not in the middle of this send.
             log(QStringLiteral("seat %1 missed too much to resume").arg(seat));
             dropTimers_[seat].start(0);
@@ -205,7 +223,7 @@ void GameTable::introduceSeat(int seat, int exceptSeat)
 
 int GameTable::seatHuman(ClientConnection* connection, const PlayerProfile& profile)
 {
-    if (over_)
+    if (over_ || roster_->stateOf(profile.account) != SeatRoster::State::Empty)
         return -1;
     int seat = -1;
     for (int i = 0; i < 4 && seat < 0; ++i) {
@@ -231,6 +249,7 @@ int GameTable::seatHuman(ClientConnection* connection, const PlayerProfile& prof
     s.connection = connection;
     s.profile = profile;
     s.chat.emplace(ChatIntervalMs, settings_.chatBurst);
+    roster_->seat(profile.account, this, seat);
     log(QStringLiteral("%1 takes seat %2").arg(QString::fromLatin1(profile.account)).arg(seat));
 
     // The newcomer first learns its own seat, then everyone else's.
@@ -265,6 +284,8 @@ void GameTable::seatBot(int seat)
 
 void GameTable::vacate(int seat)
 {
+    if (rosterEntry(seat))
+        roster_->vacate(seats_[seat].profile.account);
     seats_[seat] = Seat{};
     dropTimers_[seat].stop();
 }
@@ -308,10 +329,9 @@ bool GameTable::dropHuman(ClientConnection* connection)
     if (seat < 0 || settings_.reconnectGraceMs <= 0 || over_)
         return false;
     Seat& s = seats_[seat];
-    s.dropped = true;
-    s.token = connection->token();
+    if (!roster_->hold(s.profile.account, connection->token()))
+        return false;
     s.connection = nullptr;
-    s.missed.clear();
     dropTimers_[seat].start(settings_.reconnectGraceMs);
     log(QStringLiteral("%1 lost its connection at seat %2, waiting %3 s")
             .arg(QString::fromLatin1(s.profile.account))
@@ -322,31 +342,29 @@ bool GameTable::dropHuman(ClientConnection* connection)
 
 int GameTable::resumeHuman(ClientConnection* connection, const QByteArray& account, quint16 token)
 {
-    for (int seat = 0; seat < 4; ++seat) {
-        Seat& s = seats_[seat];
-        if (!s.occupied || s.bot || !s.dropped || s.profile.account != account || s.token != token)
-            continue;
-        if (!dropTimers_[seat].isActive() || dropTimers_[seat].remainingTime() == 0)
-            return -1; // being given up
-        dropTimers_[seat].stop();
-        s.dropped = false;
-        s.connection = connection;
-        connection->adoptToken(s.token);
-        std::vector<wire::Packet> missed;
-        missed.swap(s.missed);
-        // Back between hands after the others' deadline: a deadline of its own to continue.
-        if (!inHand_ && s.sawResult && !s.ready && !readyTimer_.isActive())
-            readyTimer_.start(settings_.readyWaitMs);
-        sendTo(seat, wire::EncodeReconnectResult({wire::LoginAccepted}));
-        for (const wire::Packet& p : missed)
-            connection->send(p); // the table saw them when they were sent
-        log(QStringLiteral("%1 back at seat %2, %3 packets caught up")
-                .arg(QString::fromLatin1(account))
-                .arg(seat)
-                .arg(missed.size()));
-        return seat;
-    }
-    return -1;
+    const SeatRoster::Entry* held = roster_->find(account);
+    if (!held || held->table != this || held->state != SeatRoster::State::Held ||
+        held->token != token)
+        return -1;
+    const int seat = held->seat;
+    if (!dropTimers_[seat].isActive() || dropTimers_[seat].remainingTime() == 0)
+        return -1; // being given up
+    dropTimers_[seat].stop();
+    const std::vector<wire::Packet> missed = *roster_->resume(account, token);
+    Seat& s = seats_[seat];
+    s.connection = connection;
+    connection->adoptToken(token);
+    // Back between hands after the others' deadline: a deadline of its own to continue.
+    if (!inHand_ && s.sawResult && !s.ready && !readyTimer_.isActive())
+        readyTimer_.start(settings_.readyWaitMs);
+    sendTo(seat, wire::EncodeReconnectResult({wire::LoginAccepted}));
+    for (const wire::Packet& p : missed)
+        connection->send(p); // the table saw them when they were sent
+    log(QStringLiteral("%1 back at seat %2, %3 packets caught up")
+            .arg(QString::fromLatin1(account))
+            .arg(seat)
+            .arg(missed.size()));
+    return seat;
 }
 
 int GameTable::rebindHuman(ClientConnection* from, ClientConnection* to)
@@ -376,8 +394,7 @@ void GameTable::handOverToBot(ClientConnection* connection)
     // The profile stays the account's: the hand's outcome is still its own.
     Seat& s = seats_[seat];
     s.connection = nullptr;
-    s.dropped = false;
-    s.missed.clear();
+    roster_->vacate(s.profile.account);
     dropTimers_[seat].stop();
     s.bot = true;
     s.standIn = true;
@@ -391,20 +408,16 @@ void GameTable::handOverToBot(ClientConnection* connection)
 
 void GameTable::releaseDropped(const QByteArray& account)
 {
-    for (int seat = 0; seat < 4; ++seat) {
-        const Seat& s = seats_[seat];
-        if (s.occupied && !s.bot && s.dropped && s.profile.account == account) {
-            onDropExpired(seat);
-            return;
-        }
-    }
+    const SeatRoster::Entry* held = roster_->find(account);
+    if (held && held->table == this && held->state == SeatRoster::State::Held)
+        onDropExpired(held->seat);
 }
 
 void GameTable::onDropExpired(int seat)
 {
     Seat& s = seats_[seat];
     dropTimers_[seat].stop();
-    if (!s.occupied || s.bot || !s.dropped)
+    if (!s.occupied || s.bot || !heldSeat(seat))
         return;
     const QByteArray account = s.profile.account;
     removeSeat(seat, nullptr);
@@ -416,8 +429,6 @@ void GameTable::removeSeat(int seat, ClientConnection* connection)
     PlayerProfile profile = seats_[seat].profile;
     // Forget the connection first: nothing below may send to it again.
     seats_[seat].connection = nullptr;
-    seats_[seat].dropped = false;
-    seats_[seat].missed.clear();
     dropTimers_[seat].stop();
     if (inHand_) {
         ++profile.drops;
@@ -606,7 +617,7 @@ void GameTable::letGoThoseNotReady()
     for (int seat = 0; seat < 4; ++seat) {
         Seat& s = seats_[seat];
         // A lost connection's seat waits out its own grace period.
-        if (!s.occupied || s.bot || s.ready || !s.sawResult || s.dropped)
+        if (!s.occupied || s.bot || s.ready || !s.sawResult || heldSeat(seat))
             continue;
         ClientConnection* c = s.connection;
         const PlayerProfile profile = s.profile;
@@ -909,7 +920,7 @@ bool GameTable::sendAwayShortOfCoins()
     for (const int i : shortHumans) {
         ClientConnection* c = seats_[i].connection;
         const PlayerProfile profile = seats_[i].profile;
-        const bool dropped = seats_[i].dropped;
+        const bool dropped = heldSeat(i);
         seats_[i].connection = nullptr;
         vacate(i);
         log(QStringLiteral("%1 lacks coins").arg(QString::fromLatin1(profile.account)));

@@ -11,6 +11,7 @@
 #include "server/table/Namespace.h"
 #include "server/table/PlayerProfile.h"
 #include "server/table/PublicView.h"
+#include "server/table/SeatRoster.h"
 #include "wire/ClientMessages.h"
 #include "wire/Packet.h"
 
@@ -21,6 +22,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -74,7 +76,10 @@ public:
     using ResultKeeper = std::function<bool(std::array<PlayerProfile, 4>& profiles,
                                             const std::array<HandScoring::SeatOutcome, 4>&)>;
 
-    GameTable(int id, const Settings& settings, quint64 seed, QObject* parent = nullptr);
+    // The roster is the server's (the table records its people's seats there); without one the
+    // table keeps its own.
+    GameTable(int id, const Settings& settings, quint64 seed, SeatRoster* roster = nullptr,
+              QObject* parent = nullptr);
     ~GameTable() override;
     void setResultKeeper(ResultKeeper keeper) { keeper_ = std::move(keeper); }
 
@@ -134,7 +139,7 @@ public:
     const std::vector<rules::CardWord>& handOf(int seat) const { return hand_.hand(seat); }
     const PlayerProfile& profileOf(int seat) const { return seats_[seat].profile; }
     bool occupied(int seat) const { return seats_[seat].occupied; }
-    bool held(int seat) const { return seats_[seat].dropped; } // for a lost connection
+    bool held(int seat) const { return heldSeat(seat); } // for a lost connection
     // Occupied seats by kind: a person's, a bot's, one held for a lost connection.
     struct SeatKinds {
         int person = 0;
@@ -170,10 +175,6 @@ private:
         bool ready = false;
         bool sawResult = false; // a person who has had a hand result here (else a newcomer)
         std::optional<TokenBucket> chat;
-        // A lost connection waiting for its reconnect: the token it must bring, what it missed.
-        bool dropped = false;
-        quint16 token = 0;
-        std::vector<wire::Packet> missed;
         bool standIn = false; // a bot finishing the hand of a human sent away
     };
 
@@ -181,6 +182,9 @@ private:
     void broadcast(const wire::Packet& packet, int exceptSeat = -1);
     void introduceSeat(int seat, int exceptSeat = -1);
     int seatOf(const ClientConnection* connection) const;
+    // The roster's record of a person's seat here, if any; held while its connection is lost.
+    const SeatRoster::Entry* rosterEntry(int seat) const;
+    bool heldSeat(int seat) const;
     QSet<QByteArray> accounts() const;
     void seatBot(int seat);
     void vacate(int seat);
@@ -213,6 +217,8 @@ private:
     Settings settings_;
     QRandomGenerator random_;
     std::array<Seat, 4> seats_;
+    std::unique_ptr<SeatRoster> ownRoster_;
+    SeatRoster* roster_;
 
     bool inHand_ = false;
     bool over_ = false;

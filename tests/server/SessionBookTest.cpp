@@ -1,5 +1,6 @@
-// The session machine by its transitions: each case runs steps on a fresh book and checks where
-// every connection and the account's seat end up.
+// The session machine by its transitions: each case runs steps on a fresh book and roster (the
+// roster changed first, as the tables do) and checks where every connection and the account's
+// seat end up.
 #include "server/session/SessionBook.h"
 
 #include "server/session/Authentication.h"
@@ -52,8 +53,38 @@ struct Case {
 
 const QByteArray Ann = "ann";
 
-bool Apply(SessionBook& book, const Step& s)
+constexpr quint16 Token = 7;
+
+bool Apply(SessionBook& book, SeatRoster& roster, const Step& s)
 {
+    // What the table does before the server tells the book.
+    const Session* session = book.find(Connection(s.connection));
+    const bool seated = session && session->stage == Stage::Seated;
+    switch (s.op) {
+    case Op::Seat:
+        if (session && session->stage == Stage::Authenticated && !roster.heldTable(Ann) &&
+            !book.seatedConnection(Ann))
+            roster.seat(Ann, Table(s.other), 0);
+        break;
+    case Op::Hold:
+        if (seated)
+            roster.hold(Ann, Token);
+        break;
+    case Op::Resume:
+        roster.resume(Ann, Token);
+        break;
+    case Op::Release:
+        if (roster.heldTable(Ann) && (!s.other || roster.heldTable(Ann) == Table(s.other)))
+            roster.vacate(Ann);
+        break;
+    case Op::Leave:
+    case Op::Close:
+        if (seated)
+            roster.vacate(Ann);
+        break;
+    default:
+        break;
+    }
     switch (s.op) {
     case Op::Open:
         book.open(Connection(s.connection));
@@ -69,7 +100,7 @@ bool Apply(SessionBook& book, const Step& s)
     case Op::Rebind:
         return book.rebind(Connection(s.connection), Connection(s.other));
     case Op::Release:
-        return book.release(Ann, s.other ? Table(s.other) : nullptr);
+        return book.release(Ann);
     case Op::Leave:
         book.leave(Connection(s.connection));
         return true;
@@ -186,9 +217,10 @@ TEST(SessionBook, TransitionsKeepOneRecordPerConnection)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SessionBook book;
+        SeatRoster roster;
+        SessionBook book(roster);
         for (std::size_t i = 0; i < c.steps.size(); ++i)
-            EXPECT_EQ(Apply(book, c.steps[i]), c.steps[i].ok) << "step " << i;
+            EXPECT_EQ(Apply(book, roster, c.steps[i]), c.steps[i].ok) << "step " << i;
         for (const Where& w : c.after) {
             const Session* s = book.find(Connection(w.connection));
             ASSERT_EQ(s != nullptr, w.stage.has_value()) << "connection " << w.connection;
@@ -206,7 +238,8 @@ TEST(SessionBook, TransitionsKeepOneRecordPerConnection)
 
 TEST(SessionBook, ListsATablesWatchersUntilTheyLeaveOrClose)
 {
-    SessionBook book;
+    SeatRoster roster;
+    SessionBook book(roster);
     for (int n = 1; n <= 3; ++n) {
         book.open(Connection(n));
         ASSERT_TRUE(book.authenticate(Connection(n), "w" + QByteArray::number(n)));
