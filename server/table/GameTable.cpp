@@ -48,18 +48,6 @@ wire::Packet PlayerInfo(int recipientFlag, int seatFlag, const PlayerProfile& pr
     return wire::EncodePlayerInfo(m);
 }
 
-// A public line shows as its text, which the sender starts with its own name: "name说道： …", or
-// "name对target说 ：…". One that names anyone else, or no one, gets the real name put in front,
-// in the form peers already read; what it claimed stays visible after it.
-QString PublicChatText(const QString& nickname, const QString& text)
-{
-    static const QString Said = QStringLiteral("说道：");
-    static const QString To = QStringLiteral("对");
-    if (!nickname.isEmpty() && (text.startsWith(nickname + Said) || text.startsWith(nickname + To)))
-        return text;
-    return nickname + Said + QLatin1Char(' ') + text;
-}
-
 wire::Packet Ready(int seatFlag, const QByteArray& account)
 {
     return wire::EncodeReady({std::uint8_t(seatFlag), 1, QString::fromLatin1(account)});
@@ -98,7 +86,7 @@ QString HandLine(const std::array<QByteArray, 4>& accounts,
 
 GameTable::GameTable(int id, const Settings& settings, quint64 seed, SeatRoster* roster,
                      QObject* parent)
-    : QObject(parent), id_(id), settings_(settings), random_(seed)
+    : QObject(parent), id_(id), settings_(settings), random_(seed), chat_(settings.chatBurst)
 {
     if (!roster)
         ownRoster_ = std::make_unique<SeatRoster>();
@@ -248,7 +236,7 @@ int GameTable::seatHuman(ClientConnection* connection, const PlayerProfile& prof
     s.bot = false;
     s.connection = connection;
     s.profile = profile;
-    s.chat.emplace(ChatIntervalMs, settings_.chatBurst);
+    chat_.seatTaken(seat);
     roster_->seat(profile.account, this, seat);
     log(QStringLiteral("%1 takes seat %2").arg(QString::fromLatin1(profile.account)).arg(seat));
 
@@ -272,6 +260,7 @@ void GameTable::seatBot(int seat)
             names.insert(other.profile.nickname);
     Seat& s = seats_[seat];
     s = Seat{};
+    chat_.seatFreed(seat);
     s.occupied = true;
     s.bot = true;
     s.ready = true;
@@ -287,6 +276,7 @@ void GameTable::vacate(int seat)
     if (rosterEntry(seat))
         roster_->vacate(seats_[seat].profile.account);
     seats_[seat] = Seat{};
+    chat_.seatFreed(seat);
     dropTimers_[seat].stop();
 }
 
@@ -528,46 +518,40 @@ void GameTable::onContinue(int seat)
 
 // Public lines go to everyone, whispers to the sender and the target only. The sender is the
 // seat the line came from, whatever the packet claims.
-void GameTable::onChat(int seat, wire::Chat chat)
+void GameTable::onChat(int seat, const wire::Chat& chat)
 {
-    Seat& from = seats_[seat];
-    if (const QString refusal = chatGate_ ? chatGate_(from.profile.account) : QString();
-        !refusal.isEmpty()) {
+    std::array<bool, 4> occupied{};
+    for (int i = 0; i < 4; ++i)
+        occupied[std::size_t(i)] = seats_[i].occupied;
+    const Seat& from = seats_[seat];
+    const TableChat::Line line = chat_.receive(seat, from.profile.account, from.profile.nickname,
+                                               chat, occupied, MonotonicNowMs());
+    using Fate = TableChat::Line::Fate;
+    switch (line.fate) {
+    case Fate::Muted:
         MetricsRegistry::Global().add("tolvane_chat_lines_total", "muted");
-        wire::Chat line;
-        line.text = refusal;
-        sendTo(seat, wire::EncodeChat(line));
+        sendTo(seat, line.packet);
         return;
-    }
-    if (from.chat && !from.chat->take(MonotonicNowMs())) {
+    case Fate::Dropped:
         MetricsRegistry::Global().add("tolvane_chat_lines_total", "dropped");
-        if (from.chat->refusedInARow() == 1)
+        if (line.firstDropped)
             log(QStringLiteral("seat %1: chat too fast, dropping lines").arg(seat));
         return;
-    }
-    const int target = chat.target;
-    chat.seatFlag = std::uint8_t(FlagOf(seat));
-    chat.voice = chat.voice == 1 ? 1 : 0;
-    if (target == 0)
-        chat.text = PublicChatText(from.profile.nickname, chat.text);
-    const wire::Packet line = wire::EncodeChat(chat);
-    MetricsRegistry::Global().add("tolvane_chat_lines_total", "relayed");
-    if (target == 0) {
-        broadcast(line);
+    case Fate::NoTarget:
+        MetricsRegistry::Global().add("tolvane_chat_lines_total", "relayed");
+        ignored(seat, QStringLiteral("whisper to no one (%1)").arg(chat.target));
+        return;
+    case Fate::Public:
+        MetricsRegistry::Global().add("tolvane_chat_lines_total", "relayed");
+        broadcast(line.packet);
+        return;
+    case Fate::Whisper:
+        MetricsRegistry::Global().add("tolvane_chat_lines_total", "relayed");
+        sendTo(seat, line.packet);
+        if (line.target != seat)
+            sendTo(line.target, line.packet);
         return;
     }
-    const int targetSeat = target == 1   ? 0
-                           : target == 2 ? 1
-                           : target == 4 ? 2
-                           : target == 8 ? 3
-                                         : -1;
-    if (targetSeat < 0 || !seats_[targetSeat].occupied) {
-        ignored(seat, QStringLiteral("whisper to no one (%1)").arg(target));
-        return;
-    }
-    sendTo(seat, line);
-    if (targetSeat != seat)
-        sendTo(targetSeat, line);
 }
 
 void GameTable::maybeStartHand()
@@ -885,6 +869,7 @@ void GameTable::sendSystemLine(const QString& text)
 void GameTable::reconfigure(int chatBurst, std::uint32_t stake)
 {
     settings_.chatBurst = chatBurst;
+    chat_.setBurst(chatBurst);
     if (stake != settings_.stake)
         nextStake_ = stake;
 }

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "rules/rules.h"
-#include "server/base/TokenBucket.h"
 #include "server/loop/Deadline.h"
 #include "server/table/HandPlay.h"
 #include "server/table/HandResults.h"
@@ -12,6 +11,7 @@
 #include "server/table/PlayerProfile.h"
 #include "server/table/PublicView.h"
 #include "server/table/SeatRoster.h"
+#include "server/table/TableChat.h"
 #include "wire/ClientMessages.h"
 #include "wire/Packet.h"
 
@@ -48,7 +48,7 @@ public:
         std::uint32_t stake = 10;
         int gameOverAfterHands = 0; // 0 = never
         QString gameOverText;
-        int chatBurst = 5;            // lines a seat may send at once, then one per ChatIntervalMs
+        int chatBurst = 5; // lines a seat may send at once, then one per TableChat::IntervalMs
         int readyWaitMs = 20000;      // after a hand result, before a person who has not
                                       // continued is let go
         int reconnectGraceMs = 70000; // how long a lost connection's seat waits for it
@@ -56,7 +56,6 @@ public:
         // The catch-up is sent at once, so it must fit the connection's send buffer.
         int maxMissedPackets = 256;
     };
-    static constexpr int ChatIntervalMs = 800; // the client's own pace
 
     // What one finished hand did, for the log and for checking the table from outside.
     struct HandSummary {
@@ -114,8 +113,8 @@ public:
     // human leaves as removeHuman does.
     void handOverToBot(ClientConnection* connection);
     // Says whether account may chat: empty, or the line the sender alone is shown instead.
-    using ChatGate = std::function<QString(const QByteArray& account)>;
-    void setChatGate(ChatGate gate) { chatGate_ = std::move(gate); }
+    using ChatGate = TableChat::Gate;
+    void setChatGate(ChatGate gate) { chat_.setGate(std::move(gate)); }
     // Gives up the held seat of `account` now, as if its grace period had ended.
     void releaseDropped(const QByteArray& account);
     void handlePacket(ClientConnection* connection, const wire::Packet& packet);
@@ -174,8 +173,7 @@ private:
         PlayerProfile profile;
         bool ready = false;
         bool sawResult = false; // a person who has had a hand result here (else a newcomer)
-        std::optional<TokenBucket> chat;
-        bool standIn = false; // a bot finishing the hand of a human sent away
+        bool standIn = false;   // a bot finishing the hand of a human sent away
     };
 
     void sendTo(int seat, const wire::Packet& packet);
@@ -210,7 +208,7 @@ private:
     void voidHand();
     void abortHand(int leaverSeat);
     void onContinue(int seat);
-    void onChat(int seat, wire::Chat chat);
+    void onChat(int seat, const wire::Chat& chat);
     void log(const QString& text) const;
 
     int id_;
@@ -228,7 +226,7 @@ private:
     HandPlay hand_; // the tricks of the running hand
     HandSummary summary_;
     ResultKeeper keeper_;
-    ChatGate chatGate_;
+    TableChat chat_;
     PublicView view_;
 
     // Re-armed on every play at a thousand tables: deadlines, not timers of their own.
