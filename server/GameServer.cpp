@@ -211,11 +211,11 @@ bool GameServer::mayTakeSeat(ClientConnection* connection, const QByteArray& acc
     const QString name = QString::fromLatin1(account);
     bool failed = false;
     if (const std::optional<Restriction> ban = moderation_->banOf(account, &failed)) {
-        refuseLogin(connection, wire::LoginRefused,
-                    QStringLiteral("%1 is banned until %2: %3")
-                        .arg(name,
-                             QDateTime::fromMSecsSinceEpoch(ban->untilMs).toString(Qt::ISODate),
-                             ban->reason));
+        refuse(connection,
+               {LoginKind::Login, wire::LoginRefused,
+                QStringLiteral("%1 is banned until %2: %3")
+                    .arg(name, QDateTime::fromMSecsSinceEpoch(ban->untilMs).toString(Qt::ISODate),
+                         ban->reason)});
         return false;
     }
     QString error;
@@ -224,12 +224,13 @@ bool GameServer::mayTakeSeat(ClientConnection* connection, const QByteArray& acc
     if (!leased) {
         if (!failed)
             ServerLog::Write(error);
-        refuseLogin(connection, wire::LoginRefused, QStringLiteral("%1: no record").arg(name));
+        refuse(connection,
+               {LoginKind::Login, wire::LoginRefused, QStringLiteral("%1: no record").arg(name)});
         return false;
     }
     if (!*leased) {
-        refuseLogin(connection, wire::LoginStartFailed,
-                    QStringLiteral("%1 is seated at another server").arg(name));
+        refuse(connection, {LoginKind::Login, wire::LoginStartFailed,
+                            QStringLiteral("%1 is seated at another server").arg(name)});
         return false;
     }
     return true;
@@ -246,14 +247,8 @@ void GameServer::keepSeatChoice(ClientConnection* connection, std::uint32_t tabl
             table = t;
     }
     if (!table || table->humanCount() >= 4) {
-        MetricsRegistry::Global().add("tolvane_logins_total", "choice_refused");
-        sessions_.leave(connection);
-        connection->logIgnored(
-            QStringLiteral("seat choice refused: no room at table %1").arg(tableId));
-        connection->send(wire::EncodeLoginResult({std::uint8_t(options_.timeoutLimit),
-                                                  std::uint8_t(options_.turnSeconds),
-                                                  wire::LoginStartFailed, QString()}));
-        connection->closeAfterFlush();
+        refuse(connection, {LoginKind::SeatChoice, wire::LoginStartFailed,
+                            QStringLiteral("no room at table %1").arg(tableId)});
         return;
     }
     throttle_.succeeded(connection->address());
@@ -263,9 +258,7 @@ void GameServer::keepSeatChoice(ClientConnection* connection, std::uint32_t tabl
                          .arg(connection->peer(), QString::fromLatin1(account))
                          .arg(tableId));
     sessions_.leave(connection);
-    connection->send(wire::EncodeLoginResult({std::uint8_t(options_.timeoutLimit),
-                                              std::uint8_t(options_.turnSeconds),
-                                              wire::LoginAccepted, QString()}));
+    connection->send(LoginAnswer(LoginKind::SeatChoice, wire::LoginAccepted, loginTerms()));
     connection->closeAfterFlush();
 }
 
@@ -454,34 +447,48 @@ void GameServer::onPacket(ClientConnection* connection, const wire::Packet& pack
     }
 }
 
-void GameServer::refuseLogin(ClientConnection* connection, int outcome, const QString& why)
+LoginTerms GameServer::loginTerms() const
 {
-    MetricsRegistry::Global().add("tolvane_logins_total",
-                                  outcome == wire::LoginRefused ? "refused" : "no_coins");
-    if (outcome == wire::LoginRefused)
+    return {options_.timeoutLimit, options_.turnSeconds, options_.webUrl};
+}
+
+// Every login that ends here refused ends in this one path: counted, logged at a rate the peer
+// cannot raise, answered, its session gone and its connection closed after the answer.
+void GameServer::refuse(ClientConnection* connection, const Refusal& r)
+{
+    const bool busy = r.outcome < 0;
+    const int outcome = busy ? wire::LoginStartFailed : r.outcome;
+    if (!busy) {
+        const char* label = r.kind == LoginKind::Reconnect    ? "reconnect_refused"
+                            : r.kind == LoginKind::Watch      ? "watch_refused"
+                            : r.kind == LoginKind::SeatChoice ? "choice_refused"
+                            : outcome == wire::LoginRefused   ? "refused"
+                                                              : "no_coins";
+        MetricsRegistry::Global().add("tolvane_logins_total", label);
+    }
+    // A wrong credential or token counts against the address; a full table or a busy server
+    // does not.
+    if (!busy && (r.kind == LoginKind::Reconnect || outcome == wire::LoginRefused))
         throttle_.failed(connection->address(), MonotonicNowMs());
     const Session* session = sessions_.find(connection);
     const QByteArray account = session ? session->account : QByteArray();
     sessions_.leave(connection);
     // A lease taken for this login goes with it, unless the account sits here all the same.
-    if (registry_ && !account.isEmpty() && !sessions_.seatedConnection(account) &&
-        !sessions_.heldTable(account))
+    if (!busy && r.kind == LoginKind::Login && registry_ && !account.isEmpty() &&
+        !sessions_.seatedConnection(account) && !sessions_.heldTable(account))
         registry_->release(account);
-    connection->logIgnored(QStringLiteral("login refused: %1").arg(why));
-    connection->send(wire::EncodeLoginResult({std::uint8_t(options_.timeoutLimit),
-                                              std::uint8_t(options_.turnSeconds),
-                                              std::uint8_t(outcome), QString()}));
-    connection->closeAfterFlush();
-}
-
-// Unknown account, wrong credential or token, or nothing held: the client gives up.
-void GameServer::refuseReconnect(ClientConnection* connection, const QString& why)
-{
-    MetricsRegistry::Global().add("tolvane_logins_total", "reconnect_refused");
-    throttle_.failed(connection->address(), MonotonicNowMs());
-    sessions_.leave(connection);
-    connection->logIgnored(QStringLiteral("reconnect refused: %1").arg(why));
-    connection->send(wire::EncodeReconnectResult({2}));
+    if (busy) {
+        refusalLog_.write(
+            QStringLiteral("too many logins at once, refusing %1").arg(connection->peer()),
+            MonotonicNowMs());
+    } else {
+        const QString what = r.kind == LoginKind::Reconnect    ? QStringLiteral("reconnect")
+                             : r.kind == LoginKind::Watch      ? QStringLiteral("watcher")
+                             : r.kind == LoginKind::SeatChoice ? QStringLiteral("seat choice")
+                                                               : QStringLiteral("login");
+        connection->logIgnored(QStringLiteral("%1 refused: %2").arg(what, r.why));
+    }
+    connection->send(LoginAnswer(r.kind, outcome, loginTerms()));
     connection->closeAfterFlush();
 }
 
@@ -546,7 +553,9 @@ void GameServer::checkLogin(ClientConnection* connection, const wire::Login& req
     if (!check->required || !IsAcceptableAccount(request.account))
         return afterCheck(connection, request, Authenticate(request, *check)); // nothing to hash
     if (!loginBudget_.take(MonotonicNowMs()))
-        return refuseBusy(connection, request);
+        return refuse(
+            connection,
+            {request.reconnect ? LoginKind::Reconnect : LoginKind::Login, Refusal::Busy, {}});
     const bool outdated = check->stored && check->stored->iterations < options_.hashIterations;
     const QPointer<ClientConnection> guard(connection);
     sessions_.setChecking(connection, true);
@@ -559,26 +568,12 @@ void GameServer::checkLogin(ClientConnection* connection, const wire::Login& req
         });
     if (!queued) {
         sessions_.setChecking(connection, false);
-        return refuseBusy(connection, request);
+        return refuse(
+            connection,
+            {request.reconnect ? LoginKind::Reconnect : LoginKind::Login, Refusal::Busy, {}});
     }
     // The wait is the server's now; the bounded queue bounds what waits.
     connection->stopLoginDeadline();
-}
-
-// Nothing counts against the peer's address: it may try again shortly.
-void GameServer::refuseBusy(ClientConnection* connection, const wire::Login& request)
-{
-    refusalLog_.write(
-        QStringLiteral("too many logins at once, refusing %1").arg(connection->peer()),
-        MonotonicNowMs());
-    sessions_.leave(connection);
-    if (request.reconnect)
-        connection->send(wire::EncodeReconnectResult({2}));
-    else
-        connection->send(wire::EncodeLoginResult({std::uint8_t(options_.timeoutLimit),
-                                                  std::uint8_t(options_.turnSeconds),
-                                                  wire::LoginStartFailed, QString()}));
-    connection->closeAfterFlush();
 }
 
 // A credential stored with fewer iterations than asked for now is stored afresh once its owner
@@ -611,14 +606,14 @@ void GameServer::afterCheck(ClientConnection* connection, const wire::Login& req
         const std::uint32_t table = *choice;
         choosing_.erase(choice);
         if (!verdict.accepted)
-            return refuseLogin(connection, wire::LoginRefused, verdict.why);
+            return refuse(connection, {LoginKind::Login, wire::LoginRefused, verdict.why});
         sessions_.authenticate(connection, request.account);
         return keepSeatChoice(connection, table);
     }
     if (!verdict.accepted) {
         if (request.reconnect)
-            return refuseReconnect(connection, verdict.why);
-        return refuseLogin(connection, wire::LoginRefused, verdict.why);
+            return refuse(connection, {LoginKind::Reconnect, wire::LoginRefused, verdict.why});
+        return refuse(connection, {LoginKind::Login, wire::LoginRefused, verdict.why});
     }
     sessions_.authenticate(connection, request.account);
     if (request.watchTable != 0) {
@@ -641,8 +636,8 @@ bool GameServer::seatNewcomer(ClientConnection* connection)
     if (GameTable* held = sessions_.heldTable(account))
         held->releaseDropped(account);
     if (sessions_.seatedConnection(account)) {
-        refuseLogin(connection, wire::LoginRefused,
-                    QStringLiteral("%1 is already seated").arg(name));
+        refuse(connection, {LoginKind::Login, wire::LoginRefused,
+                            QStringLiteral("%1 is already seated").arg(name)});
         return false;
     }
     if (!mayTakeSeat(connection, account))
@@ -662,17 +657,20 @@ bool GameServer::seatNewcomer(ClientConnection* connection)
     const std::optional<PlayerRecord> stored = storage_->loadPlayer(fresh, &error);
     if (!stored) {
         ServerLog::Write(error);
-        refuseLogin(connection, wire::LoginRefused, QStringLiteral("%1: no record").arg(name));
+        refuse(connection,
+               {LoginKind::Login, wire::LoginRefused, QStringLiteral("%1: no record").arg(name)});
         return false;
     }
     PlayerProfile profile = HandKeeper::ProfileOf(*stored);
     if (profile.coins < HandScoring::MaxLoss(options_.stake)) {
-        refuseLogin(connection, wire::LoginStartFailed, QStringLiteral("%1 lacks coins").arg(name));
+        refuse(connection, {LoginKind::Login, wire::LoginStartFailed,
+                            QStringLiteral("%1 lacks coins").arg(name)});
         return false;
     }
     if (!storage_->countLogin(account, &error)) {
         ServerLog::Write(error);
-        refuseLogin(connection, wire::LoginRefused, QStringLiteral("%1: no record").arg(name));
+        refuse(connection,
+               {LoginKind::Login, wire::LoginRefused, QStringLiteral("%1: no record").arg(name)});
         return false;
     }
     ++profile.logins;
@@ -680,9 +678,7 @@ bool GameServer::seatNewcomer(ClientConnection* connection)
     if (!table)
         table = tableForNewcomer();
 
-    connection->send(wire::EncodeLoginResult(
-        {std::uint8_t(options_.timeoutLimit), std::uint8_t(options_.turnSeconds),
-         wire::LoginAccepted, QString::fromLatin1(options_.webUrl)}));
+    connection->send(LoginAnswer(LoginKind::Login, wire::LoginAccepted, loginTerms()));
     const int seat = table->seatHuman(connection, profile);
     if (seat < 0) { // tableForNewcomer() only offers tables with room
         sessions_.leave(connection);
@@ -716,11 +712,11 @@ bool GameServer::resumeSeat(ClientConnection* connection, quint16 token)
         e.text = ban->reason;
         e.untilMs = ban->untilMs;
         sendAway(account, Moderation::SentAwayLine(e), QStringLiteral("ban: %1").arg(ban->reason));
-        refuseReconnect(connection,
-                        QStringLiteral("%1 is banned until %2: %3")
-                            .arg(name,
-                                 QDateTime::fromMSecsSinceEpoch(ban->untilMs).toString(Qt::ISODate),
-                                 ban->reason));
+        refuse(connection,
+               {LoginKind::Reconnect, wire::LoginRefused,
+                QStringLiteral("%1 is banned until %2: %3")
+                    .arg(name, QDateTime::fromMSecsSinceEpoch(ban->untilMs).toString(Qt::ISODate),
+                         ban->reason)});
         return false;
     }
     int seat = -1;
@@ -741,7 +737,8 @@ bool GameServer::resumeSeat(ClientConnection* connection, quint16 token)
             sessions_.resume(connection);
     }
     if (seat < 0) {
-        refuseReconnect(connection, QStringLiteral("%1: nothing to resume").arg(name));
+        refuse(connection, {LoginKind::Reconnect, wire::LoginRefused,
+                            QStringLiteral("%1: nothing to resume").arg(name)});
         return false;
     }
     throttle_.succeeded(connection->address());
@@ -763,33 +760,21 @@ bool GameServer::watchTable(ClientConnection* connection, std::uint32_t tableId)
             table = t;
     }
     if (!table) {
-        refuseWatcher(connection, QStringLiteral("no table %1").arg(tableId));
+        refuse(connection, {LoginKind::Watch, wire::LoginStartFailed,
+                            QStringLiteral("no table %1").arg(tableId)});
         return false;
     }
     if (!watchers_.accepts(table)) {
-        refuseWatcher(connection, QStringLiteral("table %1 takes no more watchers").arg(tableId));
+        refuse(connection, {LoginKind::Watch, wire::LoginStartFailed,
+                            QStringLiteral("table %1 takes no more watchers").arg(tableId)});
         return false;
     }
     throttle_.succeeded(connection->address());
     connection->stopLoginDeadline();
-    connection->send(wire::EncodeLoginResult(
-        {std::uint8_t(options_.timeoutLimit), std::uint8_t(options_.turnSeconds),
-         wire::LoginAccepted, QString::fromLatin1(options_.webUrl)}));
+    connection->send(LoginAnswer(LoginKind::Watch, wire::LoginAccepted, loginTerms()));
     MetricsRegistry::Global().add("tolvane_logins_total", "watching");
     watchers_.admit(connection, table);
     return true;
-}
-
-// Not the peer's fault: nothing counts against its address.
-void GameServer::refuseWatcher(ClientConnection* connection, const QString& why)
-{
-    MetricsRegistry::Global().add("tolvane_logins_total", "watch_refused");
-    sessions_.leave(connection);
-    connection->logIgnored(QStringLiteral("watcher refused: %1").arg(why));
-    connection->send(wire::EncodeLoginResult({std::uint8_t(options_.timeoutLimit),
-                                              std::uint8_t(options_.turnSeconds),
-                                              wire::LoginStartFailed, QString()}));
-    connection->closeAfterFlush();
 }
 
 std::vector<wire::TableListEntry> GameServer::tableList() const

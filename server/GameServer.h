@@ -12,6 +12,7 @@
 #include "server/session/Authentication.h"
 #include "server/session/ConnectionLimits.h"
 #include "server/session/CredentialPool.h"
+#include "server/session/LoginAnswer.h"
 #include "server/session/LoginThrottle.h"
 #include "server/session/SessionBook.h"
 #include "server/session/TableWatchers.h"
@@ -108,13 +109,19 @@ private:
     bool seatNewcomer(ClientConnection* connection);
     bool resumeSeat(ClientConnection* connection, quint16 token);
     bool watchTable(ClientConnection* connection, std::uint32_t tableId);
-    void refuseWatcher(ClientConnection* connection, const QString& why);
-    void refuseLogin(ClientConnection* connection, int outcome, const QString& why);
-    void refuseReconnect(ClientConnection* connection, const QString& why);
+    // A login refused: its kind, the outcome it is told (Busy: the server is, which counts
+    // against nobody) and why, for the log.
+    struct Refusal {
+        static constexpr int Busy = -1;
+        LoginKind kind = LoginKind::Login;
+        int outcome = 0;
+        QString why;
+    };
+    void refuse(ClientConnection* connection, const Refusal& refusal);
+    LoginTerms loginTerms() const;
     bool openStorage(QString* error);
     bool importAccounts(QString* error);
     void recordVoid(const GameTable* table, int hand, const QString& reason);
-    void refuseBusy(ClientConnection* connection, const wire::Login& request);
     void rehash(const QByteArray& account, const QByteArray& credential);
     void refreshStandIn();
     GameTable* tableForNewcomer();

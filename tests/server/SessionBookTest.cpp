@@ -4,6 +4,8 @@
 #include "server/session/SessionBook.h"
 
 #include "server/session/Authentication.h"
+#include "server/session/LoginAnswer.h"
+#include "wire/ServerMessages.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -300,4 +302,43 @@ TEST(Accounts, DeriveTheStandardPbkdf2)
     EXPECT_TRUE(Accounts::Matches(rfc, "passwd"));
     EXPECT_FALSE(Accounts::Matches(rfc, "passwe"));
     EXPECT_FALSE(Accounts::Matches(Accounts::StandIn(1000), ""));
+}
+
+TEST(LoginAnswer, OnePacketPerKindAndOutcome)
+{
+    const LoginTerms terms{3, 15, "http://x/"};
+    struct Row {
+        LoginKind kind;
+        int outcome;
+        bool reconnectResult; // 29 rather than 18
+        bool withUrl;
+    };
+    const Row rows[] = {
+        {LoginKind::Login, wire::LoginAccepted, false, true},
+        {LoginKind::Login, wire::LoginRefused, false, false},
+        {LoginKind::Login, wire::LoginStartFailed, false, false},
+        {LoginKind::Watch, wire::LoginAccepted, false, true},
+        {LoginKind::Watch, wire::LoginStartFailed, false, false},
+        {LoginKind::SeatChoice, wire::LoginAccepted, false, false},
+        {LoginKind::SeatChoice, wire::LoginRefused, false, false},
+        {LoginKind::Reconnect, wire::LoginAccepted, true, false},
+        {LoginKind::Reconnect, wire::LoginRefused, true, false},
+        {LoginKind::Reconnect, wire::LoginStartFailed, true, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << int(r.kind) << " / " << r.outcome);
+        const wire::Packet p = LoginAnswer(r.kind, r.outcome, terms);
+        if (r.reconnectResult) {
+            const auto m = wire::DecodeReconnectResult(p);
+            ASSERT_TRUE(m);
+            EXPECT_EQ(m->outcome, r.outcome == wire::LoginAccepted ? 1 : 2);
+            continue;
+        }
+        const auto m = wire::DecodeLoginResult(p);
+        ASSERT_TRUE(m);
+        EXPECT_EQ(m->outcome, r.outcome);
+        EXPECT_EQ(m->timeoutLimit, 3);
+        EXPECT_EQ(m->turnSeconds, 15);
+        EXPECT_EQ(m->webUrl, r.withUrl ? QStringLiteral("http://x/") : QString());
+    }
 }
