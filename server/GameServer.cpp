@@ -36,9 +36,16 @@ GameServer::GameServer(const ServerOptions& options, QObject* parent)
       random_(options.seed ? static_cast<quint64>(*options.seed)
                            : QRandomGenerator::system()->generate64()),
       limits_(options.maxConnections, options.maxPerAddress),
-      loginBudget_(std::max(1, 1000 / options.loginsPerSecond), options.loginsPerSecond),
-      hashing_(std::make_unique<CredentialPool>(options.hashThreads)),
-      standIn_(Accounts::StandIn(options.hashIterations))
+      desk_(
+          sessions_, {options.loginsPerSecond, options.hashThreads, options.hashIterations},
+          [this](ClientConnection* connection, const wire::Login& request,
+                 const LoginVerdict& verdict,
+                 bool renewHash) { afterCheck(connection, request, verdict, renewHash); },
+          [this](ClientConnection* connection, const wire::Login& request) {
+              refuse(
+                  connection,
+                  {request.reconnect ? LoginKind::Reconnect : LoginKind::Login, Refusal::Busy, {}});
+          })
 {
     listener_->setMaxPendingConnections(64);
     connect(listener_, &Listener::accepted, this, &GameServer::onAccepted);
@@ -87,6 +94,7 @@ bool GameServer::openStorage(QString* error)
             return false;
     }
     keeper_.setStorage(storage_.get());
+    desk_.setStorage(storage_.get());
     // Kept hands for replays: older ones go at start and then daily.
     if (options_.keepHandsDays > 0 && !findChild<HandRetention*>()) {
         auto* retention = new HandRetention(storage_.get(), options_.keepHandsDays, this);
@@ -94,7 +102,7 @@ bool GameServer::openStorage(QString* error)
     }
     if (!importAccounts(error))
         return false;
-    refreshStandIn();
+    desk_.refreshStandIn();
     // Without accounts anyone logs in as anyone: only this machine may, unless asked plainly.
     const std::optional<bool> checked = storage_->hasCredentials(error);
     if (!checked)
@@ -113,7 +121,7 @@ bool GameServer::openStorage(QString* error)
 
 bool GameServer::joinDatabase(QString* error)
 {
-    if (standIn_.iterations > 0 && storage_->commonIterations(error).value_or(-1) == 0 &&
+    if (desk_.standInIterations() > 0 && storage_->commonIterations(error).value_or(-1) == 0 &&
         storage_->hadAccounts(error).value_or(false))
         ServerLog::Write(QStringLiteral("the database's accounts were all removed: nobody can log "
                                         "in until one is added (tolvane-admin add-account)"));
@@ -251,7 +259,7 @@ void GameServer::keepSeatChoice(ClientConnection* connection, std::uint32_t tabl
                             QStringLiteral("no room at table %1").arg(tableId)});
         return;
     }
-    throttle_.succeeded(connection->address());
+    desk_.throttle().succeeded(connection->address());
     MetricsRegistry::Global().add("tolvane_logins_total", "seat_chosen");
     seatChoices_.choose(account, tableId, MonotonicNowMs());
     ServerLog::Write(QStringLiteral("%1: %2 chose table %3")
@@ -336,7 +344,7 @@ bool GameServer::reconfigure(const ServerOptions& options, QString* error)
         t->reconfigure(options_.chatBurst, options_.stake);
     if (!importAccounts(error))
         return false;
-    refreshStandIn();
+    desk_.refreshStandIn();
     return true;
 }
 
@@ -419,14 +427,14 @@ void GameServer::onPacket(ClientConnection* connection, const wire::Packet& pack
         if (const std::optional<wire::WatchLogin> watch = wire::DecodeWatchLogin(packet)) {
             wire::Login request{watch->account, watch->credential, false, {}};
             request.watchTable = watch->table;
-            beginLogin(connection, request);
+            desk_.begin(connection, request);
         } else if (const std::optional<wire::WatchLogin> choice = wire::DecodeSeatChoice(packet)) {
             choosing_.insert(connection, choice->table);
-            beginLogin(connection, {choice->account, choice->credential, false, {}});
+            desk_.begin(connection, {choice->account, choice->credential, false, {}});
         } else if (isLogin) {
             // A reconnect is throttled like a login: the token is only 16 bits.
             if (const std::optional<wire::Login> request = wire::DecodeLogin(packet))
-                beginLogin(connection, *request);
+                desk_.begin(connection, *request);
         } else if (packet.CommandCode() == wire::CmdTableListRequest) {
             std::vector<wire::TableListEntry> list = tableList();
             for (wire::TableListEntry& e : otherServersTables())
@@ -469,7 +477,7 @@ void GameServer::refuse(ClientConnection* connection, const Refusal& r)
     // A wrong credential or token counts against the address; a full table or a busy server
     // does not.
     if (!busy && (r.kind == LoginKind::Reconnect || outcome == wire::LoginRefused))
-        throttle_.failed(connection->address(), MonotonicNowMs());
+        desk_.throttle().failed(connection->address(), MonotonicNowMs());
     const Session* session = sessions_.find(connection);
     const QByteArray account = session ? session->account : QByteArray();
     sessions_.leave(connection);
@@ -490,113 +498,6 @@ void GameServer::refuse(ClientConnection* connection, const Refusal& r)
     }
     connection->send(LoginAnswer(r.kind, outcome, loginTerms()));
     connection->closeAfterFlush();
-}
-
-// After failed logins from its address a login waits its turn on a timer, so guessing from one
-// host neither runs quickly nor holds up anyone else.
-void GameServer::beginLogin(ClientConnection* connection, const wire::Login& request)
-{
-    const qint64 wait = throttle_.reserve(connection->address(), MonotonicNowMs());
-    if (wait <= 0)
-        return checkLogin(connection, request);
-    sessions_.setChecking(connection, true);
-    QTimer::singleShot(wait, connection, [this, connection, request] {
-        sessions_.setChecking(connection, false);
-        if (connection->isOpen())
-            checkLogin(connection, request);
-    });
-}
-
-// What Authenticate needs to know of the account; nothing when the accounts cannot be read.
-// While the database holds no account, any credential is accepted.
-std::optional<CredentialCheck> GameServer::credentialCheck(const QByteArray& account)
-{
-    QString error;
-    const std::optional<bool> checking = storage_->hasCredentials(&error);
-    bool failed = false;
-    const std::optional<CredentialHash> stored =
-        checking.value_or(false) ? storage_->credential(account, &failed, &error) : std::nullopt;
-    if (!checking || failed) {
-        ServerLog::Write(error);
-        return std::nullopt;
-    }
-    CredentialCheck check;
-    check.required = *checking;
-    if (stored)
-        check.stored = Accounts::Entry{stored->iterations, stored->salt, stored->hash};
-    check.standIn = standIn_;
-    return check;
-}
-
-void GameServer::refreshStandIn()
-{
-    QString error;
-    const std::optional<int> common = storage_ ? storage_->commonIterations(&error) : 0;
-    if (!common) {
-        ServerLog::Write(error);
-        return;
-    }
-    const int iterations = *common > 0 ? *common : options_.hashIterations;
-    if (iterations != standIn_.iterations)
-        standIn_ = Accounts::StandIn(iterations);
-}
-
-// The hash is derived on a worker; meanwhile the connection is read no further. Hashes begin
-// at a rate all addresses share, and wait in a bounded queue: past either, the peer is told the
-// server is busy. A server without accounts hashes nothing and limits nothing here.
-void GameServer::checkLogin(ClientConnection* connection, const wire::Login& request)
-{
-    const std::optional<CredentialCheck> check =
-        IsAcceptableAccount(request.account) ? credentialCheck(request.account) : CredentialCheck{};
-    if (!check)
-        return afterCheck(connection, request, {false, QStringLiteral("accounts cannot be read")});
-    if (!check->required || !IsAcceptableAccount(request.account))
-        return afterCheck(connection, request, Authenticate(request, *check)); // nothing to hash
-    if (!loginBudget_.take(MonotonicNowMs()))
-        return refuse(
-            connection,
-            {request.reconnect ? LoginKind::Reconnect : LoginKind::Login, Refusal::Busy, {}});
-    const bool outdated = check->stored && check->stored->iterations < options_.hashIterations;
-    const QPointer<ClientConnection> guard(connection);
-    sessions_.setChecking(connection, true);
-    const bool queued = hashing_->check(
-        request, *check, this, [this, guard, request, outdated](const LoginVerdict& verdict) {
-            if (!guard || !guard->isOpen())
-                return;
-            sessions_.setChecking(guard, false);
-            afterCheck(guard, request, verdict, outdated);
-        });
-    if (!queued) {
-        sessions_.setChecking(connection, false);
-        return refuse(
-            connection,
-            {request.reconnect ? LoginKind::Reconnect : LoginKind::Login, Refusal::Busy, {}});
-    }
-    // The wait is the server's now; the bounded queue bounds what waits.
-    connection->stopLoginDeadline();
-}
-
-// A credential stored with fewer iterations than asked for now is stored afresh once its owner
-// has proved it.
-// One at a time, so that renewing never keeps logins waiting: an account left out is renewed
-// at a later login.
-void GameServer::rehash(const QByteArray& account, const QByteArray& credential)
-{
-    if (rehashing_)
-        return;
-    rehashing_ = hashing_->derive(
-        credential, options_.hashIterations, this, [this, account](const Accounts::Entry& e) {
-            rehashing_ = false;
-            QString error;
-            if (!storage_->storeCredentials({{account, {e.iterations, e.salt, e.hash}}}, &error)) {
-                ServerLog::Write(error);
-                return;
-            }
-            ServerLog::Write(QStringLiteral("%1: credential rehashed, %2 iterations")
-                                 .arg(QString::fromLatin1(account))
-                                 .arg(e.iterations));
-            refreshStandIn();
-        });
 }
 
 void GameServer::afterCheck(ClientConnection* connection, const wire::Login& request,
@@ -625,7 +526,7 @@ void GameServer::afterCheck(ClientConnection* connection, const wire::Login& req
             ? resumeSeat(connection, static_cast<quint16>(request.token[0] | request.token[1] << 8))
             : seatNewcomer(connection);
     if (seated && renewHash)
-        rehash(request.account, request.credential);
+        desk_.rehash(request.account, request.credential);
 }
 
 bool GameServer::seatNewcomer(ClientConnection* connection)
@@ -643,7 +544,7 @@ bool GameServer::seatNewcomer(ClientConnection* connection)
     if (!mayTakeSeat(connection, account))
         return false;
 
-    throttle_.succeeded(connection->address());
+    desk_.throttle().succeeded(connection->address());
 
     PlayerRecord fresh;
     fresh.account = account;
@@ -741,7 +642,7 @@ bool GameServer::resumeSeat(ClientConnection* connection, quint16 token)
                             QStringLiteral("%1: nothing to resume").arg(name)});
         return false;
     }
-    throttle_.succeeded(connection->address());
+    desk_.throttle().succeeded(connection->address());
     connection->stopLoginDeadline();
     MetricsRegistry::Global().add("tolvane_logins_total", "reconnected");
     ServerLog::Write(QStringLiteral("%1: %2 reconnected, table %3 seat %4")
@@ -769,7 +670,7 @@ bool GameServer::watchTable(ClientConnection* connection, std::uint32_t tableId)
                             QStringLiteral("table %1 takes no more watchers").arg(tableId)});
         return false;
     }
-    throttle_.succeeded(connection->address());
+    desk_.throttle().succeeded(connection->address());
     connection->stopLoginDeadline();
     connection->send(LoginAnswer(LoginKind::Watch, wire::LoginAccepted, loginTerms()));
     MetricsRegistry::Global().add("tolvane_logins_total", "watching");
