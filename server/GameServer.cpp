@@ -6,7 +6,6 @@
 #include "server/base/MetricsRegistry.h"
 #include "server/base/ServerLog.h"
 #include "server/cluster/AdvertisedAddress.h"
-#include "server/loop/MonotonicClock.h"
 #include "server/loop/OneShot.h"
 #include "server/loop/Poller.h"
 #include "server/storage/StorageRecords.h"
@@ -39,9 +38,16 @@ GameServer::GameServer(const ServerOptions& options, tolvane::server::loop::Cloc
       random_(options.seed ? static_cast<quint64>(*options.seed)
                            : QRandomGenerator::system()->generate64()),
       limits_(options.maxConnections, options.maxPerAddress),
-      loginBudget_(std::max(1, 1000 / options.loginsPerSecond), options.loginsPerSecond),
-      hashing_(std::make_unique<CredentialPool>(options.hashThreads)),
-      standIn_(Accounts::StandIn(options.hashIterations))
+      desk_(
+          sessions_, clock_, {options.loginsPerSecond, options.hashThreads, options.hashIterations},
+          [this](ClientConnection* connection, const wire::Login& request,
+                 const LoginVerdict& verdict,
+                 bool renewHash) { afterCheck(connection, request, verdict, renewHash); },
+          [this](ClientConnection* connection, const wire::Login& request) {
+              refuse(
+                  connection,
+                  {request.reconnect ? LoginKind::Reconnect : LoginKind::Login, Refusal::Busy, {}});
+          })
 {
     listener_->setMaxPendingConnections(64);
     connect(listener_, &Listener::accepted, this, &GameServer::onAccepted);
@@ -90,6 +96,7 @@ bool GameServer::openStorage(QString* error)
             return false;
     }
     keeper_.setStorage(storage_.get());
+    desk_.setStorage(storage_.get());
     // Kept hands for replays: older ones go at start and then daily.
     if (options_.keepHandsDays > 0 && !findChild<HandRetention*>()) {
         auto* retention = new HandRetention(storage_.get(), options_.keepHandsDays, this);
@@ -97,7 +104,7 @@ bool GameServer::openStorage(QString* error)
     }
     if (!importAccounts(error))
         return false;
-    refreshStandIn();
+    desk_.refreshStandIn();
     // Without accounts anyone logs in as anyone: only this machine may, unless asked plainly.
     const std::optional<bool> checked = storage_->hasCredentials(error);
     if (!checked)
@@ -116,7 +123,7 @@ bool GameServer::openStorage(QString* error)
 
 bool GameServer::joinDatabase(QString* error)
 {
-    if (standIn_.iterations > 0 && storage_->commonIterations(error).value_or(-1) == 0 &&
+    if (desk_.standInIterations() > 0 && storage_->commonIterations(error).value_or(-1) == 0 &&
         storage_->hadAccounts(error).value_or(false))
         ServerLog::Write(QStringLiteral("the database's accounts were all removed: nobody can log "
                                         "in until one is added (tolvane-admin add-account)"));
@@ -179,7 +186,6 @@ void GameServer::sendAway(const QByteArray& account, const QString& line, const 
     } else if (GameTable* held = sessions_.heldTable(account)) {
         ServerLog::Write(QStringLiteral("%1's held seat given up (%2)").arg(name, why));
         held->releaseDropped(account);
-        sessions_.release(account);
     }
 }
 
@@ -215,11 +221,11 @@ bool GameServer::mayTakeSeat(ClientConnection* connection, const QByteArray& acc
     const QString name = QString::fromLatin1(account);
     bool failed = false;
     if (const std::optional<Restriction> ban = moderation_->banOf(account, &failed)) {
-        refuseLogin(connection, wire::LoginRefused,
-                    QStringLiteral("%1 is banned until %2: %3")
-                        .arg(name,
-                             QDateTime::fromMSecsSinceEpoch(ban->untilMs).toString(Qt::ISODate),
-                             ban->reason));
+        refuse(connection,
+               {LoginKind::Login, wire::LoginRefused,
+                QStringLiteral("%1 is banned until %2: %3")
+                    .arg(name, QDateTime::fromMSecsSinceEpoch(ban->untilMs).toString(Qt::ISODate),
+                         ban->reason)});
         return false;
     }
     QString error;
@@ -228,12 +234,13 @@ bool GameServer::mayTakeSeat(ClientConnection* connection, const QByteArray& acc
     if (!leased) {
         if (!failed)
             ServerLog::Write(error);
-        refuseLogin(connection, wire::LoginRefused, QStringLiteral("%1: no record").arg(name));
+        refuse(connection,
+               {LoginKind::Login, wire::LoginRefused, QStringLiteral("%1: no record").arg(name)});
         return false;
     }
     if (!*leased) {
-        refuseLogin(connection, wire::LoginStartFailed,
-                    QStringLiteral("%1 is seated at another server").arg(name));
+        refuse(connection, {LoginKind::Login, wire::LoginStartFailed,
+                            QStringLiteral("%1 is seated at another server").arg(name)});
         return false;
     }
     return true;
@@ -250,26 +257,18 @@ void GameServer::keepSeatChoice(ClientConnection* connection, std::uint32_t tabl
             table = t;
     }
     if (!table || table->humanCount() >= 4) {
-        MetricsRegistry::Global().add("tolvane_logins_total", "choice_refused");
-        sessions_.leave(connection);
-        connection->logIgnored(
-            QStringLiteral("seat choice refused: no room at table %1").arg(tableId));
-        connection->send(wire::EncodeLoginResult({std::uint8_t(options_.timeoutLimit),
-                                                  std::uint8_t(options_.turnSeconds),
-                                                  wire::LoginStartFailed, QString()}));
-        connection->closeAfterFlush();
+        refuse(connection, {LoginKind::SeatChoice, wire::LoginStartFailed,
+                            QStringLiteral("no room at table %1").arg(tableId)});
         return;
     }
-    throttle_.succeeded(connection->address());
+    desk_.throttle().succeeded(connection->address());
     MetricsRegistry::Global().add("tolvane_logins_total", "seat_chosen");
     seatChoices_.choose(account, tableId, clock_.nowMs());
     ServerLog::Write(QStringLiteral("%1: %2 chose table %3")
                          .arg(connection->peer(), QString::fromLatin1(account))
                          .arg(tableId));
     sessions_.leave(connection);
-    connection->send(wire::EncodeLoginResult({std::uint8_t(options_.timeoutLimit),
-                                              std::uint8_t(options_.turnSeconds),
-                                              wire::LoginAccepted, QString()}));
+    connection->send(LoginAnswer(LoginKind::SeatChoice, wire::LoginAccepted, loginTerms()));
     connection->closeAfterFlush();
 }
 
@@ -342,7 +341,7 @@ bool GameServer::reconfigure(const ServerOptions& options, QString* error)
         t->reconfigure(options_.chatBurst, options_.stake);
     if (!importAccounts(error))
         return false;
-    refreshStandIn();
+    desk_.refreshStandIn();
     return true;
 }
 
@@ -425,14 +424,14 @@ void GameServer::onPacket(ClientConnection* connection, const wire::Packet& pack
         if (const std::optional<wire::WatchLogin> watch = wire::DecodeWatchLogin(packet)) {
             wire::Login request{watch->account, watch->credential, false, {}};
             request.watchTable = watch->table;
-            beginLogin(connection, request);
+            desk_.begin(connection, request);
         } else if (const std::optional<wire::WatchLogin> choice = wire::DecodeSeatChoice(packet)) {
             choosing_.insert(connection, choice->table);
-            beginLogin(connection, {choice->account, choice->credential, false, {}});
+            desk_.begin(connection, {choice->account, choice->credential, false, {}});
         } else if (isLogin) {
             // A reconnect is throttled like a login: the token is only 16 bits.
             if (const std::optional<wire::Login> request = wire::DecodeLogin(packet))
-                beginLogin(connection, *request);
+                desk_.begin(connection, *request);
         } else if (packet.CommandCode() == wire::CmdTableListRequest) {
             std::vector<wire::TableListEntry> list = tableList();
             for (wire::TableListEntry& e : otherServersTables())
@@ -448,160 +447,54 @@ void GameServer::onPacket(ClientConnection* connection, const wire::Packet& pack
         watchers_.handlePacket(connection, packet);
         return;
     case Session::Stage::Authenticated: // being seated: nothing else is read meanwhile
-    case Session::Stage::Held:
     case Session::Stage::Gone:
         return;
     }
 }
 
-void GameServer::refuseLogin(ClientConnection* connection, int outcome, const QString& why)
+LoginTerms GameServer::loginTerms() const
 {
-    MetricsRegistry::Global().add("tolvane_logins_total",
-                                  outcome == wire::LoginRefused ? "refused" : "no_coins");
-    if (outcome == wire::LoginRefused)
-        throttle_.failed(connection->address(), clock_.nowMs());
+    return {options_.timeoutLimit, options_.turnSeconds, options_.webUrl};
+}
+
+// Every login that ends here refused ends in this one path: counted, logged at a rate the peer
+// cannot raise, answered, its session gone and its connection closed after the answer.
+void GameServer::refuse(ClientConnection* connection, const Refusal& r)
+{
+    const bool busy = r.outcome < 0;
+    const int outcome = busy ? wire::LoginStartFailed : r.outcome;
+    if (!busy) {
+        const char* label = r.kind == LoginKind::Reconnect    ? "reconnect_refused"
+                            : r.kind == LoginKind::Watch      ? "watch_refused"
+                            : r.kind == LoginKind::SeatChoice ? "choice_refused"
+                            : outcome == wire::LoginRefused   ? "refused"
+                                                              : "no_coins";
+        MetricsRegistry::Global().add("tolvane_logins_total", label);
+    }
+    // A wrong credential or token counts against the address; a full table or a busy server
+    // does not.
+    if (!busy && (r.kind == LoginKind::Reconnect || outcome == wire::LoginRefused))
+        desk_.throttle().failed(connection->address(), clock_.nowMs());
     const Session* session = sessions_.find(connection);
     const QByteArray account = session ? session->account : QByteArray();
     sessions_.leave(connection);
     // A lease taken for this login goes with it, unless the account sits here all the same.
-    if (registry_ && !account.isEmpty() && !sessions_.seatedConnection(account) &&
-        !sessions_.heldTable(account))
+    if (!busy && r.kind == LoginKind::Login && registry_ && !account.isEmpty() &&
+        !sessions_.seatedConnection(account) && !sessions_.heldTable(account))
         registry_->release(account);
-    connection->logIgnored(QStringLiteral("login refused: %1").arg(why));
-    connection->send(wire::EncodeLoginResult({std::uint8_t(options_.timeoutLimit),
-                                              std::uint8_t(options_.turnSeconds),
-                                              std::uint8_t(outcome), QString()}));
-    connection->closeAfterFlush();
-}
-
-// Unknown account, wrong credential or token, or nothing held: the client gives up.
-void GameServer::refuseReconnect(ClientConnection* connection, const QString& why)
-{
-    MetricsRegistry::Global().add("tolvane_logins_total", "reconnect_refused");
-    throttle_.failed(connection->address(), clock_.nowMs());
-    sessions_.leave(connection);
-    connection->logIgnored(QStringLiteral("reconnect refused: %1").arg(why));
-    connection->send(wire::EncodeReconnectResult({2}));
-    connection->closeAfterFlush();
-}
-
-// After failed logins from its address a login waits its turn on a timer, so guessing from one
-// host neither runs quickly nor holds up anyone else.
-void GameServer::beginLogin(ClientConnection* connection, const wire::Login& request)
-{
-    const qint64 wait = throttle_.reserve(connection->address(), clock_.nowMs());
-    if (wait <= 0)
-        return checkLogin(connection, request);
-    sessions_.setChecking(connection, true);
-    tolvane::server::loop::OneShot::Start(clock_, wait, connection, [this, connection, request] {
-        sessions_.setChecking(connection, false);
-        if (connection->isOpen())
-            checkLogin(connection, request);
-    });
-}
-
-// What Authenticate needs to know of the account; nothing when the accounts cannot be read.
-// While the database holds no account, any credential is accepted.
-std::optional<CredentialCheck> GameServer::credentialCheck(const QByteArray& account)
-{
-    QString error;
-    const std::optional<bool> checking = storage_->hasCredentials(&error);
-    bool failed = false;
-    const std::optional<CredentialHash> stored =
-        checking.value_or(false) ? storage_->credential(account, &failed, &error) : std::nullopt;
-    if (!checking || failed) {
-        ServerLog::Write(error);
-        return std::nullopt;
+    if (busy) {
+        refusalLog_.write(
+            QStringLiteral("too many logins at once, refusing %1").arg(connection->peer()),
+            clock_.nowMs());
+    } else {
+        const QString what = r.kind == LoginKind::Reconnect    ? QStringLiteral("reconnect")
+                             : r.kind == LoginKind::Watch      ? QStringLiteral("watcher")
+                             : r.kind == LoginKind::SeatChoice ? QStringLiteral("seat choice")
+                                                               : QStringLiteral("login");
+        connection->logIgnored(QStringLiteral("%1 refused: %2").arg(what, r.why));
     }
-    CredentialCheck check;
-    check.required = *checking;
-    if (stored)
-        check.stored = Accounts::Entry{stored->iterations, stored->salt, stored->hash};
-    check.standIn = standIn_;
-    return check;
-}
-
-void GameServer::refreshStandIn()
-{
-    QString error;
-    const std::optional<int> common = storage_ ? storage_->commonIterations(&error) : 0;
-    if (!common) {
-        ServerLog::Write(error);
-        return;
-    }
-    const int iterations = *common > 0 ? *common : options_.hashIterations;
-    if (iterations != standIn_.iterations)
-        standIn_ = Accounts::StandIn(iterations);
-}
-
-// The hash is derived on a worker; meanwhile the connection is read no further. Hashes begin
-// at a rate all addresses share, and wait in a bounded queue: past either, the peer is told the
-// server is busy. A server without accounts hashes nothing and limits nothing here.
-void GameServer::checkLogin(ClientConnection* connection, const wire::Login& request)
-{
-    const std::optional<CredentialCheck> check =
-        IsAcceptableAccount(request.account) ? credentialCheck(request.account) : CredentialCheck{};
-    if (!check)
-        return afterCheck(connection, request, {false, QStringLiteral("accounts cannot be read")});
-    if (!check->required || !IsAcceptableAccount(request.account))
-        return afterCheck(connection, request, Authenticate(request, *check)); // nothing to hash
-    if (!loginBudget_.take(clock_.nowMs()))
-        return refuseBusy(connection, request);
-    const bool outdated = check->stored && check->stored->iterations < options_.hashIterations;
-    const QPointer<ClientConnection> guard(connection);
-    sessions_.setChecking(connection, true);
-    const bool queued = hashing_->check(
-        request, *check, this, [this, guard, request, outdated](const LoginVerdict& verdict) {
-            if (!guard || !guard->isOpen())
-                return;
-            sessions_.setChecking(guard, false);
-            afterCheck(guard, request, verdict, outdated);
-        });
-    if (!queued) {
-        sessions_.setChecking(connection, false);
-        return refuseBusy(connection, request);
-    }
-    // The wait is the server's now; the bounded queue bounds what waits.
-    connection->stopLoginDeadline();
-}
-
-// Nothing counts against the peer's address: it may try again shortly.
-void GameServer::refuseBusy(ClientConnection* connection, const wire::Login& request)
-{
-    refusalLog_.write(
-        QStringLiteral("too many logins at once, refusing %1").arg(connection->peer()),
-        clock_.nowMs());
-    sessions_.leave(connection);
-    if (request.reconnect)
-        connection->send(wire::EncodeReconnectResult({2}));
-    else
-        connection->send(wire::EncodeLoginResult({std::uint8_t(options_.timeoutLimit),
-                                                  std::uint8_t(options_.turnSeconds),
-                                                  wire::LoginStartFailed, QString()}));
+    connection->send(LoginAnswer(r.kind, outcome, loginTerms()));
     connection->closeAfterFlush();
-}
-
-// A credential stored with fewer iterations than asked for now is stored afresh once its owner
-// has proved it.
-// One at a time, so that renewing never keeps logins waiting: an account left out is renewed
-// at a later login.
-void GameServer::rehash(const QByteArray& account, const QByteArray& credential)
-{
-    if (rehashing_)
-        return;
-    rehashing_ = hashing_->derive(
-        credential, options_.hashIterations, this, [this, account](const Accounts::Entry& e) {
-            rehashing_ = false;
-            QString error;
-            if (!storage_->storeCredentials({{account, {e.iterations, e.salt, e.hash}}}, &error)) {
-                ServerLog::Write(error);
-                return;
-            }
-            ServerLog::Write(QStringLiteral("%1: credential rehashed, %2 iterations")
-                                 .arg(QString::fromLatin1(account))
-                                 .arg(e.iterations));
-            refreshStandIn();
-        });
 }
 
 void GameServer::afterCheck(ClientConnection* connection, const wire::Login& request,
@@ -611,14 +504,14 @@ void GameServer::afterCheck(ClientConnection* connection, const wire::Login& req
         const std::uint32_t table = *choice;
         choosing_.erase(choice);
         if (!verdict.accepted)
-            return refuseLogin(connection, wire::LoginRefused, verdict.why);
+            return refuse(connection, {LoginKind::Login, wire::LoginRefused, verdict.why});
         sessions_.authenticate(connection, request.account);
         return keepSeatChoice(connection, table);
     }
     if (!verdict.accepted) {
         if (request.reconnect)
-            return refuseReconnect(connection, verdict.why);
-        return refuseLogin(connection, wire::LoginRefused, verdict.why);
+            return refuse(connection, {LoginKind::Reconnect, wire::LoginRefused, verdict.why});
+        return refuse(connection, {LoginKind::Login, wire::LoginRefused, verdict.why});
     }
     sessions_.authenticate(connection, request.account);
     if (request.watchTable != 0) {
@@ -630,7 +523,7 @@ void GameServer::afterCheck(ClientConnection* connection, const wire::Login& req
             ? resumeSeat(connection, static_cast<quint16>(request.token[0] | request.token[1] << 8))
             : seatNewcomer(connection);
     if (seated && renewHash)
-        rehash(request.account, request.credential);
+        desk_.rehash(request.account, request.credential);
 }
 
 bool GameServer::seatNewcomer(ClientConnection* connection)
@@ -638,19 +531,17 @@ bool GameServer::seatNewcomer(ClientConnection* connection)
     const QByteArray account = sessions_.find(connection)->account;
     const QString name = QString::fromLatin1(account);
     // A fresh login gives up the seat its lost connection still holds.
-    if (GameTable* held = sessions_.heldTable(account)) {
+    if (GameTable* held = sessions_.heldTable(account))
         held->releaseDropped(account);
-        sessions_.release(account);
-    }
     if (sessions_.seatedConnection(account)) {
-        refuseLogin(connection, wire::LoginRefused,
-                    QStringLiteral("%1 is already seated").arg(name));
+        refuse(connection, {LoginKind::Login, wire::LoginRefused,
+                            QStringLiteral("%1 is already seated").arg(name)});
         return false;
     }
     if (!mayTakeSeat(connection, account))
         return false;
 
-    throttle_.succeeded(connection->address());
+    desk_.throttle().succeeded(connection->address());
 
     PlayerRecord fresh;
     fresh.account = account;
@@ -664,17 +555,20 @@ bool GameServer::seatNewcomer(ClientConnection* connection)
     const std::optional<PlayerRecord> stored = storage_->loadPlayer(fresh, &error);
     if (!stored) {
         ServerLog::Write(error);
-        refuseLogin(connection, wire::LoginRefused, QStringLiteral("%1: no record").arg(name));
+        refuse(connection,
+               {LoginKind::Login, wire::LoginRefused, QStringLiteral("%1: no record").arg(name)});
         return false;
     }
     PlayerProfile profile = HandKeeper::ProfileOf(*stored);
     if (profile.coins < HandScoring::MaxLoss(options_.stake)) {
-        refuseLogin(connection, wire::LoginStartFailed, QStringLiteral("%1 lacks coins").arg(name));
+        refuse(connection, {LoginKind::Login, wire::LoginStartFailed,
+                            QStringLiteral("%1 lacks coins").arg(name)});
         return false;
     }
     if (!storage_->countLogin(account, &error)) {
         ServerLog::Write(error);
-        refuseLogin(connection, wire::LoginRefused, QStringLiteral("%1: no record").arg(name));
+        refuse(connection,
+               {LoginKind::Login, wire::LoginRefused, QStringLiteral("%1: no record").arg(name)});
         return false;
     }
     ++profile.logins;
@@ -682,9 +576,7 @@ bool GameServer::seatNewcomer(ClientConnection* connection)
     if (!table)
         table = tableForNewcomer();
 
-    connection->send(wire::EncodeLoginResult(
-        {std::uint8_t(options_.timeoutLimit), std::uint8_t(options_.turnSeconds),
-         wire::LoginAccepted, QString::fromLatin1(options_.webUrl)}));
+    connection->send(LoginAnswer(LoginKind::Login, wire::LoginAccepted, loginTerms()));
     const int seat = table->seatHuman(connection, profile);
     if (seat < 0) { // tableForNewcomer() only offers tables with room
         sessions_.leave(connection);
@@ -718,11 +610,11 @@ bool GameServer::resumeSeat(ClientConnection* connection, quint16 token)
         e.text = ban->reason;
         e.untilMs = ban->untilMs;
         sendAway(account, Moderation::SentAwayLine(e), QStringLiteral("ban: %1").arg(ban->reason));
-        refuseReconnect(connection,
-                        QStringLiteral("%1 is banned until %2: %3")
-                            .arg(name,
-                                 QDateTime::fromMSecsSinceEpoch(ban->untilMs).toString(Qt::ISODate),
-                                 ban->reason));
+        refuse(connection,
+               {LoginKind::Reconnect, wire::LoginRefused,
+                QStringLiteral("%1 is banned until %2: %3")
+                    .arg(name, QDateTime::fromMSecsSinceEpoch(ban->untilMs).toString(Qt::ISODate),
+                         ban->reason)});
         return false;
     }
     int seat = -1;
@@ -743,10 +635,11 @@ bool GameServer::resumeSeat(ClientConnection* connection, quint16 token)
             sessions_.resume(connection);
     }
     if (seat < 0) {
-        refuseReconnect(connection, QStringLiteral("%1: nothing to resume").arg(name));
+        refuse(connection, {LoginKind::Reconnect, wire::LoginRefused,
+                            QStringLiteral("%1: nothing to resume").arg(name)});
         return false;
     }
-    throttle_.succeeded(connection->address());
+    desk_.throttle().succeeded(connection->address());
     connection->stopLoginDeadline();
     MetricsRegistry::Global().add("tolvane_logins_total", "reconnected");
     ServerLog::Write(QStringLiteral("%1: %2 reconnected, table %3 seat %4")
@@ -765,33 +658,21 @@ bool GameServer::watchTable(ClientConnection* connection, std::uint32_t tableId)
             table = t;
     }
     if (!table) {
-        refuseWatcher(connection, QStringLiteral("no table %1").arg(tableId));
+        refuse(connection, {LoginKind::Watch, wire::LoginStartFailed,
+                            QStringLiteral("no table %1").arg(tableId)});
         return false;
     }
     if (!watchers_.accepts(table)) {
-        refuseWatcher(connection, QStringLiteral("table %1 takes no more watchers").arg(tableId));
+        refuse(connection, {LoginKind::Watch, wire::LoginStartFailed,
+                            QStringLiteral("table %1 takes no more watchers").arg(tableId)});
         return false;
     }
-    throttle_.succeeded(connection->address());
+    desk_.throttle().succeeded(connection->address());
     connection->stopLoginDeadline();
-    connection->send(wire::EncodeLoginResult(
-        {std::uint8_t(options_.timeoutLimit), std::uint8_t(options_.turnSeconds),
-         wire::LoginAccepted, QString::fromLatin1(options_.webUrl)}));
+    connection->send(LoginAnswer(LoginKind::Watch, wire::LoginAccepted, loginTerms()));
     MetricsRegistry::Global().add("tolvane_logins_total", "watching");
     watchers_.admit(connection, table);
     return true;
-}
-
-// Not the peer's fault: nothing counts against its address.
-void GameServer::refuseWatcher(ClientConnection* connection, const QString& why)
-{
-    MetricsRegistry::Global().add("tolvane_logins_total", "watch_refused");
-    sessions_.leave(connection);
-    connection->logIgnored(QStringLiteral("watcher refused: %1").arg(why));
-    connection->send(wire::EncodeLoginResult({std::uint8_t(options_.timeoutLimit),
-                                              std::uint8_t(options_.turnSeconds),
-                                              wire::LoginStartFailed, QString()}));
-    connection->closeAfterFlush();
 }
 
 std::vector<wire::TableListEntry> GameServer::tableList() const
@@ -859,14 +740,14 @@ GameTable* GameServer::tableForNewcomer()
     s.firstHandWaitMs = options_.firstHandWaitSeconds * 1000;
     s.reconnectGraceMs = options_.reconnectGraceSeconds * 1000;
     s.maxMissedPackets = options_.sendBufferPackets;
-    auto* table = new GameTable(nextTableId_++, s, random_.generate64(), clock_, this);
+    auto* table = new GameTable(nextTableId_++, s, random_.generate64(), &roster_, clock_, this);
     connect(table, &GameTable::humanLeft, this, &GameServer::onHumanLeft);
     table->setChatGate([this](const QByteArray& account) {
         return moderation_ ? moderation_->muteLine(account) : QString();
     });
     connect(table, &GameTable::becameEmpty, this, &GameServer::onTableEmpty);
     connect(table, &GameTable::droppedSeatReleased, this,
-            [this, table](const QByteArray& a) { sessions_.release(a, table); });
+            [this](const QByteArray& a) { sessions_.release(a); });
     table->setResultKeeper([this, table](std::array<PlayerProfile, 4>& profiles,
                                          const std::array<HandScoring::SeatOutcome, 4>& outcomes) {
         std::array<PlayerProfile, 4> before;
@@ -915,6 +796,8 @@ void GameServer::onClosed(ClientConnection* connection)
 {
     connectionLog_.write(QStringLiteral("%1 disconnected").arg(connection->peer()), clock_.nowMs());
     const Session* session = sessions_.find(connection);
+    // A held seat's session goes at once: what it was is read first.
+    const bool watching = session && session->stage == Session::Stage::Watching;
     if (session && session->stage == Session::Stage::Seated) {
         GameTable* table = session->table;
         MetricsRegistry::Global().add("tolvane_drops_total",
@@ -928,7 +811,7 @@ void GameServer::onClosed(ClientConnection* connection)
             table->removeHuman(connection);
         }
     }
-    if (session && session->stage == Session::Stage::Watching)
+    if (watching)
         watchers_.lost(connection);
     choosing_.remove(connection);
     sessions_.close(connection);

@@ -12,6 +12,8 @@
 #include "server/session/Authentication.h"
 #include "server/session/ConnectionLimits.h"
 #include "server/session/CredentialPool.h"
+#include "server/session/LoginAnswer.h"
+#include "server/session/LoginDesk.h"
 #include "server/session/LoginThrottle.h"
 #include "server/session/SessionBook.h"
 #include "server/session/TableWatchers.h"
@@ -96,7 +98,7 @@ public:
     const TableWatchers& watchers() const { return watchers_; }
 
     // What checking an unknown account's credential costs: the count most accounts use.
-    int standInIterations() const { return standIn_.iterations; }
+    int standInIterations() const { return desk_.standInIterations(); }
 
 signals:
     // A table was created (tests watch its packets).
@@ -106,23 +108,24 @@ private:
     void onAccepted(int fd);
     void onPacket(ClientConnection* connection, const wire::Packet& packet);
     void onClosed(ClientConnection* connection);
-    void beginLogin(ClientConnection* connection, const wire::Login& request);
-    void checkLogin(ClientConnection* connection, const wire::Login& request);
     void afterCheck(ClientConnection* connection, const wire::Login& request,
                     const LoginVerdict& verdict, bool renewHash = false);
-    std::optional<CredentialCheck> credentialCheck(const QByteArray& account);
     bool seatNewcomer(ClientConnection* connection);
     bool resumeSeat(ClientConnection* connection, quint16 token);
     bool watchTable(ClientConnection* connection, std::uint32_t tableId);
-    void refuseWatcher(ClientConnection* connection, const QString& why);
-    void refuseLogin(ClientConnection* connection, int outcome, const QString& why);
-    void refuseReconnect(ClientConnection* connection, const QString& why);
+    // A login refused: its kind, the outcome it is told (Busy: the server is, which counts
+    // against nobody) and why, for the log.
+    struct Refusal {
+        static constexpr int Busy = -1;
+        LoginKind kind = LoginKind::Login;
+        int outcome = 0;
+        QString why;
+    };
+    void refuse(ClientConnection* connection, const Refusal& refusal);
+    LoginTerms loginTerms() const;
     bool openStorage(QString* error);
     bool importAccounts(QString* error);
     void recordVoid(const GameTable* table, int hand, const QString& reason);
-    void refuseBusy(ClientConnection* connection, const wire::Login& request);
-    void rehash(const QByteArray& account, const QByteArray& credential);
-    void refreshStandIn();
     GameTable* tableForNewcomer();
     void onHumanLeft(ClientConnection* connection);
     void onTableEmpty(GameTable* table);
@@ -149,17 +152,14 @@ private:
     QRandomGenerator random_;
     int nextTableId_ = 1;
     QList<GameTable*> tables_;
-    SessionBook sessions_;
+    SeatRoster roster_; // who sits where, and the seats held for lost connections
+    SessionBook sessions_{roster_};
     TableWatchers watchers_{sessions_, options_.maxWatchers};
     ConnectionLimits limits_;
-    LoginThrottle throttle_;
+    LoginDesk desk_;          // throttle → credential pool → verdict
     ThrottledLog refusalLog_; // connections refused by the limits
     // Connections come and go as fast as peers like: their lines are throttled too.
     ThrottledLog connectionLog_{20, 200};
-    TokenBucket loginBudget_; // credential checks begun, from everyone
-    std::unique_ptr<CredentialPool> hashing_;
-    Accounts::Entry standIn_; // checked for an unknown account
-    bool rehashing_ = false;
     int accepted_ = 0;
     bool accepting_ = true;
     bool storageFailed_ = false;

@@ -1,5 +1,6 @@
 // What the server knows of one connection on its way to a seat and back out: its stage, the
-// account it proved and the table it sits at (or watches).
+// account it proved and the table it sits at (or watches). A seat held for a lost connection has
+// no connection and so no session: the seat roster keeps it.
 #pragma once
 
 #include "server/session/Namespace.h"
@@ -23,12 +24,11 @@ struct Session {
         Connected,     // no login yet
         Authenticated, // the credential matched; not seated yet
         Seated,        // plays at `table` through `connection`
-        Held,          // the connection was lost; the seat waits for a reconnect
         Watching,      // watches `table` through `connection`; holds no seat
         Gone,          // refused, left or handed over; only the close is left
     };
     Stage stage = Stage::Connected;
-    ClientConnection* connection = nullptr; // none while held
+    ClientConnection* connection = nullptr;
     QByteArray account;
     GameTable* table = nullptr;
     bool checking = false; // a login waits for the throttle or the credential check

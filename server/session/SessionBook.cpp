@@ -42,10 +42,14 @@ ClientConnection* SessionBook::seatedConnection(const QByteArray& account) const
     return s && s->stage == Stage::Seated ? s->connection : nullptr;
 }
 
-GameTable* SessionBook::heldTable(const QByteArray& account) const
+QList<QByteArray> SessionBook::accounts() const
 {
-    const Session* s = byAccount_.value(account);
-    return s && s->stage == Stage::Held ? s->table : nullptr;
+    QList<QByteArray> out = byAccount_.keys();
+    for (const QByteArray& account : roster_.held()) {
+        if (!byAccount_.contains(account))
+            out.append(account);
+    }
+    return out;
 }
 
 int SessionBook::count(Stage stage) const
@@ -76,7 +80,8 @@ bool SessionBook::authenticate(const ClientConnection* connection, const QByteAr
 bool SessionBook::seat(const ClientConnection* connection, GameTable* table)
 {
     Session* s = record(connection);
-    if (!s || s->stage != Stage::Authenticated || !table || byAccount_.contains(s->account))
+    if (!s || s->stage != Stage::Authenticated || !table || byAccount_.contains(s->account) ||
+        roster_.stateOf(s->account) == SeatRoster::State::Held)
         return false;
     s->stage = Stage::Seated;
     s->table = table;
@@ -107,26 +112,25 @@ QList<ClientConnection*> SessionBook::watchers(const GameTable* table) const
 bool SessionBook::hold(const ClientConnection* connection)
 {
     Session* s = record(connection);
-    if (!s || s->stage != Stage::Seated)
+    if (!s || s->stage != Stage::Seated || roster_.stateOf(s->account) != SeatRoster::State::Held)
         return false;
     byConnection_.remove(connection);
-    s->stage = Stage::Held;
-    s->connection = nullptr;
+    byAccount_.remove(s->account);
+    destroy(s);
     return true;
 }
 
 bool SessionBook::resume(const ClientConnection* connection)
 {
     Session* s = record(connection);
-    if (!s || s->stage != Stage::Authenticated)
+    if (!s || s->stage != Stage::Authenticated || byAccount_.contains(s->account))
         return false;
-    Session* held = byAccount_.value(s->account);
-    if (!held || held->stage != Stage::Held)
+    const SeatRoster::Entry* seat = roster_.find(s->account);
+    if (!seat || seat->state != SeatRoster::State::Seated)
         return false;
     s->stage = Stage::Seated;
-    s->table = held->table;
+    s->table = seat->table;
     byAccount_.insert(s->account, s);
-    destroy(held);
     return true;
 }
 
@@ -145,13 +149,10 @@ bool SessionBook::rebind(const ClientConnection* from, const ClientConnection* t
     return true;
 }
 
-bool SessionBook::release(const QByteArray& account, const GameTable* table)
+bool SessionBook::release(const QByteArray& account)
 {
-    Session* s = byAccount_.value(account);
-    if (!s || s->stage != Stage::Held || (table && s->table != table))
+    if (byAccount_.contains(account) || roster_.stateOf(account) != SeatRoster::State::Empty)
         return false;
-    byAccount_.remove(account);
-    destroy(s);
     if (freed_)
         freed_(account);
     return true;
@@ -162,7 +163,8 @@ void SessionBook::forgetAccount(const Session* session)
     const auto it = byAccount_.constFind(session->account);
     if (it != byAccount_.cend() && *it == session) {
         byAccount_.erase(it);
-        if (freed_)
+        // A seat the roster holds keeps its account taken.
+        if (freed_ && roster_.stateOf(session->account) != SeatRoster::State::Held)
             freed_(session->account);
     }
 }

@@ -48,18 +48,6 @@ wire::Packet PlayerInfo(int recipientFlag, int seatFlag, const PlayerProfile& pr
     return wire::EncodePlayerInfo(m);
 }
 
-// A public line shows as its text, which the sender starts with its own name: "name说道： …", or
-// "name对target说 ：…". One that names anyone else, or no one, gets the real name put in front,
-// in the form peers already read; what it claimed stays visible after it.
-QString PublicChatText(const QString& nickname, const QString& text)
-{
-    static const QString Said = QStringLiteral("说道：");
-    static const QString To = QStringLiteral("对");
-    if (!nickname.isEmpty() && (text.startsWith(nickname + Said) || text.startsWith(nickname + To)))
-        return text;
-    return nickname + Said + QLatin1Char(' ') + text;
-}
-
 wire::Packet Ready(int seatFlag, const QByteArray& account)
 {
     return wire::EncodeReady({std::uint8_t(seatFlag), 1, QString::fromLatin1(account)});
@@ -96,10 +84,14 @@ QString HandLine(const std::array<QByteArray, 4>& accounts,
 
 } // namespace
 
-GameTable::GameTable(int id, const Settings& settings, quint64 seed,
+GameTable::GameTable(int id, const Settings& settings, quint64 seed, SeatRoster* roster,
                      tolvane::server::loop::Clock& clock, QObject* parent)
-    : QObject(parent), id_(id), settings_(settings), random_(seed), clock_(clock)
+    : QObject(parent), id_(id), settings_(settings), random_(seed), chat_(settings.chatBurst),
+      clock_(clock)
 {
+    if (!roster)
+        ownRoster_ = std::make_unique<SeatRoster>();
+    roster_ = roster ? roster : ownRoster_.get();
     readyTimer_.onExpiry([this] { letGoThoseNotReady(); });
     firstHandTimer_.onExpiry([this] { startFirstHandAnyway(); });
     actTimer_.onExpiry([this] { onActTimer(); });
@@ -149,10 +141,25 @@ int GameTable::seatOf(const ClientConnection* connection) const
 {
     for (int i = 0; i < 4; ++i) {
         const Seat& s = seats_[i];
-        if (s.occupied && !s.bot && !s.dropped && s.connection == connection)
+        if (s.occupied && !s.bot && !heldSeat(i) && s.connection == connection)
             return i;
     }
     return -1;
+}
+
+const SeatRoster::Entry* GameTable::rosterEntry(int seat) const
+{
+    const Seat& s = seats_[seat];
+    if (!s.occupied || s.bot)
+        return nullptr;
+    const SeatRoster::Entry* e = roster_->find(s.profile.account);
+    return e && e->table == this && e->seat == seat ? e : nullptr;
+}
+
+bool GameTable::heldSeat(int seat) const
+{
+    const SeatRoster::Entry* e = rosterEntry(seat);
+    return e && e->state == SeatRoster::State::Held;
 }
 
 QSet<QByteArray> GameTable::accounts() const
@@ -169,10 +176,9 @@ void GameTable::sendTo(int seat, const wire::Packet& packet)
 {
     emit packetToSeat(seat, packet);
     Seat& s = seats_[seat];
-    if (s.occupied && !s.bot && s.dropped) {
-        if (s.missed.size() < std::size_t(settings_.maxMissedPackets)) {
-            s.missed.push_back(packet);
-        } else if (dropTimers_[seat].remainingTime() != 0) {
+    if (heldSeat(seat)) {
+        if (!roster_->keep(s.profile.account, packet, settings_.maxMissedPackets) &&
+            dropTimers_[seat].remainingTime() != 0) {
             // Too much to catch up on: give the seat up, but not in the middle of this send.
             log(QStringLiteral("seat %1 missed too much to resume").arg(seat));
             dropTimers_[seat].start(0);
@@ -206,7 +212,7 @@ void GameTable::introduceSeat(int seat, int exceptSeat)
 
 int GameTable::seatHuman(ClientConnection* connection, const PlayerProfile& profile)
 {
-    if (over_)
+    if (over_ || roster_->stateOf(profile.account) != SeatRoster::State::Empty)
         return -1;
     int seat = -1;
     for (int i = 0; i < 4 && seat < 0; ++i) {
@@ -231,7 +237,8 @@ int GameTable::seatHuman(ClientConnection* connection, const PlayerProfile& prof
     s.bot = false;
     s.connection = connection;
     s.profile = profile;
-    s.chat.emplace(ChatIntervalMs, settings_.chatBurst);
+    chat_.seatTaken(seat);
+    roster_->seat(profile.account, this, seat);
     log(QStringLiteral("%1 takes seat %2").arg(QString::fromLatin1(profile.account)).arg(seat));
 
     // The newcomer first learns its own seat, then everyone else's.
@@ -254,6 +261,7 @@ void GameTable::seatBot(int seat)
             names.insert(other.profile.nickname);
     Seat& s = seats_[seat];
     s = Seat{};
+    chat_.seatFreed(seat);
     s.occupied = true;
     s.bot = true;
     s.ready = true;
@@ -266,7 +274,10 @@ void GameTable::seatBot(int seat)
 
 void GameTable::vacate(int seat)
 {
+    if (rosterEntry(seat))
+        roster_->vacate(seats_[seat].profile.account);
     seats_[seat] = Seat{};
+    chat_.seatFreed(seat);
     dropTimers_[seat].stop();
 }
 
@@ -309,10 +320,9 @@ bool GameTable::dropHuman(ClientConnection* connection)
     if (seat < 0 || settings_.reconnectGraceMs <= 0 || over_)
         return false;
     Seat& s = seats_[seat];
-    s.dropped = true;
-    s.token = connection->token();
+    if (!roster_->hold(s.profile.account, connection->token()))
+        return false;
     s.connection = nullptr;
-    s.missed.clear();
     dropTimers_[seat].start(settings_.reconnectGraceMs);
     log(QStringLiteral("%1 lost its connection at seat %2, waiting %3 s")
             .arg(QString::fromLatin1(s.profile.account))
@@ -323,31 +333,29 @@ bool GameTable::dropHuman(ClientConnection* connection)
 
 int GameTable::resumeHuman(ClientConnection* connection, const QByteArray& account, quint16 token)
 {
-    for (int seat = 0; seat < 4; ++seat) {
-        Seat& s = seats_[seat];
-        if (!s.occupied || s.bot || !s.dropped || s.profile.account != account || s.token != token)
-            continue;
-        if (!dropTimers_[seat].isActive() || dropTimers_[seat].remainingTime() == 0)
-            return -1; // being given up
-        dropTimers_[seat].stop();
-        s.dropped = false;
-        s.connection = connection;
-        connection->adoptToken(s.token);
-        std::vector<wire::Packet> missed;
-        missed.swap(s.missed);
-        // Back between hands after the others' deadline: a deadline of its own to continue.
-        if (!inHand_ && s.sawResult && !s.ready && !readyTimer_.isActive())
-            readyTimer_.start(settings_.readyWaitMs);
-        sendTo(seat, wire::EncodeReconnectResult({wire::LoginAccepted}));
-        for (const wire::Packet& p : missed)
-            connection->send(p); // the table saw them when they were sent
-        log(QStringLiteral("%1 back at seat %2, %3 packets caught up")
-                .arg(QString::fromLatin1(account))
-                .arg(seat)
-                .arg(missed.size()));
-        return seat;
-    }
-    return -1;
+    const SeatRoster::Entry* held = roster_->find(account);
+    if (!held || held->table != this || held->state != SeatRoster::State::Held ||
+        held->token != token)
+        return -1;
+    const int seat = held->seat;
+    if (!dropTimers_[seat].isActive() || dropTimers_[seat].remainingTime() == 0)
+        return -1; // being given up
+    dropTimers_[seat].stop();
+    const std::vector<wire::Packet> missed = *roster_->resume(account, token);
+    Seat& s = seats_[seat];
+    s.connection = connection;
+    connection->adoptToken(token);
+    // Back between hands after the others' deadline: a deadline of its own to continue.
+    if (!inHand_ && s.sawResult && !s.ready && !readyTimer_.isActive())
+        readyTimer_.start(settings_.readyWaitMs);
+    sendTo(seat, wire::EncodeReconnectResult({wire::LoginAccepted}));
+    for (const wire::Packet& p : missed)
+        connection->send(p); // the table saw them when they were sent
+    log(QStringLiteral("%1 back at seat %2, %3 packets caught up")
+            .arg(QString::fromLatin1(account))
+            .arg(seat)
+            .arg(missed.size()));
+    return seat;
 }
 
 int GameTable::rebindHuman(ClientConnection* from, ClientConnection* to)
@@ -377,8 +385,7 @@ void GameTable::handOverToBot(ClientConnection* connection)
     // The profile stays the account's: the hand's outcome is still its own.
     Seat& s = seats_[seat];
     s.connection = nullptr;
-    s.dropped = false;
-    s.missed.clear();
+    roster_->vacate(s.profile.account);
     dropTimers_[seat].stop();
     s.bot = true;
     s.standIn = true;
@@ -392,20 +399,16 @@ void GameTable::handOverToBot(ClientConnection* connection)
 
 void GameTable::releaseDropped(const QByteArray& account)
 {
-    for (int seat = 0; seat < 4; ++seat) {
-        const Seat& s = seats_[seat];
-        if (s.occupied && !s.bot && s.dropped && s.profile.account == account) {
-            onDropExpired(seat);
-            return;
-        }
-    }
+    const SeatRoster::Entry* held = roster_->find(account);
+    if (held && held->table == this && held->state == SeatRoster::State::Held)
+        onDropExpired(held->seat);
 }
 
 void GameTable::onDropExpired(int seat)
 {
     Seat& s = seats_[seat];
     dropTimers_[seat].stop();
-    if (!s.occupied || s.bot || !s.dropped)
+    if (!s.occupied || s.bot || !heldSeat(seat))
         return;
     const QByteArray account = s.profile.account;
     removeSeat(seat, nullptr);
@@ -417,8 +420,6 @@ void GameTable::removeSeat(int seat, ClientConnection* connection)
     PlayerProfile profile = seats_[seat].profile;
     // Forget the connection first: nothing below may send to it again.
     seats_[seat].connection = nullptr;
-    seats_[seat].dropped = false;
-    seats_[seat].missed.clear();
     dropTimers_[seat].stop();
     if (inHand_) {
         ++profile.drops;
@@ -518,46 +519,40 @@ void GameTable::onContinue(int seat)
 
 // Public lines go to everyone, whispers to the sender and the target only. The sender is the
 // seat the line came from, whatever the packet claims.
-void GameTable::onChat(int seat, wire::Chat chat)
+void GameTable::onChat(int seat, const wire::Chat& chat)
 {
-    Seat& from = seats_[seat];
-    if (const QString refusal = chatGate_ ? chatGate_(from.profile.account) : QString();
-        !refusal.isEmpty()) {
+    std::array<bool, 4> occupied{};
+    for (int i = 0; i < 4; ++i)
+        occupied[std::size_t(i)] = seats_[i].occupied;
+    const Seat& from = seats_[seat];
+    const TableChat::Line line = chat_.receive(seat, from.profile.account, from.profile.nickname,
+                                               chat, occupied, clock_.nowMs());
+    using Fate = TableChat::Line::Fate;
+    switch (line.fate) {
+    case Fate::Muted:
         MetricsRegistry::Global().add("tolvane_chat_lines_total", "muted");
-        wire::Chat line;
-        line.text = refusal;
-        sendTo(seat, wire::EncodeChat(line));
+        sendTo(seat, line.packet);
         return;
-    }
-    if (from.chat && !from.chat->take(clock_.nowMs())) {
+    case Fate::Dropped:
         MetricsRegistry::Global().add("tolvane_chat_lines_total", "dropped");
-        if (from.chat->refusedInARow() == 1)
+        if (line.firstDropped)
             log(QStringLiteral("seat %1: chat too fast, dropping lines").arg(seat));
         return;
-    }
-    const int target = chat.target;
-    chat.seatFlag = std::uint8_t(FlagOf(seat));
-    chat.voice = chat.voice == 1 ? 1 : 0;
-    if (target == 0)
-        chat.text = PublicChatText(from.profile.nickname, chat.text);
-    const wire::Packet line = wire::EncodeChat(chat);
-    MetricsRegistry::Global().add("tolvane_chat_lines_total", "relayed");
-    if (target == 0) {
-        broadcast(line);
+    case Fate::NoTarget:
+        MetricsRegistry::Global().add("tolvane_chat_lines_total", "relayed");
+        ignored(seat, QStringLiteral("whisper to no one (%1)").arg(chat.target));
+        return;
+    case Fate::Public:
+        MetricsRegistry::Global().add("tolvane_chat_lines_total", "relayed");
+        broadcast(line.packet);
+        return;
+    case Fate::Whisper:
+        MetricsRegistry::Global().add("tolvane_chat_lines_total", "relayed");
+        sendTo(seat, line.packet);
+        if (line.target != seat)
+            sendTo(line.target, line.packet);
         return;
     }
-    const int targetSeat = target == 1   ? 0
-                           : target == 2 ? 1
-                           : target == 4 ? 2
-                           : target == 8 ? 3
-                                         : -1;
-    if (targetSeat < 0 || !seats_[targetSeat].occupied) {
-        ignored(seat, QStringLiteral("whisper to no one (%1)").arg(target));
-        return;
-    }
-    sendTo(seat, line);
-    if (targetSeat != seat)
-        sendTo(targetSeat, line);
 }
 
 void GameTable::maybeStartHand()
@@ -607,7 +602,7 @@ void GameTable::letGoThoseNotReady()
     for (int seat = 0; seat < 4; ++seat) {
         Seat& s = seats_[seat];
         // A lost connection's seat waits out its own grace period.
-        if (!s.occupied || s.bot || s.ready || !s.sawResult || s.dropped)
+        if (!s.occupied || s.bot || s.ready || !s.sawResult || heldSeat(seat))
             continue;
         ClientConnection* c = s.connection;
         const PlayerProfile profile = s.profile;
@@ -875,6 +870,7 @@ void GameTable::sendSystemLine(const QString& text)
 void GameTable::reconfigure(int chatBurst, std::uint32_t stake)
 {
     settings_.chatBurst = chatBurst;
+    chat_.setBurst(chatBurst);
     if (stake != settings_.stake)
         nextStake_ = stake;
 }
@@ -910,7 +906,7 @@ bool GameTable::sendAwayShortOfCoins()
     for (const int i : shortHumans) {
         ClientConnection* c = seats_[i].connection;
         const PlayerProfile profile = seats_[i].profile;
-        const bool dropped = seats_[i].dropped;
+        const bool dropped = heldSeat(i);
         seats_[i].connection = nullptr;
         vacate(i);
         log(QStringLiteral("%1 lacks coins").arg(QString::fromLatin1(profile.account)));

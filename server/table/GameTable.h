@@ -3,7 +3,6 @@
 #pragma once
 
 #include "rules/rules.h"
-#include "server/base/TokenBucket.h"
 #include "server/loop/Deadline.h"
 #include "server/table/HandPlay.h"
 #include "server/table/HandResults.h"
@@ -11,6 +10,8 @@
 #include "server/table/Namespace.h"
 #include "server/table/PlayerProfile.h"
 #include "server/table/PublicView.h"
+#include "server/table/SeatRoster.h"
+#include "server/table/TableChat.h"
 #include "wire/ClientMessages.h"
 #include "wire/Packet.h"
 
@@ -21,6 +22,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -46,7 +48,7 @@ public:
         std::uint32_t stake = 10;
         int gameOverAfterHands = 0; // 0 = never
         QString gameOverText;
-        int chatBurst = 5;            // lines a seat may send at once, then one per ChatIntervalMs
+        int chatBurst = 5; // lines a seat may send at once, then one per TableChat::IntervalMs
         int readyWaitMs = 20000;      // after a hand result, before a person who has not
                                       // continued is let go
         int reconnectGraceMs = 70000; // how long a lost connection's seat waits for it
@@ -54,7 +56,6 @@ public:
         // The catch-up is sent at once, so it must fit the connection's send buffer.
         int maxMissedPackets = 256;
     };
-    static constexpr int ChatIntervalMs = 800; // the client's own pace
 
     // What one finished hand did, for the log and for checking the table from outside.
     struct HandSummary {
@@ -74,8 +75,9 @@ public:
     using ResultKeeper = std::function<bool(std::array<PlayerProfile, 4>& profiles,
                                             const std::array<HandScoring::SeatOutcome, 4>&)>;
 
-    // Its deadlines and chat limits read the time from clock.
-    GameTable(int id, const Settings& settings, quint64 seed,
+    // The roster is the server's (the table records its people's seats there); without one the
+    // table keeps its own. Its deadlines and chat limits read the time from clock.
+    GameTable(int id, const Settings& settings, quint64 seed, SeatRoster* roster = nullptr,
               tolvane::server::loop::Clock& clock = tolvane::server::loop::Clock::Steady(),
               QObject* parent = nullptr);
     ~GameTable() override;
@@ -112,8 +114,8 @@ public:
     // human leaves as removeHuman does.
     void handOverToBot(ClientConnection* connection);
     // Says whether account may chat: empty, or the line the sender alone is shown instead.
-    using ChatGate = std::function<QString(const QByteArray& account)>;
-    void setChatGate(ChatGate gate) { chatGate_ = std::move(gate); }
+    using ChatGate = TableChat::Gate;
+    void setChatGate(ChatGate gate) { chat_.setGate(std::move(gate)); }
     // Gives up the held seat of `account` now, as if its grace period had ended.
     void releaseDropped(const QByteArray& account);
     void handlePacket(ClientConnection* connection, const wire::Packet& packet);
@@ -137,7 +139,7 @@ public:
     const std::vector<rules::CardWord>& handOf(int seat) const { return hand_.hand(seat); }
     const PlayerProfile& profileOf(int seat) const { return seats_[seat].profile; }
     bool occupied(int seat) const { return seats_[seat].occupied; }
-    bool held(int seat) const { return seats_[seat].dropped; } // for a lost connection
+    bool held(int seat) const { return heldSeat(seat); } // for a lost connection
     // Occupied seats by kind: a person's, a bot's, one held for a lost connection.
     struct SeatKinds {
         int person = 0;
@@ -172,18 +174,16 @@ private:
         PlayerProfile profile;
         bool ready = false;
         bool sawResult = false; // a person who has had a hand result here (else a newcomer)
-        std::optional<TokenBucket> chat;
-        // A lost connection waiting for its reconnect: the token it must bring, what it missed.
-        bool dropped = false;
-        quint16 token = 0;
-        std::vector<wire::Packet> missed;
-        bool standIn = false; // a bot finishing the hand of a human sent away
+        bool standIn = false;   // a bot finishing the hand of a human sent away
     };
 
     void sendTo(int seat, const wire::Packet& packet);
     void broadcast(const wire::Packet& packet, int exceptSeat = -1);
     void introduceSeat(int seat, int exceptSeat = -1);
     int seatOf(const ClientConnection* connection) const;
+    // The roster's record of a person's seat here, if any; held while its connection is lost.
+    const SeatRoster::Entry* rosterEntry(int seat) const;
+    bool heldSeat(int seat) const;
     QSet<QByteArray> accounts() const;
     void seatBot(int seat);
     void vacate(int seat);
@@ -209,13 +209,15 @@ private:
     void voidHand();
     void abortHand(int leaverSeat);
     void onContinue(int seat);
-    void onChat(int seat, wire::Chat chat);
+    void onChat(int seat, const wire::Chat& chat);
     void log(const QString& text) const;
 
     int id_;
     Settings settings_;
     QRandomGenerator random_;
     std::array<Seat, 4> seats_;
+    std::unique_ptr<SeatRoster> ownRoster_;
+    SeatRoster* roster_;
 
     bool inHand_ = false;
     bool over_ = false;
@@ -225,7 +227,7 @@ private:
     HandPlay hand_; // the tricks of the running hand
     HandSummary summary_;
     ResultKeeper keeper_;
-    ChatGate chatGate_;
+    TableChat chat_;
     PublicView view_;
 
     // Re-armed on every play at a thousand tables: deadlines, not timers of their own.

@@ -1,8 +1,11 @@
-// The session machine by its transitions: each case runs steps on a fresh book and checks where
-// every connection and the account's seat end up.
+// The session machine by its transitions: each case runs steps on a fresh book and roster (the
+// roster changed first, as the tables do) and checks where every connection and the account's
+// seat end up.
 #include "server/session/SessionBook.h"
 
 #include "server/session/Authentication.h"
+#include "server/session/LoginAnswer.h"
+#include "wire/ServerMessages.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -52,8 +55,38 @@ struct Case {
 
 const QByteArray Ann = "ann";
 
-bool Apply(SessionBook& book, const Step& s)
+constexpr quint16 Token = 7;
+
+bool Apply(SessionBook& book, SeatRoster& roster, const Step& s)
 {
+    // What the table does before the server tells the book.
+    const Session* session = book.find(Connection(s.connection));
+    const bool seated = session && session->stage == Stage::Seated;
+    switch (s.op) {
+    case Op::Seat:
+        if (session && session->stage == Stage::Authenticated && !roster.heldTable(Ann) &&
+            !book.seatedConnection(Ann))
+            roster.seat(Ann, Table(s.other), 0);
+        break;
+    case Op::Hold:
+        if (seated)
+            roster.hold(Ann, Token);
+        break;
+    case Op::Resume:
+        roster.resume(Ann, Token);
+        break;
+    case Op::Release:
+        if (roster.heldTable(Ann) && (!s.other || roster.heldTable(Ann) == Table(s.other)))
+            roster.vacate(Ann);
+        break;
+    case Op::Leave:
+    case Op::Close:
+        if (seated)
+            roster.vacate(Ann);
+        break;
+    default:
+        break;
+    }
     switch (s.op) {
     case Op::Open:
         book.open(Connection(s.connection));
@@ -69,7 +102,7 @@ bool Apply(SessionBook& book, const Step& s)
     case Op::Rebind:
         return book.rebind(Connection(s.connection), Connection(s.other));
     case Op::Release:
-        return book.release(Ann, s.other ? Table(s.other) : nullptr);
+        return book.release(Ann);
     case Op::Leave:
         book.leave(Connection(s.connection));
         return true;
@@ -186,9 +219,10 @@ TEST(SessionBook, TransitionsKeepOneRecordPerConnection)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SessionBook book;
+        SeatRoster roster;
+        SessionBook book(roster);
         for (std::size_t i = 0; i < c.steps.size(); ++i)
-            EXPECT_EQ(Apply(book, c.steps[i]), c.steps[i].ok) << "step " << i;
+            EXPECT_EQ(Apply(book, roster, c.steps[i]), c.steps[i].ok) << "step " << i;
         for (const Where& w : c.after) {
             const Session* s = book.find(Connection(w.connection));
             ASSERT_EQ(s != nullptr, w.stage.has_value()) << "connection " << w.connection;
@@ -206,7 +240,8 @@ TEST(SessionBook, TransitionsKeepOneRecordPerConnection)
 
 TEST(SessionBook, ListsATablesWatchersUntilTheyLeaveOrClose)
 {
-    SessionBook book;
+    SeatRoster roster;
+    SessionBook book(roster);
     for (int n = 1; n <= 3; ++n) {
         book.open(Connection(n));
         ASSERT_TRUE(book.authenticate(Connection(n), "w" + QByteArray::number(n)));
@@ -267,4 +302,43 @@ TEST(Accounts, DeriveTheStandardPbkdf2)
     EXPECT_TRUE(Accounts::Matches(rfc, "passwd"));
     EXPECT_FALSE(Accounts::Matches(rfc, "passwe"));
     EXPECT_FALSE(Accounts::Matches(Accounts::StandIn(1000), ""));
+}
+
+TEST(LoginAnswer, OnePacketPerKindAndOutcome)
+{
+    const LoginTerms terms{3, 15, "http://x/"};
+    struct Row {
+        LoginKind kind;
+        int outcome;
+        bool reconnectResult; // 29 rather than 18
+        bool withUrl;
+    };
+    const Row rows[] = {
+        {LoginKind::Login, wire::LoginAccepted, false, true},
+        {LoginKind::Login, wire::LoginRefused, false, false},
+        {LoginKind::Login, wire::LoginStartFailed, false, false},
+        {LoginKind::Watch, wire::LoginAccepted, false, true},
+        {LoginKind::Watch, wire::LoginStartFailed, false, false},
+        {LoginKind::SeatChoice, wire::LoginAccepted, false, false},
+        {LoginKind::SeatChoice, wire::LoginRefused, false, false},
+        {LoginKind::Reconnect, wire::LoginAccepted, true, false},
+        {LoginKind::Reconnect, wire::LoginRefused, true, false},
+        {LoginKind::Reconnect, wire::LoginStartFailed, true, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << int(r.kind) << " / " << r.outcome);
+        const wire::Packet p = LoginAnswer(r.kind, r.outcome, terms);
+        if (r.reconnectResult) {
+            const auto m = wire::DecodeReconnectResult(p);
+            ASSERT_TRUE(m);
+            EXPECT_EQ(m->outcome, r.outcome == wire::LoginAccepted ? 1 : 2);
+            continue;
+        }
+        const auto m = wire::DecodeLoginResult(p);
+        ASSERT_TRUE(m);
+        EXPECT_EQ(m->outcome, r.outcome);
+        EXPECT_EQ(m->timeoutLimit, 3);
+        EXPECT_EQ(m->turnSeconds, 15);
+        EXPECT_EQ(m->webUrl, r.withUrl ? QStringLiteral("http://x/") : QString());
+    }
 }
