@@ -8,7 +8,7 @@ if(NOT TOLVANE_ODR_CHECK)
     if(TOLVANE_TESTS)
         # The longest of the tests (a second tree, compiled by GCC): it starts first.
         add_test(NAME odr_link_check COMMAND ${CMAKE_SOURCE_DIR}/tools/odr_check.sh
-                                             ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/odr)
+                                             ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}-odr)
         set_tests_properties(odr_link_check PROPERTIES TIMEOUT 1800 COST 100000)
     endif()
     return()
