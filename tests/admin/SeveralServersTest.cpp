@@ -1,22 +1,27 @@
 // Two servers on one PostgreSQL database the test starts: the registry, leases that lapse when
-// a server dies, moderation reaching a player at either, and coins that cannot be spent twice.
+// a server dies (on simulated time, with both servers in this process), moderation reaching a
+// player at either, and coins that cannot be spent twice.
 #include "AdminRun.h"
 #include "HandPlayer.h"
 #include "ModerationScenario.h"
 #include "PostgresCluster.h"
 #include "ServerRun.h"
+#include "server/GameServer.h"
+#include "server/cluster/ServerRegistry.h"
+#include "server/loop/SimulatedClock.h"
 #include "server/storage/Storage.h"
 #include "wire/WatchMessages.h"
 
-#include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSqlDatabase>
-#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace tolvane;
+using namespace tolvane::server;
+using namespace tolvane::server::cluster;
+using namespace tolvane::server::loop;
 using namespace tolvane::server::storage;
 
 namespace
@@ -70,7 +75,9 @@ protected:
 
 } // namespace
 
-TEST_F(SeveralServers, LeaseOfADeadServerLapsesAndTheRegistrySaysSo)
+// Real processes: both servers registered, the seated player online, and the seat of a killed
+// server is not given twice while its lease stands (its lapse is the test below).
+TEST_F(SeveralServers, TheRegistryListsBothAndAKilledServersLeaseHoldsItsSeat)
 {
     QString why;
     ASSERT_TRUE(startServers(&why)) << why.toStdString();
@@ -90,34 +97,65 @@ TEST_F(SeveralServers, LeaseOfADeadServerLapsesAndTheRegistrySaysSo)
                                          QStringLiteral("players"), QStringLiteral("--online")});
     EXPECT_TRUE(online.out.contains("pat")) << online.out.constData();
 
-    // The other server lists the table too, with where to go for it, once the heartbeats
-    // (every 10 s) have carried it.
-    bool listed = false;
-    for (QDeadlineTimer deadline(40000); !listed && !deadline.hasExpired();) {
-        for (const wire::TableListEntry& e : TableListOf(two_.port()))
-            listed = listed || (e.port == one_.port() && e.people == 1 &&
-                                e.host == QStringLiteral("127.0.0.1"));
-        if (!listed)
-            QThread::msleep(1000);
-    }
-    EXPECT_TRUE(listed) << "the second server does not list the first one's table";
-
     // The first server dies with the seat: the lease holds until 30 s after its last renewal.
     one_.kill();
-    {
+    ScriptedClient c;
+    HandPlayer early(c);
+    EXPECT_EQ(early.join(two_.port(), "pat"), 2);
+}
+
+// The same two servers in this process, each on a clock of its own: server one's stands still
+// once pat sits there, so its heartbeat stops as a dead server's would, while server two's
+// time goes on. Two lists one's table once a heartbeat has carried it, gives pat's seat only
+// when one's lease has lapsed, and drops one's table once one has missed three heartbeats.
+TEST_F(SeveralServers, LeaseOfADeadServerLapsesAndTheRegistrySaysSo)
+{
+    SimulatedClock oneClock;
+    SimulatedClock twoClock;
+    const auto startOn = [this](const char* id, Clock& clock, QString* why) {
+        ServerOptions o;
+        o.port = 0;
+        o.botDelayMs = Never;
+        o.database = cluster_.url();
+        o.serverId = QString::fromLatin1(id);
+        auto server = std::make_unique<GameServer>(o, clock);
+        return server->start(why) ? std::move(server) : nullptr;
+    };
+    QString why;
+    const std::unique_ptr<GameServer> one = startOn("one", oneClock, &why);
+    ASSERT_TRUE(one) << why.toStdString();
+    const std::unique_ptr<GameServer> two = startOn("two", twoClock, &why);
+    ASSERT_TRUE(two) << why.toStdString();
+    const auto twoListsOnesTable = [&] {
+        for (const wire::TableListEntry& e : TableListOf(two->port())) {
+            if (e.port == one->port() && e.people == 1 && e.host == QStringLiteral("127.0.0.1"))
+                return true;
+        }
+        return false;
+    };
+
+    ScriptedClient c1;
+    HandPlayer onOne(c1);
+    ASSERT_EQ(onOne.join(one->port(), "pat"), 1);
+    EXPECT_FALSE(twoListsOnesTable()) << "listed before a heartbeat carried it";
+    oneClock.advance(ServerRegistry::HeartbeatMs);
+    twoClock.advance(ServerRegistry::HeartbeatMs);
+    EXPECT_TRUE(twoListsOnesTable()) << "the second server does not list the first one's table";
+
+    // One's clock stops here: its lease of pat was renewed last just now.
+    const auto joinAtTwo = [&] {
         ScriptedClient c;
-        HandPlayer early(c);
-        EXPECT_EQ(early.join(two_.port(), "pat"), 2);
-    }
-    int outcome = 0;
-    for (QDeadlineTimer deadline(60000); outcome != 1 && !deadline.hasExpired();) {
-        ScriptedClient c;
-        HandPlayer later(c);
-        outcome = later.join(two_.port(), "pat");
-        if (outcome != 1) // the lease lapses on the clock: ask again every 2 s
-            QThread::msleep(2000);
-    }
-    EXPECT_EQ(outcome, 1) << "the dead server's lease never lapsed";
+        HandPlayer player(c);
+        return player.join(two->port(), "pat");
+    };
+    EXPECT_EQ(joinAtTwo(), 2);
+    twoClock.advance(ServerRegistry::LeaseMs - 1000);
+    EXPECT_EQ(joinAtTwo(), 2) << "the lease lapsed before its time";
+    twoClock.advance(2000);
+    EXPECT_EQ(joinAtTwo(), 1) << "the dead server's lease never lapsed";
+    twoClock.advance(ServerRegistry::GoneAfterMs - ServerRegistry::LeaseMs +
+                     ServerRegistry::HeartbeatMs);
+    EXPECT_FALSE(twoListsOnesTable()) << "a server gone three heartbeats is still listed";
 }
 
 TEST_F(SeveralServers, ModerationReachesAPlayerAtEitherServer)

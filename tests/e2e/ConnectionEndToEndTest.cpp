@@ -1,6 +1,7 @@
 // The connection end to end: the real hall seating the real client against the real server,
 // through Debian's microsocks as the SOCKS 5 proxy or through a small relay in the test that can
-// cut the connection mid-hand. The client's own seat plays by its countdown (turn 0: 1 s).
+// cut the connection mid-hand. The client's own seat plays by its countdown (turn 0: 1 s); the
+// first hand is dealt 1 s after the table fills, and seed 12's hand gives it 15 turns to play.
 #include "TestWait.h"
 
 #include <QDeadlineTimer>
@@ -134,8 +135,9 @@ protected:
     {
         server_.setProcessEnvironment(env_);
         server_.start(BuildDir() + "/server/tolvane-server",
-                      {"--port", "0", "--bot-delay", "0", "--turn", "0", "--seed", "11", "--log",
-                       serverLog(), "--db", dir_.path() + "/players.db"});
+                      {"--port", "0", "--bot-delay", "0", "--turn", "0", "--seed", "12",
+                       "--first-hand-wait", "1", "--log", serverLog(), "--db",
+                       dir_.path() + "/players.db"});
         ASSERT_TRUE(server_.waitForStarted(10000));
         ASSERT_TRUE(WaitFor([&] { return server_.canReadLine(); }, 10000));
         const QString first = QString::fromUtf8(server_.readLine()).trimmed();

@@ -1,6 +1,7 @@
 // A person's game end to end: the real server with bots, the real hall seating the real client.
 // The client's own seat is played by its countdown (turn length 1 s): on expiry it leads its
-// lowest card or passes, so a whole hand runs without input.
+// lowest card or passes, so a whole hand runs without input. Nobody presses 开始 for the first
+// hand: the server deals it after its first-hand wait, 1 s here.
 #include "ServerRun.h"
 #include "TestWait.h"
 #include "platform/WindowMessages.h"
@@ -20,7 +21,10 @@ TEST(GameEndToEnd, SeatedPlayerPlaysAWholeHandAndStartsTheNext)
     server.process().setProcessEnvironment(hall.environment());
     QString why;
     ASSERT_TRUE(server.start(
-        {"--turn", "1", "--seed", "11", "--log", log, "--db", hall.path("players.db")}, &why))
+        // Seed 12 deals a hand whose own seat has 15 turns to play (11's has 32).
+        {"--turn", "1", "--seed", "12", "--first-hand-wait", "1", "--log", log, "--db",
+         hall.path("players.db")},
+        &why))
         << why.toStdString();
     ASSERT_TRUE(hall.start(server.port()));
     const auto hallSays = [&](const char* line, int times, int ms) {
@@ -59,8 +63,9 @@ TEST(GameEndToEnd, KeyboardAlonePlaysTheUsersHand)
     ServerRun server;
     server.process().setProcessEnvironment(hall.environment());
     QString why;
-    ASSERT_TRUE(server.start(
-        {"--turn", "30", "--seed", "11", "--log", log, "--db", hall.path("players.db")}, &why))
+    ASSERT_TRUE(server.start({"--turn", "30", "--seed", "11", "--first-hand-wait", "1", "--log",
+                              log, "--db", hall.path("players.db")},
+                             &why))
         << why.toStdString();
     ASSERT_TRUE(hall.start(server.port()));
     ASSERT_TRUE(WaitFor([&] { return hall.count(QStringLiteral("received 1127 ")) >= 1; }, 60000))

@@ -158,9 +158,11 @@ TEST_F(Soak, TablesPlayOnWhileSixtyFourConnectionsAttack)
     serverEnv.insert("ASAN_OPTIONS", "detect_leaks=0:quarantine_size_mb=16");
     server_.process().setProcessEnvironment(serverEnv);
     QString why;
-    ASSERT_TRUE(server_.start({"--turn", "1", "--seed", "11", "--accounts", accounts.fileName(),
-                               "--log", serverLog(), "--db", hall_.path("players.db")},
-                              &why))
+    // The attack lasts seed 11's hand; the deal comes 1 s after the table fills.
+    ASSERT_TRUE(
+        server_.start({"--turn", "1", "--seed", "11", "--first-hand-wait", "1", "--accounts",
+                       accounts.fileName(), "--log", serverLog(), "--db", hall_.path("players.db")},
+                      &why))
         << why.toStdString();
     port_ = server_.port();
     ASSERT_TRUE(hall_.start(port_));

@@ -4,10 +4,10 @@
 #include "server/GameServer.h"
 #include "server/base/ServerLog.h"
 #include "server/base/TokenBucket.h"
+#include "server/loop/SimulatedClock.h"
 #include "server/session/Accounts.h"
 #include "server/session/ConnectionLimits.h"
 #include "server/session/LoginThrottle.h"
-#include "server/loop/SimulatedClock.h"
 #include "server/storage/Storage.h"
 #include "wire/ClientMessages.h"
 
@@ -389,6 +389,7 @@ TEST_F(ServerLimits, LoginsFromEveryAddressShareOneBudget)
     ASSERT_TRUE(storage->storeCredentials(stored, &error));
     ServerOptions o = Options();
     o.loginsPerSecond = 2;
+    o.hashIterations = 10000; // as stored: no rehash to the default's 600,000 rounds
     server_ = std::make_unique<GameServer>(o);
     server_->setStorage(std::move(storage));
     ASSERT_TRUE(server_->start(&error)) << error.toStdString();

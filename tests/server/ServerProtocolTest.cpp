@@ -4,8 +4,8 @@
 #include "server/GameServer.h"
 #include "server/base/ServerLog.h"
 #include "server/base/TurnLatency.h"
-#include "server/session/Accounts.h"
 #include "server/loop/SimulatedClock.h"
+#include "server/session/Accounts.h"
 #include "server/storage/Storage.h"
 #include "wire/ClientMessages.h"
 #include "wire/Text.h"
@@ -416,6 +416,8 @@ TEST_F(ServerProtocol, CredentialsAreCheckedAndNeverLogged)
     file.close();
     ServerOptions o = Options(Never);
     o.accountsFile = file.fileName();
+    // More than stored, so that a login's rehash (and its log line) runs too, at little cost.
+    o.hashIterations = 2000;
     const QString logPath = dir.filePath(QStringLiteral("log"));
     QString error;
     ASSERT_TRUE(ServerLog::Open(logPath, &error));
@@ -456,6 +458,7 @@ TEST_F(ServerProtocol, CredentialsAreCheckedAndNeverLogged)
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QByteArray text = log.readAll();
     EXPECT_TRUE(text.contains("alice"));
+    EXPECT_TRUE(text.contains("credential rehashed")) << "the rehash's line was not checked";
     for (const QByteArray secret : {"opensesame", "hunter2", "hunter3"})
         EXPECT_FALSE(text.contains(secret)) << secret.constData();
 }
