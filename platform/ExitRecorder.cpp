@@ -5,22 +5,22 @@ namespace platform
 
 namespace
 {
-ExitRecorder* g_active = nullptr;
+ExitRecorder* g_activeExits = nullptr;
 }
 
-ExitRecorder::ExitRecorder() : outer_(g_active)
+ExitRecorder::ExitRecorder() : outer_(g_activeExits)
 {
-    g_active = this;
+    g_activeExits = this;
 }
 
 ExitRecorder::~ExitRecorder()
 {
-    g_active = outer_;
+    g_activeExits = outer_;
 }
 
 ExitRecorder* ExitRecorder::Active()
 {
-    return g_active;
+    return g_activeExits;
 }
 
 } // namespace platform

@@ -5,22 +5,22 @@ namespace platform
 
 namespace
 {
-MessageBoxRecorder* g_active = nullptr;
+MessageBoxRecorder* g_activeBoxes = nullptr;
 }
 
-MessageBoxRecorder::MessageBoxRecorder() : outer_(g_active)
+MessageBoxRecorder::MessageBoxRecorder() : outer_(g_activeBoxes)
 {
-    g_active = this;
+    g_activeBoxes = this;
 }
 
 MessageBoxRecorder::~MessageBoxRecorder()
 {
-    g_active = outer_;
+    g_activeBoxes = outer_;
 }
 
 MessageBoxRecorder* MessageBoxRecorder::Active()
 {
-    return g_active;
+    return g_activeBoxes;
 }
 
 void MessageBoxRecorder::Record(const QString& text, const QString& caption, MessageButtons buttons)

@@ -1,7 +1,8 @@
-#include "table/Namespace.h"
 #include "table/TableLayout.h"
 
 #include "platform/Twips.h"
+#include "platform/WindowOps.h"
+#include "table/Namespace.h"
 #include "table/PictureDisplay.h"
 #include "table/TableForm.h"
 
@@ -34,13 +35,7 @@ void MoveDesign(const TableForm& f, QWidget* w, double left, double top)
         w->move(RoundedPx(left * f.LayoutScaleX), RoundedPx(top * f.LayoutScaleY));
 }
 
-void ShowInFront(QWidget* w)
-{
-    if (w != nullptr) {
-        w->show();
-        w->raise();
-    }
-}
+using platform::ShowInFront;
 
 int ButtonRowPictureId(const TableForm& f, int index)
 {

@@ -1,7 +1,9 @@
 #!/bin/sh
 # Fails when a type is defined twice with different layouts anywhere among the libraries: GCC
 # builds each for link-time optimisation and links them all whole into one program under -Wodr
-# (cmake/OdrProbe.cmake). First it proves on two tiny files that such a clash does fail here.
+# (cmake/OdrProbe.cmake), each library compiled as one file, which is quickest and also proves no
+# two files of a library repeat a file-local name. First it proves on two tiny files that such a
+# clash does fail here.
 # Usage: tools/odr_check.sh SOURCE_DIR BUILD_DIR
 set -eu
 src=$1
@@ -20,6 +22,6 @@ cd - >/dev/null
 
 cmake -S "$src" -B "$out" -G Ninja -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE= \
     "-DCMAKE_CXX_FLAGS=-O0 -g0" -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON \
-    -DTOLVANE_ODR_CHECK=ON -DTOLVANE_TESTS=OFF -DTOLVANE_BENCHMARKS=OFF -DTOLVANE_FUZZ=OFF \
+    -DCMAKE_UNITY_BUILD_BATCH_SIZE=0 -DTOLVANE_ODR_CHECK=ON -DTOLVANE_TESTS=OFF -DTOLVANE_BENCHMARKS=OFF -DTOLVANE_FUZZ=OFF \
     -DTOLVANE_SANITIZE=OFF >"$out/configure.log"
 cmake --build "$out" -j 2 --target tolvane-odr-probe
