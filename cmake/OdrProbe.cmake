@@ -3,6 +3,7 @@
 # that GCC's link compares each type of one name across all of them and fails on two
 # definitions that differ. Types of the client and of the server never meet in the programs we
 # ship, but tools and tests mix them, and a clash there corrupts memory silently.
+
 option(TOLVANE_ODR_CHECK "Add tolvane-odr-probe: every library linked whole under -Wodr" OFF)
 if(NOT TOLVANE_ODR_CHECK)
     if(TOLVANE_TESTS)
@@ -14,24 +15,6 @@ if(NOT TOLVANE_ODR_CHECK)
     return()
 endif()
 
-function(tolvane_static_libraries dir out)
-    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
-    set(found)
-    foreach(target ${targets})
-        get_target_property(type ${target} TYPE)
-        if(type STREQUAL "STATIC_LIBRARY")
-            list(APPEND found ${target})
-        endif()
-    endforeach()
-    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-    foreach(subdir ${subdirs})
-        tolvane_static_libraries(${subdir} more)
-        list(APPEND found ${more})
-    endforeach()
-    set(${out} ${found} PARENT_SCOPE)
-endfunction()
-
-tolvane_static_libraries(${CMAKE_SOURCE_DIR} TOLVANE_ALL_LIBRARIES)
 file(WRITE ${CMAKE_BINARY_DIR}/generated/OdrProbe.cpp "int main() { return 0; }\n")
 add_executable(tolvane-odr-probe ${CMAKE_BINARY_DIR}/generated/OdrProbe.cpp)
 # Linked normally for their own dependencies, and whole ahead of that, so that every object of
