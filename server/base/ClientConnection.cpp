@@ -4,7 +4,7 @@
 #include "server/base/Namespace.h"
 #include "server/base/ServerLog.h"
 #include "server/base/TurnLatency.h"
-#include "server/loop/MonotonicClock.h"
+#include "server/loop/SteadyClock.h"
 #include "wire/Commands.h"
 
 #include <QPointer>
@@ -258,7 +258,7 @@ void ClientConnection::abort()
 
 void ClientConnection::logIgnored(const QString& line)
 {
-    log_.write(peer_ + QStringLiteral(": ") + line, MonotonicNowMs());
+    log_.write(peer_ + QStringLiteral(": ") + line, SteadyClock::NowMs());
 }
 
 void ClientConnection::closeAfterFlush()

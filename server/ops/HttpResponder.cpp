@@ -1,7 +1,7 @@
 #include "server/ops/HttpResponder.h"
 
 #include "server/base/Listener.h"
-#include "server/loop/MonotonicClock.h"
+#include "server/loop/SteadyClock.h"
 #include "server/ops/Namespace.h"
 
 #include <cerrno>
@@ -109,7 +109,7 @@ void HttpResponder::onAccepted(int fd)
     auto e = std::make_unique<Exchange>();
     e->owner = this;
     e->fd = fd;
-    e->deadline = MonotonicNowMs() + DeadlineMs;
+    e->deadline = SteadyClock::NowMs() + DeadlineMs;
     if (!poller_->add(fd, e.get(), true, false)) {
         ::close(fd);
         return;
@@ -215,7 +215,7 @@ void HttpResponder::finish(int fd)
 
 void HttpResponder::sweep()
 {
-    const qint64 now = MonotonicNowMs();
+    const qint64 now = SteadyClock::NowMs();
     std::vector<int> late;
     for (const auto& [fd, e] : exchanges_) {
         if (e->deadline <= now)

@@ -4,7 +4,6 @@
 #include "server/base/MetricsRegistry.h"
 #include "server/base/ServerLog.h"
 #include "server/base/TurnLatency.h"
-#include "server/loop/MonotonicClock.h"
 #include "server/table/Bot.h"
 #include "server/table/CardDeck.h"
 #include "server/table/HandResults.h"
