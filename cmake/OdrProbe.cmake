@@ -1,5 +1,5 @@
 # The one-definition check (tools/odr_check.sh configures a GCC tree with TOLVANE_ODR_CHECK and
-# link-time optimisation): every static library of the tree linked whole into one program, so
+# link-time optimisation): every static library of the tree linked whole into one object, so
 # that GCC's link compares each type of one name across all of them and fails on two
 # definitions that differ. Types of the client and of the server never meet in the programs we
 # ship, but tools and tests mix them, and a clash there corrupts memory silently.
@@ -15,15 +15,20 @@ if(NOT TOLVANE_ODR_CHECK)
     return()
 endif()
 
-file(WRITE ${CMAKE_BINARY_DIR}/generated/OdrProbe.cpp "int main() { return 0; }\n")
-add_executable(tolvane-odr-probe ${CMAKE_BINARY_DIR}/generated/OdrProbe.cpp)
-# Linked normally for their own dependencies, and whole ahead of that, so that every object of
-# every library takes part, not only what main() would pull in.
-target_link_libraries(tolvane-odr-probe PRIVATE ${TOLVANE_ALL_LIBRARIES})
+# A relocatable link (-r) into one LTO object: GCC reads and merges every library's types, which is
+# where -Wodr speaks, and then writes the merged object out instead of compiling the whole program
+# to machine code (under a minute of a core saved, and no system libraries to resolve).
 set(whole)
 foreach(library ${TOLVANE_ALL_LIBRARIES})
     list(APPEND whole "$<TARGET_FILE:${library}>")
 endforeach()
-target_link_options(tolvane-odr-probe PRIVATE -Wodr -Werror=odr -Werror=lto-type-mismatch
-                    LINKER:--whole-archive ${whole} LINKER:--no-whole-archive)
+set(probe ${CMAKE_BINARY_DIR}/tolvane-odr-probe.o)
+add_custom_command(
+    OUTPUT ${probe}
+    COMMAND ${CMAKE_CXX_COMPILER} -O0 -flto -Wodr -Werror=odr -Werror=lto-type-mismatch -r
+            -flinker-output=rel -o ${probe} -Wl,--whole-archive ${whole} -Wl,--no-whole-archive
+    DEPENDS ${TOLVANE_ALL_LIBRARIES}
+    COMMENT "One-definition check over every library"
+    VERBATIM)
+add_custom_target(tolvane-odr-probe DEPENDS ${probe})
 message(STATUS "One-definition probe over: ${TOLVANE_ALL_LIBRARIES}")
