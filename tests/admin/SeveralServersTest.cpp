@@ -16,6 +16,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+#include <QUrlQuery>
 #include <gtest/gtest.h>
 
 using namespace tolvane;
@@ -206,4 +210,31 @@ TEST_F(SeveralServers, StoredBalancePaysAndAHandIsStoredOnce)
     EXPECT_EQ(b->handStored(QStringLiteral("hand-3"), &why), std::optional<bool>(false));
     record.handId = QStringLiteral("hand-1");
     EXPECT_FALSE(b->recordHand(record, &why)) << "a hand id stored twice";
+}
+
+// The Unix user in an audit row is what the tool was told; the database's role is what the
+// database knows: both are recorded.
+TEST_F(SeveralServers, AnAuditRowNamesTheDatabaseRoleBesideTheUnixUser)
+{
+    const AdminResult r = RunAdmin({QStringLiteral("--db"), cluster_.url(),
+                                    QStringLiteral("notice"), QStringLiteral("hello")});
+    ASSERT_EQ(r.status, 0) << r.err.constData();
+    const QUrlQuery settings(QUrl(cluster_.url()).query());
+    QStringList users;
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), "audit");
+        d.setHostName(settings.queryItemValue(QStringLiteral("host")));
+        d.setPort(settings.queryItemValue(QStringLiteral("port")).toInt());
+        d.setUserName(settings.queryItemValue(QStringLiteral("user")));
+        d.setDatabaseName(QStringLiteral("postgres"));
+        ASSERT_TRUE(d.open()) << d.lastError().text().toStdString();
+        QSqlQuery q(d);
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT unix_user FROM admin_actions")));
+        while (q.next())
+            users << q.value(0).toString();
+    }
+    QSqlDatabase::removeDatabase("audit");
+    ASSERT_EQ(users.size(), 1);
+    EXPECT_TRUE(users[0].endsWith(QStringLiteral(" as database role tolvane")))
+        << users[0].toStdString();
 }
