@@ -6,12 +6,14 @@
 #include "ModerationScenario.h"
 #include "PostgresCluster.h"
 #include "ServerRun.h"
+#include "TestWait.h"
 #include "server/GameServer.h"
 #include "server/cluster/ServerRegistry.h"
 #include "server/loop/SimulatedClock.h"
 #include "server/storage/Storage.h"
 #include "wire/WatchMessages.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -20,6 +22,7 @@
 #include <QSqlQuery>
 #include <QUrl>
 #include <QUrlQuery>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace tolvane;
@@ -237,4 +240,42 @@ TEST_F(SeveralServers, AnAuditRowNamesTheDatabaseRoleBesideTheUnixUser)
     ASSERT_EQ(users.size(), 1);
     EXPECT_TRUE(users[0].endsWith(QStringLiteral(" as database role tolvane")))
         << users[0].toStdString();
+}
+
+// The hall sends credentials to the servers a table list names: a registry row whose address is
+// not a plain host (one no server's checked --advertise wrote) is never listed.
+TEST_F(SeveralServers, ARegistryRowWithoutAPlainHostIsNotListed)
+{
+    QString why;
+    ASSERT_TRUE(startServers(&why)) << why.toStdString();
+    const std::unique_ptr<Storage> db = Storage::Open(cluster_.url(), &why);
+    ASSERT_TRUE(db) << why.toStdString();
+    const struct {
+        const char* address;
+        bool listed;
+    } rows[] = {{"10.9.9.9", true}, {"evil$x$6000", false}, {"a b", false}};
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        ServerEntry e;
+        e.serverId = QStringLiteral("forged%1").arg(i);
+        e.address = QString::fromLatin1(rows[i].address);
+        e.port = 7000 + int(i);
+        e.startedAt = QStringLiteral("2026-12-14T00:00:00+00:00");
+        e.heartbeatMs = QDateTime::currentMSecsSinceEpoch() + 60000; // fresh for the whole test
+        e.tablesJson = R"([{"table":1,"playing":true,"person":1,"bot":3,"held":0}])";
+        ASSERT_TRUE(db->registerServer(e, &why)) << why.toStdString();
+    }
+    // Once one's heartbeat has read the registry, the plain row is listed and the others never.
+    std::vector<wire::TableListEntry> list;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            list = TableListOf(one_.port());
+            return std::any_of(list.begin(), list.end(),
+                               [](const auto& t) { return t.host == QStringLiteral("10.9.9.9"); });
+        },
+        30000));
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        const bool found = std::any_of(list.begin(), list.end(),
+                                       [&](const auto& t) { return t.port == 7000 + int(i); });
+        EXPECT_EQ(found, rows[i].listed) << rows[i].address;
+    }
 }
