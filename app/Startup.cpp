@@ -10,6 +10,7 @@
 #include "platform/ProgramDir.h"
 #include "platform/ProgramExit.h"
 #include "platform/Screen.h"
+#include "platform/SecretHandOver.h"
 #include "platform/Twips.h"
 #include "platform/WindowOps.h"
 #include "table/PumpTimer.h"
@@ -344,6 +345,41 @@ void BuildTable(MainForm& f)
     LoadExitWindowPictures(f.Lobby, f.Window);
 }
 
+// The hall hands the credential (and the proxy's password) over beside the line, which any
+// local user can read: a marked field takes the next line of the pipe (or standard input) it
+// names. A line without markers, as every hall wrote before, is used as it is.
+bool TakeHandedSecrets(LaunchFields& fields)
+{
+    QString* marked[] = {&fields.LoginCredential, &fields.ProxyPassword};
+    std::optional<int> source;
+    for (QString* field : marked) {
+        const std::optional<int> fd = platform::SecretHandOver::Source(*field);
+        if (fd && source && *fd != *source)
+            return false;
+        if (fd)
+            source = fd;
+    }
+    if (!source)
+        return true;
+    std::optional<QStringList> lines = platform::SecretHandOver::ReadLines(*source);
+    if (!lines)
+        return false;
+    qsizetype next = 0;
+    bool complete = true;
+    for (QString* field : marked) {
+        if (!platform::SecretHandOver::Source(*field))
+            continue;
+        WipeText(*field);
+        if (next < lines->size())
+            *field = (*lines)[next++];
+        else
+            complete = false;
+    }
+    for (QString& l : *lines)
+        WipeText(l);
+    return complete;
+}
+
 // The launch line's fields taken over; false when the start ends here.
 bool TakeLaunchLine(MainForm& f)
 {
@@ -358,6 +394,11 @@ bool TakeLaunchLine(MainForm& f)
     std::optional<LaunchLine> launch = SplitLaunchLine(line);
     WipeText(line);
     WipeText(f.CommandLine);
+    if (launch && !TakeHandedSecrets(launch->Fields)) {
+        WipeText(launch->Fields.LoginCredential);
+        WipeText(launch->Fields.ProxyPassword);
+        launch.reset();
+    }
     if (!launch) {
         FailStartup(f);
         return false;

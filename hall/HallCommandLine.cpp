@@ -1,6 +1,6 @@
-#include "hall/Namespace.h"
 #include "hall/HallCommandLine.h"
 
+#include "hall/Namespace.h"
 #include "options/TypedTable.h"
 #include "platform/WindowMessages.h"
 
@@ -30,10 +30,11 @@ bool CheckField(const QString& name, const QString& value, QString& error)
     return true;
 }
 
-QString LaunchLine(const HallOptions& o)
+QString LaunchLine(const HallOptions& o, const QString& secretMarker)
 {
-    const QString& credential = o.credential;
-    const QString& proxyPassword = o.proxyPassword;
+    const QString& credential = secretMarker.isEmpty() ? o.credential : secretMarker;
+    const QString& proxyPassword =
+        secretMarker.isEmpty() || o.proxyPassword.isEmpty() ? o.proxyPassword : secretMarker;
     QStringList fields{o.account, credential, o.serverHost, QString::number(o.serverPort),
                        o.location};
     if (o.useProxy)
@@ -172,18 +173,26 @@ void BlankSecretArguments(int argc, char** argv)
     }
 }
 
-QString BuildLaunchLine(const HallOptions& options)
+QString BuildLaunchLine(const HallOptions& options, const QString& secretMarker)
 {
-    return LaunchLine(options);
+    return LaunchLine(options, secretMarker);
+}
+
+QStringList LaunchSecrets(const HallOptions& options)
+{
+    QStringList secrets{options.credential};
+    if (options.useProxy && !options.proxyPassword.isEmpty())
+        secrets << options.proxyPassword;
+    return secrets;
 }
 
 QString BuildSpectatorLaunchLine(const HallOptions& options, const QString& host, quint16 port,
-                                 quint32 table)
+                                 quint32 table, const QString& secretMarker)
 {
     HallOptions o = options;
     o.serverHost = host;
     o.serverPort = port;
-    const QString player = LaunchLine(o);
+    const QString player = LaunchLine(o, secretMarker);
     // The first five fields as a player's, then the table; with a proxy its five fields and
     // the table again, so the line never ends in "$".
     qsizetype at = 0;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "hall/Namespace.h"
 #include "hall/HallOptions.h"
+#include "hall/Namespace.h"
 
 #include <QIODevice>
 #include <QProcessEnvironment>
@@ -28,13 +28,17 @@ bool LoadHallSecrets(HallOptions& options, const QProcessEnvironment& environmen
 // local user could read them.
 void BlankSecretArguments(int argc, char** argv);
 
-// The client's launch line: ten fields, each followed by "$", passed as one argument.
-QString BuildLaunchLine(const HallOptions& options);
+// The client's launch line: ten fields, each followed by "$", passed as one argument. With a
+// secret marker, the credential's field (and the proxy password's, when there is one) carries
+// the marker instead of the secret, which goes to the client beside the line.
+QString BuildLaunchLine(const HallOptions& options, const QString& secretMarker = {});
 
 // A spectator's launch line for table of the server at host:port: the player's first five
 // fields, the table's number, and with a proxy the five connection fields and the number again.
 QString BuildSpectatorLaunchLine(const HallOptions& options, const QString& host, quint16 port,
-                                 quint32 table);
+                                 quint32 table, const QString& secretMarker = {});
+// The secrets a line with a marker leaves out, in the order of their fields.
+QStringList LaunchSecrets(const HallOptions& options);
 
 // How the hall's log names a message it received, e.g. "771 connected/accepted" or "restore".
 QString HallMessageName(quint32 msg, quint32 wParam, quint32 lParam);

@@ -1,9 +1,10 @@
-#include "hall/Namespace.h"
 #include "hall/HallWindow.h"
 
 #include "hall/HallCommandLine.h"
 #include "hall/HallTableView.h"
 #include "hall/HallWatchList.h"
+#include "hall/Namespace.h"
+#include "platform/SecretHandOver.h"
 #include "platform/WindowMessages.h"
 #include "wire/ServerMessages.h"
 
@@ -206,8 +207,10 @@ bool HallWindow::watch(const wire::TableListEntry& table)
     tell(QStringLiteral("正在观战%1号桌…").arg(table.table));
     log(QStringLiteral("watching table %1 of %2:%3").arg(table.table).arg(host).arg(port));
     QString error;
-    if (!client_.start(clientProgram(),
-                       {BuildSpectatorLaunchLine(options_, host, port, table.table)}, error)) {
+    HallOptions at = options_;
+    at.serverHost = host;
+    at.serverPort = port;
+    if (!launchClient(at, table.table, error)) {
         log(QStringLiteral("launch failed: %1").arg(error));
         tell(QStringLiteral("无法启动游戏：%1").arg(error));
         return false;
@@ -260,7 +263,7 @@ void HallWindow::onSeatChoice(int outcome)
             .arg(at.serverHost)
             .arg(at.serverPort));
     QString error;
-    if (!client_.start(clientProgram(), {BuildLaunchLine(at)}, error)) {
+    if (!launchClient(at, std::nullopt, error)) {
         log(QStringLiteral("launch failed: %1").arg(error));
         tell(QStringLiteral("无法启动游戏：%1").arg(error));
         return;
@@ -279,6 +282,17 @@ bool HallWindow::startListening()
     }
     log(QStringLiteral("listening as %1").arg(HallWindowCaption));
     return true;
+}
+
+bool HallWindow::launchClient(const HallOptions& at, std::optional<quint32> watched, QString& error)
+{
+    platform::SecretHandOver secrets;
+    if (!secrets.open(LaunchSecrets(at), error))
+        return false;
+    const QString line = watched ? BuildSpectatorLaunchLine(at, at.serverHost, at.serverPort,
+                                                            *watched, secrets.marker())
+                                 : BuildLaunchLine(at, secrets.marker());
+    return client_.start(clientProgram(), {line}, error);
 }
 
 QString HallWindow::clientProgram() const
@@ -311,10 +325,10 @@ bool HallWindow::seatAt(int table, int seat)
         return true;
     }
     const QString program = clientProgram();
-    // The launch line holds the credential: it goes to the client only, never to a log.
+    // The launch line and its secrets go to the client only, never to a log.
     log(QStringLiteral("launching %1").arg(program));
     QString error;
-    if (!client_.start(program, {BuildLaunchLine(options_)}, error)) {
+    if (!launchClient(options_, std::nullopt, error)) {
         log(QStringLiteral("launch failed: %1").arg(error));
         room_.leave();
         refreshRoom();

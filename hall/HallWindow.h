@@ -1,9 +1,9 @@
 #pragma once
 
-#include "hall/Namespace.h"
 #include "hall/ClientProcess.h"
 #include "hall/HallOptions.h"
 #include "hall/HallRoom.h"
+#include "hall/Namespace.h"
 #include "hall/SeatChoiceClient.h"
 #include "hall/TableListClient.h"
 #include "platform/MessageWindow.h"
@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <array>
+#include <optional>
 
 class QListWidget;
 
@@ -51,6 +52,9 @@ public:
     bool sendToClient(quint32 code);
     // The path a seat launches.
     QString clientProgram() const;
+    // Starts the client at at's server (watching table watched, when given); its credential and
+    // proxy password go through an inherited pipe, never in its argument list.
+    bool launchClient(const HallOptions& at, std::optional<quint32> watched, QString& error);
 
     const HallRoom& room() const { return room_; }
     HallTableView* tableView(int table) const { return tables_[std::size_t(table)]; }

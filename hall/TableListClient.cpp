@@ -1,5 +1,6 @@
-#include "hall/Namespace.h"
 #include "hall/TableListClient.h"
+
+#include "hall/Namespace.h"
 
 namespace tolvane::hall
 {
@@ -32,7 +33,12 @@ void TableListClient::onPacket(const wire::Packet& p)
         emit failed(QStringLiteral("a malformed table list"));
         return;
     }
-    tables_.insert(tables_.end(), part->entries.begin(), part->entries.end());
+    // The hall sends the account and credential to a listed table's server: only the server it
+    // was given (an empty host) or one the registry names by a plain host name and a port.
+    for (const wire::TableListEntry& e : part->entries) {
+        if (e.host.isEmpty() || (wire::IsPlainHost(e.host) && e.port != 0))
+            tables_.push_back(e);
+    }
     if (part->last) {
         question_.end();
         emit listed(tables_);

@@ -57,9 +57,10 @@ bool MessageWindow::listen(const QString& caption, QWidget* mainWindow)
     caption_ = caption;
     mainWindow_ = mainWindow;
 
-    const QString dir = windowMessageDir();
-    if (!QDir().mkpath(dir)) {
-        error_ = QStringLiteral("cannot create %1").arg(dir);
+    QString unsafe;
+    const QString dir = windowMessageDir(&unsafe);
+    if (dir.isEmpty()) {
+        error_ = unsafe;
         return false;
     }
     const QString path = windowSocketPath(caption);

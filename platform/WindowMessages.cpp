@@ -1,9 +1,12 @@
 #include "platform/WindowMessages.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QLocalSocket>
 #include <QtEndian>
+#include <cerrno>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,12 +23,43 @@ bool socketOwnedByUs(const QString& path)
     return S_ISSOCK(st.st_mode) && st.st_uid == ::geteuid();
 }
 
+// The listener itself must be of our user too: a socket file can be ours while another user's
+// program answers on it.
+bool peerIsUs(const QLocalSocket& socket)
+{
+    struct ucred cred {
+    };
+    socklen_t len = sizeof cred;
+    return ::getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &len) ==
+               0 &&
+           cred.uid == ::geteuid();
+}
+
 bool connectNow(QLocalSocket& socket, const QString& path, QIODevice::OpenMode mode)
 {
     if (!socketOwnedByUs(path))
         return false;
     socket.connectToServer(path, mode);
-    return socket.waitForConnected(WindowConnectTimeoutMs);
+    if (!socket.waitForConnected(WindowConnectTimeoutMs))
+        return false;
+    if (!peerIsUs(socket)) {
+        socket.abort();
+        return false;
+    }
+    return true;
+}
+
+bool privateDirectory(const QString& dir, QString* why)
+{
+    struct stat st {
+    };
+    const bool ok = ::lstat(QFile::encodeName(dir).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+                    st.st_uid == ::geteuid() && (st.st_mode & 022) == 0;
+    if (!ok && why)
+        *why = QStringLiteral("the window-message directory %1 is not a directory of this user "
+                              "alone")
+                   .arg(dir);
+    return ok;
 }
 
 bool deliver(const WindowHandle& window, quint32 msg, quint32 wParam, quint32 lParam)
@@ -49,20 +83,28 @@ bool deliver(const WindowHandle& window, quint32 msg, quint32 wParam, quint32 lP
 
 } // namespace
 
-QString windowMessageDir()
+QString windowMessageDir(QString* why)
 {
+    QString dir;
     for (const char* name : {"TOLVANE_IPC_DIR", "XDG_RUNTIME_DIR"}) {
-        const QString dir = qEnvironmentVariable(name);
+        dir = qEnvironmentVariable(name);
         if (!dir.isEmpty())
-            return dir;
+            break;
     }
-    return QStringLiteral("/tmp");
+    // /tmp is everyone's: a directory of our own there, never names shared by all.
+    if (dir.isEmpty())
+        dir = QStringLiteral("/tmp/tolvane-%1").arg(::geteuid());
+    if (::mkdir(QFile::encodeName(dir).constData(), 0700) != 0 && errno == ENOENT)
+        QDir().mkpath(dir); // a test's or a session's directory whose parents are missing too
+    return privateDirectory(dir, why) ? dir : QString();
 }
 
 QString windowSocketPath(const QString& caption)
 {
-    return windowMessageDir() + QStringLiteral("/win-") +
-           QString::fromLatin1(caption.toUtf8().toHex());
+    const QString dir = windowMessageDir();
+    return dir.isEmpty()
+               ? QString()
+               : dir + QStringLiteral("/win-") + QString::fromLatin1(caption.toUtf8().toHex());
 }
 
 QByteArray encodeWindowMessage(quint32 msg, quint32 wParam, quint32 lParam)

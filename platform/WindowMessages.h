@@ -38,8 +38,11 @@ inline constexpr int WindowMessageSize = 12;
 inline constexpr int WindowConnectTimeoutMs = 200;
 inline constexpr int WindowWriteTimeoutMs = 100;
 
-// The directory holding the window sockets, read from the environment at each call.
-QString windowMessageDir();
+// The directory holding the window sockets, read from the environment at each call:
+// $TOLVANE_IPC_DIR, else $XDG_RUNTIME_DIR, else /tmp/tolvane-UID (made 0700 when missing). Empty,
+// with why, when it is not ours alone: not a directory of our user (a link counts as none), or
+// writable by group or others, who could put their sockets in our windows' place.
+QString windowMessageDir(QString* why = nullptr);
 // Where the window with this caption listens.
 QString windowSocketPath(const QString& caption);
 // One message in its wire form.

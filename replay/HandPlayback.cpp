@@ -1,14 +1,15 @@
-#include "replay/Namespace.h"
 #include "replay/HandPlayback.h"
 
 #include "app/MainForm.h"
 #include "app/Startup.h"
 #include "platform/ExitRecorder.h"
+#include "platform/MessageBoxRecorder.h"
 #include "platform/Screen.h"
 #include "play/PlayActions.h"
 #include "play/PlaySelection.h"
 #include "protocol/Dispatcher.h"
 #include "replay/FaceUpHands.h"
+#include "replay/Namespace.h"
 #include "results/ScoreWindow.h"
 #include "table/PictureTables.h"
 #include "table/TableLayout.h"
@@ -83,10 +84,20 @@ bool HandPlayback::ShowAt(int n, std::string& error)
     // The client asks the hall to step back at some messages; a replay has no hall (the program
     // runs with a window-message directory of its own), and that request must not end it.
     platform::ExitRecorder noHall;
+    // A packet the client answers with a modal box (a fault of the recording's server) would
+    // wait for a click no one gives with --screenshot: the box is taken as the replay's error.
+    platform::MessageBoxRecorder noBoxes;
     while (applied_ < target) {
         if (!Apply(applied_, error))
             return false;
         ++applied_;
+        if (noBoxes.Count() > 0) {
+            error = "packet " + std::to_string(applied_) + " (message " +
+                    std::to_string(steps_.packets[applied_ - 1].CommandCode()) +
+                    ") makes the client report a fault: " +
+                    noBoxes.Entries().front().text.toStdString();
+            return false;
+        }
     }
     position_ = n;
     ShowFaceUpHands();

@@ -102,6 +102,22 @@ bool BuildHandSteps(const wire::HandFile& hand, HandSteps& steps, std::string& e
         p.SetU8(wire::SeatFlagOffset, steps.viewFlag);
         add(p, 0);
     }
+    // A seat's account, as the client shows it: a second info naming an account already shown
+    // is one the client would refuse with a modal box (a server's fault, never a kept hand's).
+    std::array<QString, wire::HandFileSeats> shown;
+    for (int seat = 0; seat < wire::HandFileSeats; ++seat) {
+        const int at = introduced[std::size_t(seat)];
+        shown[std::size_t(seat)] =
+            at < 0 ? QStringLiteral("seat%1").arg(seat + 1)
+                   : wire::DecodePlayerInfo(hand.packets[std::size_t(at)].packet)->account;
+    }
+    for (int seat = 0; seat < wire::HandFileSeats; ++seat)
+        for (int other = 0; other < seat; ++other)
+            if (shown[std::size_t(seat)] == shown[std::size_t(other)]) {
+                error = "seats " + std::to_string(other) + " and " + std::to_string(seat) +
+                        " hold the same account";
+                return false;
+            }
     bool dealt = false;
     // The turn right after the deal only names who leads: it belongs to the deal, not a play.
     bool leadNamed = false;
@@ -112,10 +128,27 @@ bool BuildHandSteps(const wire::HandFile& hand, HandSteps& steps, std::string& e
         if (!wire::HandKeeps(p))
             continue;
         switch (p.CommandCode()) {
-        case wire::CmdPlayerInfo:
+        case wire::CmdPlayerInfo: {
             if (std::find(introduced.begin(), introduced.end(), int(i)) != introduced.end())
                 continue; // already given, in the bottom seat's order
+            const auto info = wire::DecodePlayerInfo(p);
+            const int flag = info->SeatFlag() & 0x0F;
+            const int seat = flag == 1 ? 0 : flag == 2 ? 1 : flag == 4 ? 2 : flag == 8 ? 3 : -1;
+            if (seat < 0 || std::find(shown.begin(), shown.end(), info->account) != shown.end()) {
+                error = "packet " + std::to_string(i + 1) +
+                        " introduces a player at no seat or one already seated";
+                return false;
+            }
+            shown[std::size_t(seat)] = info->account;
             p.SetU8(wire::SeatFlagOffset, steps.viewFlag);
+            break;
+        }
+        case wire::CmdHandResult:
+            if (const auto result = wire::DecodeHandResult(p);
+                !result || (result->sign != 1 && result->sign != 2)) {
+                error = "packet " + std::to_string(i + 1) + " is a result without a sign";
+                return false;
+            }
             break;
         case wire::CmdHandStart:
             if (dealt)

@@ -15,6 +15,7 @@
 #include "server/table/HandScoring.h"
 #include "wire/ClientMessages.h"
 #include "wire/ServerMessages.h"
+#include "wire/WatchMessages.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -23,6 +24,7 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QSysInfo>
+#include <algorithm>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -195,6 +197,10 @@ std::vector<wire::TableListEntry> GameServer::otherServersTables() const
     if (!registry_)
         return out;
     for (const ServerEntry& server : registry_->others()) {
+        // The hall connects to what is listed, with credentials: a row not written by a server's
+        // own checked --advertise is left out.
+        if (!wire::IsPlainHost(server.address) || server.port <= 0 || server.port > 65535)
+            continue;
         for (const QJsonValue& v : QJsonDocument::fromJson(server.tablesJson).array()) {
             const QJsonObject t = v.toObject();
             wire::TableListEntry e;
@@ -299,9 +305,30 @@ bool GameServer::importAccounts(QString* error)
     std::vector<std::pair<QByteArray, CredentialHash>> entries;
     for (auto it = accounts.entries().cbegin(); it != accounts.entries().cend(); ++it)
         entries.push_back({it.key(), {it->iterations, it->salt, it->hash}});
-    if (!storage_->storeCredentials(entries, error))
+    const std::optional<CredentialImport> done = storage_->importCredentials(entries, error);
+    if (!done)
         return false;
-    ServerLog::Write(QStringLiteral("%1 accounts imported").arg(accounts.size()));
+    ServerLog::Write(QStringLiteral("%1 of %2 accounts imported from %3")
+                         .arg(done->added)
+                         .arg(accounts.size())
+                         .arg(options_.accountsFile));
+    auto names = [](QList<QByteArray> list) {
+        std::sort(list.begin(), list.end());
+        QStringList shown;
+        for (const QByteArray& a : list.mid(0, 10))
+            shown << QString::fromLatin1(a);
+        return shown.join(QStringLiteral(", ")) + (list.size() > 10 ? QStringLiteral(", …") : "");
+    };
+    if (!done->differing.isEmpty())
+        ServerLog::Write(QStringLiteral("%1 accounts in %2 differ from the database, whose "
+                                        "credentials are kept (tolvane-admin changes them): %3")
+                             .arg(done->differing.size())
+                             .arg(options_.accountsFile, names(done->differing)));
+    if (!done->removed.isEmpty())
+        ServerLog::Write(QStringLiteral("%1 accounts in %2 were removed from the database and stay "
+                                        "removed: %3")
+                             .arg(done->removed.size())
+                             .arg(options_.accountsFile, names(done->removed)));
     return true;
 }
 
@@ -339,9 +366,9 @@ bool GameServer::reconfigure(const ServerOptions& options, QString* error)
     limits_.setLimits(options_.maxConnections, options_.maxPerAddress);
     for (GameTable* t : tables_)
         t->reconfigure(options_.chatBurst, options_.stake);
-    if (!importAccounts(error))
-        return false;
-    desk_.refreshStandIn();
+    // The accounts file is read at start only: a reload (the log-rotation signal) must not bring
+    // back what tolvane-admin removed.
+    (void)error;
     return true;
 }
 

@@ -71,7 +71,7 @@ int HashCredential(const QString& name, int iterations)
 // A database that cannot be opened, migrated or written.
 constexpr int DatabaseFailure = 3;
 
-int AddAccount(Storage& storage, const QString& name, int iterations)
+int AddAccount(Storage& storage, const QString& database, const QString& name, int iterations)
 {
     const std::optional<QByteArray> account = AccountName(name);
     const std::optional<QByteArray> credential = account ? ReadCredential() : std::nullopt;
@@ -83,7 +83,8 @@ int AddAccount(Storage& storage, const QString& name, int iterations)
         std::fprintf(stderr, "tolvane-server: %s\n", error.toLocal8Bit().constData());
         return DatabaseFailure;
     }
-    std::printf("account %s stored\n", account->constData());
+    std::printf("account %s stored in %s\n", account->constData(),
+                Storage::Describe(database).toLocal8Bit().constData());
     return 0;
 }
 
@@ -213,15 +214,23 @@ int main(int argc, char** argv)
         options->database = QDir(options->dataDirectory).filePath(QStringLiteral("players.db"));
     }
     if (!options->addAccount.isEmpty()) {
-        std::unique_ptr<Storage> storage =
-            options->dataDirectory.isEmpty() || QDir().mkpath(options->dataDirectory)
-                ? Storage::Open(options->database, &error)
-                : nullptr;
+        // Only a database named with --db (or db in the config) is made here; the default one
+        // belongs to whoever runs the service, and a stand-in made by another user would take
+        // the account while the service never sees it.
+        if (!options->dataDirectory.isEmpty() && !Storage::Exists(options->database)) {
+            std::fprintf(stderr,
+                         "tolvane-server: no database %s; name the service's with --config "
+                         "/etc/tolvane/server.conf or --db\n",
+                         options->database.toLocal8Bit().constData());
+            return DatabaseFailure;
+        }
+        std::unique_ptr<Storage> storage = Storage::Open(options->database, &error);
         if (!storage) {
             std::fprintf(stderr, "tolvane-server: %s\n", error.toLocal8Bit().constData());
             return DatabaseFailure;
         }
-        return AddAccount(*storage, options->addAccount, options->hashIterations);
+        return AddAccount(*storage, options->database, options->addAccount,
+                          options->hashIterations);
     }
     ServerConfig config;
     if (!options->configFile.isEmpty() && !config.load(options->configFile, &error)) {

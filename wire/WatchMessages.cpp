@@ -57,6 +57,15 @@ Packet EncodeTableListRequest()
     return p;
 }
 
+bool IsPlainHost(const QString& host)
+{
+    return !host.isEmpty() && host.size() < qsizetype(TableListHostBytes) &&
+           std::all_of(host.begin(), host.end(), [](QChar c) {
+               return (c.isLetterOrNumber() && c.unicode() < 128) || c == u'.' || c == u'-' ||
+                      c == u':' || c == u'_';
+           });
+}
+
 std::vector<Packet> EncodeTableList(const std::vector<TableListEntry>& entries)
 {
     std::vector<Packet> out;

@@ -61,6 +61,10 @@ struct TableListEntry {
     bool playing = false;
     bool operator==(const TableListEntry&) const = default;
 };
+// Whether a listed server's host may be connected to and put in a launch line: a host name or
+// an address of 1..47 ASCII letters, digits, '.', '-', '_' or ':' (never '$', the launch line's
+// separator, nor a blank).
+bool IsPlainHost(const QString& host);
 // The whole answer; an empty list is one packet of no entries.
 std::vector<Packet> EncodeTableList(const std::vector<TableListEntry>& entries);
 struct TableListPart {

@@ -22,11 +22,24 @@ AdminContext::~AdminContext() = default;
 Storage* AdminContext::storage()
 {
     if (!storage_ && !openFailed_) {
+        // A database made here would be one no server uses: its bans and accounts would be
+        // silently without effect.
+        if (!create_ && !Storage::Exists(database_)) {
+            openFailed_ = true;
+            refuse(QStringLiteral("no database %1; name the service's with --config "
+                                  "/etc/tolvane/server.conf or --db, or make a new one with "
+                                  "--create-db")
+                       .arg(database_));
+            return nullptr;
+        }
         QString error;
         storage_ = Storage::Open(database_, &error);
         if (!storage_) {
             openFailed_ = true;
             refuse(error);
+        } else {
+            std::fprintf(err_, "tolvane-admin: database %s\n",
+                         Storage::Describe(database_).toLocal8Bit().constData());
         }
     }
     return storage_.get();

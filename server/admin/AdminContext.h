@@ -22,7 +22,10 @@ public:
     ~AdminContext();
 
     bool json() const { return json_; }
-    // The database, opened (and migrated) on first use; nothing after saying why.
+    // Whether storage() may make a SQLite file that is not there (--create-db).
+    void allowCreating(bool create) { create_ = create; }
+    // The database, opened (and migrated) on first use and named on standard error; nothing
+    // after saying why. A missing SQLite file is refused unless allowCreating(true).
     Storage* storage();
 
     // "tolvane-admin: why (try --help)" and BadUse.
@@ -47,6 +50,7 @@ private:
     std::FILE* err_;
     std::unique_ptr<Storage> storage_;
     bool openFailed_ = false;
+    bool create_ = false;
 };
 
 } // namespace tolvane::server::admin

@@ -28,6 +28,8 @@ QString Help()
         "  --db PATH|postgresql://...  the database, as the server's --db (default: the server's\n"
         "                              players.db in its data directory)\n"
         "  --config FILE               take db from the server's configuration file\n"
+        "  --create-db                 make the SQLite file if it is missing (otherwise refused:\n"
+        "                              no server would use it)\n"
         "  --json                      print results as JSON for scripts\n"
         "  --help                      show this help and exit\n"
         "  --version                   show the version and exit\n\n"
@@ -63,6 +65,7 @@ int main(int argc, char** argv)
     QString database;
     QString configFile;
     bool json = false;
+    bool createDatabase = false;
     int i = 0;
     for (; i < arguments.size() && arguments[i].startsWith(QStringLiteral("--")); ++i) {
         const QString& a = arguments[i];
@@ -86,6 +89,8 @@ int main(int argc, char** argv)
         }
         if (a == QStringLiteral("--json")) {
             json = true;
+        } else if (a == QStringLiteral("--create-db")) {
+            createDatabase = true;
         } else if (a == QStringLiteral("--db") || a.startsWith(QStringLiteral("--db="))) {
             if (!value(QStringLiteral("--db"), &database))
                 return BadUse(QStringLiteral("--db needs a file or a postgresql:// address"));
@@ -119,5 +124,6 @@ int main(int argc, char** argv)
         database = QDir(dir).filePath(QStringLiteral("players.db"));
     }
     AdminContext context(database, json);
+    context.allowCreating(createDatabase);
     return int(command->run(context, arguments.mid(i + 1)));
 }

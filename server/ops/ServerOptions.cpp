@@ -1,9 +1,9 @@
 #include "server/ops/ServerOptions.h"
 
 #include "TolvaneVersion.h"
-#include "server/ops/Namespace.h"
 #include "options/OptionBuilders.h"
 #include "options/TypedTable.h"
+#include "server/ops/Namespace.h"
 #include "server/ops/ServerConfig.h"
 
 #include <QFile>
@@ -205,10 +205,11 @@ std::vector<ServerRow> AccountRows()
     using O = ServerOptions;
     return {
         Text<O>("accounts", "FILE", &O::accountsFile,
-                "Import the credentials of FILE (lines 'account:iterations:salt:hash', "
-                "PBKDF2-SHA256, see --hash-credential) into the database at start and on a "
-                "reload. While the database holds no account any credential is accepted.")
-            .reloadable(),
+                "At start, import the lines of FILE (lines 'account:iterations:salt:hash', "
+                "PBKDF2-SHA256, see --hash-credential) the database has never had; an account "
+                "removed or changed with tolvane-admin stays so. FILE must not be readable by "
+                "group or others. While the database holds no account any credential is "
+                "accepted."),
         Text<O>("hash-credential", "ACCOUNT", &O::hashCredentialFor,
                 "Read a credential from standard input, print the accounts-file line for "
                 "ACCOUNT and exit.")

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QRandomGenerator>
 #include <openssl/evp.h>
+#include <sys/stat.h>
 
 namespace tolvane::server::session
 {
@@ -44,6 +45,15 @@ bool Accounts::Load(const QString& path, QString* error)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         *error = QStringLiteral("cannot read accounts file %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    // Hashes can be guessed at offline: the file is its owner's alone, as the database is.
+    struct stat st {
+    };
+    if (::fstat(file.handle(), &st) != 0 || (st.st_mode & 077) != 0) {
+        *error = QStringLiteral("accounts file %1 may be read or written by group or others; "
+                                "make it private (chmod 600, owned by the server's user)")
+                     .arg(path);
         return false;
     }
     return LoadText(file.readAll(), error);

@@ -129,6 +129,11 @@ bool PostgresStorage::openConnection(QString* error)
     return true;
 }
 
+QString PostgresStorage::auditUser() const
+{
+    return QStringLiteral("? || ' as database role ' || session_user");
+}
+
 QStringList PostgresStorage::announceEvent() const
 {
     return {QStringLiteral("NOTIFY %1").arg(EventChannel)};

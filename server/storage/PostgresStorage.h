@@ -33,6 +33,7 @@ private:
     QStringList beginWrite() const override;
     QStringList lockSchema() const override;
     QStringList announceEvent() const override;
+    QString auditUser() const override;
     bool watchEvents(std::function<void()> onEvent) override;
     void subscribe();
 

@@ -448,6 +448,69 @@ bool SqlStorage::storeCredentials(const std::vector<std::pair<QByteArray, Creden
     return commit(error);
 }
 
+std::optional<CredentialImport>
+SqlStorage::importCredentials(const std::vector<std::pair<QByteArray, CredentialHash>>& entries,
+                              QString* error)
+{
+    if (!begin(error))
+        return std::nullopt;
+    CredentialImport done;
+    auto failed = [this]() -> std::optional<CredentialImport> {
+        rollback();
+        return std::nullopt;
+    };
+    for (const auto& [account, c] : entries) {
+        const QString line =
+            QStringLiteral("%1:%2:%3")
+                .arg(c.iterations)
+                .arg(QString::fromLatin1(c.salt.toHex()), QString::fromLatin1(c.hash.toHex()));
+        // The line last imported for the account, kept beside the flags.
+        const QString mark = QStringLiteral("imported:") + QString::fromLatin1(account);
+        QSqlQuery q(database());
+        if (!run(q, QStringLiteral("SELECT value FROM database_flags WHERE name = ?"), {mark},
+                 error))
+            return failed();
+        const bool imported = q.next() && q.value(0).toString() == line;
+        if (!run(q, QStringLiteral("SELECT hash FROM accounts WHERE account = ?"), {Text(account)},
+                 error))
+            return failed();
+        if (q.next()) {
+            if (q.value(0).toString() != QString::fromLatin1(c.hash.toHex()))
+                done.differing << account;
+            else if (!imported && !run(q,
+                                       QStringLiteral("INSERT INTO database_flags (name, value) "
+                                                      "VALUES (?, ?) ON CONFLICT (name) DO "
+                                                      "UPDATE SET value = excluded.value"),
+                                       {mark, line}, error))
+                return failed();
+            continue;
+        }
+        if (imported) {
+            done.removed << account;
+            continue;
+        }
+        if (!run(q,
+                 QStringLiteral("INSERT INTO accounts (account, iterations, salt, hash) "
+                                "VALUES (?, ?, ?, ?)"),
+                 {Text(account), c.iterations, QString::fromLatin1(c.salt.toHex()),
+                  QString::fromLatin1(c.hash.toHex())},
+                 error) ||
+            !run(q,
+                 QStringLiteral("INSERT INTO database_flags (name, value) VALUES (?, ?) ON "
+                                "CONFLICT (name) DO UPDATE SET value = excluded.value"),
+                 {mark, line}, error) ||
+            !run(q,
+                 QStringLiteral("INSERT INTO database_flags (name, value) VALUES "
+                                "('had_accounts', '1') ON CONFLICT (name) DO NOTHING"),
+                 {}, error))
+            return failed();
+        ++done.added;
+    }
+    if (!commit(error))
+        return std::nullopt;
+    return done;
+}
+
 std::optional<bool> SqlStorage::hasCredentials(QString* error)
 {
     if (!ensureOpen(error))
@@ -493,7 +556,8 @@ bool SqlStorage::recordAdminAction(const AdminAction& a, QString* error)
     QSqlQuery q(database());
     return run(q,
                QStringLiteral("INSERT INTO admin_actions (at, unix_user, action, account, details) "
-                              "VALUES (?, ?, ?, ?, ?)"),
+                              "VALUES (?, %1, ?, ?, ?)")
+                   .arg(auditUser()),
                {a.time, a.unixUser, a.action, NotNull(a.account), NotNull(a.details)}, error);
 }
 

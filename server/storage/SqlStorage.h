@@ -27,6 +27,9 @@ public:
                                              QString* error) override;
     bool storeCredentials(const std::vector<std::pair<QByteArray, CredentialHash>>& entries,
                           QString* error) override;
+    std::optional<CredentialImport>
+    importCredentials(const std::vector<std::pair<QByteArray, CredentialHash>>& entries,
+                      QString* error) override;
     std::optional<bool> hasCredentials(QString* error) override;
     std::optional<int> commonIterations(QString* error) override;
     bool removeCredential(const QByteArray& account, QString* error) override;
@@ -78,6 +81,9 @@ protected:
     virtual void afterFailure() {}
     // Statements that tell the other servers' watchEvents of a posted event, in its transaction.
     virtual QStringList announceEvent() const { return {}; }
+    // The audit row's user from the Unix user bound as "?": where the database knows who
+    // connected, that too (the Unix side can be claimed, the database's role cannot).
+    virtual QString auditUser() const { return QStringLiteral("?"); }
     // Brings the schema up to date; for the subclass's Open.
     bool migrate(QString* error);
     QString description() const { return description_; }

@@ -29,8 +29,15 @@ void KeepPrivate(const QString& path)
         ::fchmod(fd, 0600);
         ::close(fd);
     }
-    for (const char* suffix : {"-wal", "-shm"})
-        ::chmod((name + suffix).constData(), 0600);
+    // Only files of their own: a link at one of these names is left alone, not its target.
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const int side =
+            ::open((name + suffix).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (side >= 0) {
+            ::fchmod(side, 0600);
+            ::close(side);
+        }
+    }
 }
 
 } // namespace

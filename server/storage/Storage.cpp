@@ -4,6 +4,8 @@
 #include "server/storage/PostgresStorage.h"
 #include "server/storage/SqliteStorage.h"
 
+#include <QFileInfo>
+
 namespace tolvane::server::storage
 {
 
@@ -28,6 +30,11 @@ std::unique_ptr<Storage> Storage::Open(const QString& target, QString* error)
     }
     return IsPostgres(target) ? PostgresStorage::Open(target, error)
                               : SqliteStorage::Open(target, error);
+}
+
+bool Storage::Exists(const QString& target)
+{
+    return IsPostgres(target) || target == QLatin1String(":memory:") || QFileInfo(target).isFile();
 }
 
 QString Storage::Describe(const QString& target)

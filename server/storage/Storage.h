@@ -28,6 +28,9 @@ public:
     static int SchemaVersion();
     // The target with any password hidden, for messages and the log.
     static QString Describe(const QString& target);
+    // Whether opening the target would find a database rather than make one: a SQLite file that
+    // exists (PostgreSQL databases are made by their administrator, never by us).
+    static bool Exists(const QString& target);
 
     // The stored record, or `fresh` for an account without one. Writes nothing: a player gets a
     // row only with its first finished hand, so names that never play cannot fill the database.
@@ -51,6 +54,11 @@ public:
     // Adds or replaces credentials, all in one transaction.
     virtual bool storeCredentials(const std::vector<std::pair<QByteArray, CredentialHash>>& entries,
                                   QString* error) = 0;
+    // The accounts file's lines the database has never had, in one transaction; what the
+    // database holds otherwise is kept (see CredentialImport).
+    virtual std::optional<CredentialImport>
+    importCredentials(const std::vector<std::pair<QByteArray, CredentialHash>>& entries,
+                      QString* error) = 0;
     // Whether logins are checked: any account has a credential, or the database once had one.
     virtual std::optional<bool> hasCredentials(QString* error) = 0;
     // The iteration count most stored credentials use (the larger on a tie); 0 without any.

@@ -4,6 +4,7 @@
 #include "server/storage/Namespace.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -45,6 +46,14 @@ struct CredentialHash {
     int iterations = 0;
     QByteArray salt;
     QByteArray hash;
+};
+
+// What an import of the accounts file did. A line is imported once: an account the operators
+// removed or gave another credential since stays as they left it.
+struct CredentialImport {
+    int added = 0;
+    QList<QByteArray> removed;   // imported before, removed from the database since
+    QList<QByteArray> differing; // the database holds another credential than the file's line
 };
 
 // One row of the audit trail: a finished hand (what each seat won or paid) or a voided one (and

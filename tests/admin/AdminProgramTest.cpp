@@ -3,6 +3,8 @@
 #include "HandPlayer.h"
 #include "ModerationScenario.h"
 #include "ServerRun.h"
+#include "TestWait.h"
+#include "server/session/Accounts.h"
 #include "server/storage/Storage.h"
 
 #include <QFile>
@@ -13,9 +15,11 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 using namespace tolvane;
 using namespace tolvane::server::storage;
+using tolvane::server::session::Accounts;
 
 namespace
 {
@@ -24,8 +28,13 @@ class AdminOnSqlite : public ::testing::Test
 {
 protected:
     QString db() const { return dir_.filePath(QStringLiteral("players.db")); }
+    // tolvane-admin on the database a server would have made.
     AdminResult admin(QStringList arguments, const QByteArray& input = {})
     {
+        if (!QFile::exists(db())) {
+            QString error;
+            EXPECT_TRUE(Storage::Open(db(), &error)) << error.toStdString();
+        }
         arguments.prepend(db());
         arguments.prepend(QStringLiteral("--db"));
         return RunAdmin(arguments, input);
@@ -167,4 +176,146 @@ TEST_F(AdminOnSqlite, RemovingTheLastAccountNeverReopensTheServer)
     ScriptedClient c;
     HandPlayer anyone(c);
     EXPECT_EQ(anyone.join(server.port(), "pat"), 3);
+}
+
+// A database the tools would make is one no server uses: a ban there lets the player in.
+TEST_F(AdminOnSqlite, OnlyAnExistingDatabaseIsOpenedAndTheOneUsedIsNamed)
+{
+    QTemporaryDir home; // the fallback data directory of a user who runs the tools
+    const QString config = dir_.filePath(QStringLiteral("server.conf"));
+    {
+        QFile f(config);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("db = " + db().toUtf8() + "\n");
+    }
+    const struct {
+        QStringList arguments;
+        int status;
+        const char* message;
+    } cases[] = {
+        {{"--db", db(), "players"}, 1, "no database"},
+        {{"--config", config, "ban", "pat", "--minutes", "5", "--reason", "x"}, 1, "no database"},
+        {{"players"}, 1, "no database"}, // the fallback in the user's own data directory
+        {{"--db", db(), "--create-db", "players"}, 0, "database "},
+        {{"--config", config, "players"}, 0, "database "},
+    };
+    for (const auto& c : cases) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
+        p.setProcessEnvironment(env);
+        p.start(AdminProgram(), c.arguments);
+        ASSERT_TRUE(p.waitForFinished(60000));
+        const QByteArray err = p.readAllStandardError();
+        EXPECT_EQ(p.exitCode(), c.status) << qPrintable(c.arguments.join(' ')) << err.constData();
+        EXPECT_TRUE(err.contains(c.message))
+            << qPrintable(c.arguments.join(' ')) << err.constData();
+        if (c.status == 0)
+            EXPECT_TRUE(err.contains(db().toUtf8())) << err.constData();
+        EXPECT_TRUE(QDir(home.path()).isEmpty()) << "a database was made in the fallback";
+    }
+    // The server's --add-account makes no database in the fallback either; one named, it may.
+    for (const bool named : {false, true}) {
+        QProcess add;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
+        add.setProcessEnvironment(env);
+        const QString fresh = dir_.filePath(QStringLiteral("fresh.db"));
+        add.start(ServerProgram(),
+                  (named ? QStringList{QStringLiteral("--db"), fresh} : QStringList{}) +
+                      QStringList{QStringLiteral("--add-account"), QStringLiteral("pat"),
+                                  QStringLiteral("--hash-iterations"), QStringLiteral("10000")});
+        ASSERT_TRUE(add.waitForStarted(10000));
+        add.write("secret\n");
+        add.closeWriteChannel();
+        ASSERT_TRUE(add.waitForFinished(60000));
+        EXPECT_EQ(add.exitCode(), named ? 0 : 3) << add.readAllStandardError().constData();
+        EXPECT_EQ(QFile::exists(fresh), named);
+        if (named)
+            EXPECT_TRUE(add.readAllStandardOutput().contains(fresh.toUtf8()));
+        EXPECT_TRUE(QDir(home.path()).isEmpty()) << "a database was made in the fallback";
+    }
+    // The shipped configuration names the service's database, so --config finds it.
+    const AdminResult shipped = RunAdmin({QStringLiteral("--config"),
+                                          qEnvironmentVariable("TOLVANE_SOURCE_DIR") +
+                                              QStringLiteral("/server/examples/server.conf"),
+                                          QStringLiteral("players")});
+    EXPECT_TRUE(shipped.err.contains("/var/lib/tolvane-server/players.db"))
+        << shipped.err.constData();
+}
+
+// The accounts file is read at start only, and each of its lines once: what tolvane-admin
+// removed or replaced stays so after a reload (the log-rotation signal) and a restart.
+TEST_F(AdminOnSqlite, ARemovedOrReplacedCredentialStaysSoAfterAReloadOrARestart)
+{
+    const QString accounts = dir_.filePath(QStringLiteral("accounts"));
+    {
+        QFile f(accounts);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        f.write(Accounts::MakeLine("ann", "old", 1000) + "\n");
+    }
+    const QString log = dir_.filePath(QStringLiteral("server.log"));
+    const QStringList arguments{QStringLiteral("--db"),       db(),
+                                QStringLiteral("--accounts"), accounts,
+                                QStringLiteral("--log"),      log};
+    auto stored = [&]() -> std::optional<CredentialHash> {
+        QString error;
+        bool failed = true;
+        const std::unique_ptr<Storage> s = Storage::Open(db(), &error);
+        EXPECT_TRUE(s) << error.toStdString();
+        return s ? s->credential("ann", &failed, &error) : std::nullopt;
+    };
+    auto matches = [](const std::optional<CredentialHash>& c, const QByteArray& credential) {
+        return c && Accounts::Matches({c->iterations, c->salt, c->hash}, credential);
+    };
+    QString why;
+    {
+        ServerRun server;
+        ASSERT_TRUE(server.start(arguments, &why)) << qPrintable(why);
+        ASSERT_TRUE(matches(stored(), "old"));
+        ASSERT_EQ(admin({QStringLiteral("remove-account"), QStringLiteral("ann")}).status, 0);
+        ASSERT_EQ(admin({QStringLiteral("add-account"), QStringLiteral("ann")}, "new\n").status, 0);
+        ::kill(pid_t(server.process().processId()), SIGHUP);
+        ASSERT_TRUE(WaitFor([&] { return ReadAll(log).contains("reload: log reopened"); }, 10000));
+        EXPECT_TRUE(matches(stored(), "new")) << "a reload brought the old credential back";
+        EXPECT_FALSE(matches(stored(), "old"));
+    }
+    {
+        ServerRun server;
+        ASSERT_TRUE(server.start(arguments, &why)) << qPrintable(why);
+        EXPECT_TRUE(matches(stored(), "new")) << "a restart brought the old credential back";
+        EXPECT_TRUE(ReadAll(log).contains("1 accounts in " + accounts + " differ"));
+        ASSERT_EQ(admin({QStringLiteral("remove-account"), QStringLiteral("ann")}).status, 0);
+    }
+    ServerRun server;
+    ASSERT_TRUE(server.start(arguments, &why)) << qPrintable(why);
+    EXPECT_FALSE(stored()) << "a revoked account came back";
+    EXPECT_TRUE(ReadAll(log).contains("stay removed: ann"));
+}
+
+// Hashes can be guessed at offline: a server refuses an accounts file others may read.
+TEST_F(AdminOnSqlite, AnAccountsFileOthersMayReadIsRefused)
+{
+    const QString accounts = dir_.filePath(QStringLiteral("accounts"));
+    QFile f(accounts);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(Accounts::MakeLine("ann", "pw", 1000) + "\n");
+    f.close();
+    for (const QFileDevice::Permissions extra :
+         {QFileDevice::Permissions(QFileDevice::ReadGroup),
+          QFileDevice::Permissions(QFileDevice::ReadOther),
+          QFileDevice::Permissions(QFileDevice::WriteOther)}) {
+        ASSERT_TRUE(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | extra));
+        ServerRun server;
+        QString why;
+        EXPECT_FALSE(server.start(
+            {QStringLiteral("--db"), db(), QStringLiteral("--accounts"), accounts}, &why));
+        EXPECT_TRUE(why.contains("chmod 600")) << qPrintable(why);
+    }
+    ASSERT_TRUE(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    ServerRun server;
+    QString why;
+    EXPECT_TRUE(
+        server.start({QStringLiteral("--db"), db(), QStringLiteral("--accounts"), accounts}, &why))
+        << qPrintable(why);
 }

@@ -6,16 +6,23 @@
 #include "ModerationScenario.h"
 #include "PostgresCluster.h"
 #include "ServerRun.h"
+#include "TestWait.h"
 #include "server/GameServer.h"
 #include "server/cluster/ServerRegistry.h"
 #include "server/loop/SimulatedClock.h"
 #include "server/storage/Storage.h"
 #include "wire/WatchMessages.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+#include <QUrlQuery>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace tolvane;
@@ -206,4 +213,69 @@ TEST_F(SeveralServers, StoredBalancePaysAndAHandIsStoredOnce)
     EXPECT_EQ(b->handStored(QStringLiteral("hand-3"), &why), std::optional<bool>(false));
     record.handId = QStringLiteral("hand-1");
     EXPECT_FALSE(b->recordHand(record, &why)) << "a hand id stored twice";
+}
+
+// The Unix user in an audit row is what the tool was told; the database's role is what the
+// database knows: both are recorded.
+TEST_F(SeveralServers, AnAuditRowNamesTheDatabaseRoleBesideTheUnixUser)
+{
+    const AdminResult r = RunAdmin({QStringLiteral("--db"), cluster_.url(),
+                                    QStringLiteral("notice"), QStringLiteral("hello")});
+    ASSERT_EQ(r.status, 0) << r.err.constData();
+    const QUrlQuery settings(QUrl(cluster_.url()).query());
+    QStringList users;
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), "audit");
+        d.setHostName(settings.queryItemValue(QStringLiteral("host")));
+        d.setPort(settings.queryItemValue(QStringLiteral("port")).toInt());
+        d.setUserName(settings.queryItemValue(QStringLiteral("user")));
+        d.setDatabaseName(QStringLiteral("postgres"));
+        ASSERT_TRUE(d.open()) << d.lastError().text().toStdString();
+        QSqlQuery q(d);
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT unix_user FROM admin_actions")));
+        while (q.next())
+            users << q.value(0).toString();
+    }
+    QSqlDatabase::removeDatabase("audit");
+    ASSERT_EQ(users.size(), 1);
+    EXPECT_TRUE(users[0].endsWith(QStringLiteral(" as database role tolvane")))
+        << users[0].toStdString();
+}
+
+// The hall sends credentials to the servers a table list names: a registry row whose address is
+// not a plain host (one no server's checked --advertise wrote) is never listed.
+TEST_F(SeveralServers, ARegistryRowWithoutAPlainHostIsNotListed)
+{
+    QString why;
+    ASSERT_TRUE(startServers(&why)) << why.toStdString();
+    const std::unique_ptr<Storage> db = Storage::Open(cluster_.url(), &why);
+    ASSERT_TRUE(db) << why.toStdString();
+    const struct {
+        const char* address;
+        bool listed;
+    } rows[] = {{"10.9.9.9", true}, {"evil$x$6000", false}, {"a b", false}};
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        ServerEntry e;
+        e.serverId = QStringLiteral("forged%1").arg(i);
+        e.address = QString::fromLatin1(rows[i].address);
+        e.port = 7000 + int(i);
+        e.startedAt = QStringLiteral("2026-12-14T00:00:00+00:00");
+        e.heartbeatMs = QDateTime::currentMSecsSinceEpoch() + 60000; // fresh for the whole test
+        e.tablesJson = R"([{"table":1,"playing":true,"person":1,"bot":3,"held":0}])";
+        ASSERT_TRUE(db->registerServer(e, &why)) << why.toStdString();
+    }
+    // Once one's heartbeat has read the registry, the plain row is listed and the others never.
+    std::vector<wire::TableListEntry> list;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            list = TableListOf(one_.port());
+            return std::any_of(list.begin(), list.end(),
+                               [](const auto& t) { return t.host == QStringLiteral("10.9.9.9"); });
+        },
+        30000));
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        const bool found = std::any_of(list.begin(), list.end(),
+                                       [&](const auto& t) { return t.port == 7000 + int(i); });
+        EXPECT_EQ(found, rows[i].listed) << rows[i].address;
+    }
 }

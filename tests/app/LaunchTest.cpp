@@ -3,6 +3,8 @@
 #include "app/Startup.h"
 #include "platform/WindowMessages.h"
 
+#include <unistd.h>
+
 using namespace tolvane::app;
 
 namespace
@@ -206,6 +208,50 @@ TEST_F(Startup, RefusesBlankAndBrokenLinesAndRunsOnlyBesideTheHall)
         ASSERT_TRUE(WaitFor([&] { return hall.commands().size() >= 2; })) << line;
         EXPECT_EQ(hall.commands().back(), SC_RESTORE) << line;
         EXPECT_FALSE(f.Window.isVisible()) << line;
+    }
+}
+
+// The hall hands the credential over beside the line, which other users can read in /proc: a
+// marked field takes its line from the pipe the marker names; a marker that leads nowhere ends
+// the start, and is never sent as a credential.
+TEST_F(Startup, TakesTheCredentialHandedOverBesideTheLine)
+{
+    const struct {
+        const char* what;
+        QByteArray piped; // nothing: the marker names a descriptor that is not open
+        bool starts;
+    } cases[] = {
+        {"a credential in the pipe", "s3cret\n", true},
+        {"the line's end left out", "s3cret", true},
+        {"an empty pipe", "", false},
+        {"a closed descriptor", QByteArray(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HallStandIn hall;
+        LoopbackServer server;
+        platform::ExitRecorder exits;
+        int ends[2] = {1023, -1}; // far above what the test opens
+        if (!c.piped.isNull()) {
+            ASSERT_EQ(::pipe(ends), 0);
+            ASSERT_EQ(::write(ends[1], c.piped.constData(), size_t(c.piped.size())),
+                      c.piped.size());
+            ::close(ends[1]);
+        }
+        MainForm f;
+        f.CommandLine =
+            PlayerLine(server.port())
+                .replace(QStringLiteral("$s3cret$"), QStringLiteral("$\u21D2fd:%1$").arg(ends[0]));
+        f.Form_Load();
+        EXPECT_EQ(exits.Exited(), !c.starts);
+        if (!c.starts) {
+            EXPECT_EQ(server.connections(), 0);
+            continue;
+        }
+        ASSERT_TRUE(WaitFor([&] { return server.received().size() >= 272; }));
+        const wire::Packet login = PacketOf(server.received(), 0);
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(login.data()) + 32, 7),
+                  QByteArray("s3cret", 7));
     }
 }
 

@@ -146,7 +146,8 @@ TEST_F(Soak, TablesPlayOnWhileSixtyFourConnectionsAttack)
 {
     // Accounts for the real client and the flooders; the guessers aim at the client's.
     QFile accounts(hall_.path("accounts"));
-    ASSERT_TRUE(accounts.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(
+        accounts.open(QIODevice::WriteOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     accounts.write(Accounts::MakeLine("tester", "secret", 2000) + "\n");
     for (int i = 0; i < 64; ++i)
         accounts.write(Accounts::MakeLine("flood" + QByteArray::number(i), "secret", 2000) + "\n");

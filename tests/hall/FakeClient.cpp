@@ -1,7 +1,9 @@
-// Writes its arguments, each ended by a NUL byte, to $FAKE_CLIENT_RECORD, then exits.
+// Writes its arguments, each ended by a NUL byte, to $FAKE_CLIENT_RECORD, then what the pipe a
+// "⇒fd:N" marker names holds (ended by a NUL byte), and exits.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 
 int main(int argc, char** argv)
 {
@@ -13,8 +15,21 @@ int main(int argc, char** argv)
     std::FILE* file = std::fopen(partial.c_str(), "wb");
     if (!file)
         return 3;
+    int fd = -1;
     for (int i = 1; i < argc; ++i) {
         std::fputs(argv[i], file);
+        std::fputc('\0', file);
+        const std::string argument = argv[i];
+        const std::size_t at = argument.find("\xE2\x87\x92"
+                                             "fd:");
+        if (at != std::string::npos)
+            fd = std::atoi(argument.c_str() + at + 6);
+    }
+    if (fd >= 0) {
+        char buffer[256];
+        ssize_t n = 0;
+        while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+            std::fwrite(buffer, 1, std::size_t(n), file);
         std::fputc('\0', file);
     }
     if (std::fclose(file) != 0 || std::rename(partial.c_str(), record) != 0)

@@ -1,6 +1,7 @@
 #include "hall/HallCommandLine.h"
 #include "hall/HallWatchList.h"
 #include "hall/HallWindow.h"
+#include "hall/TableListClient.h"
 #include "platform/MessageWindow.h"
 #include "platform/WindowMessages.h"
 #include "tests/common/TestWait.h"
@@ -12,6 +13,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -240,9 +243,17 @@ TEST_F(HallTest, RealHallLaunchesTheClientAndLogsItsMessages)
     ASSERT_TRUE(WaitFor([&] { return QFile::exists(record()); }, ProcessWaitMs));
     QFile file(record());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(),
-              QByteArray("alice$s3cret-pw$127.0.0.1$6000$三号 房间$5$127.0.0.1$1080$bob$pa:ss$") +
-                  '\0');
+    // The client's own argument list holds markers only; the secrets come through the pipe
+    // they name.
+    const QList<QByteArray> parts = file.readAll().split('\0');
+    ASSERT_EQ(parts.size(), 3);
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^alice\\$\u21D2fd:(\\d+)\\$127.0.0.1\\$6000\\$三号 "
+                                          "房间\\$5\\$127.0.0.1\\$1080\\$bob\\$\u21D2fd:\\1\\$$"))
+            .match(QString::fromUtf8(parts[0]))
+            .hasMatch())
+        << parts[0].constData();
+    EXPECT_EQ(parts[1], "s3cret-pw\npa:ss\n");
     ASSERT_TRUE(saw("hall: client ended (pid ")) << out.toStdString();
 
     const WindowHandle window = FindWindowA(HallWindowCaption);
@@ -452,4 +463,65 @@ TEST(HallWatchList, OffersASeatAtAnyServersTableWithRoomForAPerson)
     EXPECT_TRUE(empty()->isHidden());
     EXPECT_EQ(empty()->text(), QStringLiteral("暂无进行中的牌桌"));
     EXPECT_EQ(list.findChildren<QPushButton*>().size(), 6);
+}
+
+// The hall sends the account and credential to a listed table's server, and puts its host in
+// the client's launch line: only the asked server's own tables and hosts of a plain name or
+// address with a port are taken from an answer.
+TEST(TableListClient, TakesOnlyTablesAtPlainHostsWithAPort)
+{
+    const struct {
+        const char* host;
+        std::uint16_t port;
+        bool taken;
+    } rows[] = {
+        {"", 0, true}, // the asked server's own
+        {"10.0.0.7", 6001, true},
+        {"tolvane-2.example", 6002, true},
+        {"::1", 6003, true},
+        {"evil$x$6000", 6004, false}, // would shift the launch line's fields
+        {"a b", 6005, false},
+        {"host\x01", 6006, false},
+        {"10.0.0.8", 0, false}, // no port to connect to
+    };
+    std::vector<wire::TableListEntry> entries;
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        wire::TableListEntry e;
+        e.host = QString::fromLatin1(rows[i].host);
+        e.port = rows[i].port;
+        e.table = std::uint32_t(i + 1);
+        entries.push_back(e);
+    }
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    std::vector<wire::Packet> answer = wire::EncodeTableList(entries);
+    // Written as a forged answer would carry them: our encoder leaves such hosts out.
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        wire::Packet& p = answer[i / wire::TableListPerPacket];
+        const std::size_t at = wire::TableListEntryOffset +
+                               wire::TableListEntryBytes * (i % wire::TableListPerPacket) + 12;
+        for (std::size_t k = 0; rows[i].host[k]; ++k)
+            p.SetU8(at + k, std::uint8_t(rows[i].host[k]));
+    }
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        QTcpSocket* s = server.nextPendingConnection();
+        for (const wire::Packet& p : answer)
+            s->write(reinterpret_cast<const char*>(p.data()), qint64(p.size()));
+    });
+    TableListClient lister;
+    std::vector<std::uint32_t> listed;
+    bool answered = false;
+    QObject::connect(&lister, &TableListClient::listed,
+                     [&](const std::vector<wire::TableListEntry>& tables) {
+                         for (const auto& t : tables)
+                             listed.push_back(t.table);
+                         answered = true;
+                     });
+    ASSERT_TRUE(lister.ask(QStringLiteral("127.0.0.1"), server.serverPort()));
+    ASSERT_TRUE(WaitFor([&] { return answered; }, ProcessWaitMs));
+    std::vector<std::uint32_t> expected;
+    for (std::size_t i = 0; i < std::size(rows); ++i)
+        if (rows[i].taken)
+            expected.push_back(std::uint32_t(i + 1));
+    EXPECT_EQ(listed, expected);
 }

@@ -4,6 +4,7 @@
 #include "tests/common/TestWait.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -13,10 +14,14 @@
 #include <QTimer>
 #include <QWidget>
 #include <array>
+#include <csignal>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -307,3 +312,91 @@ TEST_F(WindowMessagesTest, FindingAWindowThatNeverAcceptsGivesUp)
 }
 
 } // namespace
+
+// Another user who can write where the window sockets are could put a listener of theirs in a
+// window's place: the directory must be this user's alone, and /tmp is never used directly.
+TEST_F(WindowMessagesTest, TheSocketsLiveOnlyInADirectoryOfThisUserAlone)
+{
+    const QString shared = dir_.filePath(QStringLiteral("shared"));
+    const QString own = dir_.filePath(QStringLiteral("own"));
+    const QString link = dir_.filePath(QStringLiteral("link"));
+    ASSERT_TRUE(QDir().mkdir(shared) && QDir().mkdir(own));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    ASSERT_TRUE(QFile::link(own, link));
+    const struct {
+        QString dir;
+        bool usable;
+    } cases[] = {{shared, false}, {link, false}, {own, true}};
+    for (const auto& c : cases) {
+        qputenv("TOLVANE_IPC_DIR", QFile::encodeName(c.dir));
+        QString why;
+        EXPECT_EQ(windowMessageDir(&why) == c.dir, c.usable) << c.dir.toStdString();
+        MessageWindow w;
+        EXPECT_EQ(w.listen(QStringLiteral("Probe"), nullptr), c.usable) << c.dir.toStdString();
+        if (!c.usable)
+            EXPECT_TRUE(w.errorString().contains(QStringLiteral("not a directory of this user")))
+                << w.errorString().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(c.dir + QStringLiteral("/win-50726f6265")) && !c.usable);
+    }
+    // Nothing named: a directory of this user's own in /tmp, made private.
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    const bool hadRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    qunsetenv("TOLVANE_IPC_DIR");
+    qunsetenv("XDG_RUNTIME_DIR");
+    const QString fallback = windowMessageDir();
+    if (hadRuntime)
+        qputenv("XDG_RUNTIME_DIR", runtime);
+    EXPECT_EQ(fallback, QStringLiteral("/tmp/tolvane-%1").arg(::geteuid()));
+    struct stat st {
+    };
+    ASSERT_EQ(::lstat(QFile::encodeName(fallback).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 077, 0u);
+}
+
+// A socket file of ours may still have another user's program answering on it: the sender asks
+// the kernel who listens. (Listening as another user needs root.)
+TEST_F(WindowMessagesTest, ASenderTalksOnlyToAListenerOfItsOwnUser)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "listening as another user needs root";
+    const QString caption = QStringLiteral("Vexo山庄");
+    QTemporaryDir theirs;
+    ASSERT_EQ(::chmod(QFile::encodeName(theirs.path()).constData(), 0777), 0);
+    const QByteArray path = QFile::encodeName(theirs.filePath(QStringLiteral("s")));
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) { // nobody's listener: no Qt here, only the calls it needs
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(1);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::memcpy(addr.sun_path, path.constData(), size_t(path.size()));
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+            ::listen(fd, 8) != 0)
+            ::_exit(2);
+        (void)!::write(ready[1], "r", 1);
+        for (;;) {
+            const int peer = ::accept(fd, nullptr, nullptr);
+            if (peer >= 0)
+                ::close(peer);
+        }
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    const bool listening = ::read(ready[0], &byte, 1) == 1;
+    ::close(ready[0]);
+    // Made to look like ours: our directory, our name, our ownership.
+    const QByteArray ours = QFile::encodeName(windowSocketPath(caption));
+    const bool placed = listening && ::rename(path.constData(), ours.constData()) == 0 &&
+                        ::lchown(ours.constData(), ::geteuid(), ::getegid()) == 0;
+    const bool found = placed && FindWindowA(caption).valid();
+    const bool posted = placed && PostMessageA(WindowHandle{QFile::decodeName(ours)}, 22, 0, 0);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ASSERT_TRUE(placed);
+    EXPECT_FALSE(found) << "another user's listener passed for our window";
+    EXPECT_FALSE(posted);
+}

@@ -4,6 +4,7 @@
 #include "app/MainForm.h"
 #include "platform/ExitRecorder.h"
 #include "platform/ImageControl.h"
+#include "platform/MessageBoxRecorder.h"
 #include "protocol/Dispatcher.h"
 #include "replay/HandPlayback.h"
 #include "replay/HandSteps.h"
@@ -27,6 +28,7 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -390,6 +392,83 @@ TEST(ReplayProgram, DrawsTheTableAfterAPlayAndRefusesBadFiles)
         EXPECT_EQ(r.status, c.status) << qPrintable(c.arguments.join(' '));
         EXPECT_TRUE(r.output.contains(QLatin1String(c.says))) << qPrintable(r.output);
     }
+}
+
+// A crafted file whose packets the client would answer with a modal fault box: refused by the
+// steps with a reason, and the box never opens in playback, so --screenshot always ends.
+TEST(ReplayProgram, FilesTheClientWouldFaultOnAreRefusedAndTheProgramEnds)
+{
+    struct Info {
+        int seat;
+        const char* account;
+        std::uint32_t ms;
+    };
+    auto withInfos = [](std::vector<Info> infos) {
+        wire::HandFile h = MakeSampleHand(false);
+        for (const Info& i : infos) {
+            wire::PlayerInfo info;
+            info.nickname = QStringLiteral("x");
+            info.avatar = QStringLiteral("m1");
+            info.account = QString::fromLatin1(i.account);
+            info.seatWord = 1u << i.seat;
+            h.packets.insert(std::upper_bound(h.packets.begin(), h.packets.end(), i.ms,
+                                              [](std::uint32_t t, const wire::HandFilePacket& p) {
+                                                  return t < p.offsetMs;
+                                              }),
+                             {i.ms, wire::EncodePlayerInfo(info)});
+        }
+        return h;
+    };
+    auto unsigned_ = [] {
+        wire::HandFile h = MakeSampleHand(false);
+        for (wire::HandFilePacket& p : h.packets)
+            if (auto r = wire::DecodeHandResult(p.packet)) {
+                r->sign = 0;
+                p.packet = wire::EncodeHandResult(*r);
+                break;
+            }
+        return h;
+    };
+    const struct {
+        const char* what;
+        wire::HandFile hand;
+        const char* says;
+    } cases[] = {
+        {"two seats of one account", withInfos({{2, "seat1", 0}}), "the same account"},
+        {"a later player already seated", withInfos({{3, "late", 0}, {3, "seat2", 100000}}),
+         "already seated"},
+        {"a result without a sign", unsigned_(), "without a sign"},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HandSteps steps;
+        std::string error;
+        EXPECT_FALSE(BuildHandSteps(c.hand, steps, error));
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+        const QString file = dir.filePath(QStringLiteral("crafted.hand"));
+        ASSERT_TRUE(wire::SaveHandFile(file.toStdString(), c.hand, error)) << error;
+        const ReplayRun r =
+            RunReplay({file, QStringLiteral("--at"), QStringLiteral("99"),
+                       QStringLiteral("--screenshot"), dir.filePath(QStringLiteral("out.png"))});
+        EXPECT_EQ(r.status, 1) << qPrintable(r.output);
+        EXPECT_TRUE(r.output.contains(QLatin1String(c.says))) << qPrintable(r.output);
+    }
+    // Steps that reach playback all the same: the fault is the replay's error, never a box.
+    qputenv("TOLVANE_SCREEN", "1024x768");
+    HandSteps steps;
+    std::string error;
+    ASSERT_TRUE(BuildHandSteps(MakeSampleHand(false), steps, error)) << error;
+    for (wire::Packet& p : steps.packets)
+        if (auto r = wire::DecodeHandResult(p)) {
+            r->sign = 7;
+            p = wire::EncodeHandResult(*r);
+        }
+    platform::MessageBoxRecorder escaped;
+    HandPlayback playback(steps);
+    EXPECT_FALSE(playback.ShowAt(steps.EndPosition(), error));
+    EXPECT_NE(error.find("report a fault"), std::string::npos) << error;
+    EXPECT_EQ(escaped.Count(), 0) << "a box was opened during playback";
 }
 
 // The client keeps the hand it played as a hand file from what it received: its own deal turned

@@ -306,7 +306,7 @@ TEST_F(ServerLimits, GuessingIsSlowedWithoutHoldingUpOthers)
 {
     QTemporaryDir dir;
     QFile file(dir.filePath(QStringLiteral("accounts")));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     file.write(Accounts::MakeLine("alice", "opensesame", 1000) + "\n");
     file.close();
     ServerOptions o = Options();
@@ -498,7 +498,7 @@ TEST(ServerBind, AnOpenServerOffThisMachineMustBeAskedFor)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("accounts"));
     QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     file.write(Accounts::MakeLine("alice", "x", 1000) + "\n");
     file.close();
     for (const Case k :

@@ -141,12 +141,12 @@ TEST(ServerOptions, TheConfigFileAndTheCommandLineAgreeOnEveryOption)
 }
 
 // What a reload takes is what the table marks reloadable, and that is what the server has always
-// taken while running: limits, chat burst, stake and the accounts file.
+// taken while running: limits, chat burst and stake. Never the accounts file: a reload is the
+// log-rotation signal, and must not bring back credentials tolvane-admin removed.
 TEST(ServerOptions, AReloadTakesExactlyTheReloadableOptions)
 {
-    EXPECT_EQ(ServerConfig::Changeable(),
-              (QStringList{"stake", "chat-burst", "send-buffer", "max-connections",
-                           "max-per-address", "accounts"}));
+    EXPECT_EQ(ServerConfig::Changeable(), (QStringList{"stake", "chat-burst", "send-buffer",
+                                                       "max-connections", "max-per-address"}));
     for (const Option<ServerOptions>& row : ServerOptions::Table().rows()) {
         if (!row.spec.fileAllowed)
             continue;

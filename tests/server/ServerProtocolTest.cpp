@@ -410,7 +410,7 @@ TEST_F(ServerProtocol, CredentialsAreCheckedAndNeverLogged)
 {
     QTemporaryDir dir;
     QFile file(dir.filePath(QStringLiteral("accounts")));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     file.write("# test accounts\n" + Accounts::MakeLine("alice", "opensesame", 1000) + "\n" +
                Accounts::MakeLine("dave", "hunter2", 1000) + "\n");
     file.close();

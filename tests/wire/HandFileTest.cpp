@@ -3,8 +3,12 @@
 #include "wire/ServerMessages.h"
 
 #include <QTemporaryDir>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -167,4 +171,38 @@ TEST(HandFile, SavesAndLoadsAFileAndNamesAMissingOne)
     EXPECT_NE(missing.error.find("cannot open"), std::string::npos);
     EXPECT_FALSE(
         wire::SaveHandFile(dir.filePath("no/such/dir/h").toStdString(), SampleHand(), error));
+}
+
+// What lies at the temporary name is replaced, never written through.
+TEST(HandFile, SavingNeverWritesThroughWhatLiesAtTheTemporaryName)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("hand.tvh").toStdString();
+    const std::string victim = dir.filePath("victim").toStdString();
+    const struct {
+        const char* what;
+        std::function<void()> lay;
+    } cases[] = {
+        {"a link to another file",
+         [&] { ASSERT_EQ(::symlink(victim.c_str(), (path + ".part").c_str()), 0); }},
+        {"a stale partial file",
+         [&] { std::ofstream(path + ".part") << "stale and longer than nothing"; }},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(victim, std::ios::trunc) << "keep";
+        ::chmod(victim.c_str(), 0640);
+        c.lay();
+        std::string error;
+        ASSERT_TRUE(wire::SaveHandFile(path, SampleHand(), error)) << c.what << ": " << error;
+        const wire::HandFileRead read = wire::LoadHandFile(path);
+        EXPECT_TRUE(read.ok) << c.what << ": " << read.error;
+        std::ifstream in(victim);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(text, "keep") << c.what;
+        struct stat st {
+        };
+        ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << c.what;
+        EXPECT_NE(::lstat((path + ".part").c_str(), &st), 0) << c.what;
+    }
 }

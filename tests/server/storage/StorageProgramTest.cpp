@@ -105,7 +105,7 @@ TEST(StorageProgram, AccountsAddedOrImportedAreChecked)
     EXPECT_FALSE(add.readAll().contains("opensesame"));
 
     QFile file(dir.filePath(QStringLiteral("accounts")));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     file.write(Accounts::MakeLine("bob", "hunter2", 1000) + "\n");
     file.close();
     ServerRun server;
@@ -171,7 +171,7 @@ TEST(StorageProgram, WhatCouldNeverLogInIsRefusedWhenAdded)
         }
     }
     QFile file(dir.filePath(QStringLiteral("accounts")));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     file.write(Accounts::MakeLine("bad$name", "pw", 1000) + "\n");
     file.close();
     ServerRun refused;

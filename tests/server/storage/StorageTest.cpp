@@ -269,3 +269,96 @@ TEST(Storage, CredentialsAreStoredReplacedAndNeverShown)
         EXPECT_TRUE(shown.contains(QStringLiteral("players"))) << shown.toStdString();
     }
 }
+
+// The accounts file is imported line by line once: what the operators did since with
+// tolvane-admin (a removal, another credential) stays, and a new line for the account counts.
+TEST(Storage, AnAccountsFileLineIsImportedOnceAndAdminChangesStay)
+{
+    QTemporaryDir dir;
+    std::unique_ptr<Storage> s = OpenOk(dir.filePath(QStringLiteral("players.db")));
+    ASSERT_TRUE(s);
+    const CredentialHash fileLine{1000, "salt", "hash"};
+    const CredentialHash adminSet{2000, "salt2", "hash2"};
+    const CredentialHash newLine{1000, "salt3", "hash3"};
+    const struct {
+        const char* step;
+        std::function<void()> before;
+        CredentialHash line;
+        int added;
+        QList<QByteArray> removed, differing;
+        QByteArray stored; // the hash kept afterwards, empty for none
+    } steps[] = {
+        {"first import", [] {}, fileLine, 1, {}, {}, "hash"},
+        {"the same file again", [] {}, fileLine, 0, {}, {}, "hash"},
+        {"after remove-account",
+         [&] {
+             QString e;
+             ASSERT_TRUE(s->removeCredential("ann", &e));
+         },
+         fileLine,
+         0,
+         {"ann"},
+         {},
+         ""},
+        {"after add-account with a new credential",
+         [&] {
+             QString e;
+             ASSERT_TRUE(s->storeCredentials({{"ann", adminSet}}, &e));
+         },
+         fileLine,
+         0,
+         {},
+         {"ann"},
+         "hash2"},
+        {"a changed line while the database has another", [] {}, newLine, 0, {}, {"ann"}, "hash2"},
+        {"a changed line after another removal",
+         [&] {
+             QString e;
+             ASSERT_TRUE(s->removeCredential("ann", &e));
+         },
+         newLine,
+         1,
+         {},
+         {},
+         "hash3"},
+    };
+    for (const auto& step : steps) {
+        step.before();
+        QString error;
+        const std::optional<CredentialImport> done =
+            s->importCredentials({{"ann", step.line}}, &error);
+        ASSERT_TRUE(done) << step.step << ": " << error.toStdString();
+        EXPECT_EQ(done->added, step.added) << step.step;
+        EXPECT_EQ(done->removed, step.removed) << step.step;
+        EXPECT_EQ(done->differing, step.differing) << step.step;
+        bool failed = true;
+        const std::optional<CredentialHash> kept = s->credential("ann", &failed, &error);
+        EXPECT_EQ(kept ? kept->hash : QByteArray(), step.stored) << step.step;
+    }
+}
+
+// SQLite's side files hold what the database holds: made private, but a link at their name is
+// never followed to someone else's file.
+TEST(Storage, SideFilesAreMadePrivateWithoutFollowingLinks)
+{
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("players.db"));
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const QString victim = dir.filePath(QStringLiteral("victim") + QLatin1String(suffix));
+        QFile v(victim);
+        ASSERT_TRUE(v.open(QIODevice::WriteOnly));
+        v.close();
+        ASSERT_TRUE(QFile::setPermissions(victim, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                      QFileDevice::ReadGroup |
+                                                      QFileDevice::ReadOther));
+        ASSERT_TRUE(QFile::link(victim, db + QLatin1String(suffix)));
+    }
+    QString error; // whether SQLite then takes the links is its own affair
+    const std::unique_ptr<Storage> s = Storage::Open(db, &error);
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const QString victim = dir.filePath(QStringLiteral("victim") + QLatin1String(suffix));
+        EXPECT_TRUE(QFile::permissions(victim) & QFileDevice::ReadOther)
+            << suffix << ": the link's target was made private";
+    }
+    EXPECT_FALSE(QFile::permissions(db) & (QFileDevice::ReadGroup | QFileDevice::ReadOther));
+}
