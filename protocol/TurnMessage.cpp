@@ -51,9 +51,10 @@ void DecideTurn(TableState& t, PumpState& pump, PlayState& play, double scaleX, 
     view.Actor = PositionOf(t, m.actorFlag);
     view.Next = PositionOf(t, m.nextFlag);
     view.Listed = t.TableCards;
-    // Cards still raised when the own turn ends unplayed (a hint, say) would be played unasked
-    // at a later turn. Those raised while others act are the user's choice and stay.
-    if (t.OwnTurn && view.Actor == 0) {
+    // Cards still raised when the own turn ran out unanswered (a hint, say) would be played
+    // unasked at a later turn: they go down. A play, a pass or the automatic lead clears
+    // PlayEnabled; cards raised after those, or by the automatic lead's hint, stay.
+    if (t.OwnTurn && t.PlayEnabled && view.Actor == 0) {
         const SeatRecord& own = t.Seats[0];
         view.LowerPictures.assign(own.HandPicture.begin(),
                                   own.HandPicture.begin() +
