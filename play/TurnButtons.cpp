@@ -3,6 +3,7 @@
 #include "audio/AudioParts.h"
 #include "audio/SoundFiles.h"
 #include "platform/WindowOps.h"
+#include "play/HandOrder.h"
 #include "play/HandSelection.h"
 #include "play/IllegalPlayWindow.h"
 #include "play/Namespace.h"
@@ -153,6 +154,9 @@ void OnOperationClick(PlayParts& play, AudioParts& audio, TableForm& f, int inde
         break;
     case PassButton:
         Pass(audio, f);
+        break;
+    case SortButton:
+        ToggleHandOrder(f);
         break;
     case LastTrickButton:
         ShowPreviousTrick(f);

@@ -94,6 +94,7 @@ struct TableState {
     bool MustLead = false;
     std::int16_t TurnMessages = 0;
     bool LastTrickViewReady = false;
+    bool HandGrouped = false; // the own hand grouped by count (the sort button), not rank order
 
     // The play to beat.
     int LastPlayType = rules::NoCombination;

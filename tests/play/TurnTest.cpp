@@ -251,3 +251,31 @@ TEST_F(Turns, ThePreviousTrickShowsForAWhile)
     EXPECT_TRUE(Visible(f.Window.cardImage2(1)));
     EXPECT_FALSE(f.Window.Timerformer->isActive());
 }
+
+// 排序 toggles the hand between rank order and grouped by count, each card keeping its raised
+// state and the slots their places; 恢复 lowers every raised card.
+TEST_F(Turns, SortAndRestoreReorderAndLowerTheHand)
+{
+    const std::vector<CardWord> ranked = HandWords();
+    std::vector<int> lefts;
+    for (int k = 0; k < 13; ++k)
+        lefts.push_back(Card(k)->x());
+    RaiseSlots(f.Window, {0}); // K♠
+    OnOperationClick(f.Play, f.Audio, f.Window, SortButton);
+    // The pairs A, 9 and 4 lead; then the singles in rank order.
+    const std::vector<CardWord> grouped = HandWords();
+    const std::vector<int> from = {3, 4, 6, 7, 11, 12, 0, 1, 2, 5, 8, 9, 10};
+    for (int k = 0; k < 13; ++k) {
+        EXPECT_EQ(grouped[std::size_t(k)], ranked[std::size_t(from[std::size_t(k)])]) << k;
+        EXPECT_EQ(Card(k)->x(), lefts[std::size_t(k)]) << k;
+        EXPECT_EQ(Raised(k), k == 6) << k;
+    }
+    OnOperationClick(f.Play, f.Audio, f.Window, SortButton);
+    EXPECT_EQ(HandWords(), ranked);
+    EXPECT_TRUE(Raised(0));
+
+    RaiseSlots(f.Window, {3, 12});
+    OnOperationClick(f.Play, f.Audio, f.Window, RestoreButton);
+    for (int k = 0; k < 13; ++k)
+        EXPECT_FALSE(Raised(k)) << k;
+}

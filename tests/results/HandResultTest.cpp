@@ -351,6 +351,23 @@ TEST_F(ResultsTable, TheNextDealClosesTheBoardForASpectator)
     EXPECT_FALSE(f->Results.Score->isVisible());
 }
 
+// Sort, previous trick and restore are the seated player's, from the deal to the hand's result.
+TEST_F(ResultsTable, TheViewButtonsLastFromTheDealToTheResult)
+{
+    for (const bool spectator : {false, true}) {
+        f->Window.Table.SpectatorMode = spectator;
+        Deliver(
+            HandStartPacket(1, {rules::MakeCard(rules::Hearts, 9, 0)}, {2, 4, 8}, {13, 13, 13}));
+        for (int j = 3; j <= 5; ++j) {
+            const platform::ImageControl* button = f->Window.Operation(j);
+            EXPECT_EQ(!button->isHidden() && button->isEnabled(), !spectator) << j << spectator;
+        }
+        DeliverHand({Draw(1), Draw(2), Draw(4), Draw(8)});
+        for (int j = 3; j <= 5; ++j)
+            EXPECT_TRUE(f->Window.Operation(j)->isHidden()) << j << spectator;
+    }
+}
+
 TEST_F(ResultsTable, ResultSoundFollowsTheOwnOutcome)
 {
     // The client finds its sounds in <program dir>/../common.
