@@ -62,6 +62,8 @@ void DecideTurn(TableState& t, PumpState& pump, PlayState& play, double scaleX, 
     }
 
     // The last turn's marks go: bubbles, turn buttons.
+    const bool hintPassed = t.HintPassed && view.Actor == 0;
+    t.HintPassed = false;
     t.MustLead = sub == wire::TurnNewTrick;
     ++t.TurnMessages;
     t.PlayEnabled = false;
@@ -78,8 +80,9 @@ void DecideTurn(TableState& t, PumpState& pump, PlayState& play, double scaleX, 
     if (m.count == 0) {
         const TableCardColumn& cards = t.TableCards[std::size_t(view.Actor)];
         view.HideActorCards = cards[TableCardCountRow] >= 1 && cards[TableCardCountRow] <= 32;
-        // The user's own pass needs no bubble; a spectator's bottom seat is another player's.
-        view.PassBubble = t.TurnMessages != 1 && (view.Actor != 0 || t.SpectatorMode);
+        // The user's own pass needs no bubble, unless 提示 made it; a spectator's bottom seat is
+        // another player's.
+        view.PassBubble = t.TurnMessages != 1 && (view.Actor != 0 || t.SpectatorMode || hintPassed);
     }
 
     // A spectator's bottom seat is someone else's: its turns are never the user's.

@@ -94,6 +94,7 @@ struct TableState {
     bool MustLead = false;
     std::int16_t TurnMessages = 0;
     bool LastTrickViewReady = false;
+    bool HintPassed = false;  // 提示 found nothing to play and passed: the echo keeps the bubble
     bool HandGrouped = false; // the own hand grouped by count (the sort button), not rank order
 
     // The play to beat.
