@@ -12,7 +12,7 @@ using namespace tolvane::lobby;
 namespace
 {
 
-const QRegularExpression TimeAtEnd(QStringLiteral(" \\d{1,2}:\\d{1,2}:\\d{1,2}$"));
+const QRegularExpression TimeAtEnd(QStringLiteral(" \\d\\d:\\d\\d:\\d\\d$"));
 
 } // namespace
 

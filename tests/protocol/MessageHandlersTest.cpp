@@ -183,6 +183,17 @@ TEST_F(PlayTable, PlayersLandAtTheirPositionsRelativeToTheOwnSeat)
     EXPECT_TRUE(f.Window.Table.TableCleared);
     EXPECT_EQ(f.Window.Sysmsg(0)->List(0), QStringLiteral("游戏将在15秒内开始"));
     EXPECT_FALSE(f.Window.Table.ButtonLocked[2]);
+
+    // A newcomer after a hand, whose result's line says it already: not a second time.
+    Send(wire::EncodePlayerQuit({QStringLiteral("p1")}));
+    f.Window.Sysmsg(0)->Clear();
+    f.Window.Sysmsg(1)->Clear();
+    f.Window.Sysmsg(1)->AddItem(QStringLiteral("游戏将在15秒内开始"));
+    s.flag = 1;
+    s.account = "p1";
+    Send(PlayerInfoPacket(4, s));
+    ASSERT_TRUE(f.Window.Table.TableCleared);
+    EXPECT_EQ(f.Window.Sysmsg(0)->ListCount(), 0);
 }
 
 TEST_F(PlayTable, ASpectatorSeesTheTableFillWithoutAStartCall)
