@@ -31,7 +31,7 @@ void ShowTogglePicture(AudioParts& audio, TableForm& f, int i)
 {
     const SoundPlayer& s = audio.Sound;
     // The picture names what a click does; the line under the caption says how it is now.
-    static const char* const names[] = {"背景音乐", "音效", "提示音"};
+    static const char* const names[] = {"背景音乐", "游戏音效", "提示音效"}; // the captions
     int entry = 0;
     QString now;
     QString action;
