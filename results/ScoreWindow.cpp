@@ -71,6 +71,14 @@ ScoreWindow::ScoreWindow(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::Framele
         ID(p)->show();
         for (int list : {p, p + 4}) {
             platform::ListBoxControl* l = State(list);
+            // The page's blank spacing lines are no rows to pick.
+            connect(l->model(), &QAbstractItemModel::rowsInserted, l,
+                    [l](const QModelIndex&, int first, int last) {
+                        for (int row = first; row <= last; ++row)
+                            if (QListWidgetItem* item = l->item(row);
+                                item && item->text().isEmpty())
+                                item->setFlags(item->flags() & ~Qt::ItemIsSelectable);
+                    });
             l->setFont(lines);
             l->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             l->setTextElideMode(Qt::ElideNone);

@@ -164,6 +164,12 @@ TEST_F(ResultsTable, ThreeResultsWaitAndTheFourthWritesEveryColumn)
     EXPECT_TRUE(f->Window.LblDefen2->isHidden());
     EXPECT_EQ(boxes.Count(), 0);
     EXPECT_TRUE(QFile::exists(QDir(home.path()).filePath("info.lz")));
+    // The page's blank spacing lines cannot be picked; its lines of text can.
+    const platform::ListBoxControl* page = f->Results.Score->State(0);
+    for (int row = 0; row < page->count(); ++row)
+        EXPECT_EQ(bool(page->item(row)->flags() & Qt::ItemIsSelectable),
+                  !page->item(row)->text().isEmpty())
+            << row;
 }
 
 TEST_F(ResultsTable, RunningTotalsCoinsAndZeroLoss)
