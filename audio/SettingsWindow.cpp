@@ -28,7 +28,11 @@ SettingsWindow::SettingsWindow(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::F
 
     Image1.Create(this, QStringLiteral("Image1"), 4);
     Command2.Create(this, QStringLiteral("Command2"), 4);
+    Now.Create(this, QStringLiteral("Now"), 4);
     for (int i = 0; i < 4; ++i) {
+        Now(i)->setGeometry(28, RowTop + i * RowStep + 31, 184, 18);
+        Now(i)->SetFontSize(9);
+        Now(i)->show();
         Image1(i)->setGeometry(28, RowTop + i * RowStep, 90, 30);
         Command2(i)->SetStretch(true);
         Command2(i)->setGeometry(147, RowTop + i * RowStep, 65, 30);

@@ -28,6 +28,8 @@ public:
 
     platform::ControlArray<platform::ImageControl> Image1; // captions 背景音乐 ... 桌面背景
     platform::ControlArray<platform::ImageControl> Command2; // the four toggles
+    // Under each caption, what the switch is now (the toggle's picture names its action).
+    platform::ControlArray<platform::LabelControl> Now;
     platform::ControlArray<platform::ImageControl> Command1; // OK, cancel
     platform::LabelControl* CloseMark;                       // × in the title: as cancel
 

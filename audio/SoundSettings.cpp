@@ -30,24 +30,37 @@ void ShowDialogPicture(TableForm& f, platform::ImageControl* control, int entry)
 void ShowTogglePicture(AudioParts& audio, TableForm& f, int i)
 {
     const SoundPlayer& s = audio.Sound;
+    // The picture names what a click does; the line under the caption says how it is now.
+    static const char* const names[] = {"背景音乐", "游戏音效", "提示音效"}; // the captions
     int entry = 0;
+    QString now;
+    QString action;
     switch (i) {
     case SettingsWindow::Music:
-        entry = s.MusicOn ? TurnOffPicture : TurnOnPicture;
-        break;
     case SettingsWindow::Effects:
-        entry = s.EffectsOn ? TurnOffPicture : TurnOnPicture;
+    case SettingsWindow::Alert: {
+        const bool on = i == SettingsWindow::Music     ? s.MusicOn
+                        : i == SettingsWindow::Effects ? s.EffectsOn
+                                                       : s.SoundOn;
+        const QString name = QString::fromUtf8(names[i]);
+        entry = on ? TurnOffPicture : TurnOnPicture;
+        now = on ? QStringLiteral("现在：开") : QStringLiteral("现在：关");
+        action = (on ? QStringLiteral("点击关闭") : QStringLiteral("点击打开")) + name;
         break;
-    case SettingsWindow::Alert:
-        entry = s.SoundOn ? TurnOffPicture : TurnOnPicture;
-        break;
+    }
     case SettingsWindow::Background:
         entry = audio.Settings.BackgroundAlt ? GreenPicture : BluePicture;
+        now = audio.Settings.BackgroundAlt ? QStringLiteral("现在：蓝色桌面")
+                                           : QStringLiteral("现在：绿色桌面");
+        action = audio.Settings.BackgroundAlt ? QStringLiteral("点击换成绿色桌面")
+                                              : QStringLiteral("点击换成蓝色桌面");
         break;
     default:
         return;
     }
     ShowDialogPicture(f, audio.VosSet->Command2(i), entry);
+    audio.VosSet->Command2(i)->setToolTip(action);
+    audio.VosSet->Now(i)->SetCaption(now);
 }
 
 // One inversion of toggle i, with what it sets off; a click and a cancel both use it.

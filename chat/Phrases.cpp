@@ -67,6 +67,7 @@ void TogglePhraseWindow(ChatParts& chat, TableForm& f, int which)
         } else {
             other->hide();
             wanted->show();
+            w.setWindowTitle(which == 1 ? QStringLiteral("快捷短语") : QStringLiteral("语音短语"));
         }
         return;
     }
@@ -74,6 +75,7 @@ void TogglePhraseWindow(ChatParts& chat, TableForm& f, int which)
     w.resize(ChatPlaceWidth(f, w.width()), w.height());
     other->hide();
     wanted->show();
+    w.setWindowTitle(which == 1 ? QStringLiteral("快捷短语") : QStringLiteral("语音短语"));
     platform::SetTopmost(&w, true);
     w.move(ChatPlace(f, w.size()));
     w.show();

@@ -1,6 +1,8 @@
 #include "lobby/Namespace.h"
 #include "lobby/ExitWindow.h"
 
+#include <QKeyEvent>
+
 namespace tolvane::lobby
 {
 
@@ -25,6 +27,33 @@ ExitWindow::ExitWindow(QWidget* owner) : QWidget(owner, Qt::Dialog)
     pbCancel->setObjectName(QStringLiteral("pbCancel"));
     pbCancel->SetStretch(true);
     pbCancel->setGeometry(145, 85, 65, 30);
+    for (platform::ImageControl* button : {pbCloseMe, pbCancel}) {
+        button->setFocusPolicy(Qt::TabFocus);
+        button->setAccessibleName(button == pbCloseMe ? QStringLiteral("退出")
+                                                      : QStringLiteral("取消"));
+    }
+}
+
+void ExitWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    pbCancel->setFocus(Qt::OtherFocusReason);
+}
+
+void ExitWindow::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        emit pbCancel->Click();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        emit(focusWidget() == pbCloseMe ? pbCloseMe : pbCancel)->Click();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
 }
 
 } // namespace tolvane::lobby

@@ -1,4 +1,5 @@
-// frmExit: the exit confirmation.
+// frmExit: the exit confirmation. By keyboard: Tab moves between leave and stay (stay has the
+// focus when it opens), Enter or Space presses the one with the focus, Esc stays.
 #pragma once
 
 #include "lobby/Namespace.h"
@@ -20,6 +21,10 @@ public:
     platform::LabelControl* Label2;    // "游戏正在进行，逃跑会扣分！"
     platform::ImageControl* pbCloseMe; // leave
     platform::ImageControl* pbCancel;  // stay
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 } // namespace tolvane::lobby

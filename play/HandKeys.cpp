@@ -84,6 +84,11 @@ bool HandKeys::Press(int key)
             OnOperationClick(play_, audio_, form_, index);
         return true;
     }
+    case Qt::Key_F4:
+        // As a click on 继续, which does nothing while the button is dimmed.
+        if (platform::ImageControl* button = form_.AnNiu(2); button && button->isVisible())
+            emit button->Click();
+        return true;
     default:
         return false;
     }

@@ -13,6 +13,8 @@
 #include "table/TableLayout.h"
 #include "wire/ClientMessages.h"
 
+#include <QApplication>
+#include <algorithm>
 #include <vector>
 
 namespace tolvane::play
@@ -102,6 +104,17 @@ void PlayOwnSelection(PlayParts& play, TableForm& f, const std::vector<SelectedC
             c->move(c->x(), t.HandBaseLine);
             c->show();
         }
+    // The keyboard's cursor stays in the hand: on a played card its frame would stay on the felt.
+    if (const QWidget* focus = QApplication::focusWidget(); focus != nullptr)
+        for (const int e : elements)
+            if (f.cardImage0(e) == focus) {
+                const int slot = std::min(playedSlots.front(), kept - 1);
+                if (platform::ImageControl* next = HandCard(f, slot))
+                    next->setFocus(Qt::OtherFocusReason);
+                else
+                    f.setFocus(Qt::OtherFocusReason);
+                break;
+            }
 
     if (kept == 0)
         MarkFinished(f, 0);

@@ -2,7 +2,9 @@
 
 #include "audio/AudioParts.h"
 #include "audio/SoundFiles.h"
+#include "platform/ListBoxControl.h"
 #include "platform/WindowOps.h"
+#include "play/HandOrder.h"
 #include "play/HandSelection.h"
 #include "play/IllegalPlayWindow.h"
 #include "play/Namespace.h"
@@ -40,9 +42,21 @@ void HideTurnButtons(TableForm& f, bool disable)
         });
 }
 
-// No candidate beats the last play: the client passes for the user.
+constexpr int OwnPassBubble = 234;
+
+// No candidate beats the last play: the client passes for the user, and says so (the bubble
+// stays through the pass's echo).
 void AutoPass(PlayParts& play, TableForm& f)
 {
+    f.Table.HintPassed = true;
+    if (platform::ImageControl* bubble = f.Speak(0)) {
+        SetButtonPicture(OwnPassBubble, bubble);
+        platform::ShowInFront(bubble);
+    }
+    f.Sysmsg.With(0, [](platform::ListBoxControl& l) {
+        l.Clear();
+        l.AddItem(QStringLiteral("没有大过上家的牌，已替您不出"));
+    });
     StopCountdown(f);
     f.Table.PlayEnabled = false;
     HideTurnButtons(f, true);
@@ -153,6 +167,9 @@ void OnOperationClick(PlayParts& play, AudioParts& audio, TableForm& f, int inde
         break;
     case PassButton:
         Pass(audio, f);
+        break;
+    case SortButton:
+        ToggleHandOrder(f);
         break;
     case LastTrickButton:
         ShowPreviousTrick(f);

@@ -34,7 +34,8 @@ enum DepartureKind : std::uint8_t { NoAction = 0, RanAway = 1, NoActionToo = 2 }
 QString TimeStamp()
 {
     const QTime now = QTime::currentTime();
-    return QStringLiteral("%1:%2:%3").arg(now.hour()).arg(now.minute()).arg(now.second());
+    // Zero-padded: "23:8:2" reads as a typo.
+    return now.toString(QStringLiteral("HH:mm:ss"));
 }
 
 void SetSystemLine(TableForm& f, const QString& line)

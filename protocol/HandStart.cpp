@@ -157,6 +157,7 @@ void ShowDeal(AudioParts& audio, TableForm& f, const DealView& view)
         }
     SortOwnHand(f, view);
     PlaceOwnHand(f, view.Count, true);
+    ShowViewButtons(f, !t.SpectatorMode);
 
     for (int pos = 1; pos < SeatCount; ++pos) {
         const int count = t.Seats[std::size_t(pos)].HandCount;

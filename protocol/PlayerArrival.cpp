@@ -228,7 +228,12 @@ void ShowPlayerInfo(LobbyParts& lobby, ResultsParts& results, ChatParts& chat, T
     });
     ShowPlayerOnBoards(results, pos, profile.Nickname, avatarId);
 
-    if (view.StartLine)
+    // Once: after a hand the other line may say it already.
+    const auto says = [&](int i) {
+        const platform::ListBoxControl* l = f.Sysmsg(i);
+        return l && l->ListCount() == 1 && l->List(0) == QStringLiteral("游戏将在15秒内开始");
+    };
+    if (view.StartLine && !says(1))
         f.Sysmsg.With(0, [](platform::ListBoxControl& l) {
             l.Clear();
             l.AddItem(QStringLiteral("游戏将在15秒内开始"));

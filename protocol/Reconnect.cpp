@@ -55,23 +55,23 @@ void CountdownTick(ReconnectState& reconnect)
 void CountTick(ReconnectState& reconnect, LobbyParts& lobby, ResultsParts& results, ChatParts& chat,
                TableForm& f)
 {
-    ReconnectState& r = reconnect;
+    std::uint16_t& attempts = f.Table.ReconnectAttempts;
     // Done only once the server took the reconnect login back (ReconnectResult 1).
     if (LoggedInAgain(f) && f.Table.SeatedActive) {
         StopReconnect(reconnect);
         return;
     }
-    if (r.ReconnectAttempts >= ReconnectMaxAttempts) {
+    if (attempts >= ReconnectMaxAttempts) {
         GiveUp(reconnect, lobby, results, chat, f);
         return;
     }
     if (LoggedInAgain(f)) {
         // Waiting for the answer to the reconnect login counts against the attempts.
-        ++r.ReconnectAttempts;
+        ++attempts;
         return;
     }
     if (f.Table.InGame) {
-        ++r.ReconnectAttempts;
+        ++attempts;
         Reconnect(lobby, f);
         return;
     }
@@ -89,7 +89,7 @@ void StartReconnect(ReconnectState& reconnect, LobbyParts& lobby, ResultsParts& 
                     ChatParts& chat, TableForm& f)
 {
     ReconnectState& r = reconnect;
-    r.ReconnectAttempts = 0;
+    f.Table.ReconnectAttempts = 0;
     if (r.frmReconnect) // already running: the count starts over
         return;
     auto* w = new ReconnectWindow(&f);

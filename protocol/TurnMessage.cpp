@@ -51,9 +51,10 @@ void DecideTurn(TableState& t, PumpState& pump, PlayState& play, double scaleX, 
     view.Actor = PositionOf(t, m.actorFlag);
     view.Next = PositionOf(t, m.nextFlag);
     view.Listed = t.TableCards;
-    // Cards still raised when the own turn ends unplayed (a hint, say) would be played unasked
-    // at a later turn. Those raised while others act are the user's choice and stay.
-    if (t.OwnTurn && view.Actor == 0) {
+    // Cards still raised when the own turn ran out unanswered (a hint, say) would be played
+    // unasked at a later turn: they go down. A play, a pass or the automatic lead clears
+    // PlayEnabled; cards raised after those, or by the automatic lead's hint, stay.
+    if (t.OwnTurn && t.PlayEnabled && view.Actor == 0) {
         const SeatRecord& own = t.Seats[0];
         view.LowerPictures.assign(own.HandPicture.begin(),
                                   own.HandPicture.begin() +
@@ -61,6 +62,8 @@ void DecideTurn(TableState& t, PumpState& pump, PlayState& play, double scaleX, 
     }
 
     // The last turn's marks go: bubbles, turn buttons.
+    const bool hintPassed = t.HintPassed && view.Actor == 0;
+    t.HintPassed = false;
     t.MustLead = sub == wire::TurnNewTrick;
     ++t.TurnMessages;
     t.PlayEnabled = false;
@@ -77,8 +80,9 @@ void DecideTurn(TableState& t, PumpState& pump, PlayState& play, double scaleX, 
     if (m.count == 0) {
         const TableCardColumn& cards = t.TableCards[std::size_t(view.Actor)];
         view.HideActorCards = cards[TableCardCountRow] >= 1 && cards[TableCardCountRow] <= 32;
-        // The user's own pass needs no bubble; a spectator's bottom seat is another player's.
-        view.PassBubble = t.TurnMessages != 1 && (view.Actor != 0 || t.SpectatorMode);
+        // The user's own pass needs no bubble, unless 提示 made it; a spectator's bottom seat is
+        // another player's.
+        view.PassBubble = t.TurnMessages != 1 && (view.Actor != 0 || t.SpectatorMode || hintPassed);
     }
 
     // A spectator's bottom seat is someone else's: its turns are never the user's.

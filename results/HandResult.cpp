@@ -377,6 +377,7 @@ void ShowHandResult(ResultsParts& results, AudioParts& audio, TableForm& f,
 
     HideTableMarks(f);
     HidePlayedCards(f);
+    ShowViewButtons(f, false);
     for (int i = 0; i < 8; ++i)
         results.Score->State.With(i, [&](platform::ListBoxControl& l) {
             for (const QString& line : view.Lines[std::size_t(i)])

@@ -24,7 +24,7 @@ void Follow(const platform::ListBoxControl& from, platform::ListBoxControl& to)
 HeroWindow::HeroWindow(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("Hero"));
-    setWindowTitle(QStringLiteral("英雄榜"));
+    setWindowTitle(QStringLiteral("历史战绩")); // opened by 历史
     NumCaption = new platform::LabelControl(this);
     NumCaption->setObjectName(QStringLiteral("NumCaption"));
     NumCaption->SetCaption(QStringLiteral("局 数"));

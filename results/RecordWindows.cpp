@@ -27,19 +27,12 @@ void MakeTranslucentOnNt5(QWidget* window)
     platform::SetOpacityOnNt5(window, 200);
 }
 
-void CentreOverTable(TableForm& f, QWidget* window)
-{
-    window->move(f.x() + (f.width() - window->width()) / 2,
-                 f.y() + (f.height() - window->height()) / 2);
-}
-
 void LoadRecordBoard(ResultsParts& results, TableForm& f)
 {
     if (results.State.ScoreLoaded)
         return;
     results.State.ScoreLoaded = true;
     MakeTranslucentOnNt5(results.Score);
-    CentreOverTable(f, results.Score);
     ShowResourcePicture(results.Score->Image1(1), 174); // 关闭
 }
 
@@ -90,6 +83,11 @@ void LoadInformation(ResultsParts& results)
 void ShowRecordBoard(ResultsParts& results, TableForm& f)
 {
     LoadRecordBoard(results, f);
+    // At its home on every opening, clear of the own hand and the turn buttons: where a drag
+    // left it, it stood half off the table the next time.
+    ScoreWindow* board = results.Score;
+    board->FitHeight(HistoryPlaceHeight(f, ScoreWindow::NaturalHeight));
+    board->move(HistoryPlace(f, board->size()));
     results.Score->show();
 }
 

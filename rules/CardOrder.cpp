@@ -1,6 +1,8 @@
 // Card words, face codes and the two hand orders.
 #include "rules/rules.h"
 
+#include <algorithm>
+#include <array>
 #include <utility>
 
 namespace rules
@@ -170,6 +172,36 @@ std::vector<int> SortHandOrder(CardWord* words, int count)
     for (int i = 0; i < count; ++i)
         words[i] = static_cast<CardWord>(static_cast<std::uint32_t>(words[i]) & 0xFF00FFFFu);
     return order;
+}
+
+std::vector<int> GroupHandOrder(CardWord* words, int count)
+{
+    std::vector<int> order = SortHandOrder(words, count);
+    if (order.empty())
+        return order;
+    std::array<int, kBigJoker + 1> held{};
+    for (int i = 0; i < count; ++i)
+        ++held[std::size_t(std::clamp(RankOf(words[i]), 0, kBigJoker))];
+    const bool jokerPair = held[kSmallJoker] == 1 && held[kBigJoker] == 1;
+    const auto groupSize = [&](CardWord w) {
+        const int rank = std::clamp(RankOf(w), 0, kBigJoker);
+        if (jokerPair && (rank == kSmallJoker || rank == kBigJoker))
+            return 5; // the jokers' bomb leads, as in hand order
+        return std::min(held[std::size_t(rank)], 4);
+    };
+    std::vector<int> slots(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        slots[std::size_t(i)] = i;
+    std::stable_sort(slots.begin(), slots.end(),
+                     [&](int a, int b) { return groupSize(words[a]) > groupSize(words[b]); });
+    std::vector<CardWord> sorted(static_cast<std::size_t>(count));
+    std::vector<int> from(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        sorted[std::size_t(i)] = words[slots[std::size_t(i)]];
+        from[std::size_t(i)] = order[std::size_t(slots[std::size_t(i)])];
+    }
+    std::copy(sorted.begin(), sorted.end(), words);
+    return from;
 }
 
 std::vector<int> SortRevealedHandOrder(CardWord* words, int count)

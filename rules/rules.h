@@ -79,6 +79,10 @@ void SortRevealedHand(CardWord* words, int count);
 // count is out of range (and then nothing moved).
 std::vector<int> SortHandOrder(CardWord* words, int count);
 std::vector<int> SortRevealedHandOrder(CardWord* words, int count);
+// The hand grouped by count: both jokers first (when the hand holds both), then the ranks held
+// four or more times, three times, twice, once; within a group size, hand order (SortHand).
+// Returns where each word came from, as SortHandOrder.
+std::vector<int> GroupHandOrder(CardWord* words, int count);
 
 // --- Combinations and comparison --------------------------------------------------------------
 

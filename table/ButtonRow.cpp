@@ -69,6 +69,22 @@ void OperationMouseMove(TableForm& f, int j)
         ShowResourcePicture(f.Operation(j), PlayButtonId(f, 2 * j + 4));
 }
 
+void ShowViewButtons(TableForm& f, bool shown)
+{
+    for (int j = 3; j <= 5; ++j)
+        f.Operation.With(j, [&](platform::ImageControl& c) {
+            c.setEnabled(shown);
+            if (!shown) {
+                c.hide();
+                return;
+            }
+            f.ButtonRow.PlayButtonHover[std::size_t(j)] = false;
+            ShowResourcePicture(&c, PlayButtonId(f, 2 * j + 3));
+            c.show();
+            c.raise();
+        });
+}
+
 void RestoreRowButton(TableForm& f, int k)
 {
     if (k < 0 || k > 8 || !f.ButtonRow.ButtonHover[std::size_t(k)])

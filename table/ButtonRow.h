@@ -3,7 +3,6 @@
 #pragma once
 
 #include "table/Namespace.h"
-
 #include <QString>
 
 namespace tolvane::table
@@ -20,6 +19,9 @@ void ShowButtonRowPicture(TableForm& f, int button, int entry);
 // The mouse entered AnNiu(k) / Operation(j): the hover picture once.
 void AnNiuMouseMove(TableForm& f, int k);
 void OperationMouseMove(TableForm& f, int j);
+// Sort, previous trick and restore (Operation 3..5, stacked above the location frame): offered,
+// enabled and in their normal look while a seated player's hand runs; hidden otherwise.
+void ShowViewButtons(TableForm& f, bool shown);
 // The mouse left AnNiu(k) / Operation(j): its normal picture, if it showed the hover one.
 void RestoreRowButton(TableForm& f, int k);
 void RestorePlayButton(TableForm& f, int j);

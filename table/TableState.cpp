@@ -70,6 +70,8 @@ void ClearTableRecords(TableState& t, double x, double y)
     for (auto& cards : t.PreviousTableCards)
         cards.fill(0);
     t.TurnMessages = 0;
+    t.HandGrouped = false;
+    t.ReconnectAttempts = 0;
 }
 
 } // namespace tolvane::table

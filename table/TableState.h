@@ -78,6 +78,7 @@ struct TableState {
     bool SpectatorMode = false;
     std::int16_t WatchedBottomCount = 0; // a spectator's: the cards the bottom seat still holds
     bool Reconnected = false;
+    std::uint16_t ReconnectAttempts = 0; // of the running reconnect; a table clear starts over
     std::int16_t SeatedCount = 0;
     std::int16_t ProfileMessages = 0;
     bool TableCleared = false;
@@ -93,6 +94,8 @@ struct TableState {
     bool MustLead = false;
     std::int16_t TurnMessages = 0;
     bool LastTrickViewReady = false;
+    bool HintPassed = false;  // 提示 found nothing to play and passed: the echo keeps the bubble
+    bool HandGrouped = false; // the own hand grouped by count (the sort button), not rank order
 
     // The play to beat.
     int LastPlayType = rules::NoCombination;

@@ -133,10 +133,20 @@ TEST(SoundSettings, TogglesActAtOnceAndCancelRevertsOnlyThoseClickedAnOddNumberO
         // Opened again, the window shows the switches as they are now.
         t.Click(f.Window.AnNiu(3));
         const bool on[3] = {c.music, c.effects, c.alert};
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 3; ++i) {
             EXPECT_TRUE(Shows(f.Audio.VosSet->Command2(i), on[i] ? TurnOff : TurnOn)) << i;
+            // The picture names the action; the line under the caption the state.
+            EXPECT_EQ(f.Audio.VosSet->Now(i)->Caption(),
+                      on[i] ? QStringLiteral("现在：开") : QStringLiteral("现在：关"))
+                << i;
+            EXPECT_TRUE(f.Audio.VosSet->Command2(i)->toolTip().startsWith(
+                on[i] ? QStringLiteral("点击关闭") : QStringLiteral("点击打开")))
+                << i;
+        }
         EXPECT_TRUE(
             Shows(f.Audio.VosSet->Command2(W::Background), c.blue ? OfferGreen : OfferBlue));
+        EXPECT_EQ(f.Audio.VosSet->Now(W::Background)->Caption(),
+                  c.blue ? QStringLiteral("现在：蓝色桌面") : QStringLiteral("现在：绿色桌面"));
     }
 }
 

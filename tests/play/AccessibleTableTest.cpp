@@ -125,6 +125,16 @@ TEST_F(AccessibleTable, KeyboardAloneChoosesAndPlaysCards)
     EXPECT_EQ(sent[0][17], 1) << "the 10♥ alone";
     EXPECT_EQ(f.Window.Table.Seats[0].HandCount, 12);
 
+    // The cursor's own card played: the cursor stays in the hand, no frame is left on the felt.
+    Send(TurnPacket(1, 1, 1));
+    Key(Qt::Key_Home);
+    platform::ImageControl* played = Card(0);
+    Key(Qt::Key_Space);
+    Key(Qt::Key_Return);
+    ASSERT_EQ(Queued().size(), 1u);
+    EXPECT_FALSE(played->hasFocus());
+    EXPECT_EQ(QApplication::focusWidget(), Card(0));
+
     // Typing stays typing: with text in the box the keys are the box's.
     f.Window.Chat->setFocus();
     QTest::keyClicks(f.Window.Chat, QStringLiteral("hi"));
@@ -143,6 +153,19 @@ TEST_F(AccessibleTable, KeyboardAloneChoosesAndPlaysCards)
     Key(Qt::Key_F3);
     Key(Qt::Key_F2);
     EXPECT_TRUE(Queued().empty());
+
+    // F4 is 继续 once the hand is over, and nothing while the button is dimmed.
+    f.Window.Table.InGame = false;
+    f.Window.Table.TableCleared = true;
+    f.Window.AnNiu(2)->show();
+    for (const bool locked : {true, false}) {
+        f.Window.Table.ButtonLocked[2] = locked;
+        Key(Qt::Key_F4);
+        sent = Queued();
+        ASSERT_EQ(sent.size(), locked ? 0u : 1u) << locked;
+        if (!locked)
+            EXPECT_EQ(sent[0].CommandCode(), 16);
+    }
 }
 
 TEST_F(AccessibleTable, EscapeInTheChatBoxIsTheBoxsNotTheTables)
@@ -153,7 +176,18 @@ TEST_F(AccessibleTable, EscapeInTheChatBoxIsTheBoxsNotTheTables)
     Card(0)->setFocus(); // on the table
     QTest::keyClick(Card(0), Qt::Key_Escape);
     EXPECT_TRUE(f.Lobby.frmExit->isVisible());
-    f.Lobby.frmExit->hide();
+
+    // The question by keyboard: stay has the focus, Tab moves between the two, Esc stays.
+    ExitWindow& question = *f.Lobby.frmExit;
+    const int exits = exits_.Count(); // the fixture's table has no hall
+    EXPECT_EQ(question.focusWidget(), question.pbCancel);
+    QTest::keyClick(&question, Qt::Key_Tab);
+    EXPECT_EQ(question.focusWidget(), question.pbCloseMe);
+    QTest::keyClick(&question, Qt::Key_Tab);
+    EXPECT_EQ(question.focusWidget(), question.pbCancel);
+    QTest::keyClick(&question, Qt::Key_Escape);
+    EXPECT_FALSE(question.isVisible());
+    EXPECT_EQ(exits_.Count(), exits) << "Esc stays at the table";
 }
 
 } // namespace

@@ -197,6 +197,11 @@ TEST_F(OwnTurn, HintWithoutCandidatePassesForTheUser)
     EXPECT_TRUE(RaisedSlots().empty());
     for (int i = 0; i < 3; ++i)
         EXPECT_FALSE(Visible(f.Window.Operation(i)));
+    // Not silently: the user's 过 bubble and a line say so, and the bubble outlasts the echo.
+    EXPECT_EQ(f.Window.Sysmsg(0)->List(0), QStringLiteral("没有大过上家的牌，已替您不出"));
+    EXPECT_TRUE(Visible(f.Window.Speak(0)));
+    Send(TurnPacket(1, 2, 0));
+    EXPECT_TRUE(Visible(f.Window.Speak(0)));
 }
 
 TEST_F(OwnTurn, LeadingHintRaisesTheLowestGroup)
@@ -232,6 +237,8 @@ TEST_F(OwnTurn, PassSendsOnceAndLocksTheButtons)
     RightClick(3);
     QTest::mousePress(f.Window.Pic1, Qt::RightButton);
     EXPECT_TRUE(Queued().empty());
+    Send(TurnPacket(1, 2, 0));
+    EXPECT_FALSE(Visible(f.Window.Speak(0))) << "the user pressed 不出 and knows";
 }
 
 TEST_F(OwnTurn, RightClickOnTheTablePlaysAndF1HidesTheTable)

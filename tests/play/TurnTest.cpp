@@ -1,8 +1,12 @@
 #include "PlayFixture.h"
 #include "TestWait.h"
+#include "app/Pump.h"
 #include "play/HandSelection.h"
 #include "play/TableCards.h"
 #include "play/TurnButtons.h"
+#include "table/PumpTimer.h"
+
+#include <functional>
 
 using namespace tolvane::play;
 
@@ -41,7 +45,9 @@ TEST_F(Turns, OpeningTheTrickToTheUserOffersPlayAndHintOnly)
     EXPECT_GT(stack.indexOf(f.Window.Number), stack.indexOf(f.Window.Time_Img));
 }
 
-TEST_F(Turns, CardsRaisedAtAnOwnTurnLeftUnplayedGoDownThoseRaisedMeanwhileStay)
+// Cards raised when the own turn ran out unanswered go down at its echo (a later 出牌 would play
+// cards the user never chose); every other raised card is the user's or the automatic lead's.
+TEST_F(Turns, OnlyAnUnansweredOwnTurnLowersTheRaisedCardsAtItsEcho)
 {
     const auto raised = [&] {
         int n = 0;
@@ -49,15 +55,61 @@ TEST_F(Turns, CardsRaisedAtAnOwnTurnLeftUnplayedGoDownThoseRaisedMeanwhileStay)
             n += up;
         return n;
     };
-    Send(TurnPacket(1, 1, 1)); // the user leads
-    RaiseSlots(f.Window, {0, 1});
-    ASSERT_EQ(raised(), 2);
-    Send(TurnPacket(1, 8, 0)); // the turn ran out and the seat passed
-    EXPECT_EQ(raised(), 0) << "a later 出牌 would play cards the user never chose";
-
-    RaiseSlots(f.Window, {2}); // chosen while others play
-    Send(TurnPacket(8, 1, 0, {MakeCard(Hearts, 9, 0)}, Single, 0));
-    EXPECT_EQ(raised(), 1);
+    const auto runOutTheClock = [&] {
+        f.Window.Table.Countdown = 0;
+        for (int i = 0; i < 20; ++i)
+            PumpTick(f);
+        StopPump(f.Window);
+    };
+    const CardWord lowFour = HandWords()[12]; // 4♥, the hand's last card
+    const wire::Packet ownLead = TurnPacket(1, 1, 1);
+    const wire::Packet ownFollow = TurnPacket(8, 1, 0, {MakeCard(Hearts, 3, 0)}, Single);
+    const wire::Packet passEcho = TurnPacket(1, 2, 0);
+    const wire::Packet playEcho = TurnPacket(1, 2, 0, {lowFour}, Single);
+    struct Case {
+        const char* how;
+        wire::Packet turn;
+        std::function<void()> act;
+        wire::Packet echo;
+        int raisedAfter;
+    } cases[] = {
+        {"the server passed for the user", ownFollow,
+         [&] {
+             RaiseSlots(f.Window, {0, 1});
+         },
+         passEcho, 0},
+        {"the client's clock ran out and passed", ownFollow,
+         [&] {
+             RaiseSlots(f.Window, {0, 1});
+             runOutTheClock();
+         },
+         passEcho, 0},
+        {"played, then one raised before the echo", ownLead,
+         [&] {
+             RaiseSlots(f.Window, {12});
+             OnOperationClick(f.Play, f.Audio, f.Window, PlayButton);
+             RaiseSlots(f.Window, {0});
+         },
+         playEcho, 1},
+        {"passed, then one raised before the echo", ownFollow,
+         [&] {
+             RaiseSlots(f.Window, {0, 1});
+             OnOperationClick(f.Play, f.Audio, f.Window, PassButton);
+             RaiseSlots(f.Window, {2});
+         },
+         passEcho, 1},
+        {"the lead ran out: the last card played, the lowest group hinted", ownLead, runOutTheClock,
+         playEcho, 1},
+        {"raised while another seat plays to the user", TurnPacket(4, 8, 0),
+         [&] { RaiseSlots(f.Window, {2}); }, ownFollow, 1},
+    };
+    for (const Case& c : cases) {
+        Send(HandStartPacket(1, ThirteenCards(), {2, 4, 8}, {13, 13, 13}));
+        Send(c.turn);
+        c.act();
+        Send(c.echo);
+        EXPECT_EQ(raised(), c.raisedAfter) << c.how;
+    }
 }
 
 TEST_F(Turns, OrdinaryOwnTurnOffersAllThreeButtons)
@@ -198,4 +250,32 @@ TEST_F(Turns, ThePreviousTrickShowsForAWhile)
     EXPECT_FALSE(Visible(f.Window.cardImage2(0)));
     EXPECT_TRUE(Visible(f.Window.cardImage2(1)));
     EXPECT_FALSE(f.Window.Timerformer->isActive());
+}
+
+// 排序 toggles the hand between rank order and grouped by count, each card keeping its raised
+// state and the slots their places; 恢复 lowers every raised card.
+TEST_F(Turns, SortAndRestoreReorderAndLowerTheHand)
+{
+    const std::vector<CardWord> ranked = HandWords();
+    std::vector<int> lefts;
+    for (int k = 0; k < 13; ++k)
+        lefts.push_back(Card(k)->x());
+    RaiseSlots(f.Window, {0}); // K♠
+    OnOperationClick(f.Play, f.Audio, f.Window, SortButton);
+    // The pairs A, 9 and 4 lead; then the singles in rank order.
+    const std::vector<CardWord> grouped = HandWords();
+    const std::vector<int> from = {3, 4, 6, 7, 11, 12, 0, 1, 2, 5, 8, 9, 10};
+    for (int k = 0; k < 13; ++k) {
+        EXPECT_EQ(grouped[std::size_t(k)], ranked[std::size_t(from[std::size_t(k)])]) << k;
+        EXPECT_EQ(Card(k)->x(), lefts[std::size_t(k)]) << k;
+        EXPECT_EQ(Raised(k), k == 6) << k;
+    }
+    OnOperationClick(f.Play, f.Audio, f.Window, SortButton);
+    EXPECT_EQ(HandWords(), ranked);
+    EXPECT_TRUE(Raised(0));
+
+    RaiseSlots(f.Window, {3, 12});
+    OnOperationClick(f.Play, f.Audio, f.Window, RestoreButton);
+    for (int k = 0; k < 13; ++k)
+        EXPECT_FALSE(Raised(k)) << k;
 }

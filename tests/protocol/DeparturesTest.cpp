@@ -1,4 +1,5 @@
 #include "ResultsFixture.h"
+#include "lobby/LobbyLink.h"
 #include "lobby/OtherExitWindow.h"
 #include "platform/MessageWindow.h"
 #include "results/HeroWindow.h"
@@ -11,7 +12,7 @@ using namespace tolvane::lobby;
 namespace
 {
 
-const QRegularExpression TimeAtEnd(QStringLiteral(" \\d{1,2}:\\d{1,2}:\\d{1,2}$"));
+const QRegularExpression TimeAtEnd(QStringLiteral(" \\d\\d:\\d\\d:\\d\\d$"));
 
 } // namespace
 
@@ -130,6 +131,16 @@ TEST_F(ResultsTable, PlayerQuitFreesTheSeat)
     Deliver(PlayerQuitPacket("a0"));
     EXPECT_TRUE(exits.Exited());
     EXPECT_EQ(f->Window.Table.Profiles[0].Nickname, "甲");
+}
+
+// A table reset empties the own account too; a quit naming nobody must not then read as the
+// user's own and end the client waiting for the hall.
+TEST_F(ResultsTable, AQuitNamingNobodyNeverEndsTheClientEvenAfterAReset)
+{
+    ResetTable(f->Lobby, f->Results, f->Chat, f->Window);
+    ASSERT_TRUE(f->Window.Table.Seats[0].Account.isEmpty());
+    Deliver(PlayerQuitPacket(""));
+    EXPECT_FALSE(exits.Exited());
 }
 
 TEST_F(ResultsTable, GameOverNoticeShowsTheServersText)

@@ -4,6 +4,7 @@
 #include "chat/TalkWindow.h"
 #include "lobby/ExitWindow.h"
 #include "lobby/OtherExitWindow.h"
+#include "lobby/TableClear.h"
 #include "platform/WindowMessages.h"
 #include "platform/WindowOps.h"
 #include "play/HandSelection.h"
@@ -45,7 +46,9 @@ TEST_F(PlayTable, TokenFollowsEveryPacketButTheReconnectResult)
 
     wire::Packet reconnect = wire::EncodeReconnectResult({wire::LoginAccepted});
     wire::WriteToken(reconnect, {0x99, 0x98});
+    f.Window.Table.LoggedIn = true; // the reconnect login went out
     Send(reconnect);
+    EXPECT_FALSE(f.Window.Table.LoggedIn) << "the hall's leave request would wait for ever";
     EXPECT_EQ(f.Window.Transport.SessionToken[0], 0);
     EXPECT_EQ(f.Window.Transport.SessionToken[1], 0x40);
     EXPECT_TRUE(f.Window.Table.SeatedActive);
@@ -180,6 +183,17 @@ TEST_F(PlayTable, PlayersLandAtTheirPositionsRelativeToTheOwnSeat)
     EXPECT_TRUE(f.Window.Table.TableCleared);
     EXPECT_EQ(f.Window.Sysmsg(0)->List(0), QStringLiteral("游戏将在15秒内开始"));
     EXPECT_FALSE(f.Window.Table.ButtonLocked[2]);
+
+    // A newcomer after a hand, whose result's line says it already: not a second time.
+    Send(wire::EncodePlayerQuit({QStringLiteral("p1")}));
+    f.Window.Sysmsg(0)->Clear();
+    f.Window.Sysmsg(1)->Clear();
+    f.Window.Sysmsg(1)->AddItem(QStringLiteral("游戏将在15秒内开始"));
+    s.flag = 1;
+    s.account = "p1";
+    Send(PlayerInfoPacket(4, s));
+    ASSERT_TRUE(f.Window.Table.TableCleared);
+    EXPECT_EQ(f.Window.Sysmsg(0)->ListCount(), 0);
 }
 
 TEST_F(PlayTable, ASpectatorSeesTheTableFillWithoutAStartCall)
@@ -303,8 +317,10 @@ TEST_F(PlayTable, TheDealSortsTheOwnHandAndShowsTheOthers)
         MakeCard(Hearts, 9, 9),    MakeCard(Diamonds, 7, 10), MakeCard(Spades, 6, 11),
         MakeCard(Clubs, 11, 12)};
     f.Lobby.frmExit->show();
+    f.Results.Score->show(); // the last hand's board
     f.Window.TimerKeepAlive->start();
     Deal(dealt);
+    EXPECT_FALSE(Visible(f.Results.Score)) << "it would cover the new hand";
 
     std::vector<CardWord> expected = dealt;
     SortHand(expected.data(), int(expected.size()));
@@ -328,6 +344,11 @@ TEST_F(PlayTable, TheDealSortsTheOwnHandAndShowsTheOthers)
         EXPECT_FALSE(Visible(f.Window.OK(p)));
         EXPECT_TRUE(Visible(f.Window.LblDefen(p)));
     }
+
+    // No picture is a fan of no backs: the control would show the last hand's fan.
+    Send(HandStartPacket(1, dealt, {2, 4, 8}, {13, 0, 13}));
+    EXPECT_FALSE(Visible(f.Window.shanImage(1)));
+    EXPECT_TRUE(Visible(f.Window.shanImage(0)));
 }
 
 TEST_F(PlayTable, CardsPlayedInOneHandAreFullSizeInTheNext)
@@ -475,10 +496,21 @@ TEST_F(PlayTable, TheGameEndingWhileAReconnectRunsStopsTheAttemptsWithoutGivingU
     ASSERT_FALSE(f.Window.Table.InGame);
 
     ASSERT_TRUE(WaitFor([&] { return !ReconnectRunning(f.Reconnect); }));
-    EXPECT_EQ(f.Reconnect.ReconnectAttempts, 0) << "no attempt after the game ended";
+    EXPECT_EQ(f.Window.Table.ReconnectAttempts, 0) << "no attempt after the game ended";
     EXPECT_EQ(f.Lobby.frmOtherExit->Label1->Caption(), QStringLiteral("服务器维护，游戏结束！"))
         << "the game's end is what the user reads, not a give-up notice";
     EXPECT_FALSE(exits_.Exited());
+}
+
+TEST_F(PlayTable, ClearingTheTableViewStartsTheReconnectAttemptsOver)
+{
+    Deal(ThirteenCards());
+    StartReconnect(f.Reconnect, f.Lobby, f.Results, f.Chat, f.Window);
+    f.Window.Table.ReconnectAttempts = ReconnectMaxAttempts - 1;
+    ClearTableView(f.Chat, f.Window);
+    EXPECT_EQ(f.Window.Table.ReconnectAttempts, 0);
+    EXPECT_TRUE(ReconnectRunning(f.Reconnect));
+    StopReconnect(f.Reconnect);
 }
 
 TEST_F(PlayTable, TheOwnBombShowsTheOwnBubbleAndNothingElseMoves)

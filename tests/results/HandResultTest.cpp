@@ -164,6 +164,12 @@ TEST_F(ResultsTable, ThreeResultsWaitAndTheFourthWritesEveryColumn)
     EXPECT_TRUE(f->Window.LblDefen2->isHidden());
     EXPECT_EQ(boxes.Count(), 0);
     EXPECT_TRUE(QFile::exists(QDir(home.path()).filePath("info.lz")));
+    // The page's blank spacing lines cannot be picked; its lines of text can.
+    const platform::ListBoxControl* page = f->Results.Score->State(0);
+    for (int row = 0; row < page->count(); ++row)
+        EXPECT_EQ(bool(page->item(row)->flags() & Qt::ItemIsSelectable),
+                  !page->item(row)->text().isEmpty())
+            << row;
 }
 
 TEST_F(ResultsTable, RunningTotalsCoinsAndZeroLoss)
@@ -349,6 +355,23 @@ TEST_F(ResultsTable, TheNextDealClosesTheBoardForASpectator)
     DispatchPacket(f->Parts(), HandStartPacket(1, {rules::MakeCard(rules::Hearts, 9, 0)}, {2, 4, 8},
                                                {13, 13, 13}));
     EXPECT_FALSE(f->Results.Score->isVisible());
+}
+
+// Sort, previous trick and restore are the seated player's, from the deal to the hand's result.
+TEST_F(ResultsTable, TheViewButtonsLastFromTheDealToTheResult)
+{
+    for (const bool spectator : {false, true}) {
+        f->Window.Table.SpectatorMode = spectator;
+        Deliver(
+            HandStartPacket(1, {rules::MakeCard(rules::Hearts, 9, 0)}, {2, 4, 8}, {13, 13, 13}));
+        for (int j = 3; j <= 5; ++j) {
+            const platform::ImageControl* button = f->Window.Operation(j);
+            EXPECT_EQ(!button->isHidden() && button->isEnabled(), !spectator) << j << spectator;
+        }
+        DeliverHand({Draw(1), Draw(2), Draw(4), Draw(8)});
+        for (int j = 3; j <= 5; ++j)
+            EXPECT_TRUE(f->Window.Operation(j)->isHidden()) << j << spectator;
+    }
 }
 
 TEST_F(ResultsTable, ResultSoundFollowsTheOwnOutcome)

@@ -153,6 +153,32 @@ TEST(SortHand, OutOfRangeCountsChangeNothing)
     EXPECT_EQ(Names({hand[0]}), "Ks");
 }
 
+TEST(GroupHand, LargerGroupsFirstEachInHandOrder)
+{
+    const struct {
+        const char* dealt;
+        const char* grouped;
+    } cases[] = {
+        // Four 7s, then the 9s and the Ks (K before 9 as in hand order), then the singles.
+        {"7h 9c Ks 3d 7s 7c Kd 9d 7d 5h", "7s 7h 7c 7d Ks Kd 9c 9d 5h 3d"},
+        // The jokers' bomb leads; a lone joker is a single.
+        {"SJ 4d BJ 4s 6c", "SJ BJ 4s 4d 6c"},
+        {"SJ 4d 4s 6c", "4s 4d SJ 6c"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<CardWord> hand = Cards(c.dealt);
+        const std::vector<CardWord> dealt = hand;
+        const std::vector<int> from = GroupHandOrder(hand.data(), int(hand.size()));
+        EXPECT_EQ(Names(hand), c.grouped) << c.dealt;
+        ASSERT_EQ(from.size(), hand.size()) << c.dealt;
+        for (std::size_t i = 0; i < hand.size(); ++i)
+            EXPECT_EQ(hand[i], dealt[std::size_t(from[i])]) << c.dealt << " slot " << i;
+    }
+    std::vector<CardWord> tooMany(34, Card("4d"));
+    EXPECT_TRUE(GroupHandOrder(tooMany.data(), 34).empty());
+}
+
 TEST(SortRevealedHand, RankThenSuitWithoutPointGroupsOrJokerStep)
 {
     std::vector<CardWord> hand = Cards("5d Kh SJ 10s 3c BJ 5s Ks 4h");

@@ -1,11 +1,12 @@
-// The side windows (chat, phrases, settings, history) opened over a table with a full hand and
-// the turn buttons up: each stands on the table and leaves the hand, every button and the phrase
-// frame free, at both layout scales.
+// The side windows (chat, phrases, settings, history, the record board) opened over a table with a
+// full hand and the turn buttons up: each stands on the table and leaves the hand, every button and
+// the phrase frame free, at both layout scales.
 #include "TableTestSupport.h"
 #include "audio/SettingsWindow.h"
 #include "chat/PhraseWindow.h"
 #include "chat/TalkWindow.h"
 #include "results/HeroWindow.h"
+#include "results/ScoreWindow.h"
 
 #include <QTest>
 
@@ -59,6 +60,7 @@ TEST(SideWindows, LeaveTheHandAndTheButtonsFree)
             {"phrases", f.imgword1, client->Chat.huifu},
             {"settings", f.AnNiu(3), client->Audio.VosSet},
             {"history", f.AnNiu(6), client->Results.Hero},
+            {"record board", f.AnNiu(5), client->Results.Score},
         };
         for (const auto& w : windows) {
             SCOPED_TRACE(w.name);
@@ -74,6 +76,15 @@ TEST(SideWindows, LeaveTheHandAndTheButtonsFree)
             EXPECT_EQ(title->text(), w.window->windowTitle());
             EXPECT_FALSE(title->text().isEmpty());
         }
+
+        // Reopened, the record board is at its place again, wherever a drag left it.
+        ScoreWindow* board = client->Results.Score;
+        const QPoint home = board->pos();
+        board->move(home + QPoint(500, 400));
+        QTest::mouseClick(f.AnNiu(5), Qt::LeftButton, {}, QPoint(2, 2));
+        ASSERT_FALSE(board->isVisible());
+        QTest::mouseClick(f.AnNiu(5), Qt::LeftButton, {}, QPoint(2, 2));
+        EXPECT_EQ(board->pos(), home);
 
         // The history's totals, 回放所选一局 and 关闭 stand apart.
         HeroWindow* hero = client->Results.Hero;

@@ -162,6 +162,12 @@ TEST(TableLayout, OwnPlayedCardsCentreOnTheOwnAnchor)
     const int first[] = {0};
     PlaceOwnPlayedCards(*small, first, 1); // 391 - 35.16 = 355.84
     EXPECT_EQ(small->cardImage0(0)->geometry(), QRect(356, 336, 63, 84));
+    // A pair steps 0.22 x 80 x 0.78125 = 13.75 (348.11, 361.86): 0.22 of the card's shown
+    // width (10.8) would cut a 10's corner index off.
+    const int pair[] = {0, 1};
+    PlaceOwnPlayedCards(*small, pair, 2);
+    EXPECT_EQ(small->cardImage0(0)->x(), 348);
+    EXPECT_EQ(small->cardImage0(1)->x(), 362);
 }
 
 TEST(TableLayout, PlayedCardsOfTheOtherPositionsByCountBand)

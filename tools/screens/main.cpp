@@ -145,6 +145,7 @@ void PlayScene(MainForm& f)
     PlaceFan(f.Window, 1, 14);
     PlaceFan(f.Window, 2, 7);
     PlaceFan(f.Window, 3, 2);
+    ShowViewButtons(f.Window, true);
 
     SetButtonPicture(235, f.Window.Speak(2));
     f.Window.Speak(2)->show();
