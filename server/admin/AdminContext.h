@@ -22,8 +22,13 @@ public:
     ~AdminContext();
 
     bool json() const { return json_; }
+    // A command's own --json, as the program's.
+    void setJson(bool json) { json_ = json; }
     // The database, opened (and migrated) on first use; nothing after saying why.
     Storage* storage();
+    // What --db (or the config) names, and letting go of it (a restore replaces the file).
+    const QString& database() const { return database_; }
+    void closeStorage() { storage_.reset(); }
 
     // "tolvane-admin: why (try --help)" and BadUse.
     AdminStatus badUse(const QString& why);
@@ -37,7 +42,8 @@ public:
     // on which account and why. False after saying why it could not be stored.
     bool audit(const QString& action, const QString& account, const QString& details);
     static QString UnixUser();
-    // A Unix time in milliseconds as local ISO 8601 with its offset.
+    // A Unix time in milliseconds as local ISO 8601 with milliseconds and its offset, as the log
+    // and the database write times.
     static QString Time(std::int64_t ms);
 
 private:

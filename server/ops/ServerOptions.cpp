@@ -1,9 +1,9 @@
 #include "server/ops/ServerOptions.h"
 
 #include "TolvaneVersion.h"
-#include "server/ops/Namespace.h"
 #include "options/OptionBuilders.h"
 #include "options/TypedTable.h"
+#include "server/ops/Namespace.h"
 #include "server/ops/ServerConfig.h"
 
 #include <QFile>
@@ -112,6 +112,9 @@ std::vector<ServerRow> ServiceRows()
         Integer<O>("keep-hands-days", "DAYS", &O::keepHandsDays, 0, 36500,
                    "Finished hands are kept for replays this many days, deleted by a daily "
                    "clean-up; 0 keeps none."),
+        Integer<O>("keep-hands-max-bytes", "BYTES", &O::keepHandsMaxBytes, 0, 1000000000000000LL,
+                   "At most this many bytes of kept hands (as stored, about 2 KB a hand): the "
+                   "oldest go first, checked hourly; 0 (the default) caps by days alone."),
     };
 }
 

@@ -8,6 +8,7 @@
 #include "server/table/Namespace.h"
 #include "wire/HandFile.h"
 
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QObject>
 #include <functional>
@@ -36,6 +37,8 @@ private:
     void onPublished(const wire::Packet& packet);
     void onFinished(const GameTable::HandSummary& summary);
     void add(const wire::Packet& packet);
+    void forget();
+    std::vector<wire::HandFilePacket> takePackets();
 
     GameTable* table_;
     QString serverId_;
@@ -43,7 +46,12 @@ private:
     bool recording_ = false;
     qint64 startedMs_ = 0;
     QElapsedTimer clock_;
-    std::vector<wire::HandFilePacket> packets_;
+    // The hand so far, compact: per packet its offset (4 bytes), its length up to its last byte
+    // that is not zero (2 bytes) and those bytes. A table holds one hand's worth while it plays,
+    // and as full 272-byte packets in a growing vector that was a third of the memory a
+    // connection costs; it is let go between hands.
+    QByteArray stream_;
+    std::size_t count_ = 0;
 };
 
 } // namespace tolvane::server::table

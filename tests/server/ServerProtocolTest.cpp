@@ -712,6 +712,36 @@ TEST_F(ServerProtocol, TheHallsSeatChoiceSendsTheNextLoginToThatTable)
     }
 }
 
+// The hall may ask as often as it likes: the answer is built at most once a second, so the
+// list lags what changed by up to a second and then says it.
+TEST_F(ServerProtocol, TheTableListIsRebuiltAtMostOnceASecond)
+{
+    ServerOptions o = Options(Never);
+    o.botFillWaitSeconds = 3600;
+    o.firstHandWaitSeconds = 3600;
+    Start(o, clock_);
+    const auto peopleListed = [this] {
+        ScriptedClient hall;
+        if (!hall.connectTo(server_->port()))
+            return -1;
+        hall.send(wire::EncodeTableListRequest());
+        const std::optional<wire::TableListPart> part =
+            wire::DecodeTableList(hall.waitForCommand(wire::CmdTableList));
+        return part && part->entries.size() == 1 ? int(part->entries[0].people) : -1;
+    };
+    ScriptedClient ann;
+    Join(ann, "ann", 1);
+    EXPECT_EQ(peopleListed(), 1);
+    ScriptedClient bob;
+    Join(bob, "bob", 1);
+    ASSERT_EQ(server_->tables()[0]->humanCount(), 2);
+    EXPECT_EQ(peopleListed(), 1) << "rebuilt within the second";
+    clock_.advance(GameServer::TableListAnswerMs - 1);
+    EXPECT_EQ(peopleListed(), 1);
+    clock_.advance(1);
+    EXPECT_EQ(peopleListed(), 2);
+}
+
 // A ban stored before the server has acted on it: a reconnect for the seat, held or with its
 // old connection not yet seen lost, is refused and the seat is given up.
 TEST_F(ServerProtocol, AReconnectOfABannedAccountIsRefusedAndItsSeatGivenUp)
