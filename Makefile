@@ -86,8 +86,8 @@ LOAD_WARMUP ?= 45
 SERVERS_CONNECTIONS ?= 4000
 # The scaling step (tools/bench_scaling.py): CPU and memory per connection and the turn p99 at
 # each count, and "superlinear" when CPU per connection grows more than 1.5x from the first to
-# the last. 20,000 needs some 20,300 open files per process: the load generator raises its limit
-# (and so the server's) when it may, as root does.
+# the last. 20,000 needs 20,064 open files per process: the load generator raises its limit
+# (and so the server's) when the hard limit or the capability allows (README.md).
 SCALING_CONNECTIONS ?= 1000 4000 10000 20000
 bench: build
 	@if [ -d build/release/bench ]; then for b in build/release/bench/bench_*; do $$b; done; fi

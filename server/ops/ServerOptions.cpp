@@ -113,7 +113,7 @@ std::vector<ServerRow> ServiceRows()
                    "Finished hands are kept for replays this many days, deleted by a daily "
                    "clean-up; 0 keeps none."),
         Integer<O>("keep-hands-max-bytes", "BYTES", &O::keepHandsMaxBytes, 0, 1000000000000000LL,
-                   "At most this many bytes of kept hands (as stored, about 2 KB a hand): the "
+                   "At most this many bytes of kept hands (as stored, about 1.4 KB a hand): the "
                    "oldest go first, checked hourly; 0 (the default) caps by days alone."),
     };
 }

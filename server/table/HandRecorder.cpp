@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QRandomGenerator>
 #include <algorithm>
+#include <array>
 
 namespace tolvane::server::table
 {
@@ -35,13 +36,18 @@ void HandRecorder::add(const wire::Packet& packet)
     if (packet.CommandCode() == wire::CmdChat && count_ >= wire::HandFileChatRoom)
         return;
     const std::uint32_t offset = std::uint32_t(std::min<qint64>(clock_.elapsed(), 0xFFFFFFFF));
-    std::size_t length = packet.bytes.size();
-    while (length > 0 && packet.bytes[length - 1] == 0)
-        --length;
-    const char head[6] = {char(offset),       char(offset >> 8), char(offset >> 16),
-                          char(offset >> 24), char(length),      char(length >> 8)};
+    const char head[4] = {char(offset), char(offset >> 8), char(offset >> 16), char(offset >> 24)};
     stream_.append(head, sizeof head);
-    stream_.append(reinterpret_cast<const char*>(packet.bytes.data()), qsizetype(length));
+    // A bit per byte that is not zero, then those bytes: most of a packet is zeros, and the
+    // token near its end keeps them from being trimmed.
+    std::array<char, MaskBytes> mask{};
+    for (std::size_t i = 0; i < packet.bytes.size(); ++i)
+        mask[i / 8] = char(mask[i / 8] | (packet.bytes[i] != 0 ? 1 << (i % 8) : 0));
+    stream_.append(mask.data(), qsizetype(mask.size()));
+    for (const std::uint8_t b : packet.bytes) {
+        if (b != 0)
+            stream_.append(char(b));
+    }
     ++count_;
 }
 
@@ -57,13 +63,15 @@ std::vector<wire::HandFilePacket> HandRecorder::takePackets()
     out.reserve(count_);
     const auto* at = reinterpret_cast<const std::uint8_t*>(stream_.constData());
     const auto* end = at + stream_.size();
-    while (end - at >= 6) {
+    while (std::size_t(end - at) >= 4 + MaskBytes) {
         wire::HandFilePacket p;
         p.offsetMs = std::uint32_t(at[0] | at[1] << 8 | at[2] << 16 | std::uint32_t(at[3]) << 24);
-        const std::size_t length = std::size_t(at[4] | at[5] << 8);
-        at += 6;
-        std::copy_n(at, length, p.packet.bytes.begin());
-        at += length;
+        const std::uint8_t* mask = at + 4;
+        at += 4 + MaskBytes;
+        for (std::size_t i = 0; i < p.packet.bytes.size() && at < end; ++i) {
+            if (mask[i / 8] & (1 << (i % 8)))
+                p.packet.bytes[i] = *at++;
+        }
         out.push_back(p);
     }
     forget();

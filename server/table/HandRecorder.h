@@ -46,10 +46,11 @@ private:
     bool recording_ = false;
     qint64 startedMs_ = 0;
     QElapsedTimer clock_;
-    // The hand so far, compact: per packet its offset (4 bytes), its length up to its last byte
-    // that is not zero (2 bytes) and those bytes. A table holds one hand's worth while it plays,
-    // and as full 272-byte packets in a growing vector that was a third of the memory a
-    // connection costs; it is let go between hands.
+    // The hand so far, compact: per packet its offset (4 bytes), a mask of its bytes that are not
+    // zero (a bit each) and those bytes. A table holds one hand's worth while it plays; as full
+    // 272-byte packets in a growing vector it was a third of the memory a connection costs. It
+    // is let go between hands.
+    static constexpr std::size_t MaskBytes = wire::PacketSize / 8;
     QByteArray stream_;
     std::size_t count_ = 0;
 };

@@ -84,7 +84,7 @@ float Percentile(std::vector<float>& v, double q)
 // the process may (as root); else the run is refused with how to allow it.
 bool EnoughDescriptors(int connections, QString* error)
 {
-    const rlim_t need = rlim_t(connections) + 256;
+    const rlim_t need = rlim_t(connections) + 64;
     rlimit limit{};
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
         return true;

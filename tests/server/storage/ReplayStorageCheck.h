@@ -69,10 +69,21 @@ inline void CheckReplayStorage(tolvane::server::storage::Storage& storage)
     EXPECT_EQ(ids("ann", 10), (std::vector<std::int64_t>{15, 13}));
     EXPECT_EQ(retention.cleanUp(now), 0);
 
-    // A cap in bytes: the newest that fit stay, from the oldest the rest go.
-    HandRetention capped(&storage, 30, stored[15] + stored[14]);
-    EXPECT_EQ(capped.capBytes(), 1);
-    EXPECT_EQ(ids("ann", 10), (std::vector<std::int64_t>{15}));
-    EXPECT_EQ(ids("cat", 10), (std::vector<std::int64_t>{14}));
+    // A cap in bytes: the newest that fit stay, every older one goes (on a shared database the
+    // hands others kept too, hence at least three; these two are dated after any of those).
+    for (const Kept& k : {Kept{16, now + 3650 * day, {"ann", "robot1", "robot2", "robot3"}},
+                          Kept{17, now + 3651 * day, {"cat", "robot1", "robot2", "robot3"}}}) {
+        HandReplayRecord r;
+        r.id = k.id;
+        r.atMs = k.at;
+        r.serverId = QStringLiteral("s1");
+        r.accounts = k.accounts;
+        r.data = QByteArray("hand ") + QByteArray::number(k.id);
+        ASSERT_TRUE(storage.keepHandReplay(r, &error, &stored[k.id])) << qPrintable(error);
+    }
+    HandRetention capped(&storage, 30, stored[16] + stored[17]);
+    EXPECT_GE(capped.capBytes(), 3);
+    EXPECT_EQ(ids("ann", 10), (std::vector<std::int64_t>{16}));
+    EXPECT_EQ(ids("cat", 10), (std::vector<std::int64_t>{17}));
     EXPECT_EQ(capped.capBytes(), 0);
 }
