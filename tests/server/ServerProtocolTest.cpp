@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -461,6 +462,35 @@ TEST_F(ServerProtocol, CredentialsAreCheckedAndNeverLogged)
     EXPECT_TRUE(text.contains("credential rehashed")) << "the rehash's line was not checked";
     for (const QByteArray secret : {"opensesame", "hunter2", "hunter3"})
         EXPECT_FALSE(text.contains(secret)) << secret.constData();
+}
+
+// One entry, one line, each starting with the one time format (ISO 8601, milliseconds, UTC
+// offset): a line with breaks in it, and a driver's message caught from Qt, are folded.
+TEST(ServerLogLines, EveryLineStartsWithItsTime)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("log"));
+    QString error;
+    ASSERT_TRUE(ServerLog::Open(path, &error)) << qPrintable(error);
+    ServerLog::SetEnabled(true);
+    ServerLog::CatchQtMessages();
+    ServerLog::Write(QStringLiteral("first\nsecond\r\nthird"));
+    qWarning("QPSQL: NOTICE:  relation exists\nDETAIL: skipping");
+    qInstallMessageHandler(nullptr);
+    ServerLog::SetEnabled(false);
+    ServerLog::Open(QString(), &error);
+    QFile log(path);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = log.readAll().trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 2) << log.fileName().toStdString();
+    const QRegularExpression time(
+        QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}[+-]\\d\\d:\\d\\d "));
+    for (const QByteArray& line : lines)
+        EXPECT_TRUE(time.match(QString::fromUtf8(line)).hasMatch()) << line.constData();
+    EXPECT_TRUE(lines[0].endsWith("first | second | third"));
+    EXPECT_TRUE(lines[1].contains("qt warning: QPSQL: NOTICE:  relation exists | DETAIL: skipping"))
+        << lines[1].constData();
+    EXPECT_EQ(ServerLog::Time(0).left(4), QDateTime::fromMSecsSinceEpoch(0).toString("yyyy"));
 }
 
 TEST_F(ServerProtocol, APlayerOutOfCoinsIsSentAwayAndCannotSitAgain)
