@@ -7,7 +7,7 @@ PACKAGES := cmake g++ make ninja-build pkg-config ccache \
             python3 python3-pil microsocks universal-ctags \
             libqt6sql6-sqlite libqt6sql6-psql postgresql libsystemd-dev prometheus libssl-dev \
             clang-14 libclang-rt-14-dev llvm-14 lld \
-            debhelper lintian desktop-file-utils appstream systemd man-db
+            debhelper lintian desktop-file-utils appstream systemd man-db logrotate
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
@@ -75,7 +75,8 @@ screens:
 
 # The rules benchmarks, the client under Xvfb (tools/bench_client.py: start-up, idle cost,
 # memory, one hand; with and without a page) and the server under 100, 1,000 and 4,000 bots,
-# 4,000 again with its metrics scraped every second, and two servers on one database.
+# 4,000 again with its metrics scraped every second, the scaling step up to 20,000, and two
+# servers on one database.
 LOAD_CONNECTIONS ?= 100 1000 4000
 LOAD_SECONDS ?= 30
 # A hand takes some 40 s at --think 500 and every table starts together: measure after the first.
@@ -83,6 +84,11 @@ LOAD_WARMUP ?= 45
 # Then two servers on one PostgreSQL (a cluster of its own in a temporary directory, stopped at
 # the end), this many connections each (tools/bench_servers.py); empty leaves the step out.
 SERVERS_CONNECTIONS ?= 4000
+# The scaling step (tools/bench_scaling.py): CPU and memory per connection and the turn p99 at
+# each count, and "superlinear" when CPU per connection grows more than 1.5x from the first to
+# the last. 20,000 needs 20,064 open files per process: the load generator raises its limit
+# (and so the server's) when the hard limit or the capability allows (README.md).
+SCALING_CONNECTIONS ?= 1000 4000 10000 20000
 bench: build
 	@if [ -d build/release/bench ]; then for b in build/release/bench/bench_*; do $$b; done; fi
 	/usr/bin/python3 tools/bench_client.py build/release --web
@@ -94,6 +100,11 @@ bench: build
 	build/release/tools/loadgen/tolvane-loadgen --server-program build/release/server/tolvane-server \
 	  --connections 4000 --seconds $(LOAD_SECONDS) --warmup $(LOAD_WARMUP) --think 500 \
 	  --scrape-every 1
+	@if [ -n "$(SCALING_CONNECTIONS)" ]; then \
+	  echo "Scaling:"; \
+	  /usr/bin/python3 tools/bench_scaling.py build/release $(LOAD_SECONDS) $(LOAD_WARMUP) 500 \
+	    $(SCALING_CONNECTIONS) || exit 1; \
+	fi
 	@if [ -n "$(SERVERS_CONNECTIONS)" ]; then \
 	  echo "Two servers on one PostgreSQL, $(SERVERS_CONNECTIONS) connections each:"; \
 	  /usr/bin/python3 tools/bench_servers.py build/release $(SERVERS_CONNECTIONS) \

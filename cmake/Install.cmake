@@ -71,3 +71,7 @@ install(FILES ${CMAKE_BINARY_DIR}/dist/tolvane-server.service
 install(FILES dist/systemd/tolvane-server.sysusers DESTINATION ${TOLVANE_INSTALL_SYSUSERSDIR}
         RENAME tolvane-server.conf)
 install(FILES server/examples/server.conf DESTINATION ${CMAKE_INSTALL_SYSCONFDIR}/tolvane)
+install(FILES dist/logrotate/tolvane-server DESTINATION ${CMAKE_INSTALL_SYSCONFDIR}/logrotate.d)
+# What a Prometheus and a Grafana are given (server/README.md "Monitoring").
+install(FILES dist/monitoring/tolvane-alerts.yml dist/monitoring/tolvane-dashboard.json
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/tolvane-server/monitoring)

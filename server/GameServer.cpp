@@ -101,7 +101,8 @@ bool GameServer::openStorage(QString* error)
     desk_.setStorage(storage_.get());
     // Kept hands for replays: older ones go at start and then daily.
     if (options_.keepHandsDays > 0 && !findChild<HandRetention*>()) {
-        auto* retention = new HandRetention(storage_.get(), options_.keepHandsDays, this);
+        auto* retention = new HandRetention(storage_.get(), options_.keepHandsDays,
+                                            options_.keepHandsMaxBytes, this);
         retention->cleanUp(QDateTime::currentMSecsSinceEpoch());
     }
     if (!importAccounts(error))
@@ -227,11 +228,10 @@ bool GameServer::mayTakeSeat(ClientConnection* connection, const QByteArray& acc
     const QString name = QString::fromLatin1(account);
     bool failed = false;
     if (const std::optional<Restriction> ban = moderation_->banOf(account, &failed)) {
-        refuse(connection,
-               {LoginKind::Login, wire::LoginRefused,
-                QStringLiteral("%1 is banned until %2: %3")
-                    .arg(name, QDateTime::fromMSecsSinceEpoch(ban->untilMs).toString(Qt::ISODate),
-                         ban->reason)});
+        refuse(connection, {LoginKind::Login, wire::LoginRefused,
+                            QStringLiteral("%1 is banned until %2: %3")
+                                .arg(name, ServerLog::Time(ban->untilMs), ban->reason),
+                            "banned"});
         return false;
     }
     QString error;
@@ -240,13 +240,14 @@ bool GameServer::mayTakeSeat(ClientConnection* connection, const QByteArray& acc
     if (!leased) {
         if (!failed)
             ServerLog::Write(error);
-        refuse(connection,
-               {LoginKind::Login, wire::LoginRefused, QStringLiteral("%1: no record").arg(name)});
+        refuse(connection, {LoginKind::Login, wire::LoginRefused,
+                            QStringLiteral("%1: no record").arg(name), "database"});
         return false;
     }
     if (!*leased) {
-        refuse(connection, {LoginKind::Login, wire::LoginStartFailed,
-                            QStringLiteral("%1 is seated at another server").arg(name)});
+        refuse(connection,
+               {LoginKind::Login, wire::LoginStartFailed,
+                QStringLiteral("%1 is seated at another server").arg(name), "elsewhere"});
         return false;
     }
     return true;
@@ -460,10 +461,7 @@ void GameServer::onPacket(ClientConnection* connection, const wire::Packet& pack
             if (const std::optional<wire::Login> request = wire::DecodeLogin(packet))
                 desk_.begin(connection, *request);
         } else if (packet.CommandCode() == wire::CmdTableListRequest) {
-            std::vector<wire::TableListEntry> list = tableList();
-            for (wire::TableListEntry& e : otherServersTables())
-                list.push_back(std::move(e));
-            for (const wire::Packet& p : wire::EncodeTableList(list))
+            for (const wire::Packet& p : tableListAnswer())
                 connection->send(p);
         } else if (packet.CommandCode() != wire::CmdKeepAlive) {
             connection->logIgnored(
@@ -490,12 +488,14 @@ void GameServer::refuse(ClientConnection* connection, const Refusal& r)
 {
     const bool busy = r.outcome < 0;
     const int outcome = busy ? wire::LoginStartFailed : r.outcome;
-    if (!busy) {
-        const char* label = r.kind == LoginKind::Reconnect    ? "reconnect_refused"
+    if (busy) {
+        MetricsRegistry::Global().add("tolvane_logins_total", "busy");
+    } else {
+        const char* label = r.reason                          ? r.reason
+                            : r.kind == LoginKind::Reconnect  ? "reconnect_refused"
                             : r.kind == LoginKind::Watch      ? "watch_refused"
                             : r.kind == LoginKind::SeatChoice ? "choice_refused"
-                            : outcome == wire::LoginRefused   ? "refused"
-                                                              : "no_coins";
+                                                              : "refused";
         MetricsRegistry::Global().add("tolvane_logins_total", label);
     }
     // A wrong credential or token counts against the address; a full table or a busy server
@@ -531,14 +531,17 @@ void GameServer::afterCheck(ClientConnection* connection, const wire::Login& req
         const std::uint32_t table = *choice;
         choosing_.erase(choice);
         if (!verdict.accepted)
-            return refuse(connection, {LoginKind::Login, wire::LoginRefused, verdict.why});
+            return refuse(connection, {LoginKind::Login, wire::LoginRefused, verdict.why,
+                                       verdict.databaseFailed ? "database" : "credential"});
         sessions_.authenticate(connection, request.account);
         return keepSeatChoice(connection, table);
     }
     if (!verdict.accepted) {
+        const char* reason = verdict.databaseFailed ? "database" : "credential";
         if (request.reconnect)
-            return refuse(connection, {LoginKind::Reconnect, wire::LoginRefused, verdict.why});
-        return refuse(connection, {LoginKind::Login, wire::LoginRefused, verdict.why});
+            return refuse(connection,
+                          {LoginKind::Reconnect, wire::LoginRefused, verdict.why, reason});
+        return refuse(connection, {LoginKind::Login, wire::LoginRefused, verdict.why, reason});
     }
     sessions_.authenticate(connection, request.account);
     if (request.watchTable != 0) {
@@ -562,7 +565,7 @@ bool GameServer::seatNewcomer(ClientConnection* connection)
         held->releaseDropped(account);
     if (sessions_.seatedConnection(account)) {
         refuse(connection, {LoginKind::Login, wire::LoginRefused,
-                            QStringLiteral("%1 is already seated").arg(name)});
+                            QStringLiteral("%1 is already seated").arg(name), "already_seated"});
         return false;
     }
     if (!mayTakeSeat(connection, account))
@@ -582,20 +585,20 @@ bool GameServer::seatNewcomer(ClientConnection* connection)
     const std::optional<PlayerRecord> stored = storage_->loadPlayer(fresh, &error);
     if (!stored) {
         ServerLog::Write(error);
-        refuse(connection,
-               {LoginKind::Login, wire::LoginRefused, QStringLiteral("%1: no record").arg(name)});
+        refuse(connection, {LoginKind::Login, wire::LoginRefused,
+                            QStringLiteral("%1: no record").arg(name), "database"});
         return false;
     }
     PlayerProfile profile = HandKeeper::ProfileOf(*stored);
     if (profile.coins < HandScoring::MaxLoss(options_.stake)) {
         refuse(connection, {LoginKind::Login, wire::LoginStartFailed,
-                            QStringLiteral("%1 lacks coins").arg(name)});
+                            QStringLiteral("%1 lacks coins").arg(name), "no_coins"});
         return false;
     }
     if (!storage_->countLogin(account, &error)) {
         ServerLog::Write(error);
-        refuse(connection,
-               {LoginKind::Login, wire::LoginRefused, QStringLiteral("%1: no record").arg(name)});
+        refuse(connection, {LoginKind::Login, wire::LoginRefused,
+                            QStringLiteral("%1: no record").arg(name), "database"});
         return false;
     }
     ++profile.logins;
@@ -637,11 +640,9 @@ bool GameServer::resumeSeat(ClientConnection* connection, quint16 token)
         e.text = ban->reason;
         e.untilMs = ban->untilMs;
         sendAway(account, Moderation::SentAwayLine(e), QStringLiteral("ban: %1").arg(ban->reason));
-        refuse(connection,
-               {LoginKind::Reconnect, wire::LoginRefused,
-                QStringLiteral("%1 is banned until %2: %3")
-                    .arg(name, QDateTime::fromMSecsSinceEpoch(ban->untilMs).toString(Qt::ISODate),
-                         ban->reason)});
+        refuse(connection, {LoginKind::Reconnect, wire::LoginRefused,
+                            QStringLiteral("%1 is banned until %2: %3")
+                                .arg(name, ServerLog::Time(ban->untilMs), ban->reason)});
         return false;
     }
     int seat = -1;
@@ -724,6 +725,19 @@ std::vector<wire::TableListEntry> GameServer::tableList() const
     return out;
 }
 
+const std::vector<wire::Packet>& GameServer::tableListAnswer()
+{
+    const std::int64_t now = clock_.nowMs();
+    if (tableListAnswer_.empty() || now - tableListBuiltMs_ >= TableListAnswerMs) {
+        std::vector<wire::TableListEntry> list = tableList();
+        for (wire::TableListEntry& e : otherServersTables())
+            list.push_back(std::move(e));
+        tableListAnswer_ = wire::EncodeTableList(list);
+        tableListBuiltMs_ = now;
+    }
+    return tableListAnswer_;
+}
+
 std::int64_t GameServer::startCoins() const
 {
     return options_.startCoins > 0
@@ -780,9 +794,11 @@ GameTable* GameServer::tableForNewcomer()
         std::array<PlayerProfile, 4> before;
         for (int i = 0; i < 4; ++i)
             before[i] = table->profileOf(i);
-        return keeper_.keep(
+        const bool kept = keeper_.keep(
             before, profiles, outcomes,
             HandAudit::Finished(serverId(), table->id(), table->handsPlayed(), profiles, outcomes));
+        failedStoresInARow_ = kept ? 0 : failedStoresInARow_ + 1;
+        return kept;
     });
     connect(table, &GameTable::handVoided, this,
             [this, table](int hand, const QString& reason) { recordVoid(table, hand, reason); });
@@ -794,8 +810,11 @@ GameTable* GameServer::tableForNewcomer()
     if (options_.keepHandsDays > 0)
         new HandRecorder(table, serverId(), [this](const HandReplayRecord& record) {
             QString error;
-            if (!storage_->keepHandReplay(record, &error))
+            qint64 stored = 0;
+            if (!storage_->keepHandReplay(record, &error, &stored))
                 ServerLog::Write(QStringLiteral("hand not kept for replays: %1").arg(error));
+            else
+                MetricsRegistry::Global().add("tolvane_kept_hand_bytes_total", "", double(stored));
         });
     tables_.append(table);
     emit tableCreated(table);

@@ -7,6 +7,7 @@
 #include "server/cluster/Moderation.h"
 #include "server/cluster/SeatChoices.h"
 #include "server/cluster/ServerRegistry.h"
+#include "server/loop/Clock.h"
 #include "server/ops/ServerOptions.h"
 #include "server/session/Accounts.h"
 #include "server/session/Authentication.h"
@@ -17,7 +18,6 @@
 #include "server/session/LoginThrottle.h"
 #include "server/session/SessionBook.h"
 #include "server/session/TableWatchers.h"
-#include "server/loop/Clock.h"
 #include "server/storage/Storage.h"
 #include "server/table/GameTable.h"
 #include "server/table/HandKeeper.h"
@@ -81,6 +81,11 @@ public:
     QString serverId() const;
     // Whether the database answers a query now (for the health check).
     bool databaseAnswers();
+    // Whether the last StoreFailuresUnhealthy hands could not be stored (the health check): a
+    // full disk or a read-only database voids every hand while queries still answer.
+    static constexpr int StoreFailuresUnhealthy = 3;
+    bool storesFailing() const { return failedStoresInARow_ >= StoreFailuresUnhealthy; }
+    int failedStoresInARow() const { return failedStoresInARow_; }
 
     // A stop begins: the listening socket closes and connections neither seated nor watching go.
     void stopAccepting();
@@ -95,6 +100,10 @@ public:
 
     // This server's tables as the hall lists them (the answer to a table-list request).
     std::vector<wire::TableListEntry> tableList() const;
+    // The whole answer, this server's tables and the others', encoded: built at most once a
+    // second however often the hall asks.
+    static constexpr std::int64_t TableListAnswerMs = 1000;
+    const std::vector<wire::Packet>& tableListAnswer();
     const TableWatchers& watchers() const { return watchers_; }
 
     // What checking an unknown account's credential costs: the count most accounts use.
@@ -120,6 +129,8 @@ private:
         LoginKind kind = LoginKind::Login;
         int outcome = 0;
         QString why;
+        // The metrics' word for it (tolvane_logins_total's result); none: the kind's refusal.
+        const char* reason = nullptr;
     };
     void refuse(ClientConnection* connection, const Refusal& refusal);
     LoginTerms loginTerms() const;
@@ -167,6 +178,9 @@ private:
     std::unique_ptr<Moderation> moderation_;
     SeatChoices seatChoices_;
     QHash<const ClientConnection*, std::uint32_t> choosing_; // seat choices being checked
+    std::vector<wire::Packet> tableListAnswer_;
+    std::int64_t tableListBuiltMs_ = 0;
+    int failedStoresInARow_ = 0;
 };
 
 } // namespace tolvane::server

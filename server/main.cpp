@@ -8,6 +8,7 @@
 #include "server/base/TurnLatency.h"
 #include "server/ops/DataDirectory.h"
 #include "server/ops/HttpResponder.h"
+#include "server/ops/ProcessMetrics.h"
 #include "server/ops/ServerConfig.h"
 #include "server/ops/ServerOptions.h"
 #include "server/ops/ServerSignals.h"
@@ -141,7 +142,7 @@ void Collect(MetricsRegistry& m, GameServer& server, const ServerDrain& drain)
 {
     m.set("tolvane_connections", "", server.connectionCount());
     m.set("tolvane_draining", "", drain.draining() ? 1 : 0);
-    m.set("tolvane_watchers", "", server.sessions().count(Session::Stage::Watching));
+    m.set("tolvane_watchers", "", server.sessions().watcherCount());
     int playing = 0;
     int person = 0;
     int bot = 0;
@@ -158,6 +159,8 @@ void Collect(MetricsRegistry& m, GameServer& server, const ServerDrain& drain)
     m.set("tolvane_seats", "person", person);
     m.set("tolvane_seats", "bot", bot);
     m.set("tolvane_seats", "held", held);
+    m.set("tolvane_store_failures_in_a_row", "", server.failedStoresInARow());
+    ProcessMetrics::Collect(m);
 }
 
 std::optional<HttpResponder::Response> Answer(const QByteArray& path, GameServer& server,
@@ -173,6 +176,9 @@ std::optional<HttpResponder::Response> Answer(const QByteArray& path, GameServer
     if (!server.databaseAnswers())
         return HttpResponder::Response{503, "text/plain; charset=utf-8",
                                        "database not answering\n"};
+    if (server.storesFailing())
+        return HttpResponder::Response{503, "text/plain; charset=utf-8",
+                                       "hands not being stored\n"};
     return HttpResponder::Response{200, "text/plain; charset=utf-8", "ok\n"};
 }
 
@@ -204,6 +210,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "tolvane-server: %s\n", error.toLocal8Bit().constData());
         return 1;
     }
+    ServerLog::CatchQtMessages();
     if (options->database.isEmpty()) {
         options->dataDirectory =
             DataDirectory::Locate(QProcessEnvironment::systemEnvironment(), &error);
@@ -246,6 +253,12 @@ int main(int argc, char** argv)
         ServerLog::Write(QStringLiteral("cannot watch for signals: SIGTERM ends at once"));
     std::unique_ptr<HttpResponder> metrics;
     if (options->metricsPort >= 0) {
+        MetricsRegistry::Global().set("tolvane_build_info", TOLVANE_VERSION, 1);
+        Storage::SetQueryObserver([](double seconds, bool ok) {
+            MetricsRegistry::Global().observe("tolvane_db_query_seconds", seconds);
+            if (!ok)
+                MetricsRegistry::Global().add("tolvane_db_errors_total");
+        });
         MetricsRegistry::Global().setCollector(
             [&server, &drain](MetricsRegistry& m) { Collect(m, server, drain); });
         metrics = std::make_unique<HttpResponder>(

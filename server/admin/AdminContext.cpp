@@ -102,8 +102,7 @@ bool AdminContext::audit(const QString& action, const QString& account, const QS
 
 QString AdminContext::Time(std::int64_t ms)
 {
-    const QDateTime t = QDateTime::fromMSecsSinceEpoch(ms);
-    return t.toOffsetFromUtc(t.offsetFromUtc()).toString(Qt::ISODate);
+    return ServerLog::Time(ms);
 }
 
 } // namespace tolvane::server::admin

@@ -24,9 +24,14 @@ public:
     bool json() const { return json_; }
     // Whether storage() may make a SQLite file that is not there (--create-db).
     void allowCreating(bool create) { create_ = create; }
+    // A command's own --json, as the program's.
+    void setJson(bool json) { json_ = json; }
     // The database, opened (and migrated) on first use and named on standard error; nothing
     // after saying why. A missing SQLite file is refused unless allowCreating(true).
     Storage* storage();
+    // What --db (or the config) names, and letting go of it (a restore replaces the file).
+    const QString& database() const { return database_; }
+    void closeStorage() { storage_.reset(); }
 
     // "tolvane-admin: why (try --help)" and BadUse.
     AdminStatus badUse(const QString& why);
@@ -40,7 +45,8 @@ public:
     // on which account and why. False after saying why it could not be stored.
     bool audit(const QString& action, const QString& account, const QString& details);
     static QString UnixUser();
-    // A Unix time in milliseconds as local ISO 8601 with its offset.
+    // A Unix time in milliseconds as local ISO 8601 with milliseconds and its offset, as the log
+    // and the database write times.
     static QString Time(std::int64_t ms);
 
 private:

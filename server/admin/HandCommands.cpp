@@ -3,7 +3,9 @@
 #include "server/admin/AdminContext.h"
 #include "server/admin/AdminTable.h"
 #include "server/admin/Namespace.h"
+#include "wire/Commands.h"
 #include "wire/HandFile.h"
+#include "wire/ServerMessages.h"
 
 #include <QDateTime>
 
@@ -15,7 +17,32 @@ namespace
 
 QString Time(std::int64_t ms)
 {
-    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODate);
+    return AdminContext::Time(ms);
+}
+
+// The points each seat won or lost, in seat order ("+12 -4 -4 -4"), from the results the hand
+// file recorded; "?" for a seat without one.
+QString Results(const QByteArray& data)
+{
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.constData());
+    const wire::HandFileRead read = wire::DecodeHandFile({bytes, std::size_t(data.size())});
+    if (!read.ok)
+        return QStringLiteral("damaged");
+    QStringList seats(4, QStringLiteral("?"));
+    for (const wire::HandFilePacket& p : read.hand.packets) {
+        const std::optional<wire::HandResult> r = p.packet.CommandCode() == wire::CmdHandResult
+                                                      ? wire::DecodeHandResult(p.packet)
+                                                      : std::nullopt;
+        if (!r)
+            continue;
+        for (int seat = 0; seat < 4; ++seat) {
+            if (r->seatFlag == (1 << seat))
+                seats[seat] = r->outcome == 1   ? QStringLiteral("+%1").arg(r->deltaSize)
+                              : r->outcome == 2 ? QStringLiteral("-%1").arg(r->deltaSize)
+                                                : QStringLiteral("0");
+        }
+    }
+    return seats.join(u' ');
 }
 
 AdminStatus Hands(AdminContext& context, const QStringList& arguments)
@@ -38,24 +65,23 @@ AdminStatus Hands(AdminContext& context, const QStringList& arguments)
         storage->handReplays(args.at(0).toLatin1(), int(limit), &why);
     if (!hands)
         return context.refuse(why);
+    // One line per hand under a header, its id first, so that a script can take the first word.
     AdminTable table({QStringLiteral("id"), QStringLiteral("started"), QStringLiteral("server"),
                       QStringLiteral("seat_1"), QStringLiteral("seat_2"), QStringLiteral("seat_3"),
-                      QStringLiteral("seat_4")});
+                      QStringLiteral("seat_4"), QStringLiteral("results")});
     for (const HandReplayRecord& h : *hands) {
         QVariantList row{qint64(h.id), Time(h.atMs), h.serverId};
         for (const QByteArray& a : h.accounts)
             row << QString::fromLatin1(a);
-        if (!context.json()) {
-            // One line per hand, its id first, so that a script can take the first word.
-            QStringList cells;
-            for (const QVariant& v : row)
-                cells << v.toString();
-            context.report(cells.join(QStringLiteral("  ")), {});
-        }
+        // The listing leaves the files out: only the hands shown are read whole.
+        bool failed = false;
+        const std::optional<HandReplayRecord> whole = storage->handReplay(h.id, &failed, &why);
+        if (failed)
+            return context.refuse(why);
+        row << (whole ? Results(whole->data) : QStringLiteral("?"));
         table.add(std::move(row));
     }
-    if (context.json())
-        context.print(table);
+    context.print(table);
     return AdminStatus::Done;
 }
 
@@ -98,8 +124,9 @@ AdminStatus ExportHand(AdminContext& context, const QStringList& arguments)
 
 const AdminRegistration HandCommandsRegistered{
     {QStringLiteral("hands"), QStringLiteral("ACCOUNT [--limit N]"),
-     QStringLiteral("the account's kept hands, newest first, each line starting with its id "
-                    "(--limit, default 20)"),
+     QStringLiteral(
+         "the account's kept hands, newest first, under a header, each line starting "
+         "with its id and ending with the points each seat won or lost (--limit, default 20)"),
      Hands},
     {QStringLiteral("export-hand"), QStringLiteral("ID FILE"),
      QStringLiteral("write a kept hand to a hand file for tolvane-replay"), ExportHand},

@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 #include <QJsonObject>
+#include <algorithm>
 
 namespace tolvane::server::admin
 {
@@ -52,9 +53,7 @@ bool Carried(const QString& text, int maxBytes, const QString& what, QString* wh
 
 QString When(std::int64_t ms)
 {
-    return QDateTime::fromMSecsSinceEpoch(ms)
-        .toOffsetFromUtc(QDateTime::currentDateTime().offsetFromUtc())
-        .toString(Qt::ISODate);
+    return AdminContext::Time(ms);
 }
 
 bool Post(AdminContext& context, Storage* storage, const QString& kind, const QByteArray& account,
@@ -67,6 +66,26 @@ bool Post(AdminContext& context, Storage* storage, const QString& kind, const QB
         return false;
     }
     return true;
+}
+
+// An account the database knows: one with a credential, a stored player or a seat now (a server
+// without accounts lets any name in). A ban or mute of any other is a typo, not an action.
+bool Known(Storage* storage, const QByteArray& account, QString* why)
+{
+    bool failed = false;
+    if (storage->credential(account, &failed, why))
+        return true;
+    const std::optional<std::vector<PlayerRecord>> players =
+        failed ? std::nullopt : storage->players(why);
+    const std::optional<std::vector<SeatLease>> leases =
+        players ? storage->leases(ServerRegistry::NowMs(), why) : std::nullopt;
+    if (!leases)
+        return false;
+    why->clear();
+    return std::any_of(players->begin(), players->end(),
+                       [&](const PlayerRecord& p) { return p.account == account; }) ||
+           std::any_of(leases->begin(), leases->end(),
+                       [&](const SeatLease& l) { return l.account == account; });
 }
 
 // ban and mute: ACCOUNT --minutes N --reason TEXT.
@@ -87,6 +106,9 @@ AdminStatus Restrict(AdminContext& context, const QStringList& arguments, const 
     Storage* storage = context.storage();
     if (!storage)
         return AdminStatus::Refused;
+    if (!Known(storage, *account, &why))
+        return context.refuse(why.isEmpty() ? QStringLiteral("no account %1").arg(args.at(0))
+                                            : why);
     const std::int64_t until = ServerRegistry::NowMs() + *minutes * 60000;
     const Restriction r{*account, kind, until, *reason, AdminContext::UnixUser(), ServerLog::Now()};
     if (!storage->setRestriction(r, &why))

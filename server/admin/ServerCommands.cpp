@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 
 namespace tolvane::server::admin
 {
@@ -17,13 +18,21 @@ namespace
 {
 
 std::optional<std::vector<ServerEntry>> Servers(AdminContext& context, const QStringList& arguments,
-                                                AdminStatus* status)
+                                                AdminStatus* status, QString* forget = nullptr)
 {
     AdminArguments args;
     QString why;
-    if (!args.parse(arguments, {}, {}, {}, &why)) {
+    if (!args.parse(arguments, {}, forget ? QStringList{QStringLiteral("forget")} : QStringList{},
+                    {}, &why)) {
         *status = context.badUse(why);
         return std::nullopt;
+    }
+    if (forget && args.has(QStringLiteral("forget"))) {
+        *forget = args.value(QStringLiteral("forget"));
+        if (forget->trimmed().isEmpty()) {
+            *status = context.badUse(QStringLiteral("--forget needs a server id"));
+            return std::nullopt;
+        }
     }
     Storage* storage = context.storage();
     std::optional<std::vector<ServerEntry>> servers =
@@ -39,12 +48,40 @@ bool Gone(const ServerEntry& e)
     return ServerRegistry::NowMs() - e.heartbeatMs > ServerRegistry::GoneAfterMs;
 }
 
+// A gone server's row stays until that id starts again; --forget takes it (and its leases) away.
+// One still heartbeating is refused: it would only write its row back.
+AdminStatus Forget(AdminContext& context, const std::vector<ServerEntry>& servers,
+                   const QString& id)
+{
+    const auto it = std::find_if(servers.begin(), servers.end(),
+                                 [&](const ServerEntry& e) { return e.serverId == id; });
+    if (it == servers.end())
+        return context.refuse(QStringLiteral("no server %1 in the registry").arg(id));
+    if (!Gone(*it))
+        return context.refuse(QStringLiteral("server %1 is up (last heartbeat %2): stop it, and "
+                                             "it leaves the registry itself")
+                                  .arg(id, AdminContext::Time(it->heartbeatMs)));
+    QString why;
+    if (!context.storage()->unregisterServer(id, &why))
+        return context.refuse(why);
+    if (!context.audit(QStringLiteral("forget-server"), {}, id))
+        return AdminStatus::Refused;
+    context.report(QStringLiteral("server %1 forgotten").arg(id),
+                   {{QStringLiteral("action"), QStringLiteral("forget-server")},
+                    {QStringLiteral("server"), id}});
+    return AdminStatus::Done;
+}
+
 AdminStatus ListServers(AdminContext& context, const QStringList& arguments)
 {
     AdminStatus status;
-    const std::optional<std::vector<ServerEntry>> servers = Servers(context, arguments, &status);
+    QString forget;
+    const std::optional<std::vector<ServerEntry>> servers =
+        Servers(context, arguments, &status, &forget);
     if (!servers)
         return status;
+    if (!forget.isEmpty())
+        return Forget(context, *servers, forget);
     AdminTable table({QStringLiteral("server"), QStringLiteral("address"), QStringLiteral("port"),
                       QStringLiteral("state"), QStringLiteral("started"),
                       QStringLiteral("heartbeat"), QStringLiteral("tables"),
@@ -85,9 +122,10 @@ AdminStatus ListTables(AdminContext& context, const QStringList& arguments)
 }
 
 const AdminRegistration ServerCommandsRegistered{
-    {QStringLiteral("servers"), QString(),
+    {QStringLiteral("servers"), QStringLiteral("[--forget ID]"),
      QStringLiteral("the servers registered in the database: address, start, last heartbeat "
-                    "(gone after three missed), tables and seats by kind"),
+                    "(gone after three missed), tables and seats by kind; --forget: take a gone "
+                    "server's row away"),
      ListServers},
     {QStringLiteral("tables"), QString(),
      QStringLiteral("the tables of every running server with their seats taken"), ListTables},

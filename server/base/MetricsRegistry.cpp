@@ -60,10 +60,15 @@ MetricsRegistry::MetricsRegistry()
             "Hands voided, by reason: a player left, the results could not be stored, or the "
             "server stopped.",
             "reason", {"left", "store", "stop"});
-    declare("tolvane_logins_total", Type::Counter, "Logins and reconnect logins, by result.",
+    declare("tolvane_logins_total", Type::Counter,
+            "Logins and reconnect logins, by result: accepted, reconnected, watching, "
+            "seat_chosen, or refused for a wrong credential, the database failing, a ban, a seat "
+            "at another server, a seat here already, too few coins, a busy server, or a "
+            "reconnect, watch or seat choice refused.",
             "result",
-            {"accepted", "refused", "no_coins", "reconnected", "reconnect_refused", "watching",
-             "watch_refused", "seat_chosen", "choice_refused"});
+            {"accepted", "reconnected", "watching", "seat_chosen", "credential", "database",
+             "banned", "elsewhere", "already_seated", "no_coins", "busy", "refused",
+             "reconnect_refused", "watch_refused", "choice_refused"});
     declare("tolvane_watchers", Type::Gauge, "Connections watching a table now.");
     declare("tolvane_watcher_packets_dropped_total", Type::Counter,
             "Packets a watcher sent that are not a watcher's to send (all but keep-alive and "
@@ -81,6 +86,25 @@ MetricsRegistry::MetricsRegistry()
     declare("tolvane_store_seconds", Type::Histogram,
             "Storing one finished hand: its coins, standings and audit row in one transaction.", "",
             {}, latency);
+    declare("tolvane_store_failures_in_a_row", Type::Gauge,
+            "Finished hands that could not be stored since the last one that was (/healthz "
+            "fails from 3).");
+    declare("tolvane_db_query_seconds", Type::Histogram,
+            "One database statement, from sending it to its answer.", "", {}, latency);
+    declare("tolvane_db_errors_total", Type::Counter,
+            "Database statements that failed (the connection lost, a full disk, a lock).");
+    declare("tolvane_moderation_events_total", Type::Counter,
+            "Moderation events this server acted on, by kind.", "kind",
+            {"ban", "kick", "mute", "unmute", "notice"});
+    declare("tolvane_kept_hand_bytes_total", Type::Counter,
+            "Bytes of hand files kept for replays (as stored).");
+    declare("tolvane_build_info", Type::Gauge, "1, labelled with the server's version.", "version");
+    declare("process_cpu_seconds_total", Type::Counter, "User and system CPU time, in seconds.");
+    declare("process_resident_memory_bytes", Type::Gauge, "Resident memory, in bytes.");
+    declare("process_open_fds", Type::Gauge, "Open file descriptors.");
+    declare("process_max_fds", Type::Gauge, "The limit of open file descriptors.");
+    declare("process_start_time_seconds", Type::Gauge,
+            "When the process started, in seconds since 1970.");
 }
 
 void MetricsRegistry::declare(const char* name, Type type, const char* help, const char* label,
@@ -93,7 +117,7 @@ void MetricsRegistry::declare(const char* name, Type type, const char* help, con
     // Known label values show as 0 from the start, so a rate never begins with a gap.
     for (const QByteArray& v : labelValues)
         f.values[v] = 0;
-    if (labelValues.empty() && type != Type::Histogram)
+    if (labelValues.empty() && type != Type::Histogram && f.label.isEmpty())
         f.values[QByteArray()] = 0;
     f.bounds = std::move(bounds);
     f.counts.assign(f.bounds.size(), 0);
@@ -115,6 +139,12 @@ void MetricsRegistry::set(const char* name, const char* label, double value)
 {
     if (Family* f = find(name, Type::Gauge))
         f->values[QByteArray(label)] = value;
+}
+
+void MetricsRegistry::setTotal(const char* name, double value)
+{
+    if (Family* f = find(name, Type::Counter))
+        f->values[QByteArray()] = value;
 }
 
 void MetricsRegistry::observe(const char* name, double seconds)

@@ -23,6 +23,8 @@ public:
     void add(const char* name, const char* label = "", double by = 1);
     // Gauges.
     void set(const char* name, const char* label, double value);
+    // Counters kept elsewhere (the kernel's CPU time), set to their total.
+    void setTotal(const char* name, double value);
     // Histograms, in seconds.
     void observe(const char* name, double seconds);
     // Called before each render to set the gauges that describe the present.

@@ -53,8 +53,13 @@ bool ServerLog::Reopen(QString* error)
 
 QString ServerLog::Now()
 {
+    return Time(QDateTime::currentMSecsSinceEpoch());
+}
+
+QString ServerLog::Time(qint64 ms)
+{
     // Qt writes "Z" for UTC; every line carries the same "+HH:MM" form instead.
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(ms);
     const int offset = now.offsetFromUtc();
     const int minutes = std::abs(offset) / 60;
     return now.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) +
@@ -62,6 +67,19 @@ QString ServerLog::Now()
                .arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
                .arg(minutes / 60, 2, 10, QLatin1Char('0'))
                .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+void ServerLog::CatchQtMessages()
+{
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        const char* kind = type == QtFatalMsg      ? "fatal"
+                           : type == QtCriticalMsg ? "critical"
+                           : type == QtWarningMsg  ? "warning"
+                                                   : "note";
+        Write(QStringLiteral("qt %1: %2").arg(QLatin1String(kind), text.trimmed()));
+        if (type == QtFatalMsg)
+            std::abort();
+    });
 }
 
 void ServerLog::SetEnabled(bool enabled)
@@ -74,7 +92,13 @@ void ServerLog::Write(const QString& line)
     LogState& s = State();
     if (!s.enabled)
         return;
-    const QByteArray text = (Now() + QLatin1Char(' ') + line + QLatin1Char('\n')).toUtf8();
+    // One entry, one line: a driver's message of several lines is folded, so that every line of
+    // the file starts with its time.
+    QString folded = line;
+    folded.replace(QLatin1String("\r\n"), QLatin1String(" | "))
+        .replace(QLatin1Char('\n'), QLatin1String(" | "))
+        .replace(QLatin1Char('\r'), QLatin1String(" | "));
+    const QByteArray text = (Now() + QLatin1Char(' ') + folded + QLatin1Char('\n')).toUtf8();
     if (s.file) {
         s.file->write(text);
         s.file->flush();

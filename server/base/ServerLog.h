@@ -18,6 +18,11 @@ public:
     static bool Reopen(QString* error);
     // Local time in ISO 8601 with milliseconds and the offset from UTC, as each line begins.
     static QString Now();
+    // The same form for a Unix time in milliseconds: the one time format of the log, the
+    // database and tolvane-admin.
+    static QString Time(qint64 ms);
+    // Qt's own messages (the database drivers' warnings and notices) become log lines too.
+    static void CatchQtMessages();
 };
 
 } // namespace tolvane::server::base

@@ -1,5 +1,6 @@
 #include "server/cluster/Moderation.h"
 
+#include "server/base/MetricsRegistry.h"
 #include "server/base/ServerLog.h"
 #include "server/cluster/Namespace.h"
 #include "server/cluster/ServerRegistry.h"
@@ -94,6 +95,10 @@ void Moderation::check()
         ServerLog::Write(QStringLiteral("moderation: %1").arg(error));
     for (const ModerationEvent& e : events.value_or(std::vector<ModerationEvent>{})) {
         lastEvent_ = e.id;
+        for (const char* kind : {"ban", "kick", "mute", "unmute", "notice"}) {
+            if (e.kind == QLatin1String(kind))
+                MetricsRegistry::Global().add("tolvane_moderation_events_total", kind);
+        }
         if (e.kind == QStringLiteral("mute"))
             mutedUntil_.insert(e.account, e.untilMs);
         else if (e.kind == QStringLiteral("unmute"))

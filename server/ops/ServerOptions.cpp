@@ -112,6 +112,9 @@ std::vector<ServerRow> ServiceRows()
         Integer<O>("keep-hands-days", "DAYS", &O::keepHandsDays, 0, 36500,
                    "Finished hands are kept for replays this many days, deleted by a daily "
                    "clean-up; 0 keeps none."),
+        Integer<O>("keep-hands-max-bytes", "BYTES", &O::keepHandsMaxBytes, 0, 1000000000000000LL,
+                   "At most this many bytes of kept hands (as stored, about 1.4 KB a hand): the "
+                   "oldest go first, checked hourly; 0 (the default) caps by days alone."),
     };
 }
 

@@ -75,6 +75,7 @@ struct ServerOptions {
 
     // Finished hands kept for replays this many days (a daily clean-up); 0 keeps none.
     int keepHandsDays = 30;
+    qint64 keepHandsMaxBytes = 0; // 0: no cap
 
     // Read when the server runs under systemd and no --config is given.
     static constexpr const char* ServiceConfigFile = "/etc/tolvane/server.conf";

@@ -1,9 +1,8 @@
 #include "server/session/LoginDesk.h"
 
-#include "server/loop/OneShot.h"
-
 #include "server/base/ClientConnection.h"
 #include "server/base/ServerLog.h"
+#include "server/loop/OneShot.h"
 #include "server/session/Namespace.h"
 #include "server/storage/Storage.h"
 
@@ -15,8 +14,8 @@ namespace tolvane::server::session
 
 LoginDesk::LoginDesk(SessionBook& sessions, tolvane::server::loop::Clock& clock,
                      const Settings& settings, Verdict verdict, Busy busy, QObject* parent)
-    : QObject(parent), sessions_(sessions), clock_(clock), settings_(settings), verdict_(std::move(verdict)),
-      busy_(std::move(busy)),
+    : QObject(parent), sessions_(sessions), clock_(clock), settings_(settings),
+      verdict_(std::move(verdict)), busy_(std::move(busy)),
       budget_(std::max(1, 1000 / settings.loginsPerSecond), settings.loginsPerSecond),
       hashing_(std::make_unique<CredentialPool>(settings.hashThreads)),
       standIn_(Accounts::StandIn(settings.hashIterations))
@@ -82,8 +81,8 @@ void LoginDesk::check(ClientConnection* connection, const wire::Login& request)
     const std::optional<CredentialCheck> check =
         IsAcceptableAccount(request.account) ? credentialCheck(request.account) : CredentialCheck{};
     if (!check)
-        return verdict_(connection, request, {false, QStringLiteral("accounts cannot be read")},
-                        false);
+        return verdict_(connection, request,
+                        {false, QStringLiteral("accounts cannot be read"), true}, false);
     if (!check->required || !IsAcceptableAccount(request.account))
         return verdict_(connection, request, Authenticate(request, *check),
                         false); // nothing to hash

@@ -96,17 +96,28 @@ bool SessionBook::watch(const ClientConnection* connection, GameTable* table)
         return false;
     s->stage = Stage::Watching;
     s->table = table;
+    watching_[table].append(s->connection);
+    ++watcherTotal_;
     return true;
 }
 
-QList<ClientConnection*> SessionBook::watchers(const GameTable* table) const
+int SessionBook::watcherCount(const GameTable* table) const
 {
-    QList<ClientConnection*> out;
-    for (auto it = byConnection_.cbegin(); it != byConnection_.cend(); ++it) {
-        if ((*it)->stage == Stage::Watching && (*it)->table == table)
-            out.append((*it)->connection);
-    }
-    return out;
+    const auto it = watching_.constFind(table);
+    return it == watching_.cend() ? 0 : int(it->size());
+}
+
+void SessionBook::stopWatching(Session* session)
+{
+    if (session->stage != Stage::Watching)
+        return;
+    const auto it = watching_.find(session->table);
+    if (it == watching_.end())
+        return;
+    it->removeOne(session->connection);
+    --watcherTotal_;
+    if (it->isEmpty())
+        watching_.erase(it);
 }
 
 bool SessionBook::hold(const ClientConnection* connection)
@@ -174,6 +185,7 @@ void SessionBook::leave(const ClientConnection* connection)
     Session* s = record(connection);
     if (!s)
         return;
+    stopWatching(s);
     forgetAccount(s);
     s->stage = Stage::Gone;
     s->table = nullptr;
@@ -185,6 +197,7 @@ void SessionBook::close(const ClientConnection* connection)
     Session* s = record(connection);
     if (!s)
         return;
+    stopWatching(s);
     forgetAccount(s);
     byConnection_.remove(connection);
     destroy(s);

@@ -55,8 +55,14 @@ public:
     // Authenticated → Watching table. A watcher holds no seat: its account may sit or watch
     // elsewhere too.
     bool watch(const ClientConnection* connection, GameTable* table);
-    // The connections watching table.
-    QList<ClientConnection*> watchers(const GameTable* table) const;
+    // The connections watching table, and how many: kept by table as watching starts and ends,
+    // since the registry and the table list ask for every table.
+    QList<ClientConnection*> watchers(const GameTable* table) const
+    {
+        return watching_.value(table);
+    }
+    int watcherCount(const GameTable* table) const;
+    int watcherCount() const { return watcherTotal_; }
     // The roster gave account's held seat up: the account is free unless it sits again.
     bool release(const QByteArray& account);
     // Any stage → Gone: refused, or its seat was given up; the close is all that is left.
@@ -67,6 +73,7 @@ public:
 private:
     Session* record(const ClientConnection* connection) const;
     void forgetAccount(const Session* session);
+    void stopWatching(Session* session);
 
     Session* create(const Session& initial);
     void destroy(const Session* session);
@@ -74,6 +81,8 @@ private:
     std::unordered_map<const Session*, std::unique_ptr<Session>> sessions_;
     QHash<const ClientConnection*, Session*> byConnection_;
     QHash<QByteArray, Session*> byAccount_; // seated
+    QHash<const GameTable*, QList<ClientConnection*>> watching_;
+    int watcherTotal_ = 0;
     std::function<void(const QByteArray&)> freed_;
     const SeatRoster& roster_;
 };

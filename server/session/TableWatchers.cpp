@@ -20,7 +20,7 @@ TableWatchers::TableWatchers(SessionBook& sessions, int maxPerTable, QObject* pa
 
 int TableWatchers::count(const GameTable* table) const
 {
-    return int(sessions_.watchers(table).size());
+    return sessions_.watcherCount(table);
 }
 
 bool TableWatchers::accepts(const GameTable* table) const

@@ -3,9 +3,11 @@
 #include "server/storage/Namespace.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
@@ -120,6 +122,8 @@ bool SqlStorage::run(QSqlQuery& query, const QString& sql, const QVariantList& v
                      QString* error)
 {
     bool ok = false;
+    QElapsedTimer timer;
+    timer.start();
     if (values.isEmpty()) {
         ok = query.exec(sql);
     } else if (query.prepare(sql)) {
@@ -127,6 +131,8 @@ bool SqlStorage::run(QSqlQuery& query, const QString& sql, const QVariantList& v
             query.addBindValue(v);
         ok = query.exec();
     }
+    if (const QueryObserver& observe = Observer())
+        observe(double(timer.nsecsElapsed()) / 1e9, ok);
     if (!ok) {
         *error = QStringLiteral("database %1: %2").arg(description_, query.lastError().text());
         afterFailure();
@@ -561,6 +567,28 @@ bool SqlStorage::recordAdminAction(const AdminAction& a, QString* error)
                {a.time, a.unixUser, a.action, NotNull(a.account), NotNull(a.details)}, error);
 }
 
+std::optional<std::vector<AdminAction>> SqlStorage::adminActions(QString* error)
+{
+    if (!ensureOpen(error))
+        return std::nullopt;
+    QSqlQuery q(database());
+    // Rows are only ever added: their insertion order is their order in time.
+    const QString order = database().driverName() == QStringLiteral("QPSQL")
+                              ? QStringLiteral("ctid")
+                              : QStringLiteral("rowid");
+    if (!run(q,
+             QStringLiteral("SELECT at, unix_user, action, account, details FROM admin_actions "
+                            "ORDER BY at, %1")
+                 .arg(order),
+             {}, error))
+        return std::nullopt;
+    std::vector<AdminAction> out;
+    while (q.next())
+        out.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                       q.value(3).toString(), q.value(4).toString()});
+    return out;
+}
+
 bool SqlStorage::registerServer(const ServerEntry& e, QString* error)
 {
     if (!ensureOpen(error))
@@ -651,10 +679,13 @@ bool SqlStorage::renewLeases(const QString& serverId, const QList<QByteArray>& a
     if (!run(held, QStringLiteral("SELECT account FROM seat_leases WHERE server_id = ?"),
              {serverId}, error))
         return false;
+    // A set, not the list: with thousands seated, a look-up in the list for each lease held was
+    // thousands squared every heartbeat.
+    const QSet<QByteArray> seated(accounts.cbegin(), accounts.cend());
     QList<QByteArray> stale;
     while (held.next()) {
         const QByteArray a = held.value(0).toString().toLatin1();
-        if (!accounts.contains(a))
+        if (!seated.contains(a))
             stale << a;
     }
     held.finish();

@@ -34,6 +34,7 @@ public:
     std::optional<int> commonIterations(QString* error) override;
     bool removeCredential(const QByteArray& account, QString* error) override;
     bool recordAdminAction(const AdminAction& action, QString* error) override;
+    std::optional<std::vector<AdminAction>> adminActions(QString* error) override;
     bool registerServer(const ServerEntry& entry, QString* error) override;
     bool unregisterServer(const QString& serverId, QString* error) override;
     std::optional<std::vector<ServerEntry>> servers(QString* error) override;
@@ -58,12 +59,14 @@ public:
     std::optional<bool> hadAccounts(QString* error) override;
     std::optional<bool> handStored(const QString& handId, QString* error) override;
     // Kept hands (SqlStorageReplays.cpp).
-    bool keepHandReplay(const HandReplayRecord& record, QString* error) override;
+    bool keepHandReplay(const HandReplayRecord& record, QString* error,
+                        qint64* storedBytes = nullptr) override;
     std::optional<std::vector<HandReplayRecord>> handReplays(const QByteArray& account, int limit,
                                                              QString* error) override;
     std::optional<HandReplayRecord> handReplay(std::int64_t id, bool* failed,
                                                QString* error) override;
     std::optional<int> removeHandReplaysBefore(std::int64_t beforeMs, QString* error) override;
+    std::optional<int> removeHandReplaysBeyond(std::int64_t maxBytes, QString* error) override;
 
     // The migrations compiled in, by version 1..n.
     static QStringList Migrations();

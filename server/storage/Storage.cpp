@@ -22,6 +22,17 @@ bool IsPostgres(const QString& target)
 
 Storage::~Storage() = default;
 
+Storage::QueryObserver& Storage::Observer()
+{
+    static Storage::QueryObserver observer;
+    return observer;
+}
+
+void Storage::SetQueryObserver(QueryObserver observer)
+{
+    Observer() = std::move(observer);
+}
+
 std::unique_ptr<Storage> Storage::Open(const QString& target, QString* error)
 {
     if (target.isEmpty()) {

@@ -31,6 +31,10 @@ public:
     // Whether opening the target would find a database rather than make one: a SQLite file that
     // exists (PostgreSQL databases are made by their administrator, never by us).
     static bool Exists(const QString& target);
+    // Told of every statement run, with its time and whether it failed; the server counts them.
+    // One for the process, on the thread that uses the storage.
+    using QueryObserver = std::function<void(double seconds, bool ok)>;
+    static void SetQueryObserver(QueryObserver observer);
 
     // The stored record, or `fresh` for an account without one. Writes nothing: a player gets a
     // row only with its first finished hand, so names that never play cannot fill the database.
@@ -68,6 +72,8 @@ public:
 
     // The operators' audit trail (tolvane-admin).
     virtual bool recordAdminAction(const AdminAction& action, QString* error) = 0;
+    // The whole trail, oldest first.
+    virtual std::optional<std::vector<AdminAction>> adminActions(QString* error) = 0;
 
     // Several servers on one database. Times are Unix milliseconds of the caller's clock.
     // The registry: adds or refreshes this server's row (its heartbeat).
@@ -115,7 +121,9 @@ public:
         return false;
     }
     // Kept hands for replays (server/HandRecorder.h).
-    virtual bool keepHandReplay(const HandReplayRecord& record, QString* error) = 0;
+    // Stored compressed (HandFilePacking); storedBytes: what that took.
+    virtual bool keepHandReplay(const HandReplayRecord& record, QString* error,
+                                qint64* storedBytes = nullptr) = 0;
     // The account's kept hands, newest first, without their data.
     virtual std::optional<std::vector<HandReplayRecord>> handReplays(const QByteArray& account,
                                                                      int limit, QString* error) = 0;
@@ -124,6 +132,11 @@ public:
                                                        QString* error) = 0;
     // Deletes the hands that started before beforeMs; how many, or nothing on failure.
     virtual std::optional<int> removeHandReplaysBefore(std::int64_t beforeMs, QString* error) = 0;
+    // Deletes the oldest hands until those left take at most maxBytes as stored; how many.
+    virtual std::optional<int> removeHandReplaysBeyond(std::int64_t maxBytes, QString* error) = 0;
+
+protected:
+    static QueryObserver& Observer();
 };
 
 } // namespace tolvane::server::storage

@@ -6,6 +6,8 @@
 
 #include <QDateTime>
 #include <QRandomGenerator>
+#include <algorithm>
+#include <array>
 
 namespace tolvane::server::table
 {
@@ -17,7 +19,7 @@ HandRecorder::HandRecorder(GameTable* table, QString serverId, Keep keep)
     connect(table, &GameTable::handFinished, this, &HandRecorder::onFinished);
     connect(table, &GameTable::handVoided, this, [this] {
         recording_ = false;
-        packets_.clear();
+        forget();
     });
 }
 
@@ -29,11 +31,51 @@ std::uint64_t HandRecorder::NewHandId()
 
 void HandRecorder::add(const wire::Packet& packet)
 {
-    if (packets_.size() >= wire::HandFileMaxPackets)
+    if (count_ >= wire::HandFileMaxPackets)
         return;
-    if (packet.CommandCode() == wire::CmdChat && packets_.size() >= wire::HandFileChatRoom)
+    if (packet.CommandCode() == wire::CmdChat && count_ >= wire::HandFileChatRoom)
         return;
-    packets_.push_back({std::uint32_t(std::min<qint64>(clock_.elapsed(), 0xFFFFFFFF)), packet});
+    const std::uint32_t offset = std::uint32_t(std::min<qint64>(clock_.elapsed(), 0xFFFFFFFF));
+    const char head[4] = {char(offset), char(offset >> 8), char(offset >> 16), char(offset >> 24)};
+    stream_.append(head, sizeof head);
+    // A bit per byte that is not zero, then those bytes: most of a packet is zeros, and the
+    // token near its end keeps them from being trimmed.
+    std::array<char, MaskBytes> mask{};
+    for (std::size_t i = 0; i < packet.bytes.size(); ++i)
+        mask[i / 8] = char(mask[i / 8] | (packet.bytes[i] != 0 ? 1 << (i % 8) : 0));
+    stream_.append(mask.data(), qsizetype(mask.size()));
+    for (const std::uint8_t b : packet.bytes) {
+        if (b != 0)
+            stream_.append(char(b));
+    }
+    ++count_;
+}
+
+void HandRecorder::forget()
+{
+    stream_ = QByteArray(); // its memory too, not only its length
+    count_ = 0;
+}
+
+std::vector<wire::HandFilePacket> HandRecorder::takePackets()
+{
+    std::vector<wire::HandFilePacket> out;
+    out.reserve(count_);
+    const auto* at = reinterpret_cast<const std::uint8_t*>(stream_.constData());
+    const auto* end = at + stream_.size();
+    while (std::size_t(end - at) >= 4 + MaskBytes) {
+        wire::HandFilePacket p;
+        p.offsetMs = std::uint32_t(at[0] | at[1] << 8 | at[2] << 16 | std::uint32_t(at[3]) << 24);
+        const std::uint8_t* mask = at + 4;
+        at += 4 + MaskBytes;
+        for (std::size_t i = 0; i < p.packet.bytes.size() && at < end; ++i) {
+            if (mask[i / 8] & (1 << (i % 8)))
+                p.packet.bytes[i] = *at++;
+        }
+        out.push_back(p);
+    }
+    forget();
+    return out;
 }
 
 void HandRecorder::onPublished(const wire::Packet& packet)
@@ -41,7 +83,7 @@ void HandRecorder::onPublished(const wire::Packet& packet)
     if (packet.CommandCode() == wire::CmdHandStart) {
         // A hand begins: the players as they sit, then the deal.
         recording_ = true;
-        packets_.clear();
+        forget();
         startedMs_ = QDateTime::currentMSecsSinceEpoch();
         clock_.start();
         for (const wire::Packet& p : table_->publicView().introduction())
@@ -73,8 +115,7 @@ void HandRecorder::onFinished(const GameTable::HandSummary& summary)
         for (const rules::CardWord w : summary.dealt[std::size_t(seat)])
             s.dealt.push_back(std::uint32_t(w));
     }
-    hand.packets = std::move(packets_);
-    packets_.clear();
+    hand.packets = takePackets();
     HandReplayRecord record;
     QString error;
     if (!MakeRecord(hand, accounts, serverId_, record, &error)) {

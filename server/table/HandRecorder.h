@@ -8,6 +8,7 @@
 #include "server/table/Namespace.h"
 #include "wire/HandFile.h"
 
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QObject>
 #include <functional>
@@ -36,6 +37,8 @@ private:
     void onPublished(const wire::Packet& packet);
     void onFinished(const GameTable::HandSummary& summary);
     void add(const wire::Packet& packet);
+    void forget();
+    std::vector<wire::HandFilePacket> takePackets();
 
     GameTable* table_;
     QString serverId_;
@@ -43,7 +46,13 @@ private:
     bool recording_ = false;
     qint64 startedMs_ = 0;
     QElapsedTimer clock_;
-    std::vector<wire::HandFilePacket> packets_;
+    // The hand so far, compact: per packet its offset (4 bytes), a mask of its bytes that are not
+    // zero (a bit each) and those bytes. A table holds one hand's worth while it plays; as full
+    // 272-byte packets in a growing vector it was a third of the memory a connection costs. It
+    // is let go between hands.
+    static constexpr std::size_t MaskBytes = wire::PacketSize / 8;
+    QByteArray stream_;
+    std::size_t count_ = 0;
 };
 
 } // namespace tolvane::server::table

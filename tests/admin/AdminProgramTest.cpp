@@ -7,6 +7,7 @@
 #include "server/session/Accounts.h"
 #include "server/storage/Storage.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -82,6 +83,8 @@ TEST_F(AdminOnSqlite, BadUseIsStatusTwoWithAMessageAndChangesNothing)
         {{"add-account", "pat", "extra"}, "unexpected argument 'extra'"},
         {{"remove-account", "--force", "pat"}, "unknown option --force"},
         {{"servers", "--online"}, "unknown option --online"},
+        {{"servers", "--forget"}, "--forget needs a value"},
+        {{"tables", "--forget", "x"}, "unknown option --forget"},
         {{"players", "extra"}, "unexpected argument 'extra'"},
         {{"ban", "pat", "--reason", "spam"}, "--minutes is required"},
         {{"ban", "pat", "--minutes", "0", "--reason", "spam"}, "--minutes takes a whole number"},
@@ -98,6 +101,12 @@ TEST_F(AdminOnSqlite, BadUseIsStatusTwoWithAMessageAndChangesNothing)
         {{"notice", "a", "b"}, "unexpected argument 'b'"},
         {{"notice", "\U0001F600"}, "cannot show"},
         {{"unban"}, "missing ACCOUNT"},
+        {{"audit", "--since", "yesterday"}, "--since takes a time ago"},
+        {{"audit", "extra"}, "unexpected argument 'extra'"},
+        {{"backup"}, "missing FILE"},
+        {{"backup", "a.db", "b.db"}, "unexpected argument 'b.db'"},
+        {{"restore"}, "missing FILE"},
+        {{"restore", "--force", "a.db"}, "unknown option --force"},
     };
     for (const auto& c : cases) {
         // The cases that name no database use the test's, so nothing outside it is touched.
@@ -116,7 +125,8 @@ TEST_F(AdminOnSqlite, BadUseIsStatusTwoWithAMessageAndChangesNothing)
     for (const char* command :
          {"servers", "tables", "players [--online]", "ban ACCOUNT", "unban ACCOUNT", "bans",
           "mute ACCOUNT", "unmute ACCOUNT", "kick ACCOUNT", "notice TEXT", "add-account NAME",
-          "remove-account NAME"})
+          "remove-account NAME", "backup FILE", "restore FILE", "audit [--since WHEN] [--json]",
+          "servers [--forget ID]"})
         EXPECT_TRUE(help.out.contains(command)) << command;
     EXPECT_FALSE(QFile::exists(db())) << "bad use opened the database";
     EXPECT_EQ(RunAdmin({QStringLiteral("--version")}).status, 0);
@@ -140,6 +150,24 @@ TEST_F(AdminOnSqlite, AccountsComeAndGoWithAnAuditRowEach)
     EXPECT_TRUE(rows[0].endsWith("|add-account|pat|")) << qPrintable(rows[0]);
     EXPECT_TRUE(rows[1].endsWith("|remove-account|pat|")) << qPrintable(rows[1]);
     EXPECT_FALSE(rows[0].startsWith('|')) << "no Unix user";
+
+    // The trail read back: plain with a header, or JSON; --since leaves out what came before.
+    r = admin({QStringLiteral("audit")});
+    ASSERT_EQ(r.status, 0) << r.err.constData();
+    const QList<QByteArray> lines = r.out.trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 3) << r.out.constData();
+    EXPECT_TRUE(lines[0].startsWith("at ")) << lines[0].constData();
+    EXPECT_TRUE(lines[2].contains("remove-account")) << "oldest first";
+    for (const auto& [since, count] : {std::pair{"1h", 2}, std::pair{"2000-01-01", 2},
+                                       std::pair{"2099-01-01T00:00:00+08:00", 0}}) {
+        r = admin({QStringLiteral("audit"), QStringLiteral("--since"), QString::fromLatin1(since),
+                   QStringLiteral("--json")});
+        ASSERT_EQ(r.status, 0) << r.err.constData();
+        const QJsonArray trail = QJsonDocument::fromJson(r.out).array();
+        EXPECT_EQ(trail.size(), count) << since;
+        if (count > 0)
+            EXPECT_EQ(trail[0].toObject().value("action").toString(), "add-account");
+    }
 }
 
 TEST_F(AdminOnSqlite, ModerationReachesASeatedPlayerWithAnAuditRowEach)
@@ -153,11 +181,21 @@ TEST_F(AdminOnSqlite, ModerationReachesASeatedPlayerWithAnAuditRowEach)
         actions << row.section(u'|', 1, 2);
     EXPECT_EQ(actions, (QStringList{"notice|", "mute|mallory", "unmute|mallory", "kick|mallory",
                                     "ban|mallory", "unban|mallory"}));
-    // Refused, with nothing to act on: no row.
-    EXPECT_EQ(admin({QStringLiteral("kick"), QStringLiteral("nobody"), QStringLiteral("--reason"),
-                     QStringLiteral("x")})
-                  .status,
-              1);
+    // Refused, with nothing to act on: no row. An account nobody knows is a typo.
+    const struct {
+        QStringList arguments;
+        const char* message;
+    } refused[] = {
+        {{"kick", "nobody", "--reason", "x"}, "nobody is not seated"},
+        {{"ban", "nobody", "--minutes", "5", "--reason", "x"}, "no account nobody"},
+        {{"mute", "nobody", "--minutes", "5", "--reason", "x"}, "no account nobody"},
+        {{"unban", "mallory"}, "mallory has no ban in force"},
+    };
+    for (const auto& c : refused) {
+        const AdminResult r = admin(c.arguments);
+        EXPECT_EQ(r.status, 1) << qPrintable(c.arguments.join(' '));
+        EXPECT_TRUE(r.err.contains(c.message)) << r.err.constData();
+    }
     EXPECT_EQ(auditRows().size(), actions.size());
 }
 
@@ -318,4 +356,44 @@ TEST_F(AdminOnSqlite, AnAccountsFileOthersMayReadIsRefused)
     EXPECT_TRUE(
         server.start({QStringLiteral("--db"), db(), QStringLiteral("--accounts"), accounts}, &why))
         << qPrintable(why);
+// A gone server's row is forgotten on request; one that still heartbeats, or none, is refused.
+TEST_F(AdminOnSqlite, ServersForgetTakesOnlyAGoneServersRow)
+{
+    {
+        QString why;
+        const std::unique_ptr<Storage> storage = Storage::Open(db(), &why);
+        ASSERT_TRUE(storage) << qPrintable(why);
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        for (const auto& [id, heartbeat] :
+             {std::pair{"old", now - 3600000}, std::pair{"up", now}}) {
+            ServerEntry e;
+            e.serverId = QString::fromLatin1(id);
+            e.address = QStringLiteral("127.0.0.1");
+            e.port = 6000;
+            e.startedAt = QStringLiteral("2026-12-13T10:00:00.000+00:00");
+            e.heartbeatMs = heartbeat;
+            ASSERT_TRUE(storage->registerServer(e, &why)) << qPrintable(why);
+        }
+    }
+    const struct {
+        const char* id;
+        int status;
+        const char* message;
+    } cases[] = {
+        {"up", 1, "server up is up"},
+        {"nobody", 1, "no server nobody"},
+        {"old", 0, ""},
+        {"old", 1, "no server old"},
+    };
+    for (const auto& c : cases) {
+        const AdminResult r = admin(
+            {QStringLiteral("servers"), QStringLiteral("--forget"), QString::fromLatin1(c.id)});
+        EXPECT_EQ(r.status, c.status) << c.id << ": " << r.err.constData();
+        EXPECT_TRUE(r.err.contains(c.message)) << r.err.constData();
+    }
+    const AdminResult list = admin({QStringLiteral("servers")});
+    EXPECT_TRUE(list.out.contains("up")) << list.out.constData();
+    EXPECT_FALSE(list.out.contains("old")) << list.out.constData();
+    EXPECT_TRUE(auditRows().last().contains("|forget-server||old"))
+        << qPrintable(auditRows().last());
 }

@@ -82,6 +82,9 @@ TEST_F(Installed, EveryFileInItsPlaceAndNothingElse)
         "lib/systemd/system/tolvane-server.service",
         "lib/sysusers.d/tolvane-server.conf",
         "etc/tolvane/server.conf",
+        "etc/logrotate.d/tolvane-server",
+        "share/tolvane-server/monitoring/tolvane-alerts.yml",
+        "share/tolvane-server/monitoring/tolvane-dashboard.json",
     };
     for (const char* sound : SoundFiles::All)
         expected << QStringLiteral("share/games/tolvane/common/") + sound;

@@ -3,11 +3,13 @@
 #include "HandPlayer.h"
 #include "ServerRun.h"
 #include "TestWait.h"
+#include "TolvaneVersion.h"
 #include "server/ops/HttpResponder.h"
 #include "server/ops/ServerConfig.h"
 #include "wire/ClientMessages.h"
 #include "wire/Commands.h"
 
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -381,6 +383,80 @@ TEST(ServerOperator, AStopLetsTheRunningHandFinishAndKeepsIt)
     EXPECT_TRUE(rows[0].accounts.contains(QStringLiteral("kim")));
     EXPECT_EQ(rows[0].coins, kim.coinChange());
     EXPECT_GT(rows[0].tax, 0);
+}
+
+// A full disk voids every hand while the database still answers queries (a trigger plays the
+// disk here): after three hands that could not be stored /healthz says so, and the first hand
+// stored again clears it. The metrics count the failed statements, time every one, and give the
+// process's own figures.
+TEST(ServerOperator, HandsThatCannotBeStoredFailTheHealthCheckUntilOneIs)
+{
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("players.db"));
+    ServerRun server;
+    QString why;
+    ASSERT_TRUE(
+        server.start({QStringLiteral("--db"), db, QStringLiteral("--seed"), QStringLiteral("5"),
+                      QStringLiteral("--metrics"), QStringLiteral("127.0.0.1:0")},
+                     &why))
+        << why.toStdString();
+    const quint16 metrics = MetricsPort(server);
+    ASSERT_NE(metrics, 0);
+    const auto disk = [&](const char* sql) {
+        {
+            QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "disk");
+            raw.setDatabaseName(db);
+            ASSERT_TRUE(raw.open());
+            QSqlQuery q(raw);
+            ASSERT_TRUE(q.exec(QString::fromLatin1(sql)));
+        }
+        QSqlDatabase::removeDatabase("disk");
+    };
+    // Whether the hand was stored (its results came) or voided (a game-over notice came).
+    const auto playHand = [&](const QByteArray& account) {
+        ScriptedClient c;
+        HandPlayer p(c);
+        EXPECT_EQ(p.join(server.port(), account), 1);
+        const QDeadlineTimer deadline(120000);
+        while (!deadline.hasExpired()) {
+            if (p.step())
+                return std::optional<bool>(true);
+            for (const Packet& q : c.history()) {
+                if (q.CommandCode() == wire::CmdGameOver)
+                    return std::optional<bool>(false);
+            }
+        }
+        return std::optional<bool>();
+    };
+
+    disk("CREATE TRIGGER full_disk BEFORE INSERT ON hands "
+         "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END");
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(Get(metrics, "/healthz").status, 200) << "after " << i << " failed stores";
+        ASSERT_EQ(playHand("kim" + QByteArray::number(i)), std::optional<bool>(false));
+    }
+    const HttpReply sick = Get(metrics, "/healthz");
+    EXPECT_EQ(sick.status, 503);
+    EXPECT_EQ(sick.body, "hands not being stored\n");
+    const QByteArray scrape = Get(metrics, "/metrics").body;
+    EXPECT_EQ(Sample(scrape, "tolvane_store_failures_in_a_row"), 3);
+    EXPECT_EQ(Sample(scrape, "tolvane_hands_voided_total{reason=\"store\"}"), 3);
+    EXPECT_GE(Sample(scrape, "tolvane_db_errors_total"), 3);
+    EXPECT_GT(Sample(scrape, "tolvane_db_query_seconds_count"), 10);
+    EXPECT_EQ(Sample(scrape, "tolvane_build_info{version=\"" TOLVANE_VERSION "\"}"), 1);
+    EXPECT_EQ(Sample(scrape, "tolvane_moderation_events_total{kind=\"ban\"}"), 0);
+    EXPECT_EQ(Sample(scrape, "tolvane_logins_total{result=\"elsewhere\"}"), 0);
+    EXPECT_GT(Sample(scrape, "process_resident_memory_bytes"), 1e6);
+    EXPECT_GT(Sample(scrape, "process_open_fds"), 3);
+    EXPECT_GT(Sample(scrape, "process_cpu_seconds_total"), 0);
+    const double started = Sample(scrape, "process_start_time_seconds");
+    const double now = double(QDateTime::currentSecsSinceEpoch());
+    EXPECT_TRUE(started > now - 600 && started <= now + 1) << started << " at " << now;
+
+    disk("DROP TRIGGER full_disk");
+    ASSERT_EQ(playHand("kim9"), std::optional<bool>(true));
+    EXPECT_EQ(Get(metrics, "/healthz").status, 200);
+    EXPECT_GT(Sample(Get(metrics, "/metrics").body, "tolvane_kept_hand_bytes_total"), 1000);
 }
 
 // A second SIGTERM does not wait: the hand is voided, recorded with its reason, and the

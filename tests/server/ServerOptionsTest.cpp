@@ -7,6 +7,7 @@
 #include "server/ops/ServerConfig.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -158,4 +159,30 @@ TEST(ServerOptions, AReloadTakesExactlyTheReloadableOptions)
         EXPECT_EQ(running == *fresh, row.spec.reloadable) << row.spec.name.toStdString();
         EXPECT_EQ(running == ServerOptions{}, !row.spec.reloadable) << row.spec.name.toStdString();
     }
+}
+
+// The shipped config names every option a file may set (set, or commented out with its
+// default), so an operator finds each one where the service reads them, and no key that is
+// gone.
+TEST(ServerOptions, TheShippedConfigNamesEveryOptionAFileMaySet)
+{
+    QFile file(qEnvironmentVariable("TOLVANE_SOURCE_DIR") +
+               QStringLiteral("/server/examples/server.conf"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(file.fileName());
+    QStringList keys;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("^#?([a-z0-9-]+) = ")).match(QString::fromUtf8(line));
+        if (m.hasMatch())
+            keys << m.captured(1);
+    }
+    QStringList options;
+    for (const Option<ServerOptions>& row : ServerOptions::Table().rows()) {
+        if (row.spec.fileAllowed && !row.spec.hidden) {
+            options << row.spec.name;
+            EXPECT_TRUE(keys.contains(row.spec.name)) << row.spec.name.toStdString();
+        }
+    }
+    for (const QString& key : keys)
+        EXPECT_TRUE(options.contains(key)) << "not an option: " << key.toStdString();
 }

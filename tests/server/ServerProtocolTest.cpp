@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -463,6 +464,35 @@ TEST_F(ServerProtocol, CredentialsAreCheckedAndNeverLogged)
         EXPECT_FALSE(text.contains(secret)) << secret.constData();
 }
 
+// One entry, one line, each starting with the one time format (ISO 8601, milliseconds, UTC
+// offset): a line with breaks in it, and a driver's message caught from Qt, are folded.
+TEST(ServerLogLines, EveryLineStartsWithItsTime)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("log"));
+    QString error;
+    ASSERT_TRUE(ServerLog::Open(path, &error)) << qPrintable(error);
+    ServerLog::SetEnabled(true);
+    ServerLog::CatchQtMessages();
+    ServerLog::Write(QStringLiteral("first\nsecond\r\nthird"));
+    qWarning("QPSQL: NOTICE:  relation exists\nDETAIL: skipping");
+    qInstallMessageHandler(nullptr);
+    ServerLog::SetEnabled(false);
+    ServerLog::Open(QString(), &error);
+    QFile log(path);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = log.readAll().trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 2) << log.fileName().toStdString();
+    const QRegularExpression time(
+        QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}[+-]\\d\\d:\\d\\d "));
+    for (const QByteArray& line : lines)
+        EXPECT_TRUE(time.match(QString::fromUtf8(line)).hasMatch()) << line.constData();
+    EXPECT_TRUE(lines[0].endsWith("first | second | third"));
+    EXPECT_TRUE(lines[1].contains("qt warning: QPSQL: NOTICE:  relation exists | DETAIL: skipping"))
+        << lines[1].constData();
+    EXPECT_EQ(ServerLog::Time(0).left(4), QDateTime::fromMSecsSinceEpoch(0).toString("yyyy"));
+}
+
 TEST_F(ServerProtocol, APlayerOutOfCoinsIsSentAwayAndCannotSitAgain)
 {
     ServerOptions o = Options(0, 0);
@@ -710,6 +740,36 @@ TEST_F(ServerProtocol, TheHallsSeatChoiceSendsTheNextLoginToThatTable)
         Join(player, k.account, 1);
         EXPECT_EQ(TableOf(*server_, k.account), k.seatedAt) << k.account.constData();
     }
+}
+
+// The hall may ask as often as it likes: the answer is built at most once a second, so the
+// list lags what changed by up to a second and then says it.
+TEST_F(ServerProtocol, TheTableListIsRebuiltAtMostOnceASecond)
+{
+    ServerOptions o = Options(Never);
+    o.botFillWaitSeconds = 3600;
+    o.firstHandWaitSeconds = 3600;
+    Start(o, clock_);
+    const auto peopleListed = [this] {
+        ScriptedClient hall;
+        if (!hall.connectTo(server_->port()))
+            return -1;
+        hall.send(wire::EncodeTableListRequest());
+        const std::optional<wire::TableListPart> part =
+            wire::DecodeTableList(hall.waitForCommand(wire::CmdTableList));
+        return part && part->entries.size() == 1 ? int(part->entries[0].people) : -1;
+    };
+    ScriptedClient ann;
+    Join(ann, "ann", 1);
+    EXPECT_EQ(peopleListed(), 1);
+    ScriptedClient bob;
+    Join(bob, "bob", 1);
+    ASSERT_EQ(server_->tables()[0]->humanCount(), 2);
+    EXPECT_EQ(peopleListed(), 1) << "rebuilt within the second";
+    clock_.advance(GameServer::TableListAnswerMs - 1);
+    EXPECT_EQ(peopleListed(), 1);
+    clock_.advance(1);
+    EXPECT_EQ(peopleListed(), 2);
 }
 
 // A ban stored before the server has acted on it: a reconnect for the seat, held or with its

@@ -248,10 +248,22 @@ TEST(SessionBook, ListsATablesWatchersUntilTheyLeaveOrClose)
         ASSERT_TRUE(book.watch(Connection(n), Table(n == 3 ? 2 : 1)));
     }
     EXPECT_EQ(book.watchers(Table(1)).size(), 2);
+    EXPECT_EQ(book.watcherCount(Table(1)), 2);
+    EXPECT_EQ(book.watcherCount(), 3);
     book.leave(Connection(1));
     book.close(Connection(2));
+    // A watcher that left and then closes is not taken off twice.
+    book.close(Connection(1));
+    book.leave(Connection(3));
+    EXPECT_FALSE(book.watch(Connection(3), Table(2))) << "gone, not authenticated";
+    book.open(Connection(4));
+    ASSERT_TRUE(book.authenticate(Connection(4), "w4"));
+    ASSERT_TRUE(book.watch(Connection(4), Table(2)));
     EXPECT_TRUE(book.watchers(Table(1)).isEmpty());
-    EXPECT_EQ(book.watchers(Table(2)), QList<ClientConnection*>{Connection(3)});
+    EXPECT_EQ(book.watcherCount(Table(1)), 0);
+    EXPECT_EQ(book.watchers(Table(2)), QList<ClientConnection*>{Connection(4)});
+    EXPECT_EQ(book.watcherCount(Table(2)), 1);
+    EXPECT_EQ(book.watcherCount(), 1);
     EXPECT_EQ(book.count(Stage::Watching), 1);
 }
 

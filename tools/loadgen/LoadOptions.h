@@ -31,7 +31,7 @@ struct LoadOptions {
     int scrapeEverySeconds = 0; // with --server-program: GET /metrics that often; 0 never
     int firstAccount = 0;       // the bots' accounts are load<firstAccount + i>
 
-    static constexpr int MaxConnections = 10000;
+    static constexpr int MaxConnections = 20000;
     static constexpr int MaxSeconds = 600;
 
     static const tolvane::options::TypedTable<LoadOptions>& Table();

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace tolvane::loadgen
@@ -76,6 +77,33 @@ float Percentile(std::vector<float>& v, double q)
     const std::size_t k = std::min(v.size() - 1, std::size_t(q * double(v.size() - 1) + 0.5));
     std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(k), v.end());
     return v[k];
+}
+
+// The bots' sockets and, inherited, the server's: both need a descriptor per connection and a
+// few more. The soft limit is raised as far as the hard one allows, and the hard one too where
+// the process may (as root); else the run is refused with how to allow it.
+bool EnoughDescriptors(int connections, QString* error)
+{
+    const rlim_t need = rlim_t(connections) + 64;
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return true;
+    if (limit.rlim_cur >= need)
+        return true;
+    rlimit raised{need, std::max(need, limit.rlim_max)};
+    if (::setrlimit(RLIMIT_NOFILE, &raised) == 0)
+        return true;
+    raised = {std::max(limit.rlim_cur, std::min(need, limit.rlim_max)), limit.rlim_max};
+    ::setrlimit(RLIMIT_NOFILE, &raised);
+    if (raised.rlim_cur >= need)
+        return true;
+    *error = QStringLiteral("%1 connections need %2 open files, and this process may have %3; "
+                            "raise the limit first (as root: prlimit --pid $$ --nofile=%2:%2, or "
+                            "a nofile line in /etc/security/limits.conf)")
+                 .arg(connections)
+                 .arg(qulonglong(need))
+                 .arg(qulonglong(limit.rlim_max));
+    return false;
 }
 
 } // namespace
@@ -164,6 +192,8 @@ bool LoadRun::startServer(QString* error)
 bool LoadRun::start(QString* error)
 {
     clock_.start();
+    if (!EnoughDescriptors(options_.connections, error))
+        return false;
     if (!options_.serverProgram.isEmpty()) {
         if (!work_.isValid()) {
             *error = QStringLiteral("no temporary directory");

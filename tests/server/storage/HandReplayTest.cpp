@@ -3,6 +3,7 @@
 #include "ReplayStorageCheck.h"
 #include "ServerRun.h"
 #include "server/base/ServerLog.h"
+#include "server/storage/HandFilePacking.h"
 #include "server/storage/Storage.h"
 #include "server/table/GameTable.h"
 #include "server/table/HandRecorder.h"
@@ -158,11 +159,21 @@ TEST(HandReplays, KeptExportedAndReadByATableOfHands)
         const AdminRun listed = Admin({QStringLiteral("--db"), db, QStringLiteral("hands"), account,
                                        QStringLiteral("--limit"), QStringLiteral("100")});
         ASSERT_EQ(listed.status, 0) << qPrintable(listed.out);
-        const QStringList lines = listed.out.trimmed().split(u'\n');
-        ASSERT_EQ(lines.size(), qsizetype(kept.size())) << qPrintable(listed.out);
+        QStringList lines = listed.out.trimmed().split(u'\n');
+        ASSERT_EQ(lines.size(), qsizetype(kept.size()) + 1) << qPrintable(listed.out);
+        EXPECT_TRUE(lines.takeFirst().startsWith(QStringLiteral("id "))) << "a header first";
         EXPECT_TRUE(lines.first().startsWith(QString::number(kept.back().id) + u' '))
             << "newest first: " << qPrintable(lines.first());
-        EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^%1 ").arg(r->id))).size(), 1);
+        const QStringList mine =
+            lines.filter(QRegularExpression(QStringLiteral("^%1 ").arg(r->id)));
+        ASSERT_EQ(mine.size(), 1);
+        // Each seat's points won or lost, as the hand's results said them.
+        QStringList points;
+        for (const HandScoring::SeatOutcome& o : summaries[handNumber[r->id]].outcomes)
+            points << (o.delta > 0   ? QStringLiteral("+%1").arg(o.delta)
+                       : o.delta < 0 ? QString::number(o.delta)
+                                     : QStringLiteral("0"));
+        EXPECT_TRUE(mine[0].endsWith(points.join(u' '))) << qPrintable(mine[0]);
 
         const QString out = dir.filePath(QStringLiteral("%1.hand").arg(r->id));
         const AdminRun exported = Admin({QStringLiteral("--db"), db, QStringLiteral("export-hand"),
@@ -199,4 +210,23 @@ TEST(HandReplays, StoredListedAndCleanedUpOnSqlite)
     ASSERT_TRUE(storage) << qPrintable(error);
     CheckReplayStorage(*storage);
     EXPECT_EQ(HandRetention::CutoffMs(10 * HandRetention::DayMs, 3), 7 * HandRetention::DayMs);
+}
+
+// Kept hands are stored compressed; rows kept before as plain hand files read as they are, and
+// a damaged stream reads as nothing, which the hand file's reader refuses.
+TEST(HandReplays, PackedFilesRoundTripAndPlainOnesReadAsTheyAre)
+{
+    using namespace tolvane::server::storage;
+    QByteArray handFile = QByteArray(wire::HandFileMagic.data(), 8);
+    for (int i = 0; i < 90; ++i) // a hand's worth of mostly empty 272-byte packets
+        handFile += QByteArray(1, char(i % 7)) + QByteArray(271, '\0');
+    const QByteArray packed = HandFilePacking::Pack(handFile);
+    EXPECT_TRUE(packed.startsWith(HandFilePacking::Magic));
+    EXPECT_LT(packed.size() * 10, handFile.size());
+    EXPECT_EQ(HandFilePacking::Unpack(packed), handFile);
+    EXPECT_EQ(HandFilePacking::Unpack(handFile), handFile) << "a plain file from before";
+    QByteArray damaged = packed;
+    damaged[damaged.size() / 2] = char(damaged[damaged.size() / 2] ^ 0x5a);
+    damaged.chop(3);
+    EXPECT_TRUE(HandFilePacking::Unpack(damaged).isEmpty());
 }

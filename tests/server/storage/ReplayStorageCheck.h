@@ -6,6 +6,7 @@
 #include "server/table/HandRetention.h"
 
 #include <gtest/gtest.h>
+#include <map>
 
 inline void CheckReplayStorage(tolvane::server::storage::Storage& storage)
 {
@@ -25,6 +26,7 @@ inline void CheckReplayStorage(tolvane::server::storage::Storage& storage)
         {15, now, {"robot1", "robot2", "ann", "robot3"}},
     };
     QString error;
+    std::map<std::int64_t, qint64> stored; // bytes each took, compressed
     for (const Kept& k : kept) {
         HandReplayRecord r;
         r.id = k.id;
@@ -32,7 +34,8 @@ inline void CheckReplayStorage(tolvane::server::storage::Storage& storage)
         r.serverId = QStringLiteral("s1");
         r.accounts = k.accounts;
         r.data = QByteArray("hand ") + QByteArray::number(k.id) + QByteArray(1, '\0') + "\xff";
-        ASSERT_TRUE(storage.keepHandReplay(r, &error)) << qPrintable(error);
+        ASSERT_TRUE(storage.keepHandReplay(r, &error, &stored[k.id])) << qPrintable(error);
+        EXPECT_GT(stored[k.id], 0);
     }
     const auto ids = [&storage](const QByteArray& account, int limit) {
         QString why;
@@ -65,4 +68,22 @@ inline void CheckReplayStorage(tolvane::server::storage::Storage& storage)
     EXPECT_EQ(retention.cleanUp(now), 2);
     EXPECT_EQ(ids("ann", 10), (std::vector<std::int64_t>{15, 13}));
     EXPECT_EQ(retention.cleanUp(now), 0);
+
+    // A cap in bytes: the newest that fit stay, every older one goes (on a shared database the
+    // hands others kept too, hence at least three; these two are dated after any of those).
+    for (const Kept& k : {Kept{16, now + 3650 * day, {"ann", "robot1", "robot2", "robot3"}},
+                          Kept{17, now + 3651 * day, {"cat", "robot1", "robot2", "robot3"}}}) {
+        HandReplayRecord r;
+        r.id = k.id;
+        r.atMs = k.at;
+        r.serverId = QStringLiteral("s1");
+        r.accounts = k.accounts;
+        r.data = QByteArray("hand ") + QByteArray::number(k.id);
+        ASSERT_TRUE(storage.keepHandReplay(r, &error, &stored[k.id])) << qPrintable(error);
+    }
+    HandRetention capped(&storage, 30, stored[16] + stored[17]);
+    EXPECT_GE(capped.capBytes(), 3);
+    EXPECT_EQ(ids("ann", 10), (std::vector<std::int64_t>{16}));
+    EXPECT_EQ(ids("cat", 10), (std::vector<std::int64_t>{17}));
+    EXPECT_EQ(capped.capBytes(), 0);
 }
