@@ -1,9 +1,8 @@
 #include "server/session/LoginDesk.h"
 
-#include "server/loop/OneShot.h"
-
 #include "server/base/ClientConnection.h"
 #include "server/base/ServerLog.h"
+#include "server/loop/OneShot.h"
 #include "server/session/Namespace.h"
 #include "server/storage/Storage.h"
 
@@ -15,8 +14,8 @@ namespace tolvane::server::session
 
 LoginDesk::LoginDesk(SessionBook& sessions, tolvane::server::loop::Clock& clock,
                      const Settings& settings, Verdict verdict, Busy busy, QObject* parent)
-    : QObject(parent), sessions_(sessions), clock_(clock), settings_(settings), verdict_(std::move(verdict)),
-      busy_(std::move(busy)),
+    : QObject(parent), sessions_(sessions), clock_(clock), settings_(settings),
+      verdict_(std::move(verdict)), busy_(std::move(busy)),
       budget_(std::max(1, 1000 / settings.loginsPerSecond), settings.loginsPerSecond),
       hashing_(std::make_unique<CredentialPool>(settings.hashThreads)),
       standIn_(Accounts::StandIn(settings.hashIterations))
@@ -29,7 +28,7 @@ LoginDesk::~LoginDesk() = default;
 // host neither runs quickly nor holds up anyone else.
 void LoginDesk::begin(ClientConnection* connection, const wire::Login& request)
 {
-    const qint64 wait = throttle_.reserve(connection->address(), clock_.nowMs());
+    const qint64 wait = throttle_.reserve(connection->address(), request.account, clock_.nowMs());
     if (wait <= 0)
         return check(connection, request);
     sessions_.setChecking(connection, true);
@@ -82,12 +81,12 @@ void LoginDesk::check(ClientConnection* connection, const wire::Login& request)
     const std::optional<CredentialCheck> check =
         IsAcceptableAccount(request.account) ? credentialCheck(request.account) : CredentialCheck{};
     if (!check)
-        return verdict_(connection, request, {false, QStringLiteral("accounts cannot be read")},
-                        false);
+        return verdict_(connection, request,
+                        {false, QStringLiteral("accounts cannot be read"), true}, false);
     if (!check->required || !IsAcceptableAccount(request.account))
         return verdict_(connection, request, Authenticate(request, *check),
                         false); // nothing to hash
-    if (!budget_.take(clock_.nowMs()))
+    if (!throttle_.mayCheck(connection->address(), clock_.nowMs()) || !budget_.take(clock_.nowMs()))
         return busy_(connection, request);
     const bool outdated = check->stored && check->stored->iterations < settings_.hashIterations;
     const QPointer<ClientConnection> guard(connection);
