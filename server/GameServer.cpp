@@ -146,6 +146,10 @@ bool GameServer::joinDatabase(QString* error)
         return false;
     sessions_.setAccountFreed([this](const QByteArray& account) { registry_->release(account); });
     connect(moderation_.get(), &Moderation::sendAway, this, &GameServer::sendAway);
+    connect(registry_.get(), &ServerRegistry::leaseLost, this, [this](const QByteArray& account) {
+        sendAway(account, QStringLiteral("你的账号已在另一台服务器入座，这里的座位已结束。"),
+                 QStringLiteral("its lease is another server's"));
+    });
     connect(moderation_.get(), &Moderation::notice, this, [this](const QString& line) {
         for (GameTable* t : tables_)
             t->sendSystemLine(line);

@@ -34,10 +34,11 @@ public:
     bool registerServer(const ServerEntry& entry, QString* error) override;
     bool unregisterServer(const QString& serverId, QString* error) override;
     std::optional<std::vector<ServerEntry>> servers(QString* error) override;
-    std::optional<bool> acquireLease(const SeatLease& lease, std::int64_t nowMs,
+    std::optional<bool> acquireLease(const SeatLease& lease, std::int64_t forMs,
                                      QString* error) override;
-    bool renewLeases(const QString& serverId, const QList<QByteArray>& accounts,
-                     std::int64_t expiresMs, QString* error) override;
+    std::optional<QList<QByteArray>> renewLeases(const QString& serverId,
+                                                 const QList<QByteArray>& accounts,
+                                                 std::int64_t forMs, QString* error) override;
     bool releaseLease(const QByteArray& account, const QString& serverId, QString* error) override;
     std::optional<std::vector<SeatLease>> leases(std::int64_t nowMs, QString* error) override;
     std::optional<std::vector<PlayerRecord>> players(QString* error) override;
@@ -78,6 +79,8 @@ protected:
     virtual void afterFailure() {}
     // Statements that tell the other servers' watchEvents of a posted event, in its transaction.
     virtual QStringList announceEvent() const { return {}; }
+    // The database's own time now, in Unix milliseconds, as an SQL expression.
+    virtual QString nowMsSql() const = 0;
     // Brings the schema up to date; for the subclass's Open.
     bool migrate(QString* error);
     QString description() const { return description_; }

@@ -6,6 +6,7 @@
 #include "server/base/ServerLog.h"
 #include "server/base/TokenBucket.h"
 #include "server/cluster/Moderation.h"
+#include "server/cluster/ServerRegistry.h"
 #include "server/loop/Poller.h"
 #include "server/loop/SimulatedClock.h"
 #include "server/ops/HttpResponder.h"
@@ -931,4 +932,53 @@ TEST(ModerationNotices, ABurstOfNotificationsIsOneLook)
     EXPECT_EQ(m.checks(), before + 1) << "a second look within the gap";
     clock.advance(1);
     EXPECT_EQ(m.checks(), before + 2);
+}
+
+// Seat leases go by the database's clock: a server whose own clock runs 45 s ahead still sees
+// another server's lease in force. A server whose lease moved to another server sends its seat
+// away at the next renewal.
+TEST(SeatLeases, GoByTheDatabasesClockAndAMovedLeaseSendsTheSeatAway)
+{
+    ServerLog::SetEnabled(false);
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("players.db"));
+    SimulatedClock onTime;
+    SimulatedClock ahead;
+    ahead.advance(45000);
+    ServerOptions o;
+    o.port = 0;
+    o.botDelayMs = Never;
+    o.database = db;
+    GameServer one(o, onTime);
+    GameServer two(o, ahead);
+    QString error;
+    ASSERT_TRUE(one.start(&error)) << error.toStdString();
+    ASSERT_TRUE(two.start(&error)) << error.toStdString();
+    ScriptedClient anna;
+    ASSERT_TRUE(anna.connectTo(one.port()));
+    anna.login("anna");
+    ASSERT_EQ(anna.waitForCommand(18).U8(15), wire::LoginAccepted);
+    ScriptedClient again;
+    ASSERT_TRUE(again.connectTo(two.port()));
+    again.login("anna");
+    EXPECT_EQ(again.waitForCommand(18).U8(15), wire::LoginElsewhere);
+
+    {
+        QSqlDatabase other =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+        other.setDatabaseName(db);
+        ASSERT_TRUE(other.open());
+        QSqlQuery q(other);
+        ASSERT_TRUE(q.exec(QStringLiteral(
+            "UPDATE seat_leases SET server_id = 'elsewhere' WHERE account = 'anna'")));
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    onTime.advance(ServerRegistry::HeartbeatMs);
+    const Packet told = anna.waitFor([](const Packet& p) {
+        const std::optional<wire::Chat> m = wire::DecodeChat(p);
+        return m && m->seatFlag == 0 && m->text.contains(QStringLiteral("另一台服务器"));
+    });
+    EXPECT_EQ(told.CommandCode(), 19);
+    EXPECT_TRUE(anna.waitForDisconnect());
 }
