@@ -62,8 +62,8 @@ MetricsRegistry::MetricsRegistry()
             "reason", {"left", "store", "stop"});
     declare("tolvane_logins_total", Type::Counter, "Logins and reconnect logins, by result.",
             "result",
-            {"accepted", "refused", "no_coins", "reconnected", "reconnect_refused", "watching",
-             "watch_refused", "seat_chosen", "choice_refused"});
+            {"accepted", "refused", "no_coins", "unavailable", "elsewhere", "reconnected",
+             "reconnect_refused", "watching", "watch_refused", "seat_chosen", "choice_refused"});
     declare("tolvane_watchers", Type::Gauge, "Connections watching a table now.");
     declare("tolvane_watcher_packets_dropped_total", Type::Counter,
             "Packets a watcher sent that are not a watcher's to send (all but keep-alive and "
@@ -73,8 +73,11 @@ MetricsRegistry::MetricsRegistry()
             {"relayed", "dropped"});
     declare("tolvane_drops_total", Type::Counter,
             "Connections ended by the server or lost, by reason: lost (closed without a leave "
-            "notice), overflow (not reading), login_deadline, limit (refused at accept).",
-            "reason", {"lost", "overflow", "login_deadline", "limit"});
+            "notice), overflow (not reading), login_deadline, limit (refused at accept), "
+            "flush_deadline (closing, its last packets not read in time).",
+            "reason", {"lost", "overflow", "login_deadline", "limit", "flush_deadline"});
+    declare("tolvane_table_lists_refused_total", Type::Counter,
+            "Table-list requests before a login refused for their address's rate.");
     declare("tolvane_turn_latency_seconds", Type::Histogram,
             "From a player's packet arriving to the turn it causes being handed to the kernel.", "",
             {}, latency);
