@@ -311,6 +311,10 @@ bool GameServer::importAccounts(QString* error)
 
 QString GameServer::serverId() const
 {
+    // Named once: the port reads 0 after the listener closes for a stop, and the hands that
+    // finish then must carry the name their leases carry.
+    if (registry_)
+        return registry_->serverId();
     return options_.serverId.isEmpty()
                ? QStringLiteral("%1:%2").arg(QSysInfo::machineHostName()).arg(port())
                : options_.serverId;
