@@ -46,7 +46,8 @@ void Refuse(LobbyParts& lobby, TableForm& f, const QString& line)
 } // namespace
 
 // LoginResult (18): 9 timeout limit; 11 turn seconds; 15 result (1 accepted, 2 start failed,
-// other: verification failed); 16..115 web page address, single-byte text.
+// 4 the server cannot check now, 5 seated at another server, other: verification failed);
+// 16..115 web page address, single-byte text.
 wire::HandlerStatus DecideLoginResult(TableState& t, const wire::Packet& p, LoginView& view)
 {
     const std::optional<wire::LoginResult> m = wire::DecodeLoginResult(p);
@@ -55,6 +56,16 @@ wire::HandlerStatus DecideLoginResult(TableState& t, const wire::Packet& p, Logi
     t.LoggedIn = false;
     if (m->outcome == wire::LoginStartFailed) {
         view.RefusalLine = QStringLiteral("启动游戏失败，请重新在大厅就座后进入游戏！");
+        return wire::HandlerStatus::Handled;
+    }
+    // Our server's own refusals say what is wrong; any other value is a failed check.
+    if (m->outcome == wire::LoginUnavailable) {
+        view.RefusalLine =
+            QStringLiteral("服务器暂时无法验证登录，请稍后重新在大厅就座后进入游戏！");
+        return wire::HandlerStatus::Handled;
+    }
+    if (m->outcome == wire::LoginElsewhere) {
+        view.RefusalLine = QStringLiteral("您正在另一台服务器上游戏，请先离开那里再进入游戏！");
         return wire::HandlerStatus::Handled;
     }
     if (m->outcome != wire::LoginAccepted) {

@@ -149,6 +149,10 @@ bool GameServer::joinDatabase(QString* error)
         return false;
     sessions_.setAccountFreed([this](const QByteArray& account) { registry_->release(account); });
     connect(moderation_.get(), &Moderation::sendAway, this, &GameServer::sendAway);
+    connect(registry_.get(), &ServerRegistry::leaseLost, this, [this](const QByteArray& account) {
+        sendAway(account, QStringLiteral("你的账号已在另一台服务器入座，这里的座位已结束。"),
+                 QStringLiteral("its lease is another server's"));
+    });
     connect(moderation_.get(), &Moderation::notice, this, [this](const QString& line) {
         for (GameTable* t : tables_)
             t->sendSystemLine(line);
@@ -240,14 +244,13 @@ bool GameServer::mayTakeSeat(ClientConnection* connection, const QByteArray& acc
     if (!leased) {
         if (!failed)
             ServerLog::Write(error);
-        refuse(connection, {LoginKind::Login, wire::LoginRefused,
-                            QStringLiteral("%1: no record").arg(name), "database"});
+        refuse(connection, {LoginKind::Login, wire::LoginUnavailable,
+                            QStringLiteral("%1: the database does not answer").arg(name)});
         return false;
     }
     if (!*leased) {
-        refuse(connection,
-               {LoginKind::Login, wire::LoginStartFailed,
-                QStringLiteral("%1 is seated at another server").arg(name), "elsewhere"});
+        refuse(connection, {LoginKind::Login, wire::LoginElsewhere,
+                            QStringLiteral("%1 is seated at another server").arg(name)});
         return false;
     }
     return true;
@@ -268,7 +271,7 @@ void GameServer::keepSeatChoice(ClientConnection* connection, std::uint32_t tabl
                             QStringLiteral("no room at table %1").arg(tableId)});
         return;
     }
-    desk_.throttle().succeeded(connection->address());
+    desk_.throttle().succeeded(connection->address(), account);
     MetricsRegistry::Global().add("tolvane_logins_total", "seat_chosen");
     seatChoices_.choose(account, tableId, clock_.nowMs());
     ServerLog::Write(QStringLiteral("%1: %2 chose table %3")
@@ -335,15 +338,26 @@ bool GameServer::importAccounts(QString* error)
 
 QString GameServer::serverId() const
 {
+    // Named once: the port reads 0 after the listener closes for a stop, and the hands that
+    // finish then must carry the name their leases carry.
+    if (registry_)
+        return registry_->serverId();
     return options_.serverId.isEmpty()
                ? QStringLiteral("%1:%2").arg(QSysInfo::machineHostName()).arg(port())
                : options_.serverId;
 }
 
+// A health probe may come as often as anyone likes; the database is asked once a second at most,
+// on the game's own loop.
 bool GameServer::databaseAnswers()
 {
+    const qint64 now = clock_.nowMs();
+    if (healthAskedMs_ >= 0 && now - healthAskedMs_ < HealthCacheMs)
+        return healthAnswered_;
     QString error;
-    return storage_ && storage_->hasCredentials(&error).has_value();
+    healthAnswered_ = storage_ && storage_->hasCredentials(&error).has_value();
+    healthAskedMs_ = now;
+    return healthAnswered_;
 }
 
 void GameServer::stopAccepting()
@@ -424,6 +438,7 @@ void GameServer::onAccepted(int fd)
     auto* connection = new ClientConnection(fd, poller_, clock_, this);
     connection->setSendLimit(options_.sendBufferPackets);
     connect(connection, &ClientConnection::packetReceived, this, &GameServer::onPacket);
+    connect(connection, &ClientConnection::closing, this, &GameServer::onClosing);
     connect(connection, &ClientConnection::closed, this, &GameServer::onClosed);
     sessions_.open(connection);
     connection->startLoginDeadline(options_.loginDeadlineSeconds * 1000);
@@ -450,6 +465,10 @@ void GameServer::onPacket(ClientConnection* connection, const wire::Packet& pack
         if (session->checking)
             return;
         if (const std::optional<wire::WatchLogin> watch = wire::DecodeWatchLogin(packet)) {
+            // Table 0 would read as no table at all: a seat, which a watcher never asked for.
+            if (watch->table == 0)
+                return refuse(connection, {LoginKind::Watch, wire::LoginStartFailed,
+                                           QStringLiteral("no table 0 to watch")});
             wire::Login request{watch->account, watch->credential, false, {}};
             request.watchTable = watch->table;
             desk_.begin(connection, request);
@@ -461,8 +480,7 @@ void GameServer::onPacket(ClientConnection* connection, const wire::Packet& pack
             if (const std::optional<wire::Login> request = wire::DecodeLogin(packet))
                 desk_.begin(connection, *request);
         } else if (packet.CommandCode() == wire::CmdTableListRequest) {
-            for (const wire::Packet& p : tableListAnswer())
-                connection->send(p);
+            sendTableList(connection);
         } else if (packet.CommandCode() != wire::CmdKeepAlive) {
             connection->logIgnored(
                 QStringLiteral("command %1 before login ignored").arg(packet.CommandCode()));
@@ -475,6 +493,25 @@ void GameServer::onPacket(ClientConnection* connection, const wire::Packet& pack
     case Session::Stage::Gone:
         return;
     }
+}
+
+// Before a login anyone may ask, so each connection gets one answer and each address a few a
+// second: the answer is many times the request.
+void GameServer::sendTableList(ClientConnection* connection)
+{
+    if (sessions_.find(connection)->listed) {
+        connection->logIgnored(QStringLiteral("a second table list before login ignored"));
+        return;
+    }
+    sessions_.setListed(connection);
+    if (!tableLists_.take(connection->address(), clock_.nowMs())) {
+        MetricsRegistry::Global().add("tolvane_table_lists_refused_total");
+        connection->logIgnored(QStringLiteral("table lists from this address too fast, closing"));
+        connection->closeAfterFlush();
+        return;
+    }
+    for (const wire::Packet& p : tableListAnswer())
+        connection->send(p);
 }
 
 LoginTerms GameServer::loginTerms() const
@@ -492,18 +529,21 @@ void GameServer::refuse(ClientConnection* connection, const Refusal& r)
         MetricsRegistry::Global().add("tolvane_logins_total", "busy");
     } else {
         const char* label = r.reason                          ? r.reason
+                            : outcome == wire::LoginUnavailable ? "unavailable"
+                            : outcome == wire::LoginElsewhere ? "elsewhere"
                             : r.kind == LoginKind::Reconnect  ? "reconnect_refused"
                             : r.kind == LoginKind::Watch      ? "watch_refused"
                             : r.kind == LoginKind::SeatChoice ? "choice_refused"
                                                               : "refused";
         MetricsRegistry::Global().add("tolvane_logins_total", label);
     }
-    // A wrong credential or token counts against the address; a full table or a busy server
-    // does not.
-    if (!busy && (r.kind == LoginKind::Reconnect || outcome == wire::LoginRefused))
-        desk_.throttle().failed(connection->address(), clock_.nowMs());
     const Session* session = sessions_.find(connection);
     const QByteArray account = session ? session->account : QByteArray();
+    // A wrong credential or token counts against its account from that address; a full table,
+    // a busy server, a database that does not answer or a seat at another server does not.
+    if (!busy && outcome == wire::LoginRefused)
+        desk_.throttle().failed(connection->address(), r.account.isEmpty() ? account : r.account,
+                                clock_.nowMs());
     sessions_.leave(connection);
     // A lease taken for this login goes with it, unless the account sits here all the same.
     if (!busy && r.kind == LoginKind::Login && registry_ && !account.isEmpty() &&
@@ -524,6 +564,16 @@ void GameServer::refuse(ClientConnection* connection, const Refusal& r)
     connection->closeAfterFlush();
 }
 
+namespace
+{
+
+int RefusedOutcome(const LoginVerdict& verdict)
+{
+    return verdict.unavailable ? wire::LoginUnavailable : wire::LoginRefused;
+}
+
+} // namespace
+
 void GameServer::afterCheck(ClientConnection* connection, const wire::Login& request,
                             const LoginVerdict& verdict, bool renewHash)
 {
@@ -531,17 +581,16 @@ void GameServer::afterCheck(ClientConnection* connection, const wire::Login& req
         const std::uint32_t table = *choice;
         choosing_.erase(choice);
         if (!verdict.accepted)
-            return refuse(connection, {LoginKind::Login, wire::LoginRefused, verdict.why,
-                                       verdict.databaseFailed ? "database" : "credential"});
+            return refuse(connection, {LoginKind::Login, RefusedOutcome(verdict), verdict.why,
+                                       request.account});
         sessions_.authenticate(connection, request.account);
         return keepSeatChoice(connection, table);
     }
     if (!verdict.accepted) {
-        const char* reason = verdict.databaseFailed ? "database" : "credential";
-        if (request.reconnect)
-            return refuse(connection,
-                          {LoginKind::Reconnect, wire::LoginRefused, verdict.why, reason});
-        return refuse(connection, {LoginKind::Login, wire::LoginRefused, verdict.why, reason});
+        const LoginKind kind = request.reconnect    ? LoginKind::Reconnect
+                               : request.watchTable ? LoginKind::Watch
+                                                    : LoginKind::Login;
+        return refuse(connection, {kind, RefusedOutcome(verdict), verdict.why, request.account});
     }
     sessions_.authenticate(connection, request.account);
     if (request.watchTable != 0) {
@@ -571,7 +620,7 @@ bool GameServer::seatNewcomer(ClientConnection* connection)
     if (!mayTakeSeat(connection, account))
         return false;
 
-    desk_.throttle().succeeded(connection->address());
+    desk_.throttle().succeeded(connection->address(), account);
 
     PlayerRecord fresh;
     fresh.account = account;
@@ -585,8 +634,8 @@ bool GameServer::seatNewcomer(ClientConnection* connection)
     const std::optional<PlayerRecord> stored = storage_->loadPlayer(fresh, &error);
     if (!stored) {
         ServerLog::Write(error);
-        refuse(connection, {LoginKind::Login, wire::LoginRefused,
-                            QStringLiteral("%1: no record").arg(name), "database"});
+        refuse(connection, {LoginKind::Login, wire::LoginUnavailable,
+                            QStringLiteral("%1: no record").arg(name)});
         return false;
     }
     PlayerProfile profile = HandKeeper::ProfileOf(*stored);
@@ -597,8 +646,8 @@ bool GameServer::seatNewcomer(ClientConnection* connection)
     }
     if (!storage_->countLogin(account, &error)) {
         ServerLog::Write(error);
-        refuse(connection, {LoginKind::Login, wire::LoginRefused,
-                            QStringLiteral("%1: no record").arg(name), "database"});
+        refuse(connection, {LoginKind::Login, wire::LoginUnavailable,
+                            QStringLiteral("%1: no record").arg(name)});
         return false;
     }
     ++profile.logins;
@@ -667,7 +716,7 @@ bool GameServer::resumeSeat(ClientConnection* connection, quint16 token)
                             QStringLiteral("%1: nothing to resume").arg(name)});
         return false;
     }
-    desk_.throttle().succeeded(connection->address());
+    desk_.throttle().succeeded(connection->address(), account);
     connection->stopLoginDeadline();
     MetricsRegistry::Global().add("tolvane_logins_total", "reconnected");
     ServerLog::Write(QStringLiteral("%1: %2 reconnected, table %3 seat %4")
@@ -695,7 +744,25 @@ bool GameServer::watchTable(ClientConnection* connection, std::uint32_t tableId)
                             QStringLiteral("table %1 takes no more watchers").arg(tableId)});
         return false;
     }
-    desk_.throttle().succeeded(connection->address());
+    const QByteArray account = sessions_.find(connection)->account;
+    bool failed = false;
+    if (const std::optional<Restriction> ban =
+            moderation_ ? moderation_->banOf(account, &failed) : std::nullopt) {
+        refuse(connection,
+               {LoginKind::Watch, wire::LoginRefused,
+                QStringLiteral("%1 is banned until %2: %3")
+                    .arg(QString::fromLatin1(account),
+                         QDateTime::fromMSecsSinceEpoch(ban->untilMs).toString(Qt::ISODate),
+                         ban->reason)});
+        return false;
+    }
+    if (failed) {
+        refuse(connection,
+               {LoginKind::Watch, wire::LoginUnavailable,
+                QStringLiteral("%1: bans cannot be read").arg(QString::fromLatin1(account))});
+        return false;
+    }
+    desk_.throttle().succeeded(connection->address(), account);
     connection->stopLoginDeadline();
     connection->send(LoginAnswer(LoginKind::Watch, wire::LoginAccepted, loginTerms()));
     MetricsRegistry::Global().add("tolvane_logins_total", "watching");
@@ -861,8 +928,13 @@ void GameServer::onClosed(ClientConnection* connection)
         watchers_.lost(connection);
     choosing_.remove(connection);
     sessions_.close(connection);
-    limits_.release(connection->address());
     connection->deleteLater();
+}
+
+// A closing connection may wait a while for its peer to read; its place is free at once.
+void GameServer::onClosing(ClientConnection* connection)
+{
+    limits_.release(connection->address());
 }
 
 } // namespace tolvane::server

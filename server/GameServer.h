@@ -10,6 +10,7 @@
 #include "server/loop/Clock.h"
 #include "server/ops/ServerOptions.h"
 #include "server/session/Accounts.h"
+#include "server/session/AddressRate.h"
 #include "server/session/Authentication.h"
 #include "server/session/ConnectionLimits.h"
 #include "server/session/CredentialPool.h"
@@ -52,6 +53,9 @@ class GameServer : public QObject
 {
     Q_OBJECT
 public:
+    // Table lists answered before a login, per address: this many at once, then one per interval.
+    static constexpr int TableListBurst = 20;
+    static constexpr int TableListIntervalMs = 250;
     // Every deadline and limit of the server reads the time from clock.
     explicit GameServer(
         const ServerOptions& options,
@@ -79,7 +83,8 @@ public:
     const QList<GameTable*>& tables() const { return tables_; }
     // Names this server in the audit trail: --server-id, else HOST:PORT.
     QString serverId() const;
-    // Whether the database answers a query now (for the health check).
+    // Whether the database answered a query within the last HealthCacheMs (for the health check).
+    static constexpr qint64 HealthCacheMs = 1000;
     bool databaseAnswers();
     // Whether the last StoreFailuresUnhealthy hands could not be stored (the health check): a
     // full disk or a read-only database voids every hand while queries still answer.
@@ -116,7 +121,9 @@ signals:
 private:
     void onAccepted(int fd);
     void onPacket(ClientConnection* connection, const wire::Packet& packet);
+    void onClosing(ClientConnection* connection);
     void onClosed(ClientConnection* connection);
+    void sendTableList(ClientConnection* connection);
     void afterCheck(ClientConnection* connection, const wire::Login& request,
                     const LoginVerdict& verdict, bool renewHash = false);
     bool seatNewcomer(ClientConnection* connection);
@@ -131,6 +138,7 @@ private:
         QString why;
         // The metrics' word for it (tolvane_logins_total's result); none: the kind's refusal.
         const char* reason = nullptr;
+        QByteArray account; // the account a refused credential was for; else the session's
     };
     void refuse(ClientConnection* connection, const Refusal& refusal);
     LoginTerms loginTerms() const;
@@ -165,8 +173,10 @@ private:
     QList<GameTable*> tables_;
     SeatRoster roster_; // who sits where, and the seats held for lost connections
     SessionBook sessions_{roster_};
-    TableWatchers watchers_{sessions_, options_.maxWatchers};
+    TableWatchers watchers_{sessions_, options_.maxWatchers, clock_};
     ConnectionLimits limits_;
+    // Table lists before a login: one per connection, and so many per address.
+    AddressRate tableLists_{TableListIntervalMs, TableListBurst};
     LoginDesk desk_;          // throttle → credential pool → verdict
     ThrottledLog refusalLog_; // connections refused by the limits
     // Connections come and go as fast as peers like: their lines are throttled too.
@@ -174,6 +184,8 @@ private:
     int accepted_ = 0;
     bool accepting_ = true;
     bool storageFailed_ = false;
+    qint64 healthAskedMs_ = -1;
+    bool healthAnswered_ = false;
     std::unique_ptr<ServerRegistry> registry_;
     std::unique_ptr<Moderation> moderation_;
     SeatChoices seatChoices_;

@@ -41,6 +41,10 @@ inline constexpr std::uint8_t CmdNothing = 2;
 inline constexpr std::uint8_t LoginAccepted = 1;
 inline constexpr std::uint8_t LoginStartFailed = 2;
 inline constexpr std::uint8_t LoginRefused = 3;
+// Ours, beyond the three: the server cannot check logins now (its database does not answer), and
+// the account plays at another server of the same database.
+inline constexpr std::uint8_t LoginUnavailable = 4;
+inline constexpr std::uint8_t LoginElsewhere = 5;
 // Turn sub-types, the turn kinds (any other value: an ordinary turn).
 inline constexpr std::uint8_t TurnOrdinary = 0;
 inline constexpr std::uint8_t TurnNewTrick = 1;  // trick over; the next seat leads and may not pass

@@ -47,7 +47,7 @@ bool WouldBlock(int error)
 
 ClientConnection::ClientConnection(int fd, tolvane::server::loop::Poller* poller,
                                    tolvane::server::loop::Clock& clock, QObject* parent)
-    : QObject(parent), fd_(fd), poller_(poller), loginDeadline_(clock)
+    : QObject(parent), fd_(fd), poller_(poller), loginDeadline_(clock), flushDeadline_(clock)
 {
     // Never zero, so a client that echoes zeros is told apart from one that echoes the token.
     token_ = static_cast<quint16>(1 + QRandomGenerator::system()->bounded(65535));
@@ -59,10 +59,18 @@ ClientConnection::ClientConnection(int fd, tolvane::server::loop::Poller* poller
     // waited before it was read.
     ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     ::setsockopt(fd_, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
+    const unsigned int userTimeout = UserTimeoutMs;
+    ::setsockopt(fd_, IPPROTO_TCP, TCP_USER_TIMEOUT, &userTimeout, sizeof userTimeout);
     loginDeadline_.onExpiry([this] {
         ServerLog::Write(QStringLiteral("%1: no login in time, closing").arg(peer_));
         MetricsRegistry::Global().add("tolvane_drops_total", "login_deadline");
         closeAfterFlush();
+    });
+    // A peer that never reads would otherwise keep a closing connection, and its descriptor,
+    // for good.
+    flushDeadline_.onExpiry([this] {
+        MetricsRegistry::Global().add("tolvane_drops_total", "flush_deadline");
+        abort();
     });
     if (!poller_->add(fd_, this, true, false)) {
         failed_ = true;
@@ -267,17 +275,30 @@ void ClientConnection::closeAfterFlush()
         return;
     reading_ = false;
     flushing_ = true;
+    announceClosing();
     flush();
-    if (unsent_.isEmpty() || failed_)
+    if (unsent_.isEmpty() || failed_) {
         finish();
-    else
+    } else {
+        flushDeadline_.start(FlushDeadlineMs);
         watch();
+    }
+}
+
+void ClientConnection::announceClosing()
+{
+    if (closingAnnounced_)
+        return;
+    closingAnnounced_ = true;
+    loginDeadline_.stop();
+    emit closing(this);
 }
 
 void ClientConnection::finish()
 {
     if (!open_ || finishing_)
         return;
+    announceClosing();
     if (poller_->inBatch()) {
         if (!deferred_) {
             deferred_ = true;
@@ -302,6 +323,7 @@ void ClientConnection::finish()
     }
     open_ = false;
     loginDeadline_.stop();
+    flushDeadline_.stop();
     emit closed(this);
 }
 

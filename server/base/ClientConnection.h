@@ -29,10 +29,15 @@ public:
                      tolvane::server::loop::Clock& clock, QObject* parent = nullptr);
 
     static constexpr int PacketsPerTurn = 16; // handled before others get their turn
+    // A close waits this long for the peer to read what is queued, then drops it.
+    static constexpr int FlushDeadlineMs = 3000;
+    // Unacknowledged data older than this ends the connection in the kernel, also while the
+    // loop is not looking.
+    static constexpr int UserTimeoutMs = 30000;
     ~ClientConnection() override;
 
     void send(const wire::Packet& packet);
-    // Sends what is queued, then closes; closed() follows.
+    // Sends what is queued, then closes; closed() follows, at the latest FlushDeadlineMs later.
     void closeAfterFlush();
     // Closes, dropping what waits to be sent; closed() follows before it returns, or, when asked
     // while some connection handles a batch of packets, as soon as that batch is over.
@@ -46,6 +51,8 @@ public:
     // A peer that stops reading is dropped once this many packets wait to be sent to it.
     void setSendLimit(int packets);
     bool overflowed() const { return overflowed_; }
+    // Bytes queued that the kernel has not taken yet.
+    qsizetype unsentBytes() const { return unsent_.size(); }
     // Logs something this peer did wrong, at a rate the peer cannot raise.
     void logIgnored(const QString& line);
     // Closes the connection unless stopLoginDeadline() is called within ms: once the login is
@@ -55,6 +62,8 @@ public:
 
 signals:
     void packetReceived(ClientConnection* connection, const wire::Packet& packet);
+    // Once, when the close begins (a flush may still follow): the connection counts no more.
+    void closing(ClientConnection* connection);
     void closed(ClientConnection* connection);
 
 private:
@@ -64,6 +73,7 @@ private:
     void watch();
     void finish();
     void dropForOverflow();
+    void announceClosing();
 
     int fd_;
     tolvane::server::loop::Poller* poller_;
@@ -81,8 +91,10 @@ private:
     quint16 token_;
     QString peer_;
     bool open_ = true;
+    bool closingAnnounced_ = false;
     bool reading_ = true; // off once a close is under way
     tolvane::server::loop::Deadline loginDeadline_;
+    tolvane::server::loop::Deadline flushDeadline_;
 };
 
 } // namespace tolvane::server::base

@@ -66,9 +66,9 @@ MetricsRegistry::MetricsRegistry()
             "at another server, a seat here already, too few coins, a busy server, or a "
             "reconnect, watch or seat choice refused.",
             "result",
-            {"accepted", "reconnected", "watching", "seat_chosen", "credential", "database",
-             "banned", "elsewhere", "already_seated", "no_coins", "busy", "refused",
-             "reconnect_refused", "watch_refused", "choice_refused"});
+            {"accepted", "reconnected", "watching", "seat_chosen", "refused", "unavailable",
+             "banned", "elsewhere", "already_seated", "no_coins", "busy", "reconnect_refused",
+             "watch_refused", "choice_refused"});
     declare("tolvane_watchers", Type::Gauge, "Connections watching a table now.");
     declare("tolvane_watcher_packets_dropped_total", Type::Counter,
             "Packets a watcher sent that are not a watcher's to send (all but keep-alive and "
@@ -78,8 +78,11 @@ MetricsRegistry::MetricsRegistry()
             {"relayed", "dropped"});
     declare("tolvane_drops_total", Type::Counter,
             "Connections ended by the server or lost, by reason: lost (closed without a leave "
-            "notice), overflow (not reading), login_deadline, limit (refused at accept).",
-            "reason", {"lost", "overflow", "login_deadline", "limit"});
+            "notice), overflow (not reading), login_deadline, limit (refused at accept), "
+            "flush_deadline (closing, its last packets not read in time).",
+            "reason", {"lost", "overflow", "login_deadline", "limit", "flush_deadline"});
+    declare("tolvane_table_lists_refused_total", Type::Counter,
+            "Table-list requests before a login refused for their address's rate.");
     declare("tolvane_turn_latency_seconds", Type::Histogram,
             "From a player's packet arriving to the turn it causes being handed to the kernel.", "",
             {}, latency);

@@ -7,6 +7,7 @@
 #include "server/storage/Storage.h"
 
 #include <QDateTime>
+#include <algorithm>
 
 namespace tolvane::server::cluster
 {
@@ -22,12 +23,22 @@ QString LocalTime(std::int64_t ms)
 } // namespace
 
 Moderation::Moderation(Storage* storage, tolvane::server::loop::Clock& clock, QObject* parent)
-    : QObject(parent), storage_(storage), clock_(clock), timer_(clock)
+    : QObject(parent), storage_(storage), clock_(clock), timer_(clock), soon_(clock)
 {
     timer_.onExpiry([this] {
         timer_.start(CheckMs);
         check();
     });
+    soon_.onExpiry([this] { check(); });
+}
+
+void Moderation::notified()
+{
+    if (soon_.isActive())
+        return;
+    const qint64 since = lastCheckMs_ < 0 ? NotifyGapMs : clock_.nowMs() - lastCheckMs_;
+    // A deadline runs from the event loop, never in the middle of the driver's read.
+    soon_.start(std::max<qint64>(0, NotifyGapMs - since));
 }
 
 bool Moderation::start(QString* error)
@@ -41,9 +52,7 @@ bool Moderation::start(QString* error)
     lastEvent_ = *last;
     for (const Restriction& r : *mutes)
         mutedUntil_.insert(r.account, r.untilMs);
-    // Queued: the notification arrives while the driver reads, not in the middle of a query.
-    storage_->watchEvents(
-        [this] { QMetaObject::invokeMethod(this, &Moderation::check, Qt::QueuedConnection); });
+    storage_->watchEvents([this] { notified(); });
     timer_.start(CheckMs);
     return true;
 }
@@ -88,6 +97,9 @@ void Moderation::check()
     if (checking_) // a notification while the signals below run
         return;
     checking_ = true;
+    ++checks_;
+    lastCheckMs_ = clock_.nowMs();
+    soon_.stop();
     QString error;
     const std::optional<std::vector<ModerationEvent>> events =
         storage_->eventsAfter(lastEvent_, 100, &error);

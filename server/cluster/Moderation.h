@@ -1,6 +1,8 @@
 // What operators decide with tolvane-admin, as this server sees it: bans checked at login, mutes
 // checked per chat line (kept in memory), and kicks, bans and notices acted on as they are
 // posted. PostgreSQL tells the server at once; every back end is also looked at every 2 s.
+// Notifications come from anyone who may connect to the database, so however many come, they
+// cause at most one look per NotifyGapMs.
 #pragma once
 
 #include "server/cluster/Namespace.h"
@@ -24,6 +26,7 @@ class Moderation : public QObject
     Q_OBJECT
 public:
     static constexpr int CheckMs = 2000;
+    static constexpr int NotifyGapMs = 250;
 
     // Its checks and the times it compares with go by clock.
     Moderation(Storage* storage, tolvane::server::loop::Clock& clock, QObject* parent = nullptr);
@@ -37,6 +40,10 @@ public:
     // The system lines a player is shown.
     static QString SentAwayLine(const ModerationEvent& event);
     static QString NoticeLine(const QString& text);
+    // What a notification from the database does: a look soon, unless one is due already.
+    void notified();
+    // Looks at the events so far (for tests and the metrics).
+    int checks() const { return checks_; }
 
 signals:
     // A kick or a ban: a seated account is told `line` and let go.
@@ -49,6 +56,9 @@ private:
     Storage* storage_;
     tolvane::server::loop::Clock& clock_;
     tolvane::server::loop::Deadline timer_;
+    tolvane::server::loop::Deadline soon_; // the look a notification asked for
+    qint64 lastCheckMs_ = -1;
+    int checks_ = 0;
     std::int64_t lastEvent_ = 0;
     QHash<QByteArray, std::int64_t> mutedUntil_; // Unix ms
     bool checking_ = false;

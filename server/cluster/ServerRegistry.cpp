@@ -67,9 +67,7 @@ void ServerRegistry::readOthers()
 std::optional<bool> ServerRegistry::acquire(const QByteArray& account, qint64 connection,
                                             QString* error)
 {
-    const qint64 now = clock_.wallMs();
-    return storage_->acquireLease({account, entry_.serverId, connection, now + LeaseMs}, now,
-                                  error);
+    return storage_->acquireLease({account, entry_.serverId, connection, 0}, LeaseMs, error);
 }
 
 void ServerRegistry::release(const QByteArray& account)
@@ -84,9 +82,12 @@ void ServerRegistry::beat()
     describe_(entry_);
     entry_.heartbeatMs = clock_.wallMs();
     QString error;
+    std::optional<QList<QByteArray>> lost;
     if (!storage_->registerServer(entry_, &error) ||
-        !storage_->renewLeases(entry_.serverId, held_(), entry_.heartbeatMs + LeaseMs, &error))
+        !(lost = storage_->renewLeases(entry_.serverId, held_(), LeaseMs, &error)))
         ServerLog::Write(QStringLiteral("registry: %1").arg(error));
+    for (const QByteArray& account : lost.value_or(QList<QByteArray>{}))
+        emit leaseLost(account);
     readOthers();
 }
 

@@ -48,6 +48,11 @@ public:
     // Real wall time, for those that run no clock of their own (tolvane-admin).
     static qint64 NowMs();
 
+signals:
+    // account's lease is another server's now (this server's lapsed while it was cut off): the
+    // seat here must go.
+    void leaseLost(const QByteArray& account);
+
 private:
     void beat();
     void readOthers();

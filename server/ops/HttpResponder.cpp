@@ -1,11 +1,13 @@
 #include "server/ops/HttpResponder.h"
 
 #include "server/base/Listener.h"
-#include "server/loop/SteadyClock.h"
+#include "server/loop/Deadline.h"
 #include "server/ops/Namespace.h"
+#include "server/session/AddressKey.h"
 
 #include <cerrno>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -14,9 +16,12 @@ namespace tolvane::server::ops
 {
 
 struct HttpResponder::Exchange : tolvane::server::loop::Poller::Handler {
+    explicit Exchange(tolvane::server::loop::Clock& clock) : deadline(clock) {}
     HttpResponder* owner = nullptr;
     int fd = -1;
-    qint64 deadline = 0;
+    quint64 order = 0; // the how-manyth accepted
+    QString address;   // as the limits count it
+    tolvane::server::loop::Deadline deadline;
     QByteArray in;
     QByteArray out;
     qsizetype sent = 0;
@@ -66,14 +71,12 @@ QByteArray Plain(int status, const QByteArray& text)
 
 } // namespace
 
-HttpResponder::HttpResponder(Route route, QObject* parent)
-    : QObject(parent), route_(std::move(route)), listener_(new Listener(this)),
+HttpResponder::HttpResponder(Route route, tolvane::server::loop::Clock& clock, QObject* parent)
+    : QObject(parent), route_(std::move(route)), clock_(clock), listener_(new Listener(this)),
       poller_(new tolvane::server::loop::Poller(this))
 {
     listener_->setMaxPendingConnections(MaxExchanges);
     connect(listener_, &Listener::accepted, this, &HttpResponder::onAccepted);
-    sweeper_.setInterval(DeadlineMs / 5);
-    connect(&sweeper_, &QTimer::timeout, this, &HttpResponder::sweep);
 }
 
 HttpResponder::~HttpResponder()
@@ -101,22 +104,49 @@ quint16 HttpResponder::port() const
 
 void HttpResponder::onAccepted(int fd)
 {
-    if (int(exchanges_.size()) >= MaxExchanges) {
+    sockaddr_storage a{};
+    socklen_t size = sizeof a;
+    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&a), &size) != 0) {
+        ::close(fd);
+        return;
+    }
+    const QString key = AddressKey(QHostAddress(reinterpret_cast<const sockaddr*>(&a)));
+    int fromThere = 0;
+    for (const auto& [other, e] : exchanges_)
+        fromThere += e->address == key ? 1 : 0;
+    // The newcomer is the likelier scraper: the oldest idle socket makes way for it.
+    if ((fromThere >= MaxPerAddress && !evictOldest(key)) ||
+        (int(exchanges_.size()) >= MaxExchanges && !evictOldest({}))) {
         ::close(fd);
         return;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-    auto e = std::make_unique<Exchange>();
+    auto e = std::make_unique<Exchange>(clock_);
     e->owner = this;
     e->fd = fd;
-    e->deadline = SteadyClock::NowMs() + DeadlineMs;
+    e->order = ++accepted_;
+    e->address = key;
+    e->deadline.onExpiry([this, fd] { finish(fd); });
+    e->deadline.start(HeaderDeadlineMs);
     if (!poller_->add(fd, e.get(), true, false)) {
         ::close(fd);
         return;
     }
     exchanges_[fd] = std::move(e);
-    if (!sweeper_.isActive())
-        sweeper_.start();
+}
+
+bool HttpResponder::evictOldest(const QString& key)
+{
+    const Exchange* oldest = nullptr;
+    for (const auto& [fd, e] : exchanges_) {
+        if (e->out.isEmpty() && (key.isEmpty() || e->address == key) &&
+            (!oldest || e->order < oldest->order))
+            oldest = e.get();
+    }
+    if (!oldest)
+        return false;
+    finish(oldest->fd);
+    return true;
 }
 
 std::optional<QByteArray> HttpResponder::answer(const QByteArray& request) const
@@ -181,6 +211,8 @@ void HttpResponder::onReady(Exchange* e, std::uint32_t events)
         return;
     e->out = *reply;
     e->in.clear();
+    // The head is in; the answer gets the rest of the exchange's time.
+    e->deadline.start(DeadlineMs - HeaderDeadlineMs);
     poller_->modify(e->fd, false, true);
     flush(e);
 }
@@ -208,21 +240,7 @@ void HttpResponder::finish(int fd)
         return;
     poller_->remove(fd);
     ::close(fd);
-    exchanges_.erase(it);
-    if (exchanges_.empty())
-        sweeper_.stop();
-}
-
-void HttpResponder::sweep()
-{
-    const qint64 now = SteadyClock::NowMs();
-    std::vector<int> late;
-    for (const auto& [fd, e] : exchanges_) {
-        if (e->deadline <= now)
-            late.push_back(fd);
-    }
-    for (const int fd : late)
-        finish(fd);
+    exchanges_.erase(it); // also from its own deadline's call: the queue allows it
 }
 
 } // namespace tolvane::server::ops

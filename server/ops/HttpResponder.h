@@ -1,16 +1,18 @@
 // A small, strict HTTP/1.x responder for the monitoring endpoints, on the server's own event
 // loop: GET (or HEAD) of a path, one request per connection, then close. A request larger than
-// MaxRequestBytes, slower than DeadlineMs or beyond MaxExchanges at once is cut off, so a
-// scraper gone wrong cannot cost the game more than a few small buffers.
+// MaxRequestBytes, whose head takes longer than HeaderDeadlineMs or whose exchange takes longer
+// than DeadlineMs is cut off. At most MaxExchanges at once and MaxPerAddress from one address: a
+// newcomer over either takes the place of the oldest exchange still waiting for its request, so
+// idle sockets cannot keep a scraper out. A scraper gone wrong costs the game a few small buffers.
 #pragma once
 
+#include "server/loop/Clock.h"
 #include "server/loop/Poller.h"
 #include "server/ops/Namespace.h"
 
 #include <QByteArray>
 #include <QHostAddress>
 #include <QObject>
-#include <QTimer>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -38,12 +40,18 @@ public:
 
     static constexpr int MaxRequestBytes = 8192;
     static constexpr int MaxExchanges = 16;
+    static constexpr int MaxPerAddress = 4;
+    static constexpr int HeaderDeadlineMs = 1000;
     static constexpr int DeadlineMs = 5000;
 
-    explicit HttpResponder(Route route, QObject* parent = nullptr);
+    // Deadlines run on clock.
+    explicit HttpResponder(
+        Route route, tolvane::server::loop::Clock& clock = tolvane::server::loop::Clock::Steady(),
+        QObject* parent = nullptr);
     ~HttpResponder() override;
     bool listen(const QHostAddress& address, quint16 port, QString* error);
     quint16 port() const;
+    int exchanges() const { return int(exchanges_.size()); }
 
     // Exposed for tests: the response to one request's bytes (up to the blank line), or
     // nothing while it may still be incomplete.
@@ -55,12 +63,15 @@ private:
     void onReady(Exchange* e, std::uint32_t events);
     void flush(Exchange* e);
     void finish(int fd);
-    void sweep();
+    // Closes the oldest exchange still reading its request, of key's address (or of any when
+    // key is empty); false when there is none.
+    bool evictOldest(const QString& key);
 
     Route route_;
+    tolvane::server::loop::Clock& clock_;
     Listener* listener_;
     tolvane::server::loop::Poller* poller_;
-    QTimer sweeper_;
+    quint64 accepted_ = 0;
     std::unordered_map<int, std::unique_ptr<Exchange>> exchanges_;
 };
 

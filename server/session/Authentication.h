@@ -20,8 +20,8 @@ struct CredentialCheck {
 
 struct LoginVerdict {
     bool accepted = false;
-    QString why;                 // for the log when refused
-    bool databaseFailed = false; // refused because the accounts could not be read
+    QString why;              // for the log when refused
+    bool unavailable = false; // the accounts could not be read: no fault of the peer's
 };
 
 // Accounts are printable ASCII of 1..16 bytes so that they are safe in every field and the log.

@@ -28,7 +28,7 @@ LoginDesk::~LoginDesk() = default;
 // host neither runs quickly nor holds up anyone else.
 void LoginDesk::begin(ClientConnection* connection, const wire::Login& request)
 {
-    const qint64 wait = throttle_.reserve(connection->address(), clock_.nowMs());
+    const qint64 wait = throttle_.reserve(connection->address(), request.account, clock_.nowMs());
     if (wait <= 0)
         return check(connection, request);
     sessions_.setChecking(connection, true);
@@ -86,7 +86,7 @@ void LoginDesk::check(ClientConnection* connection, const wire::Login& request)
     if (!check->required || !IsAcceptableAccount(request.account))
         return verdict_(connection, request, Authenticate(request, *check),
                         false); // nothing to hash
-    if (!budget_.take(clock_.nowMs()))
+    if (!throttle_.mayCheck(connection->address(), clock_.nowMs()) || !budget_.take(clock_.nowMs()))
         return busy_(connection, request);
     const bool outdated = check->stored && check->stored->iterations < settings_.hashIterations;
     const QPointer<ClientConnection> guard(connection);

@@ -32,6 +32,7 @@ struct Session {
     QByteArray account;
     GameTable* table = nullptr;
     bool checking = false; // a login waits for the throttle or the credential check
+    bool listed = false;   // its one table list before a login is sent
 };
 
 } // namespace tolvane::server::session

@@ -66,6 +66,12 @@ void SessionBook::setChecking(const ClientConnection* connection, bool checking)
         s->checking = checking;
 }
 
+void SessionBook::setListed(const ClientConnection* connection)
+{
+    if (Session* s = record(connection))
+        s->listed = true;
+}
+
 bool SessionBook::authenticate(const ClientConnection* connection, const QByteArray& account)
 {
     Session* s = record(connection);

@@ -40,6 +40,7 @@ public:
     }
 
     void setChecking(const ClientConnection* connection, bool checking);
+    void setListed(const ClientConnection* connection);
     // Connected → Authenticated.
     bool authenticate(const ClientConnection* connection, const QByteArray& account);
     // Authenticated → Seated at table; refused while the account is seated, or held by the

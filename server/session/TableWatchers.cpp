@@ -13,9 +13,18 @@
 namespace tolvane::server::session
 {
 
-TableWatchers::TableWatchers(SessionBook& sessions, int maxPerTable, QObject* parent)
-    : QObject(parent), sessions_(sessions), max_(maxPerTable)
+TableWatchers::TableWatchers(SessionBook& sessions, int maxPerTable,
+                             tolvane::server::loop::Clock& clock, QObject* parent)
+    : QObject(parent), sessions_(sessions), max_(maxPerTable), clock_(clock)
 {
+}
+
+bool TableWatchers::mayTell(const GameTable* table)
+{
+    auto it = lines_.find(table);
+    if (it == lines_.end())
+        it = lines_.insert(table, TokenBucket(LineIntervalMs, LineBurst));
+    return it->take(clock_.nowMs());
 }
 
 int TableWatchers::count(const GameTable* table) const
@@ -40,7 +49,8 @@ void TableWatchers::admit(ClientConnection* connection, GameTable* table)
     const QString name = QString::fromLatin1(sessions_.find(connection)->account);
     ServerLog::Write(
         QStringLiteral("%1: %2 watches table %3").arg(connection->peer(), name).arg(table->id()));
-    table->sendSystemLine(QStringLiteral("%1 进来旁观").arg(name));
+    if (mayTell(table))
+        table->sendSystemLine(QStringLiteral("%1 进来旁观").arg(name));
 }
 
 // Keep-alive wants nothing; a leave notice ends the watching; nothing else is a watcher's to say.
@@ -78,15 +88,17 @@ void TableWatchers::stop(ClientConnection* connection, bool close)
                          .arg(connection->peer(), name)
                          .arg(table->id()));
     // Not from inside a send: a watcher dropped for not reading goes while the table broadcasts.
-    QTimer::singleShot(0, table, [table, name] {
-        table->sendSystemLine(QStringLiteral("%1 离开旁观").arg(name));
-    });
+    if (mayTell(table))
+        QTimer::singleShot(0, table, [table, name] {
+            table->sendSystemLine(QStringLiteral("%1 离开旁观").arg(name));
+        });
     if (close)
         connection->closeAfterFlush();
 }
 
 void TableWatchers::tableClosing(GameTable* table, const QString& text)
 {
+    lines_.remove(table);
     for (ClientConnection* c : sessions_.watchers(table)) {
         QObject::disconnect(links_.take(c));
         sessions_.leave(c);

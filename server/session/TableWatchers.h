@@ -1,9 +1,12 @@
 // The watchers of every table: admitting them, feeding them the table's public view, what they
 // may send (keep-alive and leaving; the rest is dropped and counted), and letting them go. The
-// players are told when a watcher comes and goes. A watcher is a connection like a player's, so a
-// slow one is dropped by the same send bound.
+// players are told when a watcher comes and goes, at a pace like a seat's chat, so that coming
+// and going cannot flood a table. A watcher is a connection like a player's, so a slow one is
+// dropped by the same send bound.
 #pragma once
 
+#include "server/base/TokenBucket.h"
+#include "server/loop/Clock.h"
 #include "server/session/Namespace.h"
 #include "server/session/SessionBook.h"
 #include "wire/Packet.h"
@@ -28,7 +31,13 @@ class TableWatchers : public QObject
 {
     Q_OBJECT
 public:
-    TableWatchers(SessionBook& sessions, int maxPerTable, QObject* parent = nullptr);
+    // A table's arrival and leave lines: this many at once, then one per interval; the rest
+    // are not told.
+    static constexpr int LineBurst = 5;
+    static constexpr int LineIntervalMs = 800;
+
+    TableWatchers(SessionBook& sessions, int maxPerTable, tolvane::server::loop::Clock& clock,
+                  QObject* parent = nullptr);
 
     void setMaxPerTable(int max) { max_ = max; }
     int maxPerTable() const { return max_; }
@@ -48,9 +57,12 @@ public:
 
 private:
     void stop(ClientConnection* connection, bool close);
+    bool mayTell(const GameTable* table);
 
     SessionBook& sessions_;
     int max_;
+    tolvane::server::loop::Clock& clock_;
+    QHash<const GameTable*, TokenBucket> lines_;
     QHash<const ClientConnection*, QMetaObject::Connection> links_;
 };
 

@@ -178,4 +178,10 @@ QStringList PostgresStorage::lockSchema() const
     return {QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(SchemaLockKey)};
 }
 
+// The statement's own time, not the transaction's start: a lease is compared as it is written.
+QString PostgresStorage::nowMsSql() const
+{
+    return QStringLiteral("CAST(FLOOR(EXTRACT(EPOCH FROM clock_timestamp()) * 1000) AS BIGINT)");
+}
+
 } // namespace tolvane::server::storage

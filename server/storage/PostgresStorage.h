@@ -31,6 +31,7 @@ private:
     bool openConnection(QString* error) override;
     void afterFailure() override;
     QStringList beginWrite() const override;
+    QString nowMsSql() const override;
     QStringList lockSchema() const override;
     QStringList announceEvent() const override;
     QString auditUser() const override;

@@ -326,6 +326,25 @@ bool SqlStorage::applyHand(const std::vector<SeatChange>& changes, std::vector<P
               [&](size_t a, size_t b) { return changes[a].account < changes[b].account; });
     if (!begin(error))
         return false;
+    // A seat whose lease another server holds now is not this server's to pay: its coins could
+    // be spent twice. Checked in the hand's own transaction.
+    for (const SeatChange& c : record ? changes : std::vector<SeatChange>{}) {
+        QSqlQuery l(database());
+        if (!run(l,
+                 QStringLiteral(
+                     "SELECT server_id FROM seat_leases WHERE account = ? AND server_id <> ?"),
+                 {Text(c.account), record->serverId}, error)) {
+            rollback();
+            return false;
+        }
+        if (l.next()) {
+            *error = QStringLiteral("database %1: %2's seat is leased to %3 now")
+                         .arg(description_, QString::fromLatin1(c.account), l.value(0).toString());
+            l.finish();
+            rollback();
+            return false;
+        }
+    }
     for (const size_t i : order) {
         const SeatChange& c = changes[i];
         QSqlQuery q(database());
@@ -651,61 +670,69 @@ std::optional<std::vector<ServerEntry>> SqlStorage::servers(QString* error)
     return out;
 }
 
-std::optional<bool> SqlStorage::acquireLease(const SeatLease& l, std::int64_t nowMs, QString* error)
+std::optional<bool> SqlStorage::acquireLease(const SeatLease& l, std::int64_t forMs, QString* error)
 {
     if (!ensureOpen(error))
         return std::nullopt;
     QSqlQuery q(database());
+    const QString now = nowMsSql();
     // One statement: the lease is free, lapsed or already this server's, or it is not taken.
     if (!run(q,
              QStringLiteral("INSERT INTO seat_leases (account, server_id, connection, expires_ms) "
-                            "VALUES (?, ?, ?, ?) ON CONFLICT (account) DO UPDATE SET server_id = "
-                            "excluded.server_id, connection = excluded.connection, expires_ms = "
-                            "excluded.expires_ms WHERE seat_leases.expires_ms < ? OR "
-                            "seat_leases.server_id = ?"),
-             {Text(l.account), l.serverId, qint64(l.connection), qint64(l.expiresMs), qint64(nowMs),
-              l.serverId},
-             error))
+                            "VALUES (?, ?, ?, %1 + ?) ON CONFLICT (account) DO UPDATE SET "
+                            "server_id = excluded.server_id, connection = excluded.connection, "
+                            "expires_ms = excluded.expires_ms WHERE seat_leases.expires_ms < %1 OR "
+                            "seat_leases.server_id = ?")
+                 .arg(now),
+             {Text(l.account), l.serverId, qint64(l.connection), qint64(forMs), l.serverId}, error))
         return std::nullopt;
     return q.numRowsAffected() == 1;
 }
 
-bool SqlStorage::renewLeases(const QString& serverId, const QList<QByteArray>& accounts,
-                             std::int64_t expiresMs, QString* error)
+std::optional<QList<QByteArray>> SqlStorage::renewLeases(const QString& serverId,
+                                                         const QList<QByteArray>& accounts,
+                                                         std::int64_t forMs, QString* error)
 {
     if (!ensureOpen(error))
-        return false;
+        return std::nullopt;
     QSqlQuery held(database());
-    if (!run(held, QStringLiteral("SELECT account FROM seat_leases WHERE server_id = ?"),
-             {serverId}, error))
-        return false;
+    if (!run(held, QStringLiteral("SELECT account, server_id FROM seat_leases"), {}, error))
+        return std::nullopt;
     // A set, not the list: with thousands seated, a look-up in the list for each lease held was
     // thousands squared every heartbeat.
     const QSet<QByteArray> seated(accounts.cbegin(), accounts.cend());
     QList<QByteArray> stale;
+    QList<QByteArray> lost;
     while (held.next()) {
         const QByteArray a = held.value(0).toString().toLatin1();
-        if (!seated.contains(a))
+        const bool ours = held.value(1).toString() == serverId;
+        if (ours && !seated.contains(a))
             stale << a;
+        else if (!ours && seated.contains(a))
+            lost << a;
     }
     held.finish();
     if (!begin(error))
-        return false;
+        return std::nullopt;
     QSqlQuery q(database());
-    if (!run(q, QStringLiteral("UPDATE seat_leases SET expires_ms = ? WHERE server_id = ?"),
-             {qint64(expiresMs), serverId}, error)) {
+    if (!run(q,
+             QStringLiteral("UPDATE seat_leases SET expires_ms = %1 + ? WHERE server_id = ?")
+                 .arg(nowMsSql()),
+             {qint64(forMs), serverId}, error)) {
         rollback();
-        return false;
+        return std::nullopt;
     }
     for (const QByteArray& a : stale) {
         QSqlQuery d(database());
         if (!run(d, QStringLiteral("DELETE FROM seat_leases WHERE account = ? AND server_id = ?"),
                  {Text(a), serverId}, error)) {
             rollback();
-            return false;
+            return std::nullopt;
         }
     }
-    return commit(error);
+    if (!commit(error))
+        return std::nullopt;
+    return lost;
 }
 
 bool SqlStorage::releaseLease(const QByteArray& account, const QString& serverId, QString* error)

@@ -38,10 +38,11 @@ public:
     bool registerServer(const ServerEntry& entry, QString* error) override;
     bool unregisterServer(const QString& serverId, QString* error) override;
     std::optional<std::vector<ServerEntry>> servers(QString* error) override;
-    std::optional<bool> acquireLease(const SeatLease& lease, std::int64_t nowMs,
+    std::optional<bool> acquireLease(const SeatLease& lease, std::int64_t forMs,
                                      QString* error) override;
-    bool renewLeases(const QString& serverId, const QList<QByteArray>& accounts,
-                     std::int64_t expiresMs, QString* error) override;
+    std::optional<QList<QByteArray>> renewLeases(const QString& serverId,
+                                                 const QList<QByteArray>& accounts,
+                                                 std::int64_t forMs, QString* error) override;
     bool releaseLease(const QByteArray& account, const QString& serverId, QString* error) override;
     std::optional<std::vector<SeatLease>> leases(std::int64_t nowMs, QString* error) override;
     std::optional<std::vector<PlayerRecord>> players(QString* error) override;
@@ -87,6 +88,8 @@ protected:
     // The audit row's user from the Unix user bound as "?": where the database knows who
     // connected, that too (the Unix side can be claimed, the database's role cannot).
     virtual QString auditUser() const { return QStringLiteral("?"); }
+    // The database's own time now, in Unix milliseconds, as an SQL expression.
+    virtual QString nowMsSql() const = 0;
     // Brings the schema up to date; for the subclass's Open.
     bool migrate(QString* error);
     QString description() const { return description_; }

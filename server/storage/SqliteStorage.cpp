@@ -93,4 +93,9 @@ QStringList SqliteStorage::beginWrite() const
     return {QStringLiteral("BEGIN IMMEDIATE")};
 }
 
+QString SqliteStorage::nowMsSql() const
+{
+    return QStringLiteral("CAST(ROUND((julianday('now') - 2440587.5) * 86400000.0) AS INTEGER)");
+}
+
 } // namespace tolvane::server::storage

@@ -16,6 +16,7 @@ private:
     explicit SqliteStorage(const QString& path);
     bool openConnection(QString* error) override;
     QStringList beginWrite() const override;
+    QString nowMsSql() const override;
 
     QString path_;
 };

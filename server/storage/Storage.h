@@ -81,12 +81,17 @@ public:
     // Its row and its leases go (a server that stops).
     virtual bool unregisterServer(const QString& serverId, QString* error) = 0;
     virtual std::optional<std::vector<ServerEntry>> servers(QString* error) = 0;
-    // Takes the account's lease unless another server's is in force; nothing on failure.
-    virtual std::optional<bool> acquireLease(const SeatLease& lease, std::int64_t nowMs,
+    // Leases run on the database's clock, never a server's own: servers whose clocks disagree
+    // still agree on who holds a seat.
+    // Takes the account's lease for forMs (lease.expiresMs is not read) unless another server's
+    // is in force; nothing on failure.
+    virtual std::optional<bool> acquireLease(const SeatLease& lease, std::int64_t forMs,
                                              QString* error) = 0;
-    // This server's leases of `accounts` last until expiresMs; its others go.
-    virtual bool renewLeases(const QString& serverId, const QList<QByteArray>& accounts,
-                             std::int64_t expiresMs, QString* error) = 0;
+    // This server's leases of `accounts` last forMs more; its others go. Returns those of
+    // `accounts` whose lease is another server's now: their seats are no longer this server's.
+    virtual std::optional<QList<QByteArray>> renewLeases(const QString& serverId,
+                                                         const QList<QByteArray>& accounts,
+                                                         std::int64_t forMs, QString* error) = 0;
     virtual bool releaseLease(const QByteArray& account, const QString& serverId,
                               QString* error) = 0;
     virtual std::optional<std::vector<SeatLease>> leases(std::int64_t nowMs, QString* error) = 0;

@@ -108,13 +108,14 @@ TEST_F(SeveralServers, TheRegistryListsBothAndAKilledServersLeaseHoldsItsSeat)
     one_.kill();
     ScriptedClient c;
     HandPlayer early(c);
-    EXPECT_EQ(early.join(two_.port(), "pat"), 2);
+    EXPECT_EQ(early.join(two_.port(), "pat"), wire::LoginElsewhere);
 }
 
 // The same two servers in this process, each on a clock of its own: server one's stands still
 // once pat sits there, so its heartbeat stops as a dead server's would, while server two's
 // time goes on. Two lists one's table once a heartbeat has carried it, gives pat's seat only
-// when one's lease has lapsed, and drops one's table once one has missed three heartbeats.
+// when one's lease has lapsed on the database's clock (a server's own clock moving on lapses
+// nothing), and drops one's table once one has missed three heartbeats.
 TEST_F(SeveralServers, LeaseOfADeadServerLapsesAndTheRegistrySaysSo)
 {
     SimulatedClock oneClock;
@@ -155,10 +156,30 @@ TEST_F(SeveralServers, LeaseOfADeadServerLapsesAndTheRegistrySaysSo)
         HandPlayer player(c);
         return player.join(two->port(), "pat");
     };
-    EXPECT_EQ(joinAtTwo(), 2);
-    twoClock.advance(ServerRegistry::LeaseMs - 1000);
-    EXPECT_EQ(joinAtTwo(), 2) << "the lease lapsed before its time";
-    twoClock.advance(2000);
+    EXPECT_EQ(joinAtTwo(), wire::LoginElsewhere);
+    twoClock.advance(ServerRegistry::LeaseMs + 1000);
+    EXPECT_EQ(joinAtTwo(), wire::LoginElsewhere) << "server two's own clock lapsed the lease";
+    // The database's time passes: a second before the lapse, then a second after it.
+    const auto age = [&](qint64 ms) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("age"));
+        const QUrlQuery at(QUrl(cluster_.url()).query());
+        db.setHostName(at.queryItemValue(QStringLiteral("host")));
+        db.setPort(at.queryItemValue(QStringLiteral("port")).toInt());
+        db.setDatabaseName(QStringLiteral("postgres"));
+        db.setUserName(at.queryItemValue(QStringLiteral("user")));
+        EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
+        QSqlQuery q(db);
+        EXPECT_TRUE(q.exec(QStringLiteral("UPDATE seat_leases SET expires_ms = expires_ms - %1 "
+                                          "WHERE account = 'pat'")
+                               .arg(ms)))
+            << q.lastError().text().toStdString();
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("age"));
+    };
+    age(ServerRegistry::LeaseMs - 1000);
+    EXPECT_EQ(joinAtTwo(), wire::LoginElsewhere) << "the lease lapsed before its time";
+    age(2000);
     EXPECT_EQ(joinAtTwo(), 1) << "the dead server's lease never lapsed";
     twoClock.advance(ServerRegistry::GoneAfterMs - ServerRegistry::LeaseMs +
                      ServerRegistry::HeartbeatMs);

@@ -131,7 +131,10 @@ TEST_F(PlayTable, RefusedLoginEndsTheClient)
         const char* line;
     } cases[] = {{2, "启动游戏失败，请重新在大厅就座后进入游戏！"},
                  {3, "验证错误，请重新在大厅就座后进入游戏！"},
-                 {0, "验证错误，请重新在大厅就座后进入游戏！"}};
+                 {0, "验证错误，请重新在大厅就座后进入游戏！"},
+                 {4, "服务器暂时无法验证登录，请稍后重新在大厅就座后进入游戏！"},
+                 {5, "您正在另一台服务器上游戏，请先离开那里再进入游戏！"},
+                 {6, "验证错误，请重新在大厅就座后进入游戏！"}};
     for (const auto& c : cases) {
         platform::ExitRecorder exits;
         Send(LoginResultPacket(c.result));

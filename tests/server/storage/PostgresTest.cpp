@@ -47,8 +47,8 @@ TEST(Postgres, TwoServersShareOnePlayersCoins)
         ASSERT_TRUE(guest.leave());
     }
 
-    // One seat per account across the servers: the second login is refused (2) and the first
-    // seat plays on untouched.
+    // One seat per account across the servers: the second login is told it plays elsewhere (5)
+    // and the first seat plays on untouched.
     ScriptedClient c1;
     ScriptedClient c2;
     HandPlayer onOne(c1);
@@ -58,7 +58,7 @@ TEST(Postgres, TwoServersShareOnePlayersCoins)
     {
         ScriptedClient c;
         HandPlayer twice(c);
-        EXPECT_EQ(twice.join(two.port(), "pat"), 2);
+        EXPECT_EQ(twice.join(two.port(), "pat"), wire::LoginElsewhere);
     }
     const QDeadlineTimer deadline(120000);
     bool done = false;
