@@ -8,6 +8,7 @@
 #include "server/cluster/AdvertisedAddress.h"
 #include "server/loop/OneShot.h"
 #include "server/loop/Poller.h"
+#include "server/ops/DataDirectory.h"
 #include "server/storage/StorageRecords.h"
 #include "server/table/HandAudit.h"
 #include "server/table/HandRecorder.h"
@@ -22,6 +23,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QSysInfo>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -104,6 +107,8 @@ bool GameServer::openStorage(QString* error)
     }
     if (!importAccounts(error))
         return false;
+    if (!resumeJournaledHands(error))
+        return false;
     desk_.refreshStandIn();
     // Without accounts anyone logs in as anyone: only this machine may, unless asked plainly.
     const std::optional<bool> checked = storage_->hasCredentials(error);
@@ -144,6 +149,7 @@ bool GameServer::joinDatabase(QString* error)
     moderation_ = std::make_unique<Moderation>(storage_.get(), clock_);
     if (!registry_->start(error) || !moderation_->start(error))
         return false;
+    keepResumedLeases();
     sessions_.setAccountFreed([this](const QByteArray& account) { registry_->release(account); });
     connect(moderation_.get(), &Moderation::sendAway, this, &GameServer::sendAway);
     connect(moderation_.get(), &Moderation::notice, this, [this](const QString& line) {
@@ -727,6 +733,11 @@ GameTable* GameServer::tableForNewcomer()
         if (t->canSeatHuman())
             return t;
     }
+    return createTable(nextTableId_++);
+}
+
+GameTable* GameServer::createTable(int id)
+{
     GameTable::Settings s;
     s.turnSeconds = options_.turnSeconds;
     s.graceMs = options_.graceMs;
@@ -740,7 +751,8 @@ GameTable* GameServer::tableForNewcomer()
     s.firstHandWaitMs = options_.firstHandWaitSeconds * 1000;
     s.reconnectGraceMs = options_.reconnectGraceSeconds * 1000;
     s.maxMissedPackets = options_.sendBufferPackets;
-    auto* table = new GameTable(nextTableId_++, s, random_.generate64(), &roster_, clock_, this);
+    auto* table = new GameTable(id, s, random_.generate64(), &roster_, clock_, this);
+    table->setJournal(journal_.get());
     connect(table, &GameTable::humanLeft, this, &GameServer::onHumanLeft);
     table->setChatGate([this](const QByteArray& account) {
         return moderation_ ? moderation_->muteLine(account) : QString();
@@ -753,9 +765,9 @@ GameTable* GameServer::tableForNewcomer()
         std::array<PlayerProfile, 4> before;
         for (int i = 0; i < 4; ++i)
             before[i] = table->profileOf(i);
-        return keeper_.keep(
-            before, profiles, outcomes,
-            HandAudit::Finished(serverId(), table->id(), table->handsPlayed(), profiles, outcomes));
+        return keeper_.keep(before, profiles, outcomes,
+                            HandAudit::Finished(serverId(), table->id(), table->handsPlayed(),
+                                                table->handId(), profiles, outcomes));
     });
     connect(table, &GameTable::handVoided, this,
             [this, table](int hand, const QString& reason) { recordVoid(table, hand, reason); });
@@ -773,6 +785,98 @@ GameTable* GameServer::tableForNewcomer()
     tables_.append(table);
     emit tableCreated(table);
     return table;
+}
+
+QString GameServer::journalDirectory() const
+{
+    if (options_.journal == QStringLiteral("off"))
+        return {};
+    if (!options_.journal.isEmpty())
+        return options_.journal;
+    const QString& db = options_.database;
+    if (db.isEmpty() || db == QStringLiteral(":memory:"))
+        return {}; // nothing of the hand would survive anyway
+    if (!db.startsWith(QStringLiteral("postgres")))
+        return db + QStringLiteral(".hands");
+    QString why;
+    const QString data = options_.dataDirectory.isEmpty()
+                             ? DataDirectory::Locate(QProcessEnvironment::systemEnvironment(), &why)
+                             : options_.dataDirectory;
+    if (data.isEmpty()) {
+        ServerLog::Write(QStringLiteral("no hand journal: %1").arg(why));
+        return {};
+    }
+    QString id = serverId();
+    id.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9._-]")), QStringLiteral("_"));
+    return QDir(data).filePath(QStringLiteral("hands-") + id);
+}
+
+bool GameServer::resumeJournaledHands(QString* error)
+{
+    if (journal_)
+        return true;
+    const QString directory = journalDirectory();
+    if (directory.isEmpty())
+        return true;
+    journal_ = std::make_unique<HandJournal>(directory);
+    if (!journal_->open(error))
+        return false;
+    int resumed = 0;
+    int voided = 0;
+    for (const HandJournal::Found& found : journal_->load()) {
+        nextTableId_ = std::max(nextTableId_, found.table + 1);
+        GameTable* table = found.hand ? createTable(found.table) : nullptr;
+        QString why = found.why;
+        if (table && table->resume(*found.hand, found.records, &why)) {
+            ++resumed;
+            MetricsRegistry::Global().add("tolvane_hands_resumed_total");
+            continue;
+        }
+        // Unreadable, of another version, or not a hand that replays: that hand alone is void.
+        ++voided;
+        ServerLog::Write(QStringLiteral("hand journal %1 cannot be resumed (%2): its hand is void")
+                             .arg(found.path, why));
+        MetricsRegistry::Global().add("tolvane_hands_voided_total", "journal");
+        std::array<QByteArray, 4> accounts{"-", "-", "-", "-"}; // unknown
+        if (found.hand) {
+            for (int i = 0; i < 4; ++i)
+                accounts[i] = found.hand->seats[std::size_t(i)].profile.account;
+        }
+        QString failure;
+        if (!storage_->recordHand(HandAudit::Voided(serverId(), found.table,
+                                                    found.hand ? found.hand->handNumber : 0,
+                                                    accounts, QStringLiteral("journal")),
+                                  &failure))
+            ServerLog::Write(failure);
+        HandJournal::SetAside(found.path);
+        if (table) {
+            tables_.removeOne(table);
+            delete table;
+        }
+    }
+    if (resumed + voided > 0)
+        ServerLog::Write(QStringLiteral("hand journal %1: %2 hands resumed, %3 void")
+                             .arg(directory)
+                             .arg(resumed)
+                             .arg(voided));
+    return true;
+}
+
+void GameServer::keepResumedLeases()
+{
+    for (const QByteArray& account : roster_.held()) {
+        QString error;
+        const std::optional<bool> leased = registry_->acquire(account, 0, &error);
+        if (!leased)
+            ServerLog::Write(error);
+        if (leased.value_or(true))
+            continue;
+        ServerLog::Write(QStringLiteral("%1 was seated at another server meanwhile: its resumed "
+                                        "seat is given up")
+                             .arg(QString::fromLatin1(account)));
+        if (GameTable* table = sessions_.heldTable(account))
+            table->releaseDropped(account);
+    }
 }
 
 void GameServer::onHumanLeft(ClientConnection* connection)

@@ -1,9 +1,9 @@
 #include "server/ops/ServerOptions.h"
 
 #include "TolvaneVersion.h"
-#include "server/ops/Namespace.h"
 #include "options/OptionBuilders.h"
 #include "options/TypedTable.h"
+#include "server/ops/Namespace.h"
 #include "server/ops/ServerConfig.h"
 
 #include <QFile>
@@ -112,6 +112,12 @@ std::vector<ServerRow> ServiceRows()
         Integer<O>("keep-hands-days", "DAYS", &O::keepHandsDays, 0, 36500,
                    "Finished hands are kept for replays this many days, deleted by a daily "
                    "clean-up; 0 keeps none."),
+        Text<O>("journal", "DIR", &O::journal,
+                "Journal every hand in play here, move by move, so that a server restarted after "
+                "a crash resumes its hands; off: no journal (a crash voids them).",
+                "a directory or off", HasText)
+            .defaults("beside a SQLite database, its name with .hands; for PostgreSQL, "
+                      "hands-ID in the data directory"),
     };
 }
 
