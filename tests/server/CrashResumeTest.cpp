@@ -23,6 +23,7 @@
 #include <QUrlQuery>
 #include <algorithm>
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -132,7 +133,8 @@ struct Case {
 
 // The whole story on one database: a hand, a kill at `at`, a restart, the reconnect, the end.
 void CrashAndResume(const Case& c, const QString& db, const QString& journalDir,
-                    const QString& driver)
+                    const QString& driver,
+                    const std::function<void(const QByteArray&)>& whileDown = {})
 {
     SCOPED_TRACE(c.name);
     const QStringList common = {QStringLiteral("--db"),
@@ -216,6 +218,9 @@ void CrashAndResume(const Case& c, const QString& db, const QString& journalDir,
     std::sort(journaled.begin(), journaled.end());
     EXPECT_EQ(held, journaled) << "the same cards in hand";
 
+    if (whileDown)
+        whileDown(account);
+
     ServerRun second;
     ASSERT_TRUE(second.start(QStringList{QStringLiteral("--port"), QString::number(port)} + common +
                                  QStringList{QStringLiteral("--log"), secondLog},
@@ -263,4 +268,34 @@ TEST(CrashResume, AKilledServerResumesItsHandAtEveryPoint)
         CrashAndResume(c, dir.filePath(QStringLiteral("players.db")),
                        dir.filePath(QStringLiteral("hands")), QStringLiteral("QSQLITE"));
     }
+}
+
+// On PostgreSQL, with a second server on the same database: while the first is down its
+// player's seat lease holds, so the player cannot be seated there meanwhile.
+TEST(CrashResume, OnPostgresTheSeatLeaseWaitsForTheRestart)
+{
+    const QString bin = PostgresCluster::FindBin();
+    if (bin.isEmpty())
+        GTEST_SKIP() << "PostgreSQL is not installed (Debian package postgresql)";
+    ASSERT_TRUE(QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
+        << "Qt's PostgreSQL driver is missing (Debian package libqt6sql6-psql)";
+    PostgresCluster cluster;
+    QString why;
+    ASSERT_TRUE(cluster.start(bin, &why)) << why.toStdString();
+    ServerRun other;
+    ASSERT_TRUE(other.start({QStringLiteral("--db"), cluster.url(), QStringLiteral("--server-id"),
+                             QStringLiteral("other")},
+                            &why))
+        << why.toStdString();
+    QTemporaryDir dir;
+    CrashAndResume(
+        {"in the middle of a trick", KillAt::MidTrick}, cluster.url(),
+        dir.filePath(QStringLiteral("hands")), QStringLiteral("QPSQL"),
+        [&](const QByteArray& account) {
+            ScriptedClient elsewhere;
+            ASSERT_TRUE(elsewhere.connectTo(other.port()));
+            elsewhere.login(account);
+            EXPECT_EQ(elsewhere.waitForCommand(wire::CmdLoginResult).U8(15), wire::LoginStartFailed)
+                << "seated at the crashed server";
+        });
 }
