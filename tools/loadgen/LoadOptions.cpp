@@ -52,6 +52,14 @@ std::vector<tolvane::options::Option<LoadOptions>> LoadRows()
         Integer<O>("scrape-every", "S", &O::scrapeEverySeconds, 0, 3600,
                    "With --server-program: serve metrics and fetch /metrics every S seconds, as "
                    "a Prometheus would; 0 = never."),
+        Flag<O>("journal", &O::journal,
+                "With --server-program: the server keeps its players in a file and journals its "
+                "hands in play (as it does by default), instead of an in-memory database."),
+        Flag<O>("crash", &O::crash,
+                "With --server-program: after the warm-up, kill the server (SIGKILL) and start it "
+                "again on the same port and files instead of measuring; the bots reconnect as the "
+                "client does, and the time until every seat is resumed is reported. Implies "
+                "--journal."),
         Integer<O>("first-account", "N", &O::firstAccount, 0, 1000000,
                    "The bots log in as loadN, loadN+1, ...; runs against servers of one database "
                    "need accounts of their own."),
@@ -90,6 +98,10 @@ std::optional<LoadOptions> LoadOptions::Parse(const QStringList& arguments, QStr
     if (given.contains(QStringLiteral("server-program")) ==
         given.contains(QStringLiteral("connect"))) {
         *error = QStringLiteral("give either --server-program or --connect");
+        return std::nullopt;
+    }
+    if ((o->journal || o->crash) && o->serverProgram.isEmpty()) {
+        *error = QStringLiteral("--journal and --crash need --server-program");
         return std::nullopt;
     }
     if (o->scrapeEverySeconds > 0 && o->serverProgram.isEmpty()) {

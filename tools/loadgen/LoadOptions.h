@@ -30,6 +30,8 @@ struct LoadOptions {
     int chatEvery = 20;
     int scrapeEverySeconds = 0; // with --server-program: GET /metrics that often; 0 never
     int firstAccount = 0;       // the bots' accounts are load<firstAccount + i>
+    bool journal = false;       // the server on a database file, journaling its hands
+    bool crash = false;         // kill and restart the server after the warm-up, time the resume
 
     static constexpr int MaxConnections = 10000;
     static constexpr int MaxSeconds = 600;
