@@ -75,7 +75,7 @@ screens:
 
 # The rules benchmarks, the client under Xvfb (tools/bench_client.py: start-up, idle cost,
 # memory, one hand; with and without a page) and the server under 100, 1,000 and 4,000 bots,
-# 4,000 again with its hand journal, 4,000 killed and restarted (the time until every seat is
+# 4,000 on a database file without and with its hand journal, 4,000 killed and restarted (the time until every seat is
 # resumed), 4,000 again with its metrics scraped every second, and two servers on one database.
 LOAD_CONNECTIONS ?= 100 1000 4000
 LOAD_SECONDS ?= 30
@@ -91,7 +91,9 @@ bench: build
 	  build/release/tools/loadgen/tolvane-loadgen --server-program build/release/server/tolvane-server \
 	    --connections $$n --seconds $(LOAD_SECONDS) --warmup $(LOAD_WARMUP) --think 500 || exit 1; \
 	done
-	@echo "4,000 connections again, the server journaling its hands (the run above has no journal):"
+	@echo "4,000 connections on a database file, without and with the hand journal:"
+	build/release/tools/loadgen/tolvane-loadgen --server-program build/release/server/tolvane-server \
+	  --connections 4000 --seconds $(LOAD_SECONDS) --warmup $(LOAD_WARMUP) --think 500 --files
 	build/release/tools/loadgen/tolvane-loadgen --server-program build/release/server/tolvane-server \
 	  --connections 4000 --seconds $(LOAD_SECONDS) --warmup $(LOAD_WARMUP) --think 500 --journal
 	@echo "4,000 connections, the server killed (SIGKILL) and started again; the bots reconnect:"

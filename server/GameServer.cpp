@@ -862,11 +862,28 @@ bool GameServer::resumeJournaledHands(QString* error)
     return true;
 }
 
+// One read of the leases, not a transaction per seat: thousands of seats resume at once.
 void GameServer::keepResumedLeases()
 {
-    for (const QByteArray& account : roster_.held()) {
-        QString error;
-        const std::optional<bool> leased = registry_->acquire(account, 0, &error);
+    const QList<QByteArray> resumed = roster_.held();
+    if (resumed.isEmpty())
+        return;
+    QString error;
+    const std::optional<std::vector<SeatLease>> leases = storage_->leases(clock_.wallMs(), &error);
+    if (!leases) {
+        ServerLog::Write(error);
+        return;
+    }
+    QHash<QByteArray, QString> holders;
+    for (const SeatLease& lease : *leases)
+        holders.insert(lease.account, lease.serverId);
+    for (const QByteArray& account : resumed) {
+        const auto holder = holders.constFind(account);
+        if (holder != holders.cend() && *holder == serverId())
+            continue;
+        // Its lease lapsed while the server was down: taken again unless another server's.
+        const std::optional<bool> leased =
+            holder == holders.cend() ? registry_->acquire(account, 0, &error) : false;
         if (!leased)
             ServerLog::Write(error);
         if (leased.value_or(true))

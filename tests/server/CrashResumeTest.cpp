@@ -124,7 +124,9 @@ Stored StoredFor(const QString& db, const QByteArray& account, const QString& dr
     return s;
 }
 
-enum class KillAt { AfterDeal, MidTrick, TwoOut, InStore };
+// WhileHeld: the player's connection was lost a few moves before the kill, so the reconnect
+// must bring it the moves it missed.
+enum class KillAt { AfterDeal, MidTrick, TwoOut, InStore, WhileHeld };
 
 struct Case {
     const char* name;
@@ -166,8 +168,19 @@ void CrashAndResume(const Case& c, const QString& db, const QString& journalDir,
     ASSERT_EQ(kim.join(port, account), 1);
 
     std::optional<QSqlDatabase> lock;
+    int seat = 0;
+    while (seat < 3 && client.ownFlag() != 1 << seat)
+        ++seat;
+    std::size_t droppedAt = 0;
     const auto due = [&](const JournaledHand& j) {
         switch (c.at) {
+        case KillAt::WhileHeld:
+            if (droppedAt == 0 && j.moves.size() >= 5) {
+                client.drop();
+                droppedAt = j.moves.size();
+            }
+            return droppedAt > 0 && j.seats[std::size_t(seat)].held &&
+                   j.moves.size() >= droppedAt + 3;
         case KillAt::AfterDeal:
             return true;
         case KillAt::MidTrick:
@@ -211,12 +224,10 @@ void CrashAndResume(const Case& c, const QString& db, const QString& journalDir,
     std::sort(held.begin(), held.end());
     const std::optional<JournaledHand> last = ReadJournal(journal);
     ASSERT_TRUE(last);
-    int seat = 0;
-    while (seat < 3 && client.ownFlag() != 1 << seat)
-        ++seat;
     std::vector<rules::CardWord> journaled = Replayed(*last).hand(seat);
     std::sort(journaled.begin(), journaled.end());
-    EXPECT_EQ(held, journaled) << "the same cards in hand";
+    if (c.at != KillAt::WhileHeld)
+        EXPECT_EQ(held, journaled) << "the same cards in hand";
 
     if (whileDown)
         whileDown(account);
@@ -242,8 +253,20 @@ void CrashAndResume(const Case& c, const QString& db, const QString& journalDir,
     while (!end.hasExpired() && !resumed.step())
         ;
     ASSERT_TRUE(resumed.step(0)) << "the hand's results";
-    for (const Packet& p : again.history())
+    // The client ends with the cards the server ends with: it was told every move it missed.
+    for (const Packet& p : again.history()) {
         EXPECT_NE(p.CommandCode(), wire::CmdHandStart) << "a second deal";
+        const auto result =
+            p.CommandCode() == wire::CmdHandResult ? wire::DecodeHandResult(p) : std::nullopt;
+        if (result && result->seatFlag == client.ownFlag()) {
+            std::vector<rules::CardWord> left(result->remaining.begin(),
+                                              result->remaining.begin() + result->count);
+            std::vector<rules::CardWord> own = resumed.hand();
+            std::sort(left.begin(), left.end());
+            std::sort(own.begin(), own.end());
+            EXPECT_EQ(own, left) << "the cards left at the end";
+        }
+    }
     // Stored once, the journal gone with it.
     ASSERT_TRUE(WaitFor([&] { return !QFile::exists(journal); }, 10000));
     const Stored stored = StoredFor(db, account, driver);
@@ -262,6 +285,7 @@ TEST(CrashResume, AKilledServerResumesItsHandAtEveryPoint)
         {"in the middle of a trick", KillAt::MidTrick},
         {"with two seats out", KillAt::TwoOut},
         {"during the hand's store", KillAt::InStore},
+        {"with the player's connection lost", KillAt::WhileHeld},
     };
     for (const Case& c : cases) {
         QTemporaryDir dir;

@@ -116,16 +116,18 @@ void LoadBot::lost()
     }
 }
 
-// Each tick of the client's reconnect: a new connection and its reconnect login, until the
-// attempts are used up.
+// Each tick of the client's reconnect, until the attempts are used up: a login written and not
+// yet answered is waited for (the tick counts), else a new connection and its reconnect login.
 void LoadBot::retry()
 {
     if (++attempts_ > ReconnectAttempts) {
         close();
         return;
     }
-    dropSocket();
     retry_.start(ReconnectEveryMs);
+    if (fd_ >= 0 && !connecting_)
+        return;
+    dropSocket();
     start();
 }
 
@@ -254,6 +256,7 @@ void LoadBot::onPacket(const wire::Packet& p)
     case wire::CmdHandStart:
         if (const auto m = wire::DecodeHandStart(p)) {
             flag_ = m->seatFlag;
+            inHand_ = true;
             hand_.clear();
             const int n = std::min<int>(m->count, int(wire::HandStartCardSlots));
             for (int i = 0; i < n; ++i)
@@ -268,6 +271,7 @@ void LoadBot::onPacket(const wire::Packet& p)
         break;
     case wire::CmdHandResult:
         if (const auto m = wire::DecodeHandResult(p); m && m->seatFlag == flag_) {
+            inHand_ = false;
             ++handsOver_;
             send(wire::EncodeContinue(flag_));
         }

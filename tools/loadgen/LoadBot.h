@@ -46,6 +46,8 @@ public:
     bool closed() const { return closed_; }
     // Lost its connection and trying to get its seat back.
     bool reconnecting() const { return reconnecting_; }
+    // Dealt a hand whose result it has not had yet.
+    bool inHand() const { return inHand_; }
     // Clock milliseconds of the last seat resumed by a reconnect; -1 never.
     qint64 resumedAtMs() const { return resumedAtMs_; }
     // Milliseconds from each own play or pass leaving until its echo arrived, since the last take.
@@ -90,6 +92,7 @@ private:
     std::uint32_t random_;
     quint16 token_ = 0;
     bool reconnecting_ = false;
+    bool inHand_ = false;
     int attempts_ = 0;
     qint64 resumedAtMs_ = -1;
     tolvane::server::loop::Deadline retry_;

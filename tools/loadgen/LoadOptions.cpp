@@ -52,9 +52,12 @@ std::vector<tolvane::options::Option<LoadOptions>> LoadRows()
         Integer<O>("scrape-every", "S", &O::scrapeEverySeconds, 0, 3600,
                    "With --server-program: serve metrics and fetch /metrics every S seconds, as "
                    "a Prometheus would; 0 = never."),
+        Flag<O>("files", &O::files,
+                "With --server-program: the server keeps its players in a database file instead "
+                "of in memory, without a hand journal (the baseline of --journal)."),
         Flag<O>("journal", &O::journal,
-                "With --server-program: the server keeps its players in a file and journals its "
-                "hands in play (as it does by default), instead of an in-memory database."),
+                "With --server-program: as --files, and the server journals its hands in play "
+                "(as it does by default with a database file)."),
         Flag<O>("crash", &O::crash,
                 "With --server-program: after the warm-up, kill the server (SIGKILL) and start it "
                 "again on the same port and files instead of measuring; the bots reconnect as the "
@@ -100,8 +103,8 @@ std::optional<LoadOptions> LoadOptions::Parse(const QStringList& arguments, QStr
         *error = QStringLiteral("give either --server-program or --connect");
         return std::nullopt;
     }
-    if ((o->journal || o->crash) && o->serverProgram.isEmpty()) {
-        *error = QStringLiteral("--journal and --crash need --server-program");
+    if ((o->files || o->journal || o->crash) && o->serverProgram.isEmpty()) {
+        *error = QStringLiteral("--files, --journal and --crash need --server-program");
         return std::nullopt;
     }
     if (o->scrapeEverySeconds > 0 && o->serverProgram.isEmpty()) {

@@ -110,7 +110,8 @@ bool LoadRun::startServer(QString* error)
     server_->setProcessChannelMode(QProcess::SeparateChannels);
     server_->setStandardErrorFile(QProcess::nullDevice());
     // Tables fill with the load's own players before any bot would sit down.
-    const bool files = options_.journal || options_.crash;
+    const bool journal = options_.journal || options_.crash;
+    const bool files = journal || options_.files;
     QStringList arguments{QStringLiteral("--port"),
                           QStringLiteral("0"),
                           QStringLiteral("--db"),
@@ -126,6 +127,8 @@ bool LoadRun::startServer(QString* error)
                           QStringLiteral("1")};
     if (options_.scrapeEverySeconds > 0)
         arguments << QStringLiteral("--metrics") << QStringLiteral("127.0.0.1:0");
+    if (files && !journal)
+        arguments << QStringLiteral("--journal") << QStringLiteral("off");
     serverArguments_ = arguments;
     server_->start(options_.serverProgram, arguments);
     if (!server_->waitForStarted(10000)) {
@@ -382,8 +385,11 @@ void LoadRun::scrape()
 void LoadRun::crashServer()
 {
     seatedAtCrash_ = 0;
-    for (const LoadBot* b : bots_)
+    inHandAtCrash_.clear();
+    for (const LoadBot* b : bots_) {
         seatedAtCrash_ += b->loggedIn() && !b->closed() ? 1 : 0;
+        inHandAtCrash_.push_back(b->loggedIn() && !b->closed() && b->inHand());
+    }
     server_->disconnect(this);
     deadline_.start(120000);
     killedAtMs_ = clock_.elapsed();
@@ -420,11 +426,23 @@ void LoadRun::watchResumes()
 {
     int resumed = 0;
     int waiting = 0;
+    int inHand = 0;
+    int inHandResumed = 0;
     qint64 last = restartedAtMs_;
-    for (const LoadBot* b : bots_) {
-        if (b->resumedAtMs() > killedAtMs_) {
-            ++resumed;
+    qint64 lastInHand = restartedAtMs_;
+    std::vector<float> backAfter; // seconds from the restart, seats in a hand
+    for (std::size_t i = 0; i < bots_.size(); ++i) {
+        const LoadBot* b = bots_[i];
+        const bool back = b->resumedAtMs() > killedAtMs_;
+        const bool playing = i < inHandAtCrash_.size() && inHandAtCrash_[i];
+        resumed += back ? 1 : 0;
+        inHand += playing ? 1 : 0;
+        inHandResumed += back && playing ? 1 : 0;
+        if (back)
             last = std::max(last, b->resumedAtMs());
+        if (back && playing) {
+            lastInHand = std::max(lastInHand, b->resumedAtMs());
+            backAfter.push_back(float(b->resumedAtMs() - restartedAtMs_) / 1000.0f);
         }
         waiting += b->reconnecting() ? 1 : 0;
     }
@@ -439,6 +457,11 @@ void LoadRun::watchResumes()
         double(listeningAtMs_ - restartedAtMs_) / 1000.0,
         double(listeningAtMs_ - killedAtMs_) / 1000.0, resumed, seatedAtCrash_,
         double(last - restartedAtMs_) / 1000.0, double(last - killedAtMs_) / 1000.0);
+    Say(reportText_,
+        "of those in a hand (the journal keeps hands in play, not tables between hands): %d of "
+        "%d resumed, median %.2f s, p99 %.2f s, the last %.2f s after the restart began\n",
+        inHandResumed, inHand, double(Percentile(backAfter, 0.5)),
+        double(Percentile(backAfter, 0.99)), double(lastInHand - restartedAtMs_) / 1000.0);
     QFile log(work_.filePath(QStringLiteral("server.log")));
     if (log.open(QIODevice::ReadOnly)) {
         for (const QByteArray& line : log.readAll().split('\n')) {
@@ -449,7 +472,7 @@ void LoadRun::watchResumes()
     std::fputs(reportText_.constData(), stdout);
     std::fflush(stdout);
     reportText_.clear();
-    emit finished(resumed == seatedAtCrash_ ? 0 : 1);
+    emit finished(inHandResumed == inHand ? 0 : 1);
 }
 
 void LoadRun::giveUp(const QString& why)

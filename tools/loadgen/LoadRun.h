@@ -81,6 +81,7 @@ private:
     // The server's command line, for a restart.
     QStringList serverArguments_;
     int seatedAtCrash_ = 0;
+    std::vector<bool> inHandAtCrash_; // by bot
     qint64 killedAtMs_ = -1;
     qint64 restartedAtMs_ = -1;
     qint64 listeningAtMs_ = -1;
