@@ -75,8 +75,9 @@ screens:
 
 # The rules benchmarks, the client under Xvfb (tools/bench_client.py: start-up, idle cost,
 # memory, one hand; with and without a page) and the server under 100, 1,000 and 4,000 bots,
-# 4,000 again with its metrics scraped every second, the scaling step up to 20,000, and two
-# servers on one database.
+# 4,000 on a database file without and with its hand journal, 4,000 killed and restarted (the
+# time until every seat is resumed), 4,000 again with its metrics scraped every second, the
+# scaling step up to 20,000, and two servers on one database.
 LOAD_CONNECTIONS ?= 100 1000 4000
 LOAD_SECONDS ?= 30
 # A hand takes some 40 s at --think 500 and every table starts together: measure after the first.
@@ -96,6 +97,14 @@ bench: build
 	  build/release/tools/loadgen/tolvane-loadgen --server-program build/release/server/tolvane-server \
 	    --connections $$n --seconds $(LOAD_SECONDS) --warmup $(LOAD_WARMUP) --think 500 || exit 1; \
 	done
+	@echo "4,000 connections on a database file, without and with the hand journal:"
+	build/release/tools/loadgen/tolvane-loadgen --server-program build/release/server/tolvane-server \
+	  --connections 4000 --seconds $(LOAD_SECONDS) --warmup $(LOAD_WARMUP) --think 500 --files
+	build/release/tools/loadgen/tolvane-loadgen --server-program build/release/server/tolvane-server \
+	  --connections 4000 --seconds $(LOAD_SECONDS) --warmup $(LOAD_WARMUP) --think 500 --journal
+	@echo "4,000 connections, the server killed (SIGKILL) and started again; the bots reconnect:"
+	build/release/tools/loadgen/tolvane-loadgen --server-program build/release/server/tolvane-server \
+	  --connections 4000 --warmup $(LOAD_WARMUP) --think 500 --crash
 	@echo "4,000 connections again, the server's /metrics fetched every second:"
 	build/release/tools/loadgen/tolvane-loadgen --server-program build/release/server/tolvane-server \
 	  --connections 4000 --seconds $(LOAD_SECONDS) --warmup $(LOAD_WARMUP) --think 500 \

@@ -8,6 +8,7 @@
 #include "server/cluster/AdvertisedAddress.h"
 #include "server/loop/OneShot.h"
 #include "server/loop/Poller.h"
+#include "server/ops/DataDirectory.h"
 #include "server/storage/StorageRecords.h"
 #include "server/table/HandAudit.h"
 #include "server/table/HandRecorder.h"
@@ -23,6 +24,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QSysInfo>
 #include <algorithm>
 #include <fcntl.h>
@@ -107,6 +110,8 @@ bool GameServer::openStorage(QString* error)
     }
     if (!importAccounts(error))
         return false;
+    if (!resumeJournaledHands(error))
+        return false;
     desk_.refreshStandIn();
     // Without accounts anyone logs in as anyone: only this machine may, unless asked plainly.
     const std::optional<bool> checked = storage_->hasCredentials(error);
@@ -147,6 +152,7 @@ bool GameServer::joinDatabase(QString* error)
     moderation_ = std::make_unique<Moderation>(storage_.get(), clock_);
     if (!registry_->start(error) || !moderation_->start(error))
         return false;
+    keepResumedLeases();
     sessions_.setAccountFreed([this](const QByteArray& account) { registry_->release(account); });
     connect(moderation_.get(), &Moderation::sendAway, this, &GameServer::sendAway);
     connect(registry_.get(), &ServerRegistry::leaseLost, this, [this](const QByteArray& account) {
@@ -835,6 +841,11 @@ GameTable* GameServer::tableForNewcomer()
         if (t->canSeatHuman())
             return t;
     }
+    return createTable(nextTableId_++);
+}
+
+GameTable* GameServer::createTable(int id)
+{
     GameTable::Settings s;
     s.turnSeconds = options_.turnSeconds;
     s.graceMs = options_.graceMs;
@@ -848,7 +859,8 @@ GameTable* GameServer::tableForNewcomer()
     s.firstHandWaitMs = options_.firstHandWaitSeconds * 1000;
     s.reconnectGraceMs = options_.reconnectGraceSeconds * 1000;
     s.maxMissedPackets = options_.sendBufferPackets;
-    auto* table = new GameTable(nextTableId_++, s, random_.generate64(), &roster_, clock_, this);
+    auto* table = new GameTable(id, s, random_.generate64(), &roster_, clock_, this);
+    table->setJournal(journal_.get());
     connect(table, &GameTable::humanLeft, this, &GameServer::onHumanLeft);
     table->setChatGate([this](const QByteArray& account) {
         return moderation_ ? moderation_->muteLine(account) : QString();
@@ -861,9 +873,10 @@ GameTable* GameServer::tableForNewcomer()
         std::array<PlayerProfile, 4> before;
         for (int i = 0; i < 4; ++i)
             before[i] = table->profileOf(i);
-        const bool kept = keeper_.keep(
-            before, profiles, outcomes,
-            HandAudit::Finished(serverId(), table->id(), table->handsPlayed(), profiles, outcomes));
+        const bool kept = keeper_.keep(before, profiles, outcomes,
+                                       HandAudit::Finished(serverId(), table->id(),
+                                                           table->handsPlayed(), table->handId(),
+                                                           profiles, outcomes));
         failedStoresInARow_ = kept ? 0 : failedStoresInARow_ + 1;
         return kept;
     });
@@ -886,6 +899,115 @@ GameTable* GameServer::tableForNewcomer()
     tables_.append(table);
     emit tableCreated(table);
     return table;
+}
+
+QString GameServer::journalDirectory() const
+{
+    if (options_.journal == QStringLiteral("off"))
+        return {};
+    if (!options_.journal.isEmpty())
+        return options_.journal;
+    const QString& db = options_.database;
+    if (db.isEmpty() || db == QStringLiteral(":memory:"))
+        return {}; // nothing of the hand would survive anyway
+    if (!db.startsWith(QStringLiteral("postgres")))
+        return db + QStringLiteral(".hands");
+    QString why;
+    const QString data = options_.dataDirectory.isEmpty()
+                             ? DataDirectory::Locate(QProcessEnvironment::systemEnvironment(), &why)
+                             : options_.dataDirectory;
+    if (data.isEmpty()) {
+        ServerLog::Write(QStringLiteral("no hand journal: %1").arg(why));
+        return {};
+    }
+    QString id = serverId();
+    id.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9._-]")), QStringLiteral("_"));
+    return QDir(data).filePath(QStringLiteral("hands-") + id);
+}
+
+bool GameServer::resumeJournaledHands(QString* error)
+{
+    if (journal_)
+        return true;
+    const QString directory = journalDirectory();
+    if (directory.isEmpty())
+        return true;
+    journal_ = std::make_unique<HandJournal>(directory);
+    if (!journal_->open(error))
+        return false;
+    int resumed = 0;
+    int voided = 0;
+    for (const HandJournal::Found& found : journal_->load()) {
+        nextTableId_ = std::max(nextTableId_, found.table + 1);
+        GameTable* table = found.hand ? createTable(found.table) : nullptr;
+        QString why = found.why;
+        if (table && table->resume(*found.hand, found.records, &why)) {
+            ++resumed;
+            MetricsRegistry::Global().add("tolvane_hands_resumed_total");
+            continue;
+        }
+        // Unreadable, of another version, or not a hand that replays: that hand alone is void.
+        ++voided;
+        ServerLog::Write(QStringLiteral("hand journal %1 cannot be resumed (%2): its hand is void")
+                             .arg(found.path, why));
+        MetricsRegistry::Global().add("tolvane_hands_voided_total", "journal");
+        std::array<QByteArray, 4> accounts{"-", "-", "-", "-"}; // unknown
+        if (found.hand) {
+            for (int i = 0; i < 4; ++i)
+                accounts[i] = found.hand->seats[std::size_t(i)].profile.account;
+        }
+        QString failure;
+        if (!storage_->recordHand(HandAudit::Voided(serverId(), found.table,
+                                                    found.hand ? found.hand->handNumber : 0,
+                                                    accounts, QStringLiteral("journal")),
+                                  &failure))
+            ServerLog::Write(failure);
+        HandJournal::SetAside(found.path);
+        if (table) {
+            tables_.removeOne(table);
+            delete table;
+        }
+    }
+    if (resumed + voided > 0)
+        ServerLog::Write(QStringLiteral("hand journal %1: %2 hands resumed, %3 void")
+                             .arg(directory)
+                             .arg(resumed)
+                             .arg(voided));
+    return true;
+}
+
+// One read of the leases, not a transaction per seat: thousands of seats resume at once.
+void GameServer::keepResumedLeases()
+{
+    const QList<QByteArray> resumed = roster_.held();
+    if (resumed.isEmpty())
+        return;
+    QString error;
+    const std::optional<std::vector<SeatLease>> leases = storage_->leases(clock_.wallMs(), &error);
+    if (!leases) {
+        ServerLog::Write(error);
+        return;
+    }
+    QHash<QByteArray, QString> holders;
+    for (const SeatLease& lease : *leases)
+        holders.insert(lease.account, lease.serverId);
+    for (const QByteArray& account : resumed) {
+        const auto holder = holders.constFind(account);
+        if (holder != holders.cend() && *holder == serverId())
+            continue;
+        // Its lease lapsed while the server was down: taken again unless another server's.
+        const std::optional<bool> leased =
+            holder == holders.cend() ? registry_->acquire(account, 0, &error) : false;
+        if (!leased)
+            ServerLog::Write(error);
+        if (leased.value_or(true))
+            continue;
+        ServerLog::Write(QStringLiteral("%1 was seated at another server meanwhile: its resumed "
+                                        "seat is given up")
+                             .arg(QString::fromLatin1(account)));
+        if (GameTable* table = sessions_.heldTable(account))
+            table->releaseDropped(account);
+    }
 }
 
 void GameServer::onHumanLeft(ClientConnection* connection)

@@ -21,6 +21,7 @@
 #include "server/session/TableWatchers.h"
 #include "server/storage/Storage.h"
 #include "server/table/GameTable.h"
+#include "server/table/HandJournal.h"
 #include "server/table/HandKeeper.h"
 #include "server/table/PlayerProfile.h"
 #include "wire/Packet.h"
@@ -146,6 +147,13 @@ private:
     bool importAccounts(QString* error);
     void recordVoid(const GameTable* table, int hand, const QString& reason);
     GameTable* tableForNewcomer();
+    GameTable* createTable(int id);
+    // Where this server journals its hands in play; empty for none.
+    QString journalDirectory() const;
+    // Before any connection is taken: the hands a crash left in the journal go on.
+    bool resumeJournaledHands(QString* error);
+    // Several servers: a resumed seat keeps its lease, unless another server seated it meanwhile.
+    void keepResumedLeases();
     void onHumanLeft(ClientConnection* connection);
     void onTableEmpty(GameTable* table);
     std::int64_t startCoins() const;
@@ -168,6 +176,7 @@ private:
     tolvane::server::loop::Poller* poller_; // every connection's reads and writes
     std::unique_ptr<Storage> storage_;
     HandKeeper keeper_;
+    std::unique_ptr<HandJournal> journal_;
     QRandomGenerator random_;
     int nextTableId_ = 1;
     QList<GameTable*> tables_;

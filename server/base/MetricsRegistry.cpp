@@ -57,9 +57,14 @@ MetricsRegistry::MetricsRegistry()
     declare("tolvane_draining", Type::Gauge, "1 while a stop lets the running hands finish.");
     declare("tolvane_hands_finished_total", Type::Counter, "Hands played to the end and stored.");
     declare("tolvane_hands_voided_total", Type::Counter,
-            "Hands voided, by reason: a player left, the results could not be stored, or the "
-            "server stopped.",
-            "reason", {"left", "store", "stop"});
+            "Hands voided, by reason: a player left, the results could not be stored, the "
+            "server stopped, or the hand's journal could not be resumed after a crash.",
+            "reason", {"left", "store", "stop", "journal"});
+    declare("tolvane_hands_resumed_total", Type::Counter,
+            "Hands in play at a crash that went on from their journal after the restart.");
+    declare("tolvane_journal_failures_total", Type::Counter,
+            "Hand journals that could not be created or written (those hands would not survive "
+            "a crash).");
     declare("tolvane_logins_total", Type::Counter,
             "Logins and reconnect logins, by result: accepted, reconnected, watching, "
             "seat_chosen, or refused for a wrong credential, the database failing, a ban, a seat "

@@ -36,8 +36,12 @@ qint64 ServerRegistry::NowMs()
 
 bool ServerRegistry::start(QString* error)
 {
-    // A server restarted under the same id holds none of its earlier seats.
-    if (!storage_->unregisterServer(entry_.serverId, error))
+    // A server restarted under the same id holds none of its earlier seats, but those of the
+    // hands it resumed: their leases are kept, never given up meanwhile.
+    const QList<QByteArray> resumed = held_();
+    if (resumed.isEmpty()
+            ? !storage_->unregisterServer(entry_.serverId, error)
+            : !storage_->renewLeases(entry_.serverId, resumed, clock_.wallMs() + LeaseMs, error))
         return false;
     entry_.heartbeatMs = clock_.wallMs();
     if (!storage_->registerServer(entry_, error))

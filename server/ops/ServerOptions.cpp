@@ -115,6 +115,12 @@ std::vector<ServerRow> ServiceRows()
         Integer<O>("keep-hands-max-bytes", "BYTES", &O::keepHandsMaxBytes, 0, 1000000000000000LL,
                    "At most this many bytes of kept hands (as stored, about 1.4 KB a hand): the "
                    "oldest go first, checked hourly; 0 (the default) caps by days alone."),
+        Text<O>("journal", "DIR", &O::journal,
+                "Journal every hand in play here, move by move, so that a server restarted after "
+                "a crash resumes its hands; off: no journal (a crash voids them).",
+                "a directory or off", HasText)
+            .defaults("beside a SQLite database, its name with .hands; for PostgreSQL, "
+                      "hands-ID in the data directory"),
     };
 }
 

@@ -76,6 +76,9 @@ struct ServerOptions {
     // Finished hands kept for replays this many days (a daily clean-up); 0 keeps none.
     int keepHandsDays = 30;
     qint64 keepHandsMaxBytes = 0; // 0: no cap
+    // Where hands in play are journaled for a restart after a crash; "off": nowhere; empty:
+    // beside a SQLite database, or in the data directory under the server id for PostgreSQL.
+    QString journal;
 
     // Read when the server runs under systemd and no --config is given.
     static constexpr const char* ServiceConfigFile = "/etc/tolvane/server.conf";

@@ -385,11 +385,12 @@ bool SqlStorage::applyHand(const std::vector<SeatChange>& changes, std::vector<P
         }
         records.push_back(*r);
     }
-    if (record && !insertHand(*record, error)) {
+    // A hand stored before a crash and stored again from its journal meets its own id: this
+    // attempt's changes roll back and what was stored the first time stands.
+    const bool inserted = !record || insertHand(*record, error);
+    if (!inserted)
         rollback();
-        return false;
-    }
-    if (!commit(error)) {
+    if (!inserted || !commit(error)) {
         if (!keptDespite(record, error))
             return false;
         // Kept: what is stored now is what the hand left (and anything since).

@@ -6,12 +6,15 @@
 #include "server/base/TurnLatency.h"
 #include "server/table/Bot.h"
 #include "server/table/CardDeck.h"
+#include "server/table/HandJournal.h"
 #include "server/table/HandResults.h"
 #include "server/table/Namespace.h"
 #include "wire/ClientMessages.h"
 #include "wire/ServerMessages.h"
 
+#include <QUuid>
 #include <algorithm>
+#include <limits>
 
 namespace tolvane::server::table
 {
@@ -323,6 +326,7 @@ bool GameTable::dropHuman(ClientConnection* connection)
         return false;
     s.connection = nullptr;
     dropTimers_[seat].start(settings_.reconnectGraceMs);
+    journal(JournaledHand::Held(seat, clock_.wallMs()));
     log(QStringLiteral("%1 lost its connection at seat %2, waiting %3 s")
             .arg(QString::fromLatin1(s.profile.account))
             .arg(seat)
@@ -341,6 +345,7 @@ int GameTable::resumeHuman(ClientConnection* connection, const QByteArray& accou
         return -1; // being given up
     dropTimers_[seat].stop();
     const std::vector<wire::Packet> missed = *roster_->resume(account, token);
+    journal(JournaledHand::Back(seat, clock_.wallMs()));
     Seat& s = seats_[seat];
     s.connection = connection;
     connection->adoptToken(token);
@@ -388,6 +393,7 @@ void GameTable::handOverToBot(ClientConnection* connection)
     dropTimers_[seat].stop();
     s.bot = true;
     s.standIn = true;
+    journal(JournaledHand::StoodIn(seat, clock_.wallMs()));
     log(QStringLiteral("%1 sent away from seat %2; a bot plays its hand")
             .arg(QString::fromLatin1(s.profile.account))
             .arg(seat));
@@ -446,6 +452,7 @@ void GameTable::removeSeat(int seat, ClientConnection* connection)
 // A player ran away: the others learn who is still there, and the hand is void.
 void GameTable::abortHand(int leaverSeat)
 {
+    endJournal();
     inHand_ = false;
     actTimer_.stop();
     broadcast(Departure(wire::DepartureRunAway, 15 & ~FlagOf(leaverSeat)), leaverSeat);
@@ -653,29 +660,73 @@ void GameTable::startHand()
         summary_.coinsBefore[seat] = s.profile.coins;
     }
     hand_.deal(summary_.dealt, rotation);
+    handId_ = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    if (journal_) {
+        JournaledHand j;
+        j.table = id_;
+        j.handNumber = summary_.handNumber;
+        j.handId = handId_;
+        j.stake = settings_.stake;
+        j.leader = rotation;
+        for (int seat = 0; seat < 4; ++seat) {
+            JournaledHand::Seat& js = j.seats[std::size_t(seat)];
+            const Seat& s = seats_[seat];
+            js.profile = s.profile;
+            js.dealt = summary_.dealt[seat];
+            js.standIn = s.standIn;
+            js.held = heldSeat(seat);
+            if (const SeatRoster::Entry* e = rosterEntry(seat))
+                js.token = e->state == SeatRoster::State::Held ? e->token
+                           : s.connection                      ? s.connection->token()
+                                                               : 0;
+        }
+        journal_->begin(id_, JournaledHand::Start(j, clock_.wallMs()));
+    }
     std::array<int, 4> counts{};
     for (int seat = 0; seat < 4; ++seat)
         counts[std::size_t(seat)] = int(hand_.hand(seat).size());
     view_.dealt(counts);
-    for (int seat = 0; seat < 4; ++seat) {
-        const std::vector<rules::CardWord>& hand = hand_.hand(seat);
-        wire::HandStart m;
-        m.seatFlag = std::uint8_t(FlagOf(seat));
-        m.count = std::uint8_t(std::min<std::size_t>(hand.size(), 14));
-        std::copy_n(hand.begin(), m.count, m.cards.begin());
-        for (int k = 0; k < 3; ++k) {
-            const int other = (seat + 1 + k) % 4;
-            m.otherFlags[k] = std::uint8_t(FlagOf(other));
-            m.otherCounts[k] = std::uint8_t(hand_.hand(other).size());
-        }
-        sendTo(seat, wire::EncodeHandStart(m));
-    }
+    for (int seat = 0; seat < 4; ++seat)
+        sendTo(seat, handStartPacket(seat));
     log(QStringLiteral("hand %1 dealt, seat %2 leads").arg(summary_.handNumber).arg(rotation));
     sendTurn(hand_.opening());
     armActor();
 }
 
+wire::Packet GameTable::handStartPacket(int seat) const
+{
+    const std::vector<rules::CardWord>& hand = hand_.hand(seat);
+    wire::HandStart m;
+    m.seatFlag = std::uint8_t(FlagOf(seat));
+    m.count = std::uint8_t(std::min<std::size_t>(hand.size(), 14));
+    std::copy_n(hand.begin(), m.count, m.cards.begin());
+    for (int k = 0; k < 3; ++k) {
+        const int other = (seat + 1 + k) % 4;
+        m.otherFlags[k] = std::uint8_t(FlagOf(other));
+        m.otherCounts[k] = std::uint8_t(hand_.hand(other).size());
+    }
+    return wire::EncodeHandStart(m);
+}
+
+void GameTable::journal(const QByteArray& record)
+{
+    if (journal_ && inHand_)
+        journal_->append(id_, record);
+}
+
+void GameTable::endJournal()
+{
+    if (journal_)
+        journal_->end(id_);
+}
+
 void GameTable::sendTurn(const HandPlay::Move& move)
+{
+    broadcast(turnPacket(move));
+    TurnLatency::TurnSent();
+}
+
+wire::Packet GameTable::turnPacket(const HandPlay::Move& move) const
 {
     wire::Turn m;
     m.actorFlag = std::uint8_t(FlagOf(move.actor));
@@ -687,19 +738,17 @@ void GameTable::sendTurn(const HandPlay::Move& move)
     m.trickPoints = std::uint8_t(move.trickPoints);
     m.totalPoints = std::uint8_t(move.totalPoints);
     m.totalFlag = std::uint8_t(FlagOf(move.totalSeat));
-    broadcast(wire::EncodeTurn(m));
-    TurnLatency::TurnSent();
+    return wire::EncodeTurn(m);
 }
 
-void GameTable::armActor()
+void GameTable::armActor(int leftMs)
 {
     actTimer_.stop();
     if (!inHand_ || hand_.actor() < 0)
         return;
-    if (seats_[hand_.actor()].bot)
-        actTimer_.start(settings_.botDelayMs);
-    else
-        actTimer_.start(settings_.turnSeconds * 1000 + settings_.graceMs);
+    const int whole = seats_[hand_.actor()].bot ? settings_.botDelayMs
+                                                : settings_.turnSeconds * 1000 + settings_.graceMs;
+    actTimer_.start(leftMs < 0 ? whole : std::min(leftMs, whole));
 }
 
 // A bot's move, or the answer for a human who let the turn run out: lead the lowest card
@@ -742,6 +791,7 @@ bool GameTable::play(int seat, std::span<const int> cardIds)
         return false;
     for (const rules::CardWord w : move->played())
         summary_.playedIds.push_back(CardDeck::IdOf(w));
+    journal(JournaledHand::Played(seat, cardIds, clock_.wallMs()));
     sendTurn(*move);
     if (move->handOver())
         finishHand();
@@ -755,6 +805,7 @@ bool GameTable::pass(int seat)
     const std::optional<HandPlay::Move> move = inHand_ ? hand_.pass(seat) : std::nullopt;
     if (!move)
         return false;
+    journal(JournaledHand::Passed(seat, clock_.wallMs()));
     sendTurn(*move);
     armActor();
     return true;
@@ -774,6 +825,7 @@ void GameTable::finishHand()
         voidHand();
         return;
     }
+    endJournal();
     announceResults(hand, scored);
     for (int seat = 0; seat < 4; ++seat) {
         if (seats_[seat].standIn) {
@@ -831,6 +883,7 @@ void GameTable::announceResults(const FinishedHand& hand, const ScoredHand& scor
 // The results could not be kept: nobody's standing changes and the table ends.
 void GameTable::voidHand()
 {
+    endJournal();
     hand_.clear();
     over_ = true;
     log(QStringLiteral("hand %1 void: its results could not be kept").arg(summary_.handNumber));
@@ -847,6 +900,7 @@ void GameTable::stopHand(const QString& reason)
     inHand_ = false;
     over_ = true;
     actTimer_.stop();
+    endJournal();
     log(QStringLiteral("hand %1 void: %2").arg(summary_.handNumber).arg(reason));
     emit handVoided(summary_.handNumber, reason);
     hand_.clear();
@@ -940,6 +994,111 @@ void GameTable::refreshSeats()
     readyTimer_.start(settings_.readyWaitMs);
     scheduleFill();
     maybeStartHand();
+}
+
+bool GameTable::resume(const JournaledHand& j, const QByteArray& records, QString* why)
+{
+    // The whole hand replays before anything here changes.
+    HandPlay replay;
+    std::array<std::vector<rules::CardWord>, 4> dealt;
+    QSet<int> deck;
+    for (int seat = 0; seat < 4; ++seat) {
+        dealt[seat] = j.seats[std::size_t(seat)].dealt;
+        for (const rules::CardWord w : dealt[seat])
+            deck.insert(CardDeck::IdOf(w));
+    }
+    const auto fail = [why](const QString& what) {
+        *why = what;
+        return false;
+    };
+    if (deck.size() != CardDeck::CardCount || j.handNumber <= 0)
+        return fail(QStringLiteral("the deal is not one deck"));
+    replay.deal(dealt, j.leader);
+    std::vector<HandPlay::Move> moves{replay.opening()};
+    std::vector<int> playedIds;
+    for (const JournaledHand::Move& m : j.moves) {
+        const std::optional<HandPlay::Move> move = replay.over() ? std::nullopt
+                                                   : m.pass      ? replay.pass(m.seat)
+                                                                 : replay.play(m.seat, m.ids);
+        if (!move)
+            return fail(QStringLiteral("move %1 does not replay").arg(moves.size()));
+        for (const rules::CardWord w : move->played())
+            playedIds.push_back(CardDeck::IdOf(w));
+        moves.push_back(*move);
+    }
+    for (const JournaledHand::Seat& js : j.seats) {
+        if (!js.profile.bot && !js.standIn &&
+            roster_->stateOf(js.profile.account) != SeatRoster::State::Empty)
+            return fail(
+                QStringLiteral("%1 sits elsewhere").arg(QString::fromLatin1(js.profile.account)));
+    }
+
+    handsPlayed_ = j.handNumber - 1;
+    settings_.stake = j.stake;
+    handId_ = j.handId;
+    summary_ = HandSummary{};
+    summary_.handNumber = j.handNumber;
+    summary_.dealt = dealt;
+    summary_.playedIds = playedIds;
+    hand_ = replay;
+    inHand_ = true;
+    std::array<int, 4> counts{};
+    for (int seat = 0; seat < 4; ++seat) {
+        const JournaledHand::Seat& js = j.seats[std::size_t(seat)];
+        Seat& s = seats_[seat];
+        s = Seat{};
+        s.occupied = true;
+        s.profile = js.profile;
+        s.standIn = js.standIn;
+        s.bot = js.profile.bot || js.standIn;
+        s.sawResult = true; // back from a hand: continues or goes like after a result
+        summary_.coinsBefore[seat] = s.profile.coins;
+        counts[std::size_t(seat)] = int(dealt[seat].size());
+        view_.seatTaken(seat, PlayerInfo(0, FlagOf(seat), s.profile, false));
+    }
+    // The public stream as it was: the deal, then every turn.
+    view_.dealt(counts);
+    for (const HandPlay::Move& m : moves)
+        view_.shared(turnPacket(m));
+    if (journal_)
+        journal_->begin(id_, records);
+    // Every person's seat is held for the reconnect of the connection the crash cut, with what
+    // a seat held before the crash had not been told.
+    for (int seat = 0; seat < 4; ++seat) {
+        const JournaledHand::Seat& js = j.seats[std::size_t(seat)];
+        if (seats_[seat].bot)
+            continue;
+        chat_.seatTaken(seat);
+        roster_->seat(js.profile.account, this, seat);
+        roster_->hold(js.profile.account, js.token);
+        dropTimers_[seat].start(settings_.reconnectGraceMs);
+        if (js.held) {
+            std::vector<wire::Packet> missed;
+            if (js.seen < 0) {
+                // A deal to a replay of this hand: the hand as it was dealt.
+                HandPlay atDeal;
+                atDeal.deal(dealt, j.leader);
+                std::swap(hand_, atDeal);
+                missed.push_back(handStartPacket(seat));
+                std::swap(hand_, atDeal);
+            }
+            for (std::size_t k = std::size_t(std::max(js.seen, -1) + 1); k < moves.size(); ++k)
+                missed.push_back(turnPacket(moves[k]));
+            for (const wire::Packet& p : missed)
+                roster_->keep(js.profile.account, p, settings_.maxMissedPackets);
+        } else {
+            journal(JournaledHand::Held(seat, clock_.wallMs()));
+        }
+    }
+    log(QStringLiteral("hand %1 resumed after %2 moves").arg(j.handNumber).arg(j.moves.size()));
+    if (hand_.over()) {
+        finishHand();
+        return true;
+    }
+    armActor(int(std::clamp<qint64>(settings_.turnSeconds * 1000 + settings_.graceMs -
+                                        (j.lastRecordMs - j.turnStartedMs),
+                                    0, std::numeric_limits<int>::max())));
+    return true;
 }
 
 GameTable::SeatKinds GameTable::seatKinds() const

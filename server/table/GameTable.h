@@ -7,6 +7,7 @@
 #include "server/table/HandPlay.h"
 #include "server/table/HandResults.h"
 #include "server/table/HandScoring.h"
+#include "server/table/JournaledHand.h"
 #include "server/table/Namespace.h"
 #include "server/table/PlayerProfile.h"
 #include "server/table/PublicView.h"
@@ -34,6 +35,8 @@ class ClientConnection;
 
 namespace tolvane::server::table
 {
+
+class HandJournal;
 
 class GameTable : public QObject
 {
@@ -82,6 +85,15 @@ public:
               QObject* parent = nullptr);
     ~GameTable() override;
     void setResultKeeper(ResultKeeper keeper) { keeper_ = std::move(keeper); }
+    // Each hand's deal and moves go there before anyone is told of them.
+    void setJournal(HandJournal* journal) { journal_ = journal; }
+    // The hand in play (or the last one)'s id, which its audit row carries.
+    const QString& handId() const { return handId_; }
+    // After a crash: the journaled hand goes on from its last move, every person's seat held
+    // for its reconnect with what it missed, the turn with the time it had left. False, with
+    // why, when the journal does not replay (the table is left untouched); the table must be
+    // new and empty.
+    bool resume(const JournaledHand& hand, const QByteArray& records, QString* why);
 
     static int FlagOf(int seat) { return 1 << seat; }
     int id() const { return id_; }
@@ -192,7 +204,8 @@ private:
     void scheduleFill();
     void maybeStartHand();
     void startHand();
-    void armActor();
+    // leftMs: what the turn still has (a resumed one); else a whole turn.
+    void armActor(int leftMs = -1);
     void onActTimer();
     void startFirstHandAnyway();
     void letGoThoseNotReady();
@@ -200,6 +213,11 @@ private:
     bool play(int seat, std::span<const int> cardIds);
     bool pass(int seat);
     void sendTurn(const HandPlay::Move& move);
+    wire::Packet turnPacket(const HandPlay::Move& move) const;
+    wire::Packet handStartPacket(int seat) const;
+    // A record of the hand in play, before what it says is sent.
+    void journal(const QByteArray& record);
+    void endJournal();
     void finishHand();
     FinishedHand finishedHand() const;
     void announceResults(const FinishedHand& hand, const ScoredHand& scored);
@@ -227,6 +245,8 @@ private:
     HandPlay hand_; // the tricks of the running hand
     HandSummary summary_;
     ResultKeeper keeper_;
+    HandJournal* journal_ = nullptr;
+    QString handId_;
     TableChat chat_;
     PublicView view_;
 

@@ -11,13 +11,13 @@ namespace tolvane::server::table
 namespace HandAudit
 {
 
-HandRecord Finished(const QString& serverId, int table, int hand,
+HandRecord Finished(const QString& serverId, int table, int hand, const QString& handId,
                     const std::array<PlayerProfile, 4>& profiles,
                     const std::array<HandScoring::SeatOutcome, 4>& outcomes)
 {
     HandRecord r;
     r.time = ServerLog::Now();
-    r.handId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    r.handId = handId.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : handId;
     r.serverId = serverId;
     r.table = table;
     r.hand = hand;

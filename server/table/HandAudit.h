@@ -14,7 +14,8 @@ namespace tolvane::server::table
 namespace HandAudit
 {
 
-HandRecord Finished(const QString& serverId, int table, int hand,
+// handId: fixed at the deal, so that a hand stored again after a crash is stored once.
+HandRecord Finished(const QString& serverId, int table, int hand, const QString& handId,
                     const std::array<PlayerProfile, 4>& profiles,
                     const std::array<HandScoring::SeatOutcome, 4>& outcomes);
 HandRecord Voided(const QString& serverId, int table, int hand,

@@ -32,6 +32,9 @@ TEST(LoadOptions, ChecksEachOptionAndThatTheLoadStaysOnThisMachine)
         {{"--connect", "127.0.0.1:1", "--server-pid", "0"},
          "--server-pid needs a process id, not '0'"},
         {{"--server-program", "s", "extra"}, "unexpected argument: extra"},
+        {{"--server-program", "s", "--crash", "--journal"}, {}},
+        {{"--connect", "127.0.0.1:1", "--crash"},
+         "--files, --journal and --crash need --server-program"},
     };
     for (const Case& c : cases) {
         QString error;

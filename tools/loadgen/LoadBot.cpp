@@ -30,9 +30,11 @@ const QString ChatLines[] = {
 LoadBot::LoadBot(int index, const Settings& settings, const QElapsedTimer& clock, Poller* poller,
                  QObject* parent)
     : QObject(parent), index_(index), settings_(settings), clock_(clock), poller_(poller),
-      think_(Clock::Steady()), random_(std::uint32_t(index) * 2654435761u + 1)
+      think_(Clock::Steady()), random_(std::uint32_t(index) * 2654435761u + 1),
+      retry_(Clock::Steady())
 {
     think_.onExpiry([this] { act(); });
+    retry_.onExpiry([this] { retry(); });
 }
 
 LoadBot::~LoadBot()
@@ -58,9 +60,12 @@ void LoadBot::start()
         *size = sizeof(sockaddr_in);
     };
     fill(settings_.server, settings_.port, &to, &toSize);
+    connecting_ = false;
+    pending_.clear();
+    unsent_.clear();
     fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd_ < 0) {
-        closed_ = true;
+        lost();
         return;
     }
     const int on = 1;
@@ -71,23 +76,59 @@ void LoadBot::start()
     }
     if (::connect(fd_, reinterpret_cast<const sockaddr*>(&to), toSize) != 0 &&
         errno != EINPROGRESS) {
-        close();
+        lost();
         return;
     }
     connecting_ = true;
     if (!poller_->add(fd_, this, false, true))
-        close();
+        lost();
 }
 
-void LoadBot::close()
+void LoadBot::dropSocket()
 {
-    closed_ = true;
     think_.stop();
     if (fd_ >= 0) {
         poller_->remove(fd_);
         ::close(fd_);
         fd_ = -1;
     }
+}
+
+void LoadBot::close()
+{
+    closed_ = true;
+    reconnecting_ = false;
+    retry_.stop();
+    dropSocket();
+}
+
+void LoadBot::lost()
+{
+    dropSocket();
+    if (!settings_.reconnect || !loggedIn_ || closed_) {
+        close();
+        return;
+    }
+    if (!reconnecting_) {
+        reconnecting_ = true;
+        attempts_ = 0;
+        retry_.start(ReconnectEveryMs);
+    }
+}
+
+// Each tick of the client's reconnect, until the attempts are used up: a login written and not
+// yet answered is waited for (the tick counts), else a new connection and its reconnect login.
+void LoadBot::retry()
+{
+    if (++attempts_ > ReconnectAttempts) {
+        close();
+        return;
+    }
+    retry_.start(ReconnectEveryMs);
+    if (fd_ >= 0 && !connecting_)
+        return;
+    dropSocket();
+    start();
 }
 
 void LoadBot::onReady(std::uint32_t events)
@@ -97,7 +138,7 @@ void LoadBot::onReady(std::uint32_t events)
         socklen_t size = sizeof error;
         ::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &size);
         if (error != 0 || (events & (EPOLLERR | EPOLLHUP))) {
-            close();
+            lost();
             return;
         }
         connecting_ = false;
@@ -120,7 +161,10 @@ void LoadBot::onReady(std::uint32_t events)
 void LoadBot::onConnected()
 {
     const QByteArray account = "load" + QByteArray::number(settings_.firstAccount + index_);
-    if (const auto login = wire::EncodeLogin({account, "load", false, {}}))
+    std::optional<wire::Packet> login = wire::EncodeLogin({account, "load", false, {}});
+    if (login && reconnecting_)
+        wire::MakeReconnectLogin(*login, {std::uint8_t(token_ & 0xFF), std::uint8_t(token_ >> 8)});
+    if (login)
         send(*login);
 }
 
@@ -169,7 +213,7 @@ void LoadBot::readAll()
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
             return;
         if (n <= 0) {
-            close();
+            lost();
             return;
         }
         pending_.append(reinterpret_cast<const char*>(buffer.data()), n);
@@ -178,6 +222,7 @@ void LoadBot::readAll()
             wire::Packet p;
             std::copy_n(pending_.constData() + at, wire::PacketSize, p.bytes.begin());
             at += qsizetype(wire::PacketSize);
+            token_ = quint16(p.U8(wire::TokenOffset) | p.U8(wire::TokenOffset + 1) << 8);
             onPacket(p);
             if (fd_ < 0)
                 return;
@@ -199,9 +244,19 @@ void LoadBot::onPacket(const wire::Packet& p)
             closed_ = true;
         }
         break;
+    case wire::CmdReconnectResult:
+        if (const auto m = wire::DecodeReconnectResult(p); m && m->outcome == wire::LoginAccepted) {
+            reconnecting_ = false;
+            retry_.stop();
+            resumedAtMs_ = clock_.elapsed();
+        } else {
+            close();
+        }
+        break;
     case wire::CmdHandStart:
         if (const auto m = wire::DecodeHandStart(p)) {
             flag_ = m->seatFlag;
+            inHand_ = true;
             hand_.clear();
             const int n = std::min<int>(m->count, int(wire::HandStartCardSlots));
             for (int i = 0; i < n; ++i)
@@ -216,6 +271,7 @@ void LoadBot::onPacket(const wire::Packet& p)
         break;
     case wire::CmdHandResult:
         if (const auto m = wire::DecodeHandResult(p); m && m->seatFlag == flag_) {
+            inHand_ = false;
             ++handsOver_;
             send(wire::EncodeContinue(flag_));
         }
@@ -233,6 +289,12 @@ void LoadBot::onTurn(const wire::Packet& p)
     if (m->actorFlag == flag_ && sentAtNs_ >= 0) {
         latencies_.push_back(float(double(clock_.nsecsElapsed() - sentAtNs_) / 1e6));
         sentAtNs_ = -1;
+    }
+    // A card leaves the hand when the server says it was played: a play lost with a connection
+    // leaves the hand as the server has it.
+    if (m->actorFlag == flag_) {
+        for (int i = 0; i < std::min<int>(m->count, int(wire::TurnCardSlots)); ++i)
+            std::erase(hand_, rules::CardWord(m->cards[std::size_t(i)]));
     }
     if (m->count > 0) {
         lastCards_.clear();
@@ -278,8 +340,6 @@ void LoadBot::act()
         play.playType = std::uint8_t(rules::ClassifyPlay(int(cards.size()), cards.data()));
         for (std::size_t i = 0; i < cards.size(); ++i)
             play.ids[i] = std::uint8_t(rules::CardIdOf(cards[i]));
-        for (auto it = picked.rbegin(); it != picked.rend(); ++it)
-            hand_.erase(hand_.begin() + *it);
         send(wire::EncodePlayOrPass(play));
     }
     sentAtNs_ = clock_.nsecsElapsed();

@@ -30,7 +30,12 @@ public:
         int thinkMs = 1000;   // mean pause before a play; each is drawn from 0.5..1.5 of it
         int chatEvery = 20;   // one chat line in about this many own turns; 0 never
         int firstAccount = 0; // bot i logs in as load<firstAccount + i>
+        // A seated bot whose connection is lost reconnects as the client does: a reconnect
+        // login with its session token every 3 s, 21 attempts.
+        bool reconnect = false;
     };
+    static constexpr int ReconnectEveryMs = 3000;
+    static constexpr int ReconnectAttempts = 21;
     // clock: the run's clock, shared so that latencies of all bots line up.
     LoadBot(int index, const Settings& settings, const QElapsedTimer& clock,
             tolvane::server::loop::Poller* poller, QObject* parent = nullptr);
@@ -39,6 +44,12 @@ public:
     void start();
     bool loggedIn() const { return loggedIn_; }
     bool closed() const { return closed_; }
+    // Lost its connection and trying to get its seat back.
+    bool reconnecting() const { return reconnecting_; }
+    // Dealt a hand whose result it has not had yet.
+    bool inHand() const { return inHand_; }
+    // Clock milliseconds of the last seat resumed by a reconnect; -1 never.
+    qint64 resumedAtMs() const { return resumedAtMs_; }
     // Milliseconds from each own play or pass leaving until its echo arrived, since the last take.
     std::vector<float> takeLatencies();
     int takeHandsOver();
@@ -49,6 +60,10 @@ private:
     void onConnected();
     void readAll();
     void close();
+    // The connection is gone: the seat is sought again, or the bot is done.
+    void lost();
+    void dropSocket();
+    void retry();
     void onPacket(const wire::Packet& p);
     void onTurn(const wire::Packet& p);
     void act();
@@ -75,6 +90,12 @@ private:
     int handsOver_ = 0;
     int chats_ = 0;
     std::uint32_t random_;
+    quint16 token_ = 0;
+    bool reconnecting_ = false;
+    bool inHand_ = false;
+    int attempts_ = 0;
+    qint64 resumedAtMs_ = -1;
+    tolvane::server::loop::Deadline retry_;
 };
 
 } // namespace tolvane::loadgen

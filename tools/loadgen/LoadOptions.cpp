@@ -52,6 +52,17 @@ std::vector<tolvane::options::Option<LoadOptions>> LoadRows()
         Integer<O>("scrape-every", "S", &O::scrapeEverySeconds, 0, 3600,
                    "With --server-program: serve metrics and fetch /metrics every S seconds, as "
                    "a Prometheus would; 0 = never."),
+        Flag<O>("files", &O::files,
+                "With --server-program: the server keeps its players in a database file instead "
+                "of in memory, without a hand journal (the baseline of --journal)."),
+        Flag<O>("journal", &O::journal,
+                "With --server-program: as --files, and the server journals its hands in play "
+                "(as it does by default with a database file)."),
+        Flag<O>("crash", &O::crash,
+                "With --server-program: after the warm-up, kill the server (SIGKILL) and start it "
+                "again on the same port and files instead of measuring; the bots reconnect as the "
+                "client does, and the time until every seat is resumed is reported. Implies "
+                "--journal."),
         Integer<O>("first-account", "N", &O::firstAccount, 0, 1000000,
                    "The bots log in as loadN, loadN+1, ...; runs against servers of one database "
                    "need accounts of their own."),
@@ -90,6 +101,10 @@ std::optional<LoadOptions> LoadOptions::Parse(const QStringList& arguments, QStr
     if (given.contains(QStringLiteral("server-program")) ==
         given.contains(QStringLiteral("connect"))) {
         *error = QStringLiteral("give either --server-program or --connect");
+        return std::nullopt;
+    }
+    if ((o->files || o->journal || o->crash) && o->serverProgram.isEmpty()) {
+        *error = QStringLiteral("--files, --journal and --crash need --server-program");
         return std::nullopt;
     }
     if (o->scrapeEverySeconds > 0 && o->serverProgram.isEmpty()) {

@@ -30,6 +30,9 @@ struct LoadOptions {
     int chatEvery = 20;
     int scrapeEverySeconds = 0; // with --server-program: GET /metrics that often; 0 never
     int firstAccount = 0;       // the bots' accounts are load<firstAccount + i>
+    bool files = false;         // the server on a database file, without a hand journal
+    bool journal = false;       // the server on a database file, journaling its hands
+    bool crash = false;         // kill and restart the server after the warm-up, time the resume
 
     static constexpr int MaxConnections = 20000;
     static constexpr int MaxSeconds = 600;

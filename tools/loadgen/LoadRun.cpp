@@ -138,10 +138,13 @@ bool LoadRun::startServer(QString* error)
     server_->setProcessChannelMode(QProcess::SeparateChannels);
     server_->setStandardErrorFile(QProcess::nullDevice());
     // Tables fill with the load's own players before any bot would sit down.
+    const bool journal = options_.journal || options_.crash;
+    const bool files = journal || options_.files;
     QStringList arguments{QStringLiteral("--port"),
                           QStringLiteral("0"),
                           QStringLiteral("--db"),
-                          QStringLiteral(":memory:"),
+                          files ? work_.filePath(QStringLiteral("players.db"))
+                                : QStringLiteral(":memory:"),
                           QStringLiteral("--log"),
                           work_.filePath(QStringLiteral("server.log")),
                           QStringLiteral("--bot-fill-wait"),
@@ -152,6 +155,9 @@ bool LoadRun::startServer(QString* error)
                           QStringLiteral("1")};
     if (options_.scrapeEverySeconds > 0)
         arguments << QStringLiteral("--metrics") << QStringLiteral("127.0.0.1:0");
+    if (files && !journal)
+        arguments << QStringLiteral("--journal") << QStringLiteral("off");
+    serverArguments_ = arguments;
     server_->start(options_.serverProgram, arguments);
     if (!server_->waitForStarted(10000)) {
         *error = QStringLiteral("cannot start %1").arg(options_.serverProgram);
@@ -229,6 +235,7 @@ void LoadRun::openSome()
         s.thinkMs = options_.thinkMs;
         s.chatEvery = options_.chatEvery;
         s.firstAccount = options_.firstAccount;
+        s.reconnect = options_.crash;
         auto* bot = new LoadBot(int(bots_.size()), s, clock_, &poller_, this);
         bots_.push_back(bot);
         bot->start();
@@ -257,7 +264,8 @@ void LoadRun::watchLogins()
                 double(clock_.elapsed()) / 1000.0);
     std::fflush(stdout);
     loggedInAtStart_ = in;
-    QTimer::singleShot(options_.warmupSeconds * 1000, this, &LoadRun::beginMeasuring);
+    QTimer::singleShot(options_.warmupSeconds * 1000, this,
+                       options_.crash ? &LoadRun::crashServer : &LoadRun::beginMeasuring);
 }
 
 void LoadRun::beginMeasuring()
@@ -402,6 +410,99 @@ void LoadRun::scrape()
             done();
     });
     socket->connectToHost(QHostAddress(QHostAddress::LocalHost), metricsPort_);
+}
+
+void LoadRun::crashServer()
+{
+    seatedAtCrash_ = 0;
+    inHandAtCrash_.clear();
+    for (const LoadBot* b : bots_) {
+        seatedAtCrash_ += b->loggedIn() && !b->closed() ? 1 : 0;
+        inHandAtCrash_.push_back(b->loggedIn() && !b->closed() && b->inHand());
+    }
+    server_->disconnect(this);
+    deadline_.start(120000);
+    killedAtMs_ = clock_.elapsed();
+    ::kill(pid_t(serverPid_), SIGKILL);
+    server_->waitForFinished(10000);
+    server_->deleteLater();
+    std::printf("loadgen: server killed (SIGKILL) with %d seats taken\n", seatedAtCrash_);
+    std::fflush(stdout);
+
+    server_ = new QProcess(this);
+    server_->setProcessChannelMode(QProcess::SeparateChannels);
+    server_->setStandardErrorFile(QProcess::nullDevice());
+    QStringList arguments = serverArguments_;
+    arguments[1] = QString::number(port_); // the same port, as a restarted service has
+    restartedAtMs_ = clock_.elapsed();
+    server_->start(options_.serverProgram, arguments);
+    if (!server_->waitForStarted(10000))
+        return giveUp(QStringLiteral("cannot start the server again"));
+    while (!server_->canReadLine() && server_->waitForReadyRead(60000)) {
+    }
+    if (!server_->readLine().startsWith("listening on "))
+        return giveUp(QStringLiteral("the server did not start again"));
+    listeningAtMs_ = clock_.elapsed();
+    serverPid_ = server_->processId();
+    connect(server_, &QProcess::readyReadStandardOutput, this, &LoadRun::onServerOutput);
+    connect(server_, &QProcess::finished, this,
+            [this] { giveUp(QStringLiteral("the restarted server ended")); });
+    connect(&resumes_, &QTimer::timeout, this, &LoadRun::watchResumes);
+    resumes_.start(100);
+}
+
+// Every seat back, or every bot given up; at most as long as the client tries.
+void LoadRun::watchResumes()
+{
+    int resumed = 0;
+    int waiting = 0;
+    int inHand = 0;
+    int inHandResumed = 0;
+    qint64 last = restartedAtMs_;
+    qint64 lastInHand = restartedAtMs_;
+    std::vector<float> backAfter; // seconds from the restart, seats in a hand
+    for (std::size_t i = 0; i < bots_.size(); ++i) {
+        const LoadBot* b = bots_[i];
+        const bool back = b->resumedAtMs() > killedAtMs_;
+        const bool playing = i < inHandAtCrash_.size() && inHandAtCrash_[i];
+        resumed += back ? 1 : 0;
+        inHand += playing ? 1 : 0;
+        inHandResumed += back && playing ? 1 : 0;
+        if (back)
+            last = std::max(last, b->resumedAtMs());
+        if (back && playing) {
+            lastInHand = std::max(lastInHand, b->resumedAtMs());
+            backAfter.push_back(float(b->resumedAtMs() - restartedAtMs_) / 1000.0f);
+        }
+        waiting += b->reconnecting() ? 1 : 0;
+    }
+    const qint64 limit = qint64(LoadBot::ReconnectEveryMs) * (LoadBot::ReconnectAttempts + 1);
+    if (waiting > 0 && clock_.elapsed() - killedAtMs_ < limit)
+        return;
+    resumes_.stop();
+    deadline_.stop();
+    Say(reportText_,
+        "restart: listening %.2f s after the start (%.2f s after the kill); %d of %d seats "
+        "resumed, the last %.2f s after the restart began (%.2f s after the kill)\n",
+        double(listeningAtMs_ - restartedAtMs_) / 1000.0,
+        double(listeningAtMs_ - killedAtMs_) / 1000.0, resumed, seatedAtCrash_,
+        double(last - restartedAtMs_) / 1000.0, double(last - killedAtMs_) / 1000.0);
+    Say(reportText_,
+        "of those in a hand (the journal keeps hands in play, not tables between hands): %d of "
+        "%d resumed, median %.2f s, p99 %.2f s, the last %.2f s after the restart began\n",
+        inHandResumed, inHand, double(Percentile(backAfter, 0.5)),
+        double(Percentile(backAfter, 0.99)), double(lastInHand - restartedAtMs_) / 1000.0);
+    QFile log(work_.filePath(QStringLiteral("server.log")));
+    if (log.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : log.readAll().split('\n')) {
+            if (line.contains("hands resumed"))
+                Say(reportText_, "server: %s\n", line.constData());
+        }
+    }
+    std::fputs(reportText_.constData(), stdout);
+    std::fflush(stdout);
+    reportText_.clear();
+    emit finished(inHandResumed == inHand ? 0 : 1);
 }
 
 void LoadRun::giveUp(const QString& why)

@@ -42,6 +42,9 @@ private:
     void finishReport();
     void giveUp(const QString& why);
     void scrape();
+    // --crash: SIGKILL, the same server again, then the time until every seat is resumed.
+    void crashServer();
+    void watchResumes();
 
     LoadOptions options_;
     QTemporaryDir work_;
@@ -75,6 +78,14 @@ private:
     int scrapesFailed_ = 0;
     qint64 slowestScrapeMs_ = 0;
     qint64 scrapeBytes_ = 0;
+    // The server's command line, for a restart.
+    QStringList serverArguments_;
+    int seatedAtCrash_ = 0;
+    std::vector<bool> inHandAtCrash_; // by bot
+    qint64 killedAtMs_ = -1;
+    qint64 restartedAtMs_ = -1;
+    qint64 listeningAtMs_ = -1;
+    QTimer resumes_;
 };
 
 } // namespace tolvane::loadgen

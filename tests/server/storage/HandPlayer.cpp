@@ -39,6 +39,10 @@ bool HandPlayer::step(int waitMs)
             rules::SortHand(hand_.data(), static_cast<int>(hand_.size()));
         } else if (const auto turn =
                        p.CommandCode() == wire::CmdTurn ? wire::DecodeTurn(p) : std::nullopt) {
+            if (turn->actorFlag == ownFlag) {
+                for (int i = 0; i < turn->count; ++i)
+                    std::erase(hand_, rules::CardWord(turn->cards[std::size_t(i)]));
+            }
             if (turn->nextFlag != ownFlag || turn->subType == wire::TurnHandOver)
                 continue;
             wire::PlayOrPass move = wire::Pass(ownFlag);
@@ -47,7 +51,6 @@ bool HandPlayer::step(int waitMs)
                 move.action = wire::ActionPlay;
                 move.count = 1;
                 move.ids[0] = std::uint8_t((hand_.back() >> 24) & 0xFF);
-                hand_.pop_back();
             }
             client_.send(wire::EncodePlayOrPass(move));
         } else if (const auto result = p.CommandCode() == wire::CmdHandResult

@@ -22,6 +22,10 @@ public:
     std::int64_t coinChange() const { return coinChange_; }
     // Coins in the own player-information packet of the login.
     std::int64_t coinsAtLogin() const { return coinsAtLogin_; }
+    // The cards in hand, lowest last; a card leaves when the server's turn shows it played.
+    const std::vector<rules::CardWord>& hand() const { return hand_; }
+    // A player taking over at a new connection goes on with these cards.
+    void keepHand(const std::vector<rules::CardWord>& cards) { hand_ = cards; }
 
 private:
     ScriptedClient& client_;
