@@ -5,6 +5,7 @@
 #include "server/base/Listener.h"
 #include "server/base/MetricsRegistry.h"
 #include "server/base/ServerLog.h"
+#include "server/base/TlsContext.h"
 #include "server/cluster/AdvertisedAddress.h"
 #include "server/loop/OneShot.h"
 #include "server/loop/Poller.h"
@@ -34,6 +35,7 @@ namespace tolvane::server
 GameServer::GameServer(const ServerOptions& options, tolvane::server::loop::Clock& clock,
                        QObject* parent)
     : QObject(parent), options_(options), clock_(clock), listener_(new Listener(this)),
+      tlsListener_(new Listener(this)), tls_(std::make_unique<TlsContext>()),
       poller_(new tolvane::server::loop::Poller(this)),
       random_(options.seed ? static_cast<quint64>(*options.seed)
                            : QRandomGenerator::system()->generate64()),
@@ -49,8 +51,11 @@ GameServer::GameServer(const ServerOptions& options, tolvane::server::loop::Cloc
                   {request.reconnect ? LoginKind::Reconnect : LoginKind::Login, Refusal::Busy, {}});
           })
 {
-    listener_->setMaxPendingConnections(64);
-    connect(listener_, &Listener::accepted, this, &GameServer::onAccepted);
+    for (Listener* l : {listener_, tlsListener_}) {
+        l->setMaxPendingConnections(64);
+        connect(l, &Listener::accepted, this,
+                [this, tls = l == tlsListener_](int fd) { onAccepted(fd, tls); });
+    }
 }
 
 GameServer::~GameServer()
@@ -66,14 +71,41 @@ bool GameServer::start(QString* error)
         *error = QStringLiteral("cannot create an epoll instance");
         return false;
     }
-    if (!listener_->listen(options_.bind, options_.port)) {
-        *error = QStringLiteral("cannot listen on %1:%2: %3")
-                     .arg(options_.bind.toString())
-                     .arg(options_.port)
-                     .arg(listener_->errorString());
+    if (!listen(error))
+        return false;
+    if (!openStorage(error)) {
+        listener_->close();
+        tlsListener_->close();
         return false;
     }
-    if (!openStorage(error)) {
+    return true;
+}
+
+bool GameServer::listen(QString* error)
+{
+    const bool tls = options_.tlsPort >= 0;
+    if (!options_.port && !tls) {
+        *error = QStringLiteral("--port none leaves no port to listen on: give --tls-port");
+        return false;
+    }
+    if (tls && (options_.tlsCertificate.isEmpty() || options_.tlsKey.isEmpty())) {
+        *error = QStringLiteral("--tls-port needs --tls-cert and --tls-key");
+        return false;
+    }
+    if (tls && !tls_->load(options_.tlsCertificate, options_.tlsKey, error))
+        return false;
+    const auto open = [&](Listener* listener, quint16 port) {
+        if (listener->listen(options_.bind, port))
+            return true;
+        *error = QStringLiteral("cannot listen on %1:%2: %3")
+                     .arg(options_.bind.toString())
+                     .arg(port)
+                     .arg(listener->errorString());
+        return false;
+    };
+    if (options_.port && !open(listener_, *options_.port))
+        return false;
+    if (tls && !open(tlsListener_, quint16(options_.tlsPort))) {
         listener_->close();
         return false;
     }
@@ -324,6 +356,7 @@ void GameServer::stopAccepting()
         return;
     accepting_ = false;
     listener_->close();
+    tlsListener_->close();
     for (ClientConnection* c : findChildren<ClientConnection*>(Qt::FindDirectChildrenOnly)) {
         const Session* session = sessions_.find(c);
         // Watchers stay to see the running hands end and are told of the stop.
@@ -342,17 +375,30 @@ bool GameServer::reconfigure(const ServerOptions& options, QString* error)
     if (!importAccounts(error))
         return false;
     desk_.refreshStandIn();
+    if (tlsListener_->isListening()) {
+        if (!tls_->load(options_.tlsCertificate, options_.tlsKey, error)) {
+            *error += QStringLiteral("; the certificate in use stays");
+            return false;
+        }
+        ServerLog::Write(
+            QStringLiteral("reload: TLS certificate %1 read").arg(options_.tlsCertificate));
+    }
     return true;
 }
 
 QHostAddress GameServer::address() const
 {
-    return listener_->serverAddress();
+    return listener_->isListening() ? listener_->serverAddress() : tlsListener_->serverAddress();
 }
 
 quint16 GameServer::port() const
 {
-    return listener_->serverPort();
+    return listener_->isListening() ? listener_->serverPort() : tlsListener_->serverPort();
+}
+
+quint16 GameServer::tlsPort() const
+{
+    return tlsListener_->isListening() ? tlsListener_->serverPort() : 0;
 }
 
 namespace
@@ -369,7 +415,7 @@ QHostAddress PeerAddress(int fd)
 
 } // namespace
 
-void GameServer::onAccepted(int fd)
+void GameServer::onAccepted(int fd, bool tls)
 {
     const QHostAddress peer = PeerAddress(fd);
     if (peer.isNull()) { // already gone
@@ -393,13 +439,24 @@ void GameServer::onAccepted(int fd)
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     ++accepted_;
-    auto* connection = new ClientConnection(fd, poller_, clock_, this);
+    auto* connection = new ClientConnection(fd, poller_, clock_, tls ? tls_.get() : nullptr, this);
     connection->setSendLimit(options_.sendBufferPackets);
     connect(connection, &ClientConnection::packetReceived, this, &GameServer::onPacket);
     connect(connection, &ClientConnection::closed, this, &GameServer::onClosed);
+    connect(connection, &ClientConnection::spokePlain, this, &GameServer::refusePlain);
     sessions_.open(connection);
     connection->startLoginDeadline(options_.loginDeadlineSeconds * 1000);
     connectionLog_.write(QStringLiteral("%1 connected").arg(connection->peer()), clock_.nowMs());
+}
+
+void GameServer::refusePlain(ClientConnection* connection)
+{
+    wire::Chat line;
+    line.text = QStringLiteral("此端口只接受加密连接(TLS)，请使用新版大厅连接。");
+    connection->send(wire::EncodeChat(line));
+    connection->send(LoginAnswer(LoginKind::Login, wire::LoginStartFailed, loginTerms()));
+    sessions_.leave(connection);
+    connection->closeAfterFlush();
 }
 
 void GameServer::onPacket(ClientConnection* connection, const wire::Packet& packet)

@@ -7,6 +7,7 @@
 #include "server/cluster/Moderation.h"
 #include "server/cluster/SeatChoices.h"
 #include "server/cluster/ServerRegistry.h"
+#include "server/loop/Clock.h"
 #include "server/ops/ServerOptions.h"
 #include "server/session/Accounts.h"
 #include "server/session/Authentication.h"
@@ -17,7 +18,6 @@
 #include "server/session/LoginThrottle.h"
 #include "server/session/SessionBook.h"
 #include "server/session/TableWatchers.h"
-#include "server/loop/Clock.h"
 #include "server/storage/Storage.h"
 #include "server/table/GameTable.h"
 #include "server/table/HandKeeper.h"
@@ -39,7 +39,8 @@ class ClientConnection;
 namespace tolvane::server::base
 {
 class Listener;
-}
+class TlsContext;
+} // namespace tolvane::server::base
 namespace tolvane::server::loop
 {
 class Poller;
@@ -66,7 +67,9 @@ public:
     // failure sets error.
     bool start(QString* error);
     QHostAddress address() const;
+    // The plain port, or with --port none the TLS port.
     quint16 port() const;
+    quint16 tlsPort() const; // 0: none
     int tableCount() const { return static_cast<int>(tables_.size()); }
     int connectionCount() const { return limits_.total(); }
     int acceptedCount() const { return accepted_; } // since start
@@ -90,7 +93,8 @@ public:
     // After a failed start: whether the database was what failed.
     bool storageFailed() const { return storageFailed_; }
     // A reload: takes the keys that may change while running (limits, chat burst, stake for
-    // new hands, accounts file). False, with why, when the accounts file cannot be imported.
+    // new hands, accounts file, the TLS certificate and key). False, with why, when the accounts
+    // file cannot be imported or the certificate read (the one in use then stays).
     bool reconfigure(const ServerOptions& options, QString* error);
 
     // This server's tables as the hall lists them (the answer to a table-list request).
@@ -105,7 +109,10 @@ signals:
     void tableCreated(GameTable* table);
 
 private:
-    void onAccepted(int fd);
+    void onAccepted(int fd, bool tls);
+    // A plain client on the TLS port: told so in the clear, then closed.
+    void refusePlain(ClientConnection* connection);
+    bool listen(QString* error);
     void onPacket(ClientConnection* connection, const wire::Packet& packet);
     void onClosed(ClientConnection* connection);
     void afterCheck(ClientConnection* connection, const wire::Login& request,
@@ -146,6 +153,8 @@ private:
     ServerOptions options_;
     tolvane::server::loop::Clock& clock_;
     Listener* listener_;
+    Listener* tlsListener_;
+    std::unique_ptr<TlsContext> tls_;       // the TLS port's certificate, when there is one
     tolvane::server::loop::Poller* poller_; // every connection's reads and writes
     std::unique_ptr<Storage> storage_;
     HandKeeper keeper_;

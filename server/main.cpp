@@ -256,6 +256,12 @@ int main(int argc, char** argv)
     const QString where =
         QStringLiteral("%1:%2").arg(server.address().toString()).arg(server.port());
     std::printf("listening on %s\n", where.toLatin1().constData());
+    if (options->tlsPort >= 0) {
+        const QString tls =
+            QStringLiteral("%1:%2").arg(server.address().toString()).arg(server.tlsPort());
+        std::printf("tls on %s\n", tls.toLatin1().constData());
+        ServerLog::Write(QStringLiteral("tls on %1").arg(tls));
+    }
     if (metrics) {
         std::printf("metrics on %s:%u\n", options->metricsAddress.toString().toLatin1().constData(),
                     unsigned(metrics->port()));

@@ -75,6 +75,11 @@ MetricsRegistry::MetricsRegistry()
             "Connections ended by the server or lost, by reason: lost (closed without a leave "
             "notice), overflow (not reading), login_deadline, limit (refused at accept).",
             "reason", {"lost", "overflow", "login_deadline", "limit"});
+    declare("tolvane_tls_handshakes_total", Type::Counter,
+            "Connections to the TLS port by how their handshake went: full, resumed (a session "
+            "ticket), failed (bad, too long or too big), plain (a plain client on the TLS port); "
+            "wrong_port counts TLS hellos refused on the plain port.",
+            "result", {"full", "resumed", "failed", "plain", "wrong_port"});
     declare("tolvane_turn_latency_seconds", Type::Histogram,
             "From a player's packet arriving to the turn it causes being handed to the kernel.", "",
             {}, latency);

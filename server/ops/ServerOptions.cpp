@@ -1,9 +1,9 @@
 #include "server/ops/ServerOptions.h"
 
 #include "TolvaneVersion.h"
-#include "server/ops/Namespace.h"
 #include "options/OptionBuilders.h"
 #include "options/TypedTable.h"
+#include "server/ops/Namespace.h"
 #include "server/ops/ServerConfig.h"
 
 #include <QFile>
@@ -72,9 +72,38 @@ std::vector<ServerRow> ServiceRows()
                 "a file", HasText)
             .commandLineOnly()
             .defaults("under systemd /etc/tolvane/server.conf if it exists"),
-        Integer<O>("port", "N", &O::port, 0, 65535,
-                   "TCP port; 0 picks a free one. The hall looks at 6000. The first line on "
-                   "standard output is 'listening on ADDRESS:PORT'."),
+        Field<O>("port", "N", &O::port, Kind::Custom, "0..65535 or none",
+                 "TCP port; 0 picks a free one, none opens no plain port (--tls-port then). "
+                 "The hall looks at 6000. The first line on standard output is 'listening on "
+                 "ADDRESS:PORT'.",
+                 [](std::optional<quint16>& port, const QString& v) {
+                     if (v == QLatin1String("none")) {
+                         port.reset();
+                         return true;
+                     }
+                     bool ok = false;
+                     const uint n = v.toUInt(&ok);
+                     if (!ok || n > 65535)
+                         return false;
+                     port = quint16(n);
+                     return true;
+                 })
+            .defaults("6000")
+            .example("none"),
+        Integer<O>("tls-port", "N", &O::tlsPort, 0, 65535,
+                   "Also listen on TCP port N for the same game in TLS (1.2 or 1.3), with "
+                   "--tls-cert and --tls-key; 0 picks a free one. Standard output then says "
+                   "'tls on ADDRESS:PORT' after the first line.")
+            .defaults("none"),
+        Text<O>("tls-cert", "FILE", &O::tlsCertificate,
+                "The TLS port's certificate: a PEM file, the server's certificate first and "
+                "then its chain, as authorities issue them. Read again on SIGHUP; connections "
+                "already made keep theirs.",
+                "a file", HasText)
+            .reloadable(),
+        Text<O>("tls-key", "FILE", &O::tlsKey,
+                "The PEM private key of --tls-cert. Read again on SIGHUP.", "a file", HasText)
+            .reloadable(),
         Field<O>("bind", "ADDRESS", &O::bind, Kind::Address, "an IP address",
                  "Address to listen on. While the database holds no account, only a loopback "
                  "one unless --open is given.",

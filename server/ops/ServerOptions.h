@@ -22,7 +22,11 @@ namespace tolvane::server::ops
 
 struct ServerOptions {
     static constexpr quint16 DefaultPort = 6000; // where the hall looks for its server
-    quint16 port = DefaultPort;
+    std::optional<quint16> port = DefaultPort;   // none: no plain port (TLS only)
+    // The TLS port: the same game, each connection in TLS. -1: none.
+    int tlsPort = -1;
+    QString tlsCertificate; // PEM chain, read at start and on a reload
+    QString tlsKey;         // PEM private key of its first certificate
     QHostAddress bind = QHostAddress(QHostAddress::LocalHost);
     int turnSeconds = 15;
     int timeoutLimit = 0;

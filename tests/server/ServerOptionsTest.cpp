@@ -141,12 +141,13 @@ TEST(ServerOptions, TheConfigFileAndTheCommandLineAgreeOnEveryOption)
 }
 
 // What a reload takes is what the table marks reloadable, and that is what the server has always
-// taken while running: limits, chat burst, stake and the accounts file.
+// taken while running: the TLS certificate and key, limits, chat burst, stake and the accounts
+// file.
 TEST(ServerOptions, AReloadTakesExactlyTheReloadableOptions)
 {
     EXPECT_EQ(ServerConfig::Changeable(),
-              (QStringList{"stake", "chat-burst", "send-buffer", "max-connections",
-                           "max-per-address", "accounts"}));
+              (QStringList{"tls-cert", "tls-key", "stake", "chat-burst", "send-buffer",
+                           "max-connections", "max-per-address", "accounts"}));
     for (const Option<ServerOptions>& row : ServerOptions::Table().rows()) {
         if (!row.spec.fileAllowed)
             continue;
