@@ -34,8 +34,9 @@ public:
     bool ok() const { return ok_; }
     QString authority() const { return path(name_ + QStringLiteral(".pem")); }
 
-    // A server certificate named base (base.pem, base.key) for 127.0.0.1 and localhost.
-    Issued issue(const QString& base)
+    // A server certificate named base (base.pem, base.key) for 127.0.0.1 and localhost, good
+    // for days from now (-1: expired yesterday).
+    Issued issue(const QString& base, int days = 2)
     {
         const Issued out{path(base + QStringLiteral(".pem")), path(base + QStringLiteral(".key"))};
         QFile extensions(path(base + QStringLiteral(".ext")));
@@ -53,7 +54,7 @@ public:
                    QStringLiteral("-CA"), authority(), QStringLiteral("-CAkey"),
                    path(name_ + QStringLiteral(".key")), QStringLiteral("-CAcreateserial"),
                    QStringLiteral("-out"), out.certificate, QStringLiteral("-days"),
-                   QStringLiteral("2"), QStringLiteral("-extfile"), extensions.fileName()});
+                   QString::number(days), QStringLiteral("-extfile"), extensions.fileName()});
         return out;
     }
 
