@@ -1,6 +1,6 @@
-#include "hall/Namespace.h"
 #include "hall/HallCommandLine.h"
 
+#include "hall/Namespace.h"
 #include "options/TypedTable.h"
 #include "platform/WindowMessages.h"
 
@@ -63,6 +63,10 @@ bool ParseHallOptions(const QStringList& arguments, HallOptions& options, QStrin
     if (!o) {
         options.printOnly = text;
         return error.isEmpty();
+    }
+    if (given.contains(QStringLiteral("server-pin")) && !o->serverTls) {
+        error = QStringLiteral("--server-pin needs --server tls://HOST:PORT");
+        return false;
     }
     if (o->autoSeat && o->autoWatch) {
         error = QStringLiteral("--auto-seat and --auto-watch exclude each other");
@@ -170,6 +174,13 @@ void BlankSecretArguments(int argc, char** argv)
             }
         }
     }
+}
+
+QStringList ClientArguments(const HallOptions& options, const QString& launchLine)
+{
+    if (!options.serverTls)
+        return {launchLine};
+    return {QStringLiteral("--tls=") + options.serverTrust, launchLine};
 }
 
 QString BuildLaunchLine(const HallOptions& options)

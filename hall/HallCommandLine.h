@@ -1,7 +1,7 @@
 #pragma once
 
-#include "hall/Namespace.h"
 #include "hall/HallOptions.h"
+#include "hall/Namespace.h"
 
 #include <QIODevice>
 #include <QProcessEnvironment>
@@ -30,6 +30,9 @@ void BlankSecretArguments(int argc, char** argv);
 
 // The client's launch line: ten fields, each followed by "$", passed as one argument.
 QString BuildLaunchLine(const HallOptions& options);
+// The client's arguments for launchLine: the line alone for a plain server; for a tls:// one
+// "--tls=system" or "--tls=sha256//BASE64" before it, which the line itself can never say.
+QStringList ClientArguments(const HallOptions& options, const QString& launchLine);
 
 // A spectator's launch line for table of the server at host:port: the player's first five
 // fields, the table's number, and with a proxy the five connection fields and the number again.

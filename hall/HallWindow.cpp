@@ -1,9 +1,10 @@
-#include "hall/Namespace.h"
 #include "hall/HallWindow.h"
 
 #include "hall/HallCommandLine.h"
 #include "hall/HallTableView.h"
 #include "hall/HallWatchList.h"
+#include "hall/Namespace.h"
+#include "platform/TlsTrust.h"
 #include "platform/WindowMessages.h"
 #include "wire/ServerMessages.h"
 
@@ -59,6 +60,12 @@ HallWindow::HallWindow(const HallOptions& options, QWidget* parent)
 {
     setObjectName(QStringLiteral("hall"));
     setWindowTitle(HallWindowCaption);
+    if (options_.serverTls) {
+        const platform::TlsTrust trust =
+            platform::TlsTrust::Parse(options_.serverTrust).value_or(platform::TlsTrust());
+        lister_.setTls(trust);
+        chooser_.setTls(trust);
+    }
     setStyleSheet(QString::fromLatin1(Style));
     resize(760, 640);
 
@@ -206,8 +213,10 @@ bool HallWindow::watch(const wire::TableListEntry& table)
     tell(QStringLiteral("正在观战%1号桌…").arg(table.table));
     log(QStringLiteral("watching table %1 of %2:%3").arg(table.table).arg(host).arg(port));
     QString error;
-    if (!client_.start(clientProgram(),
-                       {BuildSpectatorLaunchLine(options_, host, port, table.table)}, error)) {
+    if (!client_.start(
+            clientProgram(),
+            ClientArguments(options_, BuildSpectatorLaunchLine(options_, host, port, table.table)),
+            error)) {
         log(QStringLiteral("launch failed: %1").arg(error));
         tell(QStringLiteral("无法启动游戏：%1").arg(error));
         return false;
@@ -260,7 +269,7 @@ void HallWindow::onSeatChoice(int outcome)
             .arg(at.serverHost)
             .arg(at.serverPort));
     QString error;
-    if (!client_.start(clientProgram(), {BuildLaunchLine(at)}, error)) {
+    if (!client_.start(clientProgram(), ClientArguments(at, BuildLaunchLine(at)), error)) {
         log(QStringLiteral("launch failed: %1").arg(error));
         tell(QStringLiteral("无法启动游戏：%1").arg(error));
         return;
@@ -314,7 +323,7 @@ bool HallWindow::seatAt(int table, int seat)
     // The launch line holds the credential: it goes to the client only, never to a log.
     log(QStringLiteral("launching %1").arg(program));
     QString error;
-    if (!client_.start(program, {BuildLaunchLine(options_)}, error)) {
+    if (!client_.start(program, ClientArguments(options_, BuildLaunchLine(options_)), error)) {
         log(QStringLiteral("launch failed: %1").arg(error));
         room_.leave();
         refreshRoom();

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "hall/Namespace.h"
 #include "hall/ClientProcess.h"
 #include "hall/HallOptions.h"
 #include "hall/HallRoom.h"
+#include "hall/Namespace.h"
 #include "hall/SeatChoiceClient.h"
 #include "hall/TableListClient.h"
 #include "platform/MessageWindow.h"

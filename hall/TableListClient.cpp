@@ -1,5 +1,6 @@
-#include "hall/Namespace.h"
 #include "hall/TableListClient.h"
+
+#include "hall/Namespace.h"
 
 namespace tolvane::hall
 {

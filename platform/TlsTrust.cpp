@@ -82,8 +82,14 @@ void TlsTrust::guard(QSslSocket& socket, std::function<void(const QString&)> ref
     socket.setSslConfiguration(c);
     const auto report = std::make_shared<std::function<void(const QString&)>>(std::move(refused));
     const QString pin = pin_;
+    // A report waits for the handshake's end: whoever hears it may open a window and its loop,
+    // which must not run inside the handshake.
+    const auto later = [&socket, report](const QString& why) {
+        QMetaObject::invokeMethod(
+            &socket, [report, text = Refusal(why)] { (*report)(text); }, Qt::QueuedConnection);
+    };
     QObject::connect(&socket, &QSslSocket::sslErrors, &socket,
-                     [&socket, pin, report](const QList<QSslError>& errors) {
+                     [&socket, pin, later](const QList<QSslError>& errors) {
                          // A pinned key is trusted for itself, whoever signed it and for
                          // whatever name; any other key is not.
                          if (!pin.isEmpty() && PinOf(socket.peerCertificate()) == pin) {
@@ -91,15 +97,13 @@ void TlsTrust::guard(QSslSocket& socket, std::function<void(const QString&)> ref
                              return;
                          }
                          // Not ignored, the handshake fails and the socket closes.
-                         const QString why =
-                             pin.isEmpty() ? ReasonOf(errors) : QStringLiteral("证书指纹不符");
-                         (*report)(Refusal(why));
+                         later(pin.isEmpty() ? ReasonOf(errors) : QStringLiteral("证书指纹不符"));
                      });
-    QObject::connect(&socket, &QSslSocket::encrypted, &socket, [&socket, pin, report] {
+    QObject::connect(&socket, &QSslSocket::encrypted, &socket, [&socket, pin, later] {
         // A certificate the system trusts must still carry the pinned key.
         if (!pin.isEmpty() && PinOf(socket.peerCertificate()) != pin) {
             socket.abort();
-            (*report)(Refusal(QStringLiteral("证书指纹不符")));
+            later(QStringLiteral("证书指纹不符"));
         }
     });
 }

@@ -130,7 +130,7 @@ TEST_F(WinsockTls, TrustsTheAuthoritiesOrThePinAndRefusesTheRestInChinese)
             continue;
         }
         EXPECT_NE(sock.State(), Winsock::sckConnected) << c.what;
-        ASSERT_EQ(refused.count(), 1) << c.what;
+        ASSERT_TRUE(WaitFor([&] { return refused.count() == 1; })) << c.what;
         const QString why = refused.at(0).at(0).toString();
         EXPECT_TRUE(why.contains(QString::fromUtf8(c.refusal))) << c.what << why.toStdString();
         EXPECT_TRUE(why.contains(QStringLiteral("不会改用未加密"))) << why.toStdString();
