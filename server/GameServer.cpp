@@ -375,14 +375,19 @@ bool GameServer::reconfigure(const ServerOptions& options, QString* error)
     if (!importAccounts(error))
         return false;
     desk_.refreshStandIn();
-    if (tlsListener_->isListening()) {
-        if (!tls_->load(options_.tlsCertificate, options_.tlsKey, error)) {
-            *error += QStringLiteral("; the certificate in use stays");
-            return false;
-        }
-        ServerLog::Write(
-            QStringLiteral("reload: TLS certificate %1 read").arg(options_.tlsCertificate));
+    return reloadTls(error);
+}
+
+bool GameServer::reloadTls(QString* error)
+{
+    if (!tlsListener_->isListening())
+        return true;
+    if (!tls_->load(options_.tlsCertificate, options_.tlsKey, error)) {
+        *error += QStringLiteral("; the certificate in use stays");
+        return false;
     }
+    ServerLog::Write(
+        QStringLiteral("reload: TLS certificate %1 read").arg(options_.tlsCertificate));
     return true;
 }
 

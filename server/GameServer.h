@@ -96,6 +96,9 @@ public:
     // new hands, accounts file, the TLS certificate and key). False, with why, when the accounts
     // file cannot be imported or the certificate read (the one in use then stays).
     bool reconfigure(const ServerOptions& options, QString* error);
+    // The TLS certificate and key read again from their files (renewed in place); false, with
+    // why, when they cannot be, and the ones in use stay.
+    bool reloadTls(QString* error);
 
     // This server's tables as the hall lists them (the answer to a table-list request).
     std::vector<wire::TableListEntry> tableList() const;

@@ -87,8 +87,9 @@ int AddAccount(Storage& storage, const QString& name, int iterations)
     return 0;
 }
 
-// SIGHUP: the log file anew (after a rotation renamed it) and the config file's keys that may
-// change while running; the others are reported and wait for a restart.
+// SIGHUP: the log file anew (after a rotation renamed it), the TLS certificate and key, and the
+// config file's keys that may change while running; the others are reported and wait for a
+// restart.
 void Reload(GameServer& server, const QStringList& arguments, const QString& file,
             ServerConfig& config)
 {
@@ -121,6 +122,8 @@ void Reload(GameServer& server, const QStringList& arguments, const QString& fil
                 ServerLog::Write(QStringLiteral("reload: %1 read").arg(file));
             config = fresh;
         }
+    } else if (!server.reloadTls(&error)) { // renewed in place, named on the command line
+        ServerLog::Write(QStringLiteral("reload: %1").arg(error));
     }
     ServiceNotify::ReloadDone();
 }
