@@ -31,6 +31,25 @@ protected:
         return RunAdmin(arguments, input);
     }
     // The audit trail as "user|action|account|details" lines, oldest first.
+    // The stored hash of account's credential; empty without one.
+    QString hashOf(const QString& account)
+    {
+        QString hash;
+        {
+            QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "hash");
+            d.setDatabaseName(db());
+            EXPECT_TRUE(d.open());
+            QSqlQuery q(d);
+            q.prepare(QStringLiteral("SELECT hash FROM accounts WHERE account = ?"));
+            q.addBindValue(account);
+            EXPECT_TRUE(q.exec());
+            if (q.next())
+                hash = q.value(0).toString();
+        }
+        QSqlDatabase::removeDatabase("hash");
+        return hash;
+    }
+
     QStringList auditRows()
     {
         QStringList rows;
@@ -107,7 +126,7 @@ TEST_F(AdminOnSqlite, BadUseIsStatusTwoWithAMessageAndChangesNothing)
     for (const char* command :
          {"servers", "tables", "players [--online]", "ban ACCOUNT", "unban ACCOUNT", "bans",
           "mute ACCOUNT", "unmute ACCOUNT", "kick ACCOUNT", "notice TEXT", "add-account NAME",
-          "remove-account NAME"})
+          "reset-credential NAME", "remove-account NAME"})
         EXPECT_TRUE(help.out.contains(command)) << command;
     EXPECT_FALSE(QFile::exists(db())) << "bad use opened the database";
     EXPECT_EQ(RunAdmin({QStringLiteral("--version")}).status, 0);
@@ -118,6 +137,17 @@ TEST_F(AdminOnSqlite, AccountsComeAndGoWithAnAuditRowEach)
     AdminResult r = admin({QStringLiteral("add-account"), QStringLiteral("pat")}, "secret\n");
     ASSERT_EQ(r.status, 0) << r.err.constData();
     EXPECT_EQ(r.out, "account pat stored\n");
+    const QString before = hashOf("pat");
+    // A forgotten credential: a new one for an account that exists, never a new account.
+    r = admin({QStringLiteral("reset-credential"), QStringLiteral("pat")}, "newer\n");
+    ASSERT_EQ(r.status, 0) << r.err.constData();
+    EXPECT_EQ(r.out, "account pat credential reset\n");
+    EXPECT_NE(hashOf("pat"), before);
+    EXPECT_FALSE(hashOf("pat").isEmpty());
+    r = admin({QStringLiteral("reset-credential"), QStringLiteral("pta")}, "newer\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains("no account pta")) << r.err.constData();
+    EXPECT_TRUE(hashOf("pta").isEmpty());
     r = admin({QStringLiteral("--json"), QStringLiteral("remove-account"), QStringLiteral("pat")});
     ASSERT_EQ(r.status, 0) << r.err.constData();
     EXPECT_EQ(QJsonDocument::fromJson(r.out).object().value("account").toString(), "pat");
@@ -127,9 +157,10 @@ TEST_F(AdminOnSqlite, AccountsComeAndGoWithAnAuditRowEach)
     EXPECT_TRUE(r.err.contains("no account pat"));
 
     const QStringList rows = auditRows();
-    ASSERT_EQ(rows.size(), 2);
+    ASSERT_EQ(rows.size(), 3);
     EXPECT_TRUE(rows[0].endsWith("|add-account|pat|")) << qPrintable(rows[0]);
-    EXPECT_TRUE(rows[1].endsWith("|remove-account|pat|")) << qPrintable(rows[1]);
+    EXPECT_TRUE(rows[1].endsWith("|reset-credential|pat|")) << qPrintable(rows[1]);
+    EXPECT_TRUE(rows[2].endsWith("|remove-account|pat|")) << qPrintable(rows[2]);
     EXPECT_FALSE(rows[0].startsWith('|')) << "no Unix user";
 }
 
