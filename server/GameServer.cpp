@@ -46,11 +46,19 @@ GameServer::GameServer(const ServerOptions& options, tolvane::server::loop::Cloc
                  const LoginVerdict& verdict,
                  bool renewHash) { afterCheck(connection, request, verdict, renewHash); },
           [this](ClientConnection* connection, const wire::Login& request) {
+              if (accountRequests_.remove(connection))
+                  return answerAccount(connection, {wire::AccountOutcome::Failed,
+                                                    QStringLiteral("服务器繁忙，请稍后再试。")});
               refuse(
                   connection,
                   {request.reconnect ? LoginKind::Reconnect : LoginKind::Login, Refusal::Busy, {}});
-          })
+          }),
+      signUps_(clock_, [this](ClientConnection* connection, const wire::AccountAnswer& answer) {
+          answerAccount(connection, answer);
+      })
 {
+    signUps_.setPool(&desk_.pool());
+    signUps_.setSettings(signUpSettings());
     for (Listener* l : {listener_, tlsListener_}) {
         l->setMaxPendingConnections(64);
         connect(l, &Listener::accepted, this,
@@ -129,6 +137,7 @@ bool GameServer::openStorage(QString* error)
     }
     keeper_.setStorage(storage_.get());
     desk_.setStorage(storage_.get());
+    signUps_.setStorage(storage_.get());
     // Kept hands for replays: older ones go at start and then daily.
     if (options_.keepHandsDays > 0 && !findChild<HandRetention*>()) {
         auto* retention = new HandRetention(storage_.get(), options_.keepHandsDays, this);
@@ -370,6 +379,7 @@ bool GameServer::reconfigure(const ServerOptions& options, QString* error)
 {
     options_.takeReloadable(options);
     limits_.setLimits(options_.maxConnections, options_.maxPerAddress);
+    signUps_.setSettings(signUpSettings());
     for (GameTable* t : tables_)
         t->reconfigure(options_.chatBurst, options_.stake);
     if (!importAccounts(error))
@@ -494,6 +504,9 @@ void GameServer::onPacket(ClientConnection* connection, const wire::Packet& pack
             // A reconnect is throttled like a login: the token is only 16 bits.
             if (const std::optional<wire::Login> request = wire::DecodeLogin(packet))
                 desk_.begin(connection, *request);
+        } else if (const std::optional<wire::AccountRequest> account =
+                       wire::DecodeAccountRequest(packet)) {
+            accountRequest(connection, *account);
         } else if (packet.CommandCode() == wire::CmdTableListRequest) {
             std::vector<wire::TableListEntry> list = tableList();
             for (wire::TableListEntry& e : otherServersTables())
@@ -562,6 +575,12 @@ void GameServer::refuse(ClientConnection* connection, const Refusal& r)
 void GameServer::afterCheck(ClientConnection* connection, const wire::Login& request,
                             const LoginVerdict& verdict, bool renewHash)
 {
+    if (const auto account = accountRequests_.constFind(connection);
+        account != accountRequests_.cend()) {
+        const wire::AccountRequest r = *account;
+        accountRequests_.erase(account);
+        return afterAccountCheck(connection, r, verdict);
+    }
     if (const auto choice = choosing_.constFind(connection); choice != choosing_.cend()) {
         const std::uint32_t table = *choice;
         choosing_.erase(choice);
@@ -876,6 +895,7 @@ void GameServer::onClosed(ClientConnection* connection)
     if (watching)
         watchers_.lost(connection);
     choosing_.remove(connection);
+    accountRequests_.remove(connection);
     sessions_.close(connection);
     limits_.release(connection->address());
     connection->deleteLater();

@@ -17,11 +17,13 @@
 #include "server/session/LoginDesk.h"
 #include "server/session/LoginThrottle.h"
 #include "server/session/SessionBook.h"
+#include "server/session/SignUpDesk.h"
 #include "server/session/TableWatchers.h"
 #include "server/storage/Storage.h"
 #include "server/table/GameTable.h"
 #include "server/table/HandKeeper.h"
 #include "server/table/PlayerProfile.h"
+#include "wire/AccountMessages.h"
 #include "wire/Packet.h"
 #include "wire/WatchMessages.h"
 
@@ -153,6 +155,18 @@ private:
     // The table the account chose lately, while it has room; else nothing.
     GameTable* chosenTable(const QByteArray& account);
 
+    // Accounts players keep themselves (GameServerAccounts.cpp): a sign-up, or a change or
+    // deletion once the login desk has checked the credential.
+    void accountRequest(ClientConnection* connection, const wire::AccountRequest& request);
+    void afterAccountCheck(ClientConnection* connection, const wire::AccountRequest& request,
+                           const LoginVerdict& verdict);
+    void storeChangedCredential(ClientConnection* connection, const QByteArray& account,
+                                const Accounts::Entry& entry);
+    void deleteAccount(ClientConnection* connection, const QByteArray& account);
+    // The answer, then the connection closes.
+    void answerAccount(ClientConnection* connection, const wire::AccountAnswer& answer);
+    SignUpDesk::Settings signUpSettings() const;
+
     ServerOptions options_;
     tolvane::server::loop::Clock& clock_;
     Listener* listener_;
@@ -179,6 +193,9 @@ private:
     std::unique_ptr<Moderation> moderation_;
     SeatChoices seatChoices_;
     QHash<const ClientConnection*, std::uint32_t> choosing_; // seat choices being checked
+    SignUpDesk signUps_;
+    // Credential changes and deletions whose credential is being checked.
+    QHash<const ClientConnection*, wire::AccountRequest> accountRequests_;
 };
 
 } // namespace tolvane::server

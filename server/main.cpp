@@ -50,11 +50,9 @@ std::optional<QByteArray> ReadCredential()
 
 std::optional<QByteArray> AccountName(const QString& name)
 {
-    const QByteArray account = name.toLatin1();
-    if (!Accounts::IsValidName(account) || QString::fromLatin1(account) != name) {
+    const std::optional<QByteArray> account = Accounts::StoredName(name);
+    if (!account)
         std::fprintf(stderr, "tolvane-server: %s\n", Accounts::NameRule);
-        return std::nullopt;
-    }
     return account;
 }
 

@@ -162,7 +162,9 @@ std::vector<ServerRow> GameRows()
                    "Room stake: coins per point won or lost, from each table's next hand.")
             .reloadable(),
         Integer<O>("start-coins", "N", &O::startCoins, 1, 1000000000000LL,
-                   "Coins of a player the server has not seen yet.")
+                   "Coins of a player the server has not seen yet, also one who just signed "
+                   "up. Also --starting-coins.")
+            .alias("starting-coins")
             .defaults("100 times the stake, at least 20000"),
         Unsigned<O>("seed", "N", &O::seed, "Seed for shuffles and bots, for repeatable games.")
             .defaults("random"),
@@ -246,6 +248,29 @@ std::vector<ServerRow> AccountRows()
                 "Read a credential from standard input, store it for NAME in the database "
                 "(--db) and exit.")
             .commandLineOnly(),
+        Field<O>("signup", "MODE", &O::signUp, Kind::Text, "open, invite or closed",
+                 "Whether players make their own accounts in the hall: open (anyone), invite "
+                 "(with a code from 'tolvane-admin invite') or closed. Only over TLS unless "
+                 "--signup-plain.",
+                 [](SignUpMode& mode, const QString& v) {
+                     const std::optional<SignUpMode> m = ParseSignUpMode(v);
+                     if (m)
+                         mode = *m;
+                     return m.has_value();
+                 })
+            .defaults("closed")
+            .example("invite")
+            .reloadable(),
+        Flag<O>("signup-plain", &O::signUpPlain,
+                "Take sign-ups, credential changes and deletions on the plain port too (a LAN): "
+                "their credentials then cross the network in the clear.")
+            .reloadable(),
+        Integer<O>("signups-per-address", "N", &O::signUpsPerAddressHour, 0, 100000,
+                   "Sign-ups one address may make in an hour; 0 = none.")
+            .reloadable(),
+        Integer<O>("signups-per-minute", "N", &O::signUpsPerMinute, 0, 100000,
+                   "Sign-ups from all addresses together in a minute; 0 = none.")
+            .reloadable(),
     };
 }
 

@@ -88,7 +88,7 @@ TEST_F(AdminOnSqlite, BadUseIsStatusTwoWithAMessageAndChangesNothing)
         {{"--db"}, "--db needs"},
         {{"--config", "/nonexistent/server.conf", "add-account", "pat"}, "server.conf"},
         {{"add-account"}, "missing NAME"},
-        {{"add-account", "a:b"}, "printable ASCII"},
+        {{"add-account", "a:b"}, "GBK text"},
         {{"add-account", "pat", "extra"}, "unexpected argument 'extra'"},
         {{"remove-account", "--force", "pat"}, "unknown option --force"},
         {{"servers", "--online"}, "unknown option --online"},

@@ -147,7 +147,8 @@ TEST(ServerOptions, AReloadTakesExactlyTheReloadableOptions)
 {
     EXPECT_EQ(ServerConfig::Changeable(),
               (QStringList{"tls-cert", "tls-key", "stake", "chat-burst", "send-buffer",
-                           "max-connections", "max-per-address", "accounts"}));
+                           "max-connections", "max-per-address", "accounts", "signup",
+                           "signup-plain", "signups-per-address", "signups-per-minute"}));
     for (const Option<ServerOptions>& row : ServerOptions::Table().rows()) {
         if (!row.spec.fileAllowed)
             continue;
