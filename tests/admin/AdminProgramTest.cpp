@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -90,6 +91,7 @@ TEST_F(AdminOnSqlite, BadUseIsStatusTwoWithAMessageAndChangesNothing)
         {{"add-account"}, "missing NAME"},
         {{"add-account", "a:b"}, "GBK text"},
         {{"add-account", "pat", "extra"}, "unexpected argument 'extra'"},
+        {{"invite", "--count", "0"}, "--count"},
         {{"remove-account", "--force", "pat"}, "unknown option --force"},
         {{"servers", "--online"}, "unknown option --online"},
         {{"players", "extra"}, "unexpected argument 'extra'"},
@@ -126,7 +128,7 @@ TEST_F(AdminOnSqlite, BadUseIsStatusTwoWithAMessageAndChangesNothing)
     for (const char* command :
          {"servers", "tables", "players [--online]", "ban ACCOUNT", "unban ACCOUNT", "bans",
           "mute ACCOUNT", "unmute ACCOUNT", "kick ACCOUNT", "notice TEXT", "add-account NAME",
-          "reset-credential NAME", "remove-account NAME"})
+          "reset-credential NAME", "remove-account NAME", "invite [--count N]"})
         EXPECT_TRUE(help.out.contains(command)) << command;
     EXPECT_FALSE(QFile::exists(db())) << "bad use opened the database";
     EXPECT_EQ(RunAdmin({QStringLiteral("--version")}).status, 0);
@@ -162,6 +164,28 @@ TEST_F(AdminOnSqlite, AccountsComeAndGoWithAnAuditRowEach)
     EXPECT_TRUE(rows[1].endsWith("|reset-credential|pat|")) << qPrintable(rows[1]);
     EXPECT_TRUE(rows[2].endsWith("|remove-account|pat|")) << qPrintable(rows[2]);
     EXPECT_FALSE(rows[0].startsWith('|')) << "no Unix user";
+}
+
+// Invite codes: as many as asked, all different, each good for one sign-up.
+TEST_F(AdminOnSqlite, InviteCodesAreStoredForOneUseEach)
+{
+    const AdminResult r =
+        admin({QStringLiteral("invite"), QStringLiteral("--count"), QStringLiteral("3")});
+    ASSERT_EQ(r.status, 0) << r.err.constData();
+    const QStringList codes = QString::fromLatin1(r.out).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(codes.size(), 3);
+    EXPECT_EQ(QSet<QString>(codes.begin(), codes.end()).size(), 3);
+    QString why;
+    std::unique_ptr<Storage> storage = Storage::Open(db(), &why);
+    ASSERT_TRUE(storage) << why.toStdString();
+    for (const QString& code : codes) {
+        EXPECT_TRUE(storage->useInvite(code, "pat", &why).value_or(false)) << qPrintable(code);
+        EXPECT_FALSE(storage->useInvite(code, "pam", &why).value_or(true)) << qPrintable(code);
+    }
+    EXPECT_FALSE(storage->useInvite(QStringLiteral("NOSUCHCODE"), "pat", &why).value_or(true));
+    const QStringList rows = auditRows();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_TRUE(rows[0].endsWith("|invite||3 codes")) << qPrintable(rows[0]);
 }
 
 TEST_F(AdminOnSqlite, ModerationReachesASeatedPlayerWithAnAuditRowEach)
