@@ -1,5 +1,6 @@
 #include "hall/HallWindow.h"
 
+#include "hall/AccountDialog.h"
 #include "hall/HallCommandLine.h"
 #include "hall/HallTableView.h"
 #include "hall/HallWatchList.h"
@@ -16,9 +17,11 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTime>
 #include <QVBoxLayout>
 #include <cstdio>
+#include <tuple>
 
 namespace tolvane::hall
 {
@@ -65,6 +68,7 @@ HallWindow::HallWindow(const HallOptions& options, QWidget* parent)
             platform::TlsTrust::Parse(options_.serverTrust).value_or(platform::TlsTrust());
         lister_.setTls(trust);
         chooser_.setTls(trust);
+        accounts_.setTls(trust);
     }
     setStyleSheet(QString::fromLatin1(Style));
     resize(760, 640);
@@ -90,6 +94,15 @@ HallWindow::HallWindow(const HallOptions& options, QWidget* parent)
     auto* header = new QHBoxLayout;
     header->addWidget(title);
     header->addStretch(1);
+    for (const auto& [kind, text, objectName] :
+         {std::tuple{wire::AccountRequestKind::SignUp, "注册", "signUp"},
+          std::tuple{wire::AccountRequestKind::ChangeCredential, "修改密码", "changeCredential"},
+          std::tuple{wire::AccountRequestKind::Delete, "删除账号", "deleteAccount"}}) {
+        auto* button = new QPushButton(QString::fromUtf8(text));
+        button->setObjectName(QLatin1String(objectName));
+        connect(button, &QPushButton::clicked, this, [this, k = kind] { askAccount(k); });
+        header->addWidget(button);
+    }
     header->addWidget(player);
 
     auto* room = new QFrame;
@@ -167,6 +180,12 @@ HallWindow::HallWindow(const HallOptions& options, QWidget* parent)
                 .arg(choosing_.port)
                 .arg(why));
         tell(QStringLiteral("无法连接%1号桌所在的服务器：%2").arg(choosing_.table).arg(why));
+    });
+    connect(&accounts_, &AccountClient::answered, this,
+            [this](const wire::AccountAnswer& answer) { tell(answer.text); });
+    connect(&accounts_, &AccountClient::failed, this, [this](const QString& why) {
+        log(QStringLiteral("account request: %1").arg(why));
+        tell(QStringLiteral("无法连接服务器：%1").arg(why));
     });
     connect(&listTimer_, &QTimer::timeout, this, &HallWindow::askTables);
     listTimer_.start(ListEveryMs);
@@ -378,6 +397,19 @@ void HallWindow::log(const QString& line)
     std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
     std::fflush(stdout);
     emit logged(line);
+}
+
+void HallWindow::askAccount(wire::AccountRequestKind kind)
+{
+    if (accounts_.busy()) {
+        tell(QStringLiteral("上一个请求尚未完成，请稍候。"));
+        return;
+    }
+    AccountDialog form(kind, options_.account, this);
+    if (form.exec() != QDialog::Accepted)
+        return;
+    if (!accounts_.ask(options_.serverHost, options_.serverPort, form.request()))
+        tell(QStringLiteral("请求无法发送。"));
 }
 
 } // namespace tolvane::hall
