@@ -63,11 +63,13 @@ protected:
 
     // One request on a connection of its own, as the hall makes it; the answer, and the
     // connection closed after it.
-    wire::AccountAnswer Ask(const wire::AccountRequest& request, bool encrypted = true)
+    // Plain requests may come from another loopback address.
+    wire::AccountAnswer Ask(const wire::AccountRequest& request, bool encrypted = true,
+                            const QString& from = {})
     {
         ScriptedClient c;
         const bool up = encrypted ? c.connectEncrypted(server_->tlsPort(), authority_->trusting())
-                                  : c.connectTo(server_->port());
+                                  : c.connectTo(server_->port(), 5000, from);
         EXPECT_TRUE(up);
         c.send(*wire::EncodeAccountRequest(request));
         const std::optional<wire::AccountAnswer> answer =
@@ -204,4 +206,23 @@ TEST_F(ServerSignUp, OneAddressSignsUpAFewTimesAnHour)
     EXPECT_FALSE(third.text.isEmpty());
     clock_.advance(3600 * 1000);
     EXPECT_EQ(SignUp(QStringLiteral("carl"), "secret1").outcome, AccountOutcome::Done);
+}
+
+// Sign-ups from everyone together are counted per minute: addresses of their own do not help.
+TEST_F(ServerSignUp, EveryoneTogetherSignsUpAFewTimesAMinute)
+{
+    ServerOptions o = Options();
+    o.signUpsPerMinute = 2;
+    o.signUpPlain = true; // a plain connection can come from any loopback address
+    Start(o, clock_);
+    const auto from = [this](const char* name, const char* address) {
+        return Ask({AccountRequestKind::SignUp, name, "secret1", {}}, false,
+                   QString::fromLatin1(address))
+            .outcome;
+    };
+    EXPECT_EQ(from("anna", "127.0.0.2"), AccountOutcome::Done);
+    EXPECT_EQ(from("bert", "127.0.0.3"), AccountOutcome::Done);
+    EXPECT_EQ(from("carl", "127.0.0.4"), AccountOutcome::TooMany);
+    clock_.advance(60 * 1000);
+    EXPECT_EQ(from("carl", "127.0.0.4"), AccountOutcome::Done);
 }
