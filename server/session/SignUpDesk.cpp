@@ -10,6 +10,7 @@
 
 #include <QPointer>
 #include <QSet>
+#include <algorithm>
 
 namespace tolvane::server::session
 {
@@ -83,6 +84,14 @@ void SignUpDesk::signUp(ClientConnection* connection, const wire::AccountRequest
     if (verdict != AccountName::Verdict::Accepted)
         return answer_(connection,
                        Refusal(AccountOutcome::BadName, AccountName::Why(verdict), "bad_name"));
+    // The game client sends its account one byte per character: a name beyond ASCII could sign
+    // up but never log in.
+    if (!std::all_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x80; }))
+        return answer_(connection,
+                       Refusal(AccountOutcome::BadName,
+                               QStringLiteral("用户名只能使用英文字母、数字和符号：游戏登录时"
+                                              "只能发送这些字符。"),
+                               "bad_name"));
     if (const QString why = CredentialProblem(request.credential); !why.isEmpty())
         return answer_(connection, Refusal(AccountOutcome::BadCredential, why, "bad_credential"));
     const QString invite = QString::fromLatin1(request.second).trimmed();

@@ -123,7 +123,7 @@ TEST(AccountEndToEnd, SignUpChangeAndDeleteFromTheHallOverTls)
     };
 
     const wire::AccountRequest signUp =
-        request(AccountRequestKind::SignUp, {"小明", "secret1", {}, "secret1"});
+        request(AccountRequestKind::SignUp, {"xiaoming", "secret1", {}, "secret1"});
     Heard h = AskThroughTheHall(secure, server.tlsPort(), signUp);
     ASSERT_TRUE(h.answer) << h.failure.toStdString();
     EXPECT_EQ(h.answer->outcome, AccountOutcome::Done) << h.answer->text.toStdString();
@@ -133,14 +133,14 @@ TEST(AccountEndToEnd, SignUpChangeAndDeleteFromTheHallOverTls)
     EXPECT_TRUE(h.answer->text.contains(QStringLiteral("已被使用")))
         << h.answer->text.toStdString();
 
-    h = AskThroughTheHall(
-        secure, server.tlsPort(),
-        request(AccountRequestKind::ChangeCredential, {"小明", "secret1", "secret2", "secret2"}));
+    h = AskThroughTheHall(secure, server.tlsPort(),
+                          request(AccountRequestKind::ChangeCredential,
+                                  {"xiaoming", "secret1", "secret2", "secret2"}));
     ASSERT_TRUE(h.answer);
     EXPECT_EQ(h.answer->outcome, AccountOutcome::Done) << h.answer->text.toStdString();
     h = AskThroughTheHall(
         secure, server.tlsPort(),
-        request(AccountRequestKind::Delete, {"小明", "secret2", {}, {}, {}, true}));
+        request(AccountRequestKind::Delete, {"xiaoming", "secret2", {}, {}, {}, true}));
     ASSERT_TRUE(h.answer);
     EXPECT_EQ(h.answer->outcome, AccountOutcome::Done) << h.answer->text.toStdString();
 

@@ -109,20 +109,23 @@ protected:
     std::unique_ptr<GameServer> server_;
 };
 
-// A player's whole life: signs up with a Chinese name and plays, changes the credential (the
-// old one then fails), deletes the account; the name's look-alikes are taken meanwhile and a
-// wrong credential changes nothing.
+// A player's whole life: signs up and plays, changes the credential (the old one then fails),
+// deletes the account; the name's look-alikes are taken meanwhile, a name the game client could
+// not send is refused, and a wrong credential changes nothing.
 TEST_F(ServerSignUp, SignUpChangeAndDeleteOverTls)
 {
     Start(Options());
-    const QString name = QStringLiteral("小明Ann");
+    const QString name = QStringLiteral("Ann.Lee");
     EXPECT_EQ(SignUp(name, "first1").outcome, AccountOutcome::Done);
     EXPECT_EQ(LogIn(name, "first1"), wire::LoginAccepted);
 
-    const wire::AccountAnswer twin = SignUp(QStringLiteral("小明ａｎｎ"), "other1");
+    const wire::AccountAnswer twin = SignUp(QStringLiteral("ａｎｎ.ＬＥＥ"), "other1");
     EXPECT_EQ(twin.outcome, AccountOutcome::BadName);
     EXPECT_FALSE(twin.text.isEmpty());
     EXPECT_EQ(SignUp(QStringLiteral("robot7"), "other1").outcome, AccountOutcome::BadName);
+    const wire::AccountAnswer chinese = SignUp(QStringLiteral("小明"), "other1");
+    EXPECT_EQ(chinese.outcome, AccountOutcome::BadName);
+    EXPECT_TRUE(chinese.text.contains(QStringLiteral("英文"))) << chinese.text.toStdString();
     EXPECT_EQ(SignUp(QStringLiteral("bob"), "short").outcome, AccountOutcome::BadCredential);
 
     const QByteArray account = wire::EncodeAnsi(name);
