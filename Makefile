@@ -5,7 +5,7 @@ PACKAGES := cmake g++ make ninja-build pkg-config ccache \
             libgtest-dev libbenchmark-dev \
             fonts-wqy-microhei xvfb xauth x11-utils imagemagick \
             python3 python3-pil microsocks universal-ctags \
-            libqt6sql6-sqlite libqt6sql6-psql postgresql libsystemd-dev prometheus libssl-dev \
+            libqt6sql6-sqlite libqt6sql6-psql postgresql libsystemd-dev prometheus libssl-dev openssl \
             clang-14 libclang-rt-14-dev llvm-14 lld \
             debhelper lintian desktop-file-utils appstream systemd man-db logrotate
 

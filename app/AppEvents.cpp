@@ -1,6 +1,6 @@
-#include "app/Namespace.h"
 #include "app/EventWiring.h"
 #include "app/MainForm.h"
+#include "app/Namespace.h"
 #include "app/Pump.h"
 #include "lobby/ButtonRowClicks.h"
 #include "lobby/LobbyLink.h"
@@ -55,6 +55,13 @@ void ConnectAppEvents(MainForm& f)
     // The socket is closed already, so the connection watch takes the user back to the hall
     // while the message is up. A reconnect says nothing: its next attempt tries again.
     QObject::connect(&f.Window.Transport, &PacketTransport::ProxyFailed, &f,
+                     [&f](const QString& text) {
+                         if (!ReconnectRunning(f.Reconnect))
+                             platform::ShowMessageBox(nullptr, text, ClientWindowTitle);
+                     });
+    // The same for a server whose certificate fails the trust: the connection is gone already
+    // and nothing is tried in plain.
+    QObject::connect(&f.Window.Transport, &PacketTransport::TlsRefused, &f,
                      [&f](const QString& text) {
                          if (!ReconnectRunning(f.Reconnect))
                              platform::ShowMessageBox(nullptr, text, ClientWindowTitle);

@@ -7,6 +7,7 @@
 #include "audio/AudioParts.h"
 #include "chat/ChatParts.h"
 #include "lobby/LobbyParts.h"
+#include "platform/TlsTrust.h"
 #include "play/PlayParts.h"
 #include "protocol/ClientParts.h"
 #include "protocol/ReconnectState.h"
@@ -15,6 +16,7 @@
 #include "wire/Packet.h"
 
 #include <QObject>
+#include <optional>
 
 namespace tolvane::app
 {
@@ -42,6 +44,8 @@ public:
     PlayParts Play;
     ReconnectState Reconnect;
     QString CommandLine; // everything after the program name, as the hall passed it
+    // Every connection to the game server in TLS with this trust (the hall's --tls= argument).
+    std::optional<platform::TlsTrust> Tls;
     wire::Packet LoginPacket;
 
 private:

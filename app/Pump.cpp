@@ -141,8 +141,13 @@ bool ConnectStep(MainForm& f)
         return true;
     PostToLobby(f.Lobby, HallCodeConnecting);
     // A table reset while waiting (the hall asked us to leave) ends the attempt.
+    // A TLS handshake that failed has nothing more to wait for.
     const bool up = platform::WaitUntil(
-        [&f] { return f.Window.Transport.Connected() || !f.Window.Pump.Connecting.Flag; },
+        [&f] {
+            return f.Window.Transport.Connected() || !f.Window.Pump.Connecting.Flag ||
+                   (f.Window.Winsock1->UsesTls() &&
+                    f.Window.Winsock1->State() == platform::Winsock::sckError);
+        },
         f.Window.Pump.ConnectWaitMs);
     if (!f.Window.Pump.Connecting.Flag)
         return true;

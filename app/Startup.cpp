@@ -435,6 +435,8 @@ bool PrepareConnection(MainForm& f)
         wire::MakeWatchLogin(f.LoginPacket, *table);
     }
 
+    if (f.Tls)
+        f.Window.Transport.Socket()->SetTls(*f.Tls);
     // The proxy's fields are checked before anything is sent; its password lives on only in the
     // transport.
     if (f.Lobby.Launch.ProxyKind == 5) {

@@ -65,6 +65,10 @@ bool ParseHallOptions(const QStringList& arguments, HallOptions& options, QStrin
         options.printOnly = text;
         return error.isEmpty();
     }
+    if (given.contains(QStringLiteral("server-pin")) && !o->serverTls) {
+        error = QStringLiteral("--server-pin needs --server tls://HOST:PORT");
+        return false;
+    }
     if (o->autoSeat && o->autoWatch) {
         error = QStringLiteral("--auto-seat and --auto-watch exclude each other");
         return false;
@@ -171,6 +175,13 @@ void BlankSecretArguments(int argc, char** argv)
             }
         }
     }
+}
+
+QStringList ClientArguments(const HallOptions& options, const QString& launchLine)
+{
+    if (!options.serverTls)
+        return {launchLine};
+    return {QStringLiteral("--tls=") + options.serverTrust, launchLine};
 }
 
 QString BuildLaunchLine(const HallOptions& options, const QString& secretMarker)

@@ -32,6 +32,9 @@ void BlankSecretArguments(int argc, char** argv);
 // secret marker, the credential's field (and the proxy password's, when there is one) carries
 // the marker instead of the secret, which goes to the client beside the line.
 QString BuildLaunchLine(const HallOptions& options, const QString& secretMarker = {});
+// The client's arguments for launchLine: the line alone for a plain server; for a tls:// one
+// "--tls=system" or "--tls=sha256//BASE64" before it, which the line itself can never say.
+QStringList ClientArguments(const HallOptions& options, const QString& launchLine);
 
 // A spectator's launch line for table of the server at host:port: the player's first five
 // fields, the table's number, and with a proxy the five connection fields and the number again.

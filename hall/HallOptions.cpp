@@ -4,6 +4,7 @@
 #include "hall/Namespace.h"
 #include "options/OptionBuilders.h"
 #include "options/TypedTable.h"
+#include "platform/TlsTrust.h"
 
 namespace tolvane::hall
 {
@@ -23,10 +24,13 @@ bool ParseHallPort(const QString& text, quint16& port)
 
 bool ParseHallServer(HallOptions& o, const QString& value)
 {
-    const qsizetype colon = value.lastIndexOf(u':');
-    if (colon <= 0 || !ParseHallPort(value.mid(colon + 1), o.serverPort))
+    const QLatin1String tls("tls://");
+    o.serverTls = value.startsWith(tls);
+    const QString where = o.serverTls ? value.mid(tls.size()) : value;
+    const qsizetype colon = where.lastIndexOf(u':');
+    if (colon <= 0 || !ParseHallPort(where.mid(colon + 1), o.serverPort))
         return false;
-    o.serverHost = value.left(colon);
+    o.serverHost = where.left(colon);
     return true;
 }
 
@@ -49,10 +53,27 @@ std::vector<tolvane::options::Option<HallOptions>> HallRows()
     using namespace tolvane::options;
     using O = HallOptions;
     return {
-        Custom<O>("server", "HOST:PORT", Kind::Custom, "HOST:PORT with a port from 1 to 65535",
-                  "The game server.", ParseHallServer)
+        Custom<O>("server", "HOST:PORT", Kind::Custom,
+                  "HOST:PORT or tls://HOST:PORT with a port from 1 to 65535",
+                  "The game server; tls:// for its TLS port (the client then connects in TLS "
+                  "too, never in plain).",
+                  ParseHallServer)
             .defaults("127.0.0.1:6000")
-            .example("10.0.0.2:7000"),
+            .example("tls://game.example:7000"),
+        Field<O>("server-pin", "sha256//BASE64", &O::serverTrust, Kind::Custom,
+                 "sha256// and the base64 of 32 bytes",
+                 "With a tls:// server: trust the server whose certificate carries this public "
+                 "key (the base64 of the SHA-256 of its SubjectPublicKeyInfo, as curl's "
+                 "--pinnedpubkey takes it), as for a self-signed certificate, instead of the "
+                 "system's authorities.",
+                 [](QString& trust, const QString& v) {
+                     if (!platform::TlsTrust::Parse(v) || v == QLatin1String("system"))
+                         return false;
+                     trust = v;
+                     return true;
+                 })
+            .defaults("the system's authorities")
+            .example("sha256//47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU="),
         Text<O>("account", "NAME", &O::account, "Account name."),
         Text<O>("credential-file", "FILE", &O::credentialFile,
                 "Login credential: the first line of FILE, which only its owner may read "

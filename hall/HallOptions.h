@@ -20,6 +20,10 @@ namespace tolvane::hall
 struct HallOptions {
     QString serverHost = QStringLiteral("127.0.0.1");
     quint16 serverPort = 6000;
+    // --server tls://HOST:PORT: the server, and so the client, in TLS, trusting serverTrust
+    // ("system", or the --server-pin "sha256//BASE64").
+    bool serverTls = false;
+    QString serverTrust = QStringLiteral("system");
     QString account = QStringLiteral("guest");
     QString credential;
     QString credentialFile;           // --credential-file: its first line, the file private

@@ -1,5 +1,6 @@
-#include "hall/Namespace.h"
 #include "hall/HallWatchList.h"
+
+#include "hall/Namespace.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,10 +1,12 @@
 #include "hall/HallWindow.h"
 
+#include "hall/AccountDialog.h"
 #include "hall/HallCommandLine.h"
 #include "hall/HallTableView.h"
 #include "hall/HallWatchList.h"
 #include "hall/Namespace.h"
 #include "platform/SecretHandOver.h"
+#include "platform/TlsTrust.h"
 #include "platform/WindowMessages.h"
 #include "wire/ServerMessages.h"
 
@@ -16,9 +18,11 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTime>
 #include <QVBoxLayout>
 #include <cstdio>
+#include <tuple>
 
 namespace tolvane::hall
 {
@@ -60,6 +64,13 @@ HallWindow::HallWindow(const HallOptions& options, QWidget* parent)
 {
     setObjectName(QStringLiteral("hall"));
     setWindowTitle(HallWindowCaption);
+    if (options_.serverTls) {
+        const platform::TlsTrust trust =
+            platform::TlsTrust::Parse(options_.serverTrust).value_or(platform::TlsTrust());
+        lister_.setTls(trust);
+        chooser_.setTls(trust);
+        accounts_.setTls(trust);
+    }
     setStyleSheet(QString::fromLatin1(Style));
     resize(760, 640);
 
@@ -84,6 +95,15 @@ HallWindow::HallWindow(const HallOptions& options, QWidget* parent)
     auto* header = new QHBoxLayout;
     header->addWidget(title);
     header->addStretch(1);
+    for (const auto& [kind, text, objectName] :
+         {std::tuple{wire::AccountRequestKind::SignUp, "注册", "signUp"},
+          std::tuple{wire::AccountRequestKind::ChangeCredential, "修改密码", "changeCredential"},
+          std::tuple{wire::AccountRequestKind::Delete, "删除账号", "deleteAccount"}}) {
+        auto* button = new QPushButton(QString::fromUtf8(text));
+        button->setObjectName(QLatin1String(objectName));
+        connect(button, &QPushButton::clicked, this, [this, k = kind] { askAccount(k); });
+        header->addWidget(button);
+    }
     header->addWidget(player);
 
     auto* room = new QFrame;
@@ -161,6 +181,12 @@ HallWindow::HallWindow(const HallOptions& options, QWidget* parent)
                 .arg(choosing_.port)
                 .arg(why));
         tell(QStringLiteral("无法连接%1号桌所在的服务器：%2").arg(choosing_.table).arg(why));
+    });
+    connect(&accounts_, &AccountClient::answered, this,
+            [this](const wire::AccountAnswer& answer) { tell(answer.text); });
+    connect(&accounts_, &AccountClient::failed, this, [this](const QString& why) {
+        log(QStringLiteral("account request: %1").arg(why));
+        tell(QStringLiteral("无法连接服务器：%1").arg(why));
     });
     connect(&listTimer_, &QTimer::timeout, this, &HallWindow::askTables);
     listTimer_.start(ListEveryMs);
@@ -292,7 +318,7 @@ bool HallWindow::launchClient(const HallOptions& at, std::optional<quint32> watc
     const QString line = watched ? BuildSpectatorLaunchLine(at, at.serverHost, at.serverPort,
                                                             *watched, secrets.marker())
                                  : BuildLaunchLine(at, secrets.marker());
-    return client_.start(clientProgram(), {line}, error);
+    return client_.start(clientProgram(), ClientArguments(at, line), error);
 }
 
 QString HallWindow::clientProgram() const
@@ -383,6 +409,19 @@ void HallWindow::log(const QString& line)
     std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
     std::fflush(stdout);
     emit logged(line);
+}
+
+void HallWindow::askAccount(wire::AccountRequestKind kind)
+{
+    if (accounts_.busy()) {
+        tell(QStringLiteral("上一个请求尚未完成，请稍候。"));
+        return;
+    }
+    AccountDialog form(kind, options_.account, this);
+    if (form.exec() != QDialog::Accepted)
+        return;
+    if (!accounts_.ask(options_.serverHost, options_.serverPort, form.request()))
+        tell(QStringLiteral("请求无法发送。"));
 }
 
 } // namespace tolvane::hall

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "hall/AccountClient.h"
 #include "hall/ClientProcess.h"
 #include "hall/HallOptions.h"
 #include "hall/HallRoom.h"
@@ -22,8 +23,8 @@ class HallTableView;
 class HallWatchList;
 
 // The hall's one window: the player's name and coins, the room's tables with who sits where,
-// 入座 on a free seat to launch the client, and what happens to the user's seat. With --debug a
-// 调试 menu sends the client the hall's four requests.
+// 入座 on a free seat to launch the client, and what happens to the user's seat; 注册, 修改密码 and
+// 删除账号 ask the server. With --debug a 调试 menu sends the client the hall's four requests.
 class HallWindow : public QWidget
 {
     Q_OBJECT
@@ -72,6 +73,8 @@ private:
     void askTables();
     void onTables(const std::vector<wire::TableListEntry>& tables);
     void onSeatChoice(int outcome);
+    // The form for kind, then its request to the server.
+    void askAccount(wire::AccountRequestKind kind);
 
     HallOptions options_;
     HallRoom room_;
@@ -86,6 +89,7 @@ private:
     QString listError_; // the last failure said
     SeatChoiceClient chooser_;
     wire::TableListEntry choosing_; // the table asked for, its server's address filled in
+    AccountClient accounts_;
 };
 
 } // namespace tolvane::hall

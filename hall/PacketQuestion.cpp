@@ -1,5 +1,6 @@
-#include "hall/Namespace.h"
 #include "hall/PacketQuestion.h"
+
+#include "hall/Namespace.h"
 
 namespace tolvane::hall
 {
@@ -10,13 +11,31 @@ PacketQuestion::PacketQuestion(int deadlineMs, QObject* parent)
     deadline_.setSingleShot(true);
     connect(&deadline_, &QTimer::timeout, this, [this] { fail(QStringLiteral("no answer")); });
     connect(&socket_, &QTcpSocket::connected, this, [this] {
-        socket_.write(request_);
-        request_.fill('\0');
-        request_.clear();
+        if (!tls_)
+            send();
     });
     connect(&socket_, &QTcpSocket::readyRead, this, &PacketQuestion::onReadyRead);
     connect(&socket_, &QTcpSocket::errorOccurred, this,
             [this](QAbstractSocket::SocketError) { fail(socket_.errorString()); });
+}
+
+void PacketQuestion::setTls(const platform::TlsTrust& trust)
+{
+    if (tls_)
+        return;
+    tls_ = trust;
+    trust.guard(socket_, [this](const QString& why) { fail(why); });
+    connect(&socket_, &QSslSocket::encrypted, this, [this] {
+        if (busy_ && socket_.state() == QAbstractSocket::ConnectedState)
+            send();
+    });
+}
+
+void PacketQuestion::send()
+{
+    socket_.write(request_);
+    request_.fill('\0');
+    request_.clear();
 }
 
 bool PacketQuestion::ask(const QString& host, quint16 port, const QByteArray& request)
@@ -27,7 +46,10 @@ bool PacketQuestion::ask(const QString& host, quint16 port, const QByteArray& re
     request_ = request;
     buffer_.clear();
     deadline_.start(deadlineMs_);
-    socket_.connectToHost(host, port);
+    if (tls_)
+        socket_.connectToHostEncrypted(host, port);
+    else
+        socket_.connectToHost(host, port);
     return true;
 }
 

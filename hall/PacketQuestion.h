@@ -4,11 +4,13 @@
 #pragma once
 
 #include "hall/Namespace.h"
+#include "platform/TlsTrust.h"
 #include "wire/Packet.h"
 
 #include <QObject>
-#include <QTcpSocket>
+#include <QSslSocket>
 #include <QTimer>
+#include <optional>
 
 namespace tolvane::hall
 {
@@ -23,6 +25,9 @@ public:
     // an earlier question is still open.
     bool ask(const QString& host, quint16 port, const QByteArray& request);
     bool busy() const { return busy_; }
+    // Every question from now on in TLS, the server checked against trust (set once); a server
+    // that fails it ends the question as failed, saying why in Chinese.
+    void setTls(const platform::TlsTrust& trust);
     // Ends the question and closes its connection; no more packets come.
     void end();
 
@@ -36,7 +41,10 @@ private:
     void fail(const QString& why);
 
     const int deadlineMs_;
-    QTcpSocket socket_;
+    void send();
+
+    QSslSocket socket_;
+    std::optional<platform::TlsTrust> tls_;
     QTimer deadline_;
     QByteArray buffer_;
     QByteArray request_;

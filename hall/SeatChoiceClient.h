@@ -24,6 +24,8 @@ public:
     bool ask(const QString& host, quint16 port, const QString& account, const QString& credential,
              quint32 table);
     bool busy() const { return question_.busy(); }
+    // Asks in TLS with this trust from now on.
+    void setTls(const platform::TlsTrust& trust) { question_.setTls(trust); }
 
 signals:
     // The login result's outcome (wire::LoginAccepted: the table is kept for the login).

@@ -26,6 +26,8 @@ public:
     // Asks host:port; false while an earlier question is still open.
     bool ask(const QString& host, quint16 port);
     bool busy() const { return question_.busy(); }
+    // Asks in TLS with this trust from now on.
+    void setTls(const platform::TlsTrust& trust) { question_.setTls(trust); }
 
 signals:
     void listed(const std::vector<wire::TableListEntry>& tables);

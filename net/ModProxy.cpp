@@ -1,6 +1,6 @@
-#include "net/Namespace.h"
 #include "net/ModProxy.h"
 
+#include "net/Namespace.h"
 #include "wire/Text.h"
 
 namespace tolvane::net
@@ -62,10 +62,11 @@ void StartProxy(PacketTransport& t, bool resume)
     else
         t.Reset();
     t.proxyStage_ = ProxyNotStarted;
+    t.tunnelTls_ = false;
     t.loginPending_ = true;
     t.socket_->SetRemoteHost(t.proxy_.host);
     t.socket_->SetRemotePort(t.proxy_.port);
-    t.socket_->Connect();
+    t.socket_->ConnectForTunnel();
     t.proxyWait_.start(t.ProxyWaitMs);
 }
 
@@ -127,6 +128,20 @@ void OnProxyReply(PacketTransport& t)
     case ProxyReplyOutcome::Connected:
         break;
     }
+    if (t.socket_->UsesTls()) {
+        // The game server speaks only once the client's hello came, so nothing followed the
+        // reply; the wait for the tunnel goes on until the TLS session stands.
+        t.proxyReplyRead_ = t.proxyReplyWrite_ = 0;
+        t.proxyStage_ = ProxyNotStarted;
+        t.tunnelTls_ = true;
+        t.socket_->StartTls(t.proxy_.target.isName ? QString::fromStdString(t.proxy_.target.name)
+                                                   : QStringLiteral("%1.%2.%3.%4")
+                                                         .arg(t.proxy_.target.ipv4[0])
+                                                         .arg(t.proxy_.target.ipv4[1])
+                                                         .arg(t.proxy_.target.ipv4[2])
+                                                         .arg(t.proxy_.target.ipv4[3]));
+        return;
+    }
     // Whatever followed the connect reply is the start of the game stream.
     const std::vector<std::uint8_t> rest(reply.begin() + std::ptrdiff_t(out.consumed), reply.end());
     t.proxyReplyRead_ = t.proxyReplyWrite_ = 0;
@@ -138,6 +153,16 @@ void OnProxyReply(PacketTransport& t)
         t.AppendReceived(rest);
         emit t.BytesReceived();
     }
+}
+
+void OnTunnelEncrypted(PacketTransport& t)
+{
+    if (!t.tunnelTls_)
+        return;
+    t.tunnelTls_ = false;
+    t.proxyWait_.stop();
+    t.packetMode_ = true;
+    emit t.ProxyConnected();
 }
 
 } // namespace tolvane::net

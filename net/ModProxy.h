@@ -28,5 +28,7 @@ void SendProxyRequest(PacketTransport& t);
 void OnProxyReply(PacketTransport& t);
 // The socket reported its connection up: the greeting goes out.
 void OnProxyOpened(PacketTransport& t);
+// The TLS session with the game server inside the tunnel is up: the stream is packets.
+void OnTunnelEncrypted(PacketTransport& t);
 
 } // namespace tolvane::net

@@ -1,6 +1,6 @@
-#include "net/Namespace.h"
 #include "net/PacketLog.h"
 
+#include "net/Namespace.h"
 #include "wire/ClientMessages.h"
 #include "wire/Commands.h"
 #include "wire/Text.h"

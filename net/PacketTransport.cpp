@@ -17,6 +17,13 @@ PacketTransport::PacketTransport(QObject* parent)
     connect(socket_, &platform::Winsock::DataArrival, this, [this] { OnDataArrival(); });
     connect(socket_, &platform::Winsock::Closed, this, [this] { OnClosed(); });
     connect(socket_, &platform::Winsock::ConnectDone, this, [this] { OnProxyOpened(*this); });
+    connect(socket_, &platform::Winsock::Encrypted, this, [this] { OnTunnelEncrypted(*this); });
+    connect(socket_, &platform::Winsock::TlsRefused, this, [this](const QString& why) {
+        // Said once: the wait for the tunnel ends with this refusal.
+        tunnelTls_ = false;
+        proxyWait_.stop();
+        emit TlsRefused(why);
+    });
     proxyWait_.setSingleShot(true);
     connect(&proxyWait_, &QTimer::timeout, this, [this] {
         if (packetMode_)

@@ -134,8 +134,12 @@ signals:
     void ProxyFailed(const QString& text);
     // The tunnel is up and received bytes are game packets: the login is to be written now.
     void ProxyConnected();
-    // The proxy did not open the tunnel in time; the socket is closed already.
+    // The proxy did not open the tunnel in time (the TLS session in it included); the socket
+    // is closed already.
     void ProxyWaitExpired();
+    // The game server's certificate failed the launch's trust (why: for the user); the
+    // connection ends, never going on in plain.
+    void TlsRefused(const QString& why);
 
 private:
     void OnDataArrival();
@@ -145,6 +149,7 @@ private:
     friend void SendProxyRequest(PacketTransport& t);
     friend void OnProxyReply(PacketTransport& t);
     friend void OnProxyOpened(PacketTransport& t);
+    friend void OnTunnelEncrypted(PacketTransport& t);
 
     platform::Winsock* socket_;
     bool packetMode_ = false;
@@ -163,6 +168,7 @@ private:
     QByteArray held_; // what a closed socket still held
     ProxySettings proxy_;
     std::uint8_t proxyStage_ = ProxyNotStarted;
+    bool tunnelTls_ = false; // the tunnel stands; its TLS session is being made
     QTimer proxyWait_;
 };
 

@@ -1,5 +1,6 @@
-#include "net/Namespace.h"
 #include "net/ProxyReply.h"
+
+#include "net/Namespace.h"
 
 namespace tolvane::net
 {

@@ -45,6 +45,13 @@ template <class T> struct Option {
         spec.example = value;
         return std::move(*this);
     }
+    // Another name it is read under (a second spelling kept for scripts); the help names it in
+    // the row's text.
+    Option&& alias(const QString& name) &&
+    {
+        spec.aliases << name;
+        return std::move(*this);
+    }
 };
 
 } // namespace tolvane::options

@@ -1,11 +1,11 @@
 #include "platform/Winsock.h"
 
-#include <QTcpSocket>
+#include <QSslSocket>
 
 namespace platform
 {
 
-Winsock::Winsock(QObject* parent) : QObject(parent), socket_(new QTcpSocket(this))
+Winsock::Winsock(QObject* parent) : QObject(parent), socket_(new QSslSocket(this))
 {
     // Bytes nobody reads stay with the system, which then slows the sender down.
     socket_->setReadBufferSize(ReadBufferSize);
@@ -21,13 +21,58 @@ Winsock::~Winsock()
     socket_->abort();
 }
 
+void Winsock::SetTls(const TlsTrust& trust)
+{
+    if (tls_)
+        return;
+    tls_ = trust;
+    trust.guard(*socket_, [this](const QString& why) { emit TlsRefused(why); });
+    connect(socket_, &QSslSocket::encrypted, this, [this] { OnEncrypted(); });
+}
+
 bool Winsock::Connect()
 {
     if (state_ != sckClosed)
         return false;
     state_ = sckResolvingHost;
+    handshaking_ = tls_.has_value();
+    if (tls_)
+        socket_->connectToHostEncrypted(remoteHost_, remotePort_);
+    else
+        socket_->connectToHost(remoteHost_, remotePort_);
+    return true;
+}
+
+bool Winsock::ConnectForTunnel()
+{
+    if (state_ != sckClosed)
+        return false;
+    state_ = sckResolvingHost;
+    handshaking_ = false;
     socket_->connectToHost(remoteHost_, remotePort_);
     return true;
+}
+
+void Winsock::StartTls(const QString& peerName)
+{
+    if (!tls_ || state_ != sckConnected)
+        return;
+    socket_->setPeerVerifyName(peerName);
+    socket_->startClientEncryption();
+}
+
+void Winsock::OnEncrypted()
+{
+    // The trust's own check ran first and may have cut the connection.
+    if (closing_ || socket_->state() != QAbstractSocket::ConnectedState)
+        return;
+    if (handshaking_) {
+        handshaking_ = false;
+        state_ = sckConnected;
+        emit ConnectDone();
+        return;
+    }
+    emit Encrypted();
 }
 
 void Winsock::Close()
@@ -86,6 +131,8 @@ void Winsock::OnStateChanged()
         state_ = sckConnecting;
         break;
     case QAbstractSocket::ConnectedState:
+        if (handshaking_) // up once encrypted
+            break;
         state_ = sckConnected;
         emit ConnectDone();
         break;

@@ -2,12 +2,15 @@
 // out, and DataArrival/Closed signals on the window thread.
 #pragma once
 
+#include "platform/TlsTrust.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <optional>
 
-class QTcpSocket;
+class QSslSocket;
 
 namespace platform
 {
@@ -39,8 +42,18 @@ public:
     void SetRemotePort(std::uint16_t port) { remotePort_ = port; }
 
     int State() const { return state_; }
+    // Every connection from now on in TLS, its peer checked against trust (set once).
+    void SetTls(const TlsTrust& trust);
+    bool UsesTls() const { return tls_.has_value(); }
     // Starts connecting to RemoteHost:RemotePort. Refused (false) unless the state is sckClosed.
+    // With TLS the connection is up (sckConnected, ConnectDone) once the handshake is over.
     bool Connect();
+    // The same in plain TCP whatever SetTls said: a proxy's tunnel, in which StartTls begins
+    // the TLS session once the tunnel stands.
+    bool ConnectForTunnel();
+    // TLS with the game server named peerName inside a connection that is up; Encrypted()
+    // follows, or TlsRefused and the connection's end.
+    void StartTls(const QString& peerName);
     // Closes at once; State becomes sckClosed. Unread data is discarded.
     void Close();
     // Queues bytes for sending and starts writing them. False when not connected.
@@ -60,13 +73,20 @@ signals:
     void Closed();      // the peer closed the connection
     void Dropped();     // a connection that was up is no longer: closed by either side or failed
     void ErrorOccurred(int number, const QString& description);
+    void Encrypted(); // a TLS session begun by StartTls is up
+    // The server's certificate failed the trust: why, in words for the user.
+    void TlsRefused(const QString& why);
 
 private:
     void OnStateChanged();
     void OnError();
     void PeerClosed();
 
-    QTcpSocket* socket_ = nullptr;
+    void OnEncrypted();
+
+    QSslSocket* socket_ = nullptr;
+    std::optional<TlsTrust> tls_;
+    bool handshaking_ = false; // a TLS handshake runs: not up yet
     QString remoteHost_;
     std::uint16_t remotePort_ = 0;
     int state_ = sckClosed;

@@ -5,6 +5,7 @@
 #include "server/base/Listener.h"
 #include "server/base/MetricsRegistry.h"
 #include "server/base/ServerLog.h"
+#include "server/base/TlsContext.h"
 #include "server/cluster/AdvertisedAddress.h"
 #include "server/loop/OneShot.h"
 #include "server/loop/Poller.h"
@@ -39,6 +40,7 @@ namespace tolvane::server
 GameServer::GameServer(const ServerOptions& options, tolvane::server::loop::Clock& clock,
                        QObject* parent)
     : QObject(parent), options_(options), clock_(clock), listener_(new Listener(this)),
+      tlsListener_(new Listener(this)), tls_(std::make_unique<TlsContext>()),
       poller_(new tolvane::server::loop::Poller(this)),
       random_(options.seed ? static_cast<quint64>(*options.seed)
                            : QRandomGenerator::system()->generate64()),
@@ -49,13 +51,24 @@ GameServer::GameServer(const ServerOptions& options, tolvane::server::loop::Cloc
                  const LoginVerdict& verdict,
                  bool renewHash) { afterCheck(connection, request, verdict, renewHash); },
           [this](ClientConnection* connection, const wire::Login& request) {
+              if (accountRequests_.remove(connection))
+                  return answerAccount(connection, {wire::AccountOutcome::Failed,
+                                                    QStringLiteral("服务器繁忙，请稍后再试。")});
               refuse(
                   connection,
                   {request.reconnect ? LoginKind::Reconnect : LoginKind::Login, Refusal::Busy, {}});
-          })
+          }),
+      signUps_(clock_, [this](ClientConnection* connection, const wire::AccountAnswer& answer) {
+          answerAccount(connection, answer);
+      })
 {
-    listener_->setMaxPendingConnections(64);
-    connect(listener_, &Listener::accepted, this, &GameServer::onAccepted);
+    signUps_.setPool(&desk_.pool());
+    signUps_.setSettings(signUpSettings());
+    for (Listener* l : {listener_, tlsListener_}) {
+        l->setMaxPendingConnections(64);
+        connect(l, &Listener::accepted, this,
+                [this, tls = l == tlsListener_](int fd) { onAccepted(fd, tls); });
+    }
 }
 
 GameServer::~GameServer()
@@ -71,14 +84,41 @@ bool GameServer::start(QString* error)
         *error = QStringLiteral("cannot create an epoll instance");
         return false;
     }
-    if (!listener_->listen(options_.bind, options_.port)) {
-        *error = QStringLiteral("cannot listen on %1:%2: %3")
-                     .arg(options_.bind.toString())
-                     .arg(options_.port)
-                     .arg(listener_->errorString());
+    if (!listen(error))
+        return false;
+    if (!openStorage(error)) {
+        listener_->close();
+        tlsListener_->close();
         return false;
     }
-    if (!openStorage(error)) {
+    return true;
+}
+
+bool GameServer::listen(QString* error)
+{
+    const bool tls = options_.tlsPort >= 0;
+    if (!options_.port && !tls) {
+        *error = QStringLiteral("--port none leaves no port to listen on: give --tls-port");
+        return false;
+    }
+    if (tls && (options_.tlsCertificate.isEmpty() || options_.tlsKey.isEmpty())) {
+        *error = QStringLiteral("--tls-port needs --tls-cert and --tls-key");
+        return false;
+    }
+    if (tls && !tls_->load(options_.tlsCertificate, options_.tlsKey, error))
+        return false;
+    const auto open = [&](Listener* listener, quint16 port) {
+        if (listener->listen(options_.bind, port))
+            return true;
+        *error = QStringLiteral("cannot listen on %1:%2: %3")
+                     .arg(options_.bind.toString())
+                     .arg(port)
+                     .arg(listener->errorString());
+        return false;
+    };
+    if (options_.port && !open(listener_, *options_.port))
+        return false;
+    if (tls && !open(tlsListener_, quint16(options_.tlsPort))) {
         listener_->close();
         return false;
     }
@@ -102,6 +142,7 @@ bool GameServer::openStorage(QString* error)
     }
     keeper_.setStorage(storage_.get());
     desk_.setStorage(storage_.get());
+    signUps_.setStorage(storage_.get());
     // Kept hands for replays: older ones go at start and then daily.
     if (options_.keepHandsDays > 0 && !findChild<HandRetention*>()) {
         auto* retention = new HandRetention(storage_.get(), options_.keepHandsDays,
@@ -372,6 +413,7 @@ void GameServer::stopAccepting()
         return;
     accepting_ = false;
     listener_->close();
+    tlsListener_->close();
     for (ClientConnection* c : findChildren<ClientConnection*>(Qt::FindDirectChildrenOnly)) {
         const Session* session = sessions_.find(c);
         // Watchers stay to see the running hands end and are told of the stop.
@@ -385,22 +427,40 @@ bool GameServer::reconfigure(const ServerOptions& options, QString* error)
 {
     options_.takeReloadable(options);
     limits_.setLimits(options_.maxConnections, options_.maxPerAddress);
+    signUps_.setSettings(signUpSettings());
     for (GameTable* t : tables_)
         t->reconfigure(options_.chatBurst, options_.stake);
     // The accounts file is read at start only: a reload (the log-rotation signal) must not bring
     // back what tolvane-admin removed.
-    (void)error;
+    return reloadTls(error);
+}
+
+bool GameServer::reloadTls(QString* error)
+{
+    if (!tlsListener_->isListening())
+        return true;
+    if (!tls_->load(options_.tlsCertificate, options_.tlsKey, error)) {
+        *error += QStringLiteral("; the certificate in use stays");
+        return false;
+    }
+    ServerLog::Write(
+        QStringLiteral("reload: TLS certificate %1 read").arg(options_.tlsCertificate));
     return true;
 }
 
 QHostAddress GameServer::address() const
 {
-    return listener_->serverAddress();
+    return listener_->isListening() ? listener_->serverAddress() : tlsListener_->serverAddress();
 }
 
 quint16 GameServer::port() const
 {
-    return listener_->serverPort();
+    return listener_->isListening() ? listener_->serverPort() : tlsListener_->serverPort();
+}
+
+quint16 GameServer::tlsPort() const
+{
+    return tlsListener_->isListening() ? tlsListener_->serverPort() : 0;
 }
 
 namespace
@@ -417,7 +477,7 @@ QHostAddress PeerAddress(int fd)
 
 } // namespace
 
-void GameServer::onAccepted(int fd)
+void GameServer::onAccepted(int fd, bool tls)
 {
     const QHostAddress peer = PeerAddress(fd);
     if (peer.isNull()) { // already gone
@@ -441,14 +501,25 @@ void GameServer::onAccepted(int fd)
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     ++accepted_;
-    auto* connection = new ClientConnection(fd, poller_, clock_, this);
+    auto* connection = new ClientConnection(fd, poller_, clock_, tls ? tls_.get() : nullptr, this);
     connection->setSendLimit(options_.sendBufferPackets);
     connect(connection, &ClientConnection::packetReceived, this, &GameServer::onPacket);
     connect(connection, &ClientConnection::closing, this, &GameServer::onClosing);
     connect(connection, &ClientConnection::closed, this, &GameServer::onClosed);
+    connect(connection, &ClientConnection::spokePlain, this, &GameServer::refusePlain);
     sessions_.open(connection);
     connection->startLoginDeadline(options_.loginDeadlineSeconds * 1000);
     connectionLog_.write(QStringLiteral("%1 connected").arg(connection->peer()), clock_.nowMs());
+}
+
+void GameServer::refusePlain(ClientConnection* connection)
+{
+    wire::Chat line;
+    line.text = QStringLiteral("此端口只接受加密连接(TLS)，请使用新版大厅连接。");
+    connection->send(wire::EncodeChat(line));
+    connection->send(LoginAnswer(LoginKind::Login, wire::LoginStartFailed, loginTerms()));
+    sessions_.leave(connection);
+    connection->closeAfterFlush();
 }
 
 void GameServer::onPacket(ClientConnection* connection, const wire::Packet& packet)
@@ -485,6 +556,9 @@ void GameServer::onPacket(ClientConnection* connection, const wire::Packet& pack
             // A reconnect is throttled like a login: the token is only 16 bits.
             if (const std::optional<wire::Login> request = wire::DecodeLogin(packet))
                 desk_.begin(connection, *request);
+        } else if (const std::optional<wire::AccountRequest> account =
+                       wire::DecodeAccountRequest(packet)) {
+            accountRequest(connection, *account);
         } else if (packet.CommandCode() == wire::CmdTableListRequest) {
             sendTableList(connection);
         } else if (packet.CommandCode() != wire::CmdKeepAlive) {
@@ -583,6 +657,12 @@ int RefusedOutcome(const LoginVerdict& verdict)
 void GameServer::afterCheck(ClientConnection* connection, const wire::Login& request,
                             const LoginVerdict& verdict, bool renewHash)
 {
+    if (const auto account = accountRequests_.constFind(connection);
+        account != accountRequests_.cend()) {
+        const wire::AccountRequest r = *account;
+        accountRequests_.erase(account);
+        return afterAccountCheck(connection, r, verdict);
+    }
     if (const auto choice = choosing_.constFind(connection); choice != choosing_.cend()) {
         const std::uint32_t table = *choice;
         choosing_.erase(choice);
@@ -1049,6 +1129,7 @@ void GameServer::onClosed(ClientConnection* connection)
     if (watching)
         watchers_.lost(connection);
     choosing_.remove(connection);
+    accountRequests_.remove(connection);
     sessions_.close(connection);
     connection->deleteLater();
 }

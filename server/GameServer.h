@@ -18,12 +18,14 @@
 #include "server/session/LoginDesk.h"
 #include "server/session/LoginThrottle.h"
 #include "server/session/SessionBook.h"
+#include "server/session/SignUpDesk.h"
 #include "server/session/TableWatchers.h"
 #include "server/storage/Storage.h"
 #include "server/table/GameTable.h"
 #include "server/table/HandJournal.h"
 #include "server/table/HandKeeper.h"
 #include "server/table/PlayerProfile.h"
+#include "wire/AccountMessages.h"
 #include "wire/Packet.h"
 #include "wire/WatchMessages.h"
 
@@ -41,7 +43,8 @@ class ClientConnection;
 namespace tolvane::server::base
 {
 class Listener;
-}
+class TlsContext;
+} // namespace tolvane::server::base
 namespace tolvane::server::loop
 {
 class Poller;
@@ -71,7 +74,9 @@ public:
     // failure sets error.
     bool start(QString* error);
     QHostAddress address() const;
+    // The plain port, or with --port none the TLS port.
     quint16 port() const;
+    quint16 tlsPort() const; // 0: none
     int tableCount() const { return static_cast<int>(tables_.size()); }
     int connectionCount() const { return limits_.total(); }
     int acceptedCount() const { return accepted_; } // since start
@@ -101,8 +106,12 @@ public:
     // After a failed start: whether the database was what failed.
     bool storageFailed() const { return storageFailed_; }
     // A reload: takes the keys that may change while running (limits, chat burst, stake for
-    // new hands, accounts file). False, with why, when the accounts file cannot be imported.
+    // new hands, accounts file, the TLS certificate and key). False, with why, when the accounts
+    // file cannot be imported or the certificate read (the one in use then stays).
     bool reconfigure(const ServerOptions& options, QString* error);
+    // The TLS certificate and key read again from their files (renewed in place); false, with
+    // why, when they cannot be, and the ones in use stay.
+    bool reloadTls(QString* error);
 
     // This server's tables as the hall lists them (the answer to a table-list request).
     std::vector<wire::TableListEntry> tableList() const;
@@ -120,7 +129,10 @@ signals:
     void tableCreated(GameTable* table);
 
 private:
-    void onAccepted(int fd);
+    void onAccepted(int fd, bool tls);
+    // A plain client on the TLS port: told so in the clear, then closed.
+    void refusePlain(ClientConnection* connection);
+    bool listen(QString* error);
     void onPacket(ClientConnection* connection, const wire::Packet& packet);
     void onClosing(ClientConnection* connection);
     void onClosed(ClientConnection* connection);
@@ -170,9 +182,23 @@ private:
     // The table the account chose lately, while it has room; else nothing.
     GameTable* chosenTable(const QByteArray& account);
 
+    // Accounts players keep themselves (GameServerAccounts.cpp): a sign-up, or a change or
+    // deletion once the login desk has checked the credential.
+    void accountRequest(ClientConnection* connection, const wire::AccountRequest& request);
+    void afterAccountCheck(ClientConnection* connection, const wire::AccountRequest& request,
+                           const LoginVerdict& verdict);
+    void storeChangedCredential(ClientConnection* connection, const QByteArray& account,
+                                const Accounts::Entry& entry);
+    void deleteAccount(ClientConnection* connection, const QByteArray& account);
+    // The answer, then the connection closes.
+    void answerAccount(ClientConnection* connection, const wire::AccountAnswer& answer);
+    SignUpDesk::Settings signUpSettings() const;
+
     ServerOptions options_;
     tolvane::server::loop::Clock& clock_;
     Listener* listener_;
+    Listener* tlsListener_;
+    std::unique_ptr<TlsContext> tls_;       // the TLS port's certificate, when there is one
     tolvane::server::loop::Poller* poller_; // every connection's reads and writes
     std::unique_ptr<Storage> storage_;
     HandKeeper keeper_;
@@ -202,6 +228,9 @@ private:
     std::vector<wire::Packet> tableListAnswer_;
     std::int64_t tableListBuiltMs_ = 0;
     int failedStoresInARow_ = 0;
+    SignUpDesk signUps_;
+    // Credential changes and deletions whose credential is being checked.
+    QHash<const ClientConnection*, wire::AccountRequest> accountRequests_;
 };
 
 } // namespace tolvane::server

@@ -51,11 +51,9 @@ std::optional<QByteArray> ReadCredential()
 
 std::optional<QByteArray> AccountName(const QString& name)
 {
-    const QByteArray account = name.toLatin1();
-    if (!Accounts::IsValidName(account) || QString::fromLatin1(account) != name) {
+    const std::optional<QByteArray> account = Accounts::StoredName(name);
+    if (!account)
         std::fprintf(stderr, "tolvane-server: %s\n", Accounts::NameRule);
-        return std::nullopt;
-    }
     return account;
 }
 
@@ -89,8 +87,9 @@ int AddAccount(Storage& storage, const QString& database, const QString& name, i
     return 0;
 }
 
-// SIGHUP: the log file anew (after a rotation renamed it) and the config file's keys that may
-// change while running; the others are reported and wait for a restart.
+// SIGHUP: the log file anew (after a rotation renamed it), the TLS certificate and key, and the
+// config file's keys that may change while running; the others are reported and wait for a
+// restart.
 void Reload(GameServer& server, const QStringList& arguments, const QString& file,
             ServerConfig& config)
 {
@@ -123,6 +122,8 @@ void Reload(GameServer& server, const QStringList& arguments, const QString& fil
                 ServerLog::Write(QStringLiteral("reload: %1 read").arg(file));
             config = fresh;
         }
+    } else if (!server.reloadTls(&error)) { // renewed in place, named on the command line
+        ServerLog::Write(QStringLiteral("reload: %1").arg(error));
     }
     ServiceNotify::ReloadDone();
 }
@@ -278,6 +279,12 @@ int main(int argc, char** argv)
     const QString where =
         QStringLiteral("%1:%2").arg(server.address().toString()).arg(server.port());
     std::printf("listening on %s\n", where.toLatin1().constData());
+    if (options->tlsPort >= 0) {
+        const QString tls =
+            QStringLiteral("%1:%2").arg(server.address().toString()).arg(server.tlsPort());
+        std::printf("tls on %s\n", tls.toLatin1().constData());
+        ServerLog::Write(QStringLiteral("tls on %1").arg(tls));
+    }
     if (metrics) {
         std::printf("metrics on %s:%u\n", options->metricsAddress.toString().toLatin1().constData(),
                     unsigned(metrics->port()));

@@ -9,7 +9,7 @@ build=${1:?build directory}
 seconds=${2:?seconds per target}
 shift 2
 src=$(cd "$(dirname "$0")/.." && pwd)
-targets=${*:-"fuzz_gbk fuzz_launch_line fuzz_ini fuzz_client_dispatch fuzz_server_stream fuzz_proxy_reply fuzz_hand_file"}
+targets=${*:-"fuzz_gbk fuzz_launch_line fuzz_ini fuzz_client_dispatch fuzz_server_stream fuzz_proxy_reply fuzz_hand_file fuzz_tls_handshake"}
 
 max_len() {
     case $1 in
@@ -17,6 +17,7 @@ max_len() {
     fuzz_server_stream) echo 8704 ;;   # 32 packets
     fuzz_ini) echo 4096 ;;
     fuzz_hand_file) echo 8192 ;;     # a head and some 25 packets
+    fuzz_tls_handshake) echo 20480 ;; # past the handshake's 16 KiB bound
     *) echo 1024 ;;
     esac
 }

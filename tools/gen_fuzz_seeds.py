@@ -194,6 +194,42 @@ def hand_files():
     }
 
 
+def tls_hello(maximum=None):
+    """A client's first flight, as Python's TLS (OpenSSL) writes it on memory buffers."""
+    import ssl
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_CLIENT)
+    context.check_hostname = False
+    context.verify_mode = ssl.CERT_NONE
+    if maximum:
+        context.maximum_version = maximum
+    incoming, outgoing = ssl.MemoryBIO(), ssl.MemoryBIO()
+    client = context.wrap_bio(incoming, outgoing, server_hostname='localhost')
+    try:
+        client.do_handshake()
+    except ssl.SSLWantReadError:
+        pass
+    return outgoing.read()
+
+
+def tls_handshake():
+    """Pieces, each a two-byte big-endian length and its bytes."""
+    import ssl
+
+    def pieces(*parts):
+        return b''.join(struct.pack('>H', len(p)) + p for p in parts)
+
+    hello = tls_hello()
+    # A hello that claims 100000 bytes, then records of it past the 16 KiB bound.
+    first = b'\x16\x03\x01\x40\x00' + b'\x01\x01\x86\xa0' + bytes(16380)
+    rest = b'\x16\x03\x01\x40\x00' + bytes(16384)
+    return {
+        'hello': pieces(hello),
+        'hello_in_three': pieces(hello[:5], hello[5:60], hello[60:]),
+        'hello_tls12': pieces(tls_hello(ssl.TLSVersion.TLSv1_2)),
+        'flood': pieces(first[:4000], first[4000:], rest[:300]),
+    }
+
+
 def write(root, name, files):
     d = os.path.join(root, 'corpus', name)
     os.makedirs(d, exist_ok=True)
@@ -211,6 +247,7 @@ def main():
     write(root, 'fuzz_gbk', gbk())
     write(root, 'fuzz_proxy_reply', proxy_reply())
     write(root, 'fuzz_hand_file', hand_files())
+    write(root, 'fuzz_tls_handshake', tls_handshake())
     os.makedirs(os.path.join(root, 'dict'), exist_ok=True)
     dicts = {
         'fuzz_client_dispatch': packet_dict(),
@@ -222,6 +259,9 @@ def main():
                             'auth_ok="\\x01\\x00"\nv4="\\x05\\x00\\x00\\x01"\n'
                             'name="\\x05\\x00\\x00\\x03"\nv6="\\x05\\x00\\x00\\x04"\n',
         'fuzz_hand_file': 'magic="TOLVHAND"\nv1="\\x01\\x00\\x00\\x00"\nmax="\\x00\\x10\\x00\\x00"\n',
+        'fuzz_tls_handshake': 'handshake="\\x16\\x03\\x01"\nhandshake12="\\x16\\x03\\x03"\n'
+                              'alert="\\x15\\x03\\x03\\x00\\x02"\nccs="\\x14\\x03\\x03\\x00\\x01\\x01"\n'
+                              'appdata="\\x17\\x03\\x03"\nhello="\\x01\\x00"\nlong_piece="\\x40\\x00"\n',
     }
     for name, text in dicts.items():
         with open(os.path.join(root, 'dict', name + '.dict'), 'w') as f:

@@ -34,6 +34,9 @@ inline constexpr std::uint8_t CmdWatchLogin = 26;       // up
 inline constexpr std::uint8_t CmdTableListRequest = 30; // up
 inline constexpr std::uint8_t CmdTableList = 31;        // down
 inline constexpr std::uint8_t CmdSeatChoice = 32;       // up
+// The hall's account requests (AccountMessages.h).
+inline constexpr std::uint8_t CmdAccountRequest = 33; // up
+inline constexpr std::uint8_t CmdAccountAnswer = 34;  // down
 // Down, and nothing to the client.
 inline constexpr std::uint8_t CmdNothing = 2;
 

@@ -8,6 +8,7 @@
 // nothing is kept (the client still takes its session token).
 #pragma once
 
+#include "wire/AccountMessages.h"
 #include "wire/ClientMessages.h"
 #include "wire/Commands.h"
 #include "wire/Packet.h"
@@ -48,8 +49,10 @@ enum class MessageId : std::uint8_t {
     ReconnectLogin,
     TableListRequest,
     SeatChoice,
+    AccountRequest,
+    AccountAnswer,
 };
-inline constexpr std::size_t MessageCount = std::size_t(MessageId::SeatChoice) + 1;
+inline constexpr std::size_t MessageCount = std::size_t(MessageId::AccountAnswer) + 1;
 
 // What the table client does with a message it receives: its dispatcher runs the handler, or
 // ignores it on purpose. Up: the client never receives it.
@@ -97,6 +100,8 @@ template <> struct CodecOf<MessageId::TableListRequest> : NoCodec {
     static constexpr auto Encode = &EncodeTableListRequest;
 };
 template <> struct CodecOf<MessageId::SeatChoice> : Codec<WatchLogin, &EncodeSeatChoice, &DecodeSeatChoice> {};
+template <> struct CodecOf<MessageId::AccountRequest> : Codec<AccountRequest, &EncodeAccountRequest, &DecodeAccountRequest> {};
+template <> struct CodecOf<MessageId::AccountAnswer> : Codec<AccountAnswer, &EncodeAccountAnswer, &DecodeAccountAnswer> {};
 // clang-format on
 
 struct MessageRow {
@@ -142,6 +147,8 @@ inline constexpr std::array<MessageRow, MessageCount> MessageTable{{
     Row<MessageId::ReconnectLogin>(Direction::Up, CmdReconnectLogin, "ReconnectLogin", ClientUse::Up),
     Row<MessageId::TableListRequest>(Direction::Up, CmdTableListRequest, "TableListRequest", ClientUse::Up),
     Row<MessageId::SeatChoice>(Direction::Up, CmdSeatChoice, "SeatChoice", ClientUse::Up),
+    Row<MessageId::AccountRequest>(Direction::Up, CmdAccountRequest, "AccountRequest", ClientUse::Up),
+    Row<MessageId::AccountAnswer>(Direction::Down, CmdAccountAnswer, "AccountAnswer", ClientUse::Ignored), // the hall's
 }};
 // clang-format on
 

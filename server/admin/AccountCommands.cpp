@@ -1,4 +1,4 @@
-// add-account and remove-account.
+// add-account, reset-credential and remove-account.
 #include "server/admin/AdminArguments.h"
 #include "server/admin/AdminContext.h"
 #include "server/admin/Namespace.h"
@@ -14,11 +14,9 @@ namespace
 
 std::optional<QByteArray> AccountName(const QString& name, QString* why)
 {
-    const QByteArray account = name.toLatin1();
-    if (!Accounts::IsValidName(account) || QString::fromLatin1(account) != name) {
+    const std::optional<QByteArray> account = Accounts::StoredName(name);
+    if (!account)
         *why = QString::fromLatin1(Accounts::NameRule);
-        return std::nullopt;
-    }
     return account;
 }
 
@@ -77,6 +75,31 @@ AdminStatus AddAccount(AdminContext& context, const QStringList& arguments)
     return Recorded(context, QStringLiteral("add-account"), args.at(0), QStringLiteral("stored"));
 }
 
+// For a player who forgot theirs: only an account that has a credential gets a new one, so a
+// mistyped name never becomes an account.
+AdminStatus ResetCredential(AdminContext& context, const QStringList& arguments)
+{
+    AdminArguments args;
+    QString why;
+    const std::optional<QByteArray> account = AccountArgument(args, arguments, &why);
+    if (!account)
+        return context.badUse(why);
+    const std::optional<QByteArray> credential = ReadCredential(&why);
+    if (!credential)
+        return context.badUse(why);
+    Storage* storage = context.storage();
+    if (!storage)
+        return AdminStatus::Refused;
+    bool failed = false;
+    if (!storage->credential(*account, &failed, &why))
+        return context.refuse(failed ? why : QStringLiteral("no account %1").arg(args.at(0)));
+    const Accounts::Entry e = Accounts::MakeEntry(*credential);
+    if (!storage->storeCredentials({{*account, {e.iterations, e.salt, e.hash}}}, &why))
+        return context.refuse(why);
+    return Recorded(context, QStringLiteral("reset-credential"), args.at(0),
+                    QStringLiteral("credential reset"));
+}
+
 AdminStatus RemoveAccount(AdminContext& context, const QStringList& arguments)
 {
     AdminArguments args;
@@ -98,6 +121,10 @@ const AdminRegistration AccountCommandsRegistered{
     {QStringLiteral("add-account"), QStringLiteral("NAME"),
      QStringLiteral("store an account; its credential is read from standard input's first line"),
      AddAccount},
+    {QStringLiteral("reset-credential"), QStringLiteral("NAME"),
+     QStringLiteral("give an existing account a new credential, read from standard input's "
+                    "first line (for a player who forgot theirs)"),
+     ResetCredential},
     {QStringLiteral("remove-account"), QStringLiteral("NAME"),
      QStringLiteral("remove an account's credential; an empty accounts table still lets nobody in"),
      RemoveAccount},

@@ -26,11 +26,9 @@ constexpr int MaxNoticeBytes = 180;
 
 std::optional<QByteArray> Account(const QString& name, QString* why)
 {
-    const QByteArray account = name.toLatin1();
-    if (!Accounts::IsValidName(account) || QString::fromLatin1(account) != name) {
+    const std::optional<QByteArray> account = Accounts::StoredName(name);
+    if (!account)
         *why = QString::fromLatin1(Accounts::NameRule);
-        return std::nullopt;
-    }
     return account;
 }
 

@@ -3,6 +3,8 @@
 #include "server/base/MetricsRegistry.h"
 #include "server/base/Namespace.h"
 #include "server/base/ServerLog.h"
+#include "server/base/TlsChannel.h"
+#include "server/base/TlsContext.h"
 #include "server/base/TurnLatency.h"
 #include "server/loop/SteadyClock.h"
 #include "wire/Commands.h"
@@ -43,12 +45,29 @@ bool WouldBlock(int error)
     return error == EAGAIN || error == EWOULDBLOCK || error == EINTR;
 }
 
+// A TLS record of the handshake kind, as every TLS client begins; a packet begins with zeros.
+bool LooksLikeTls(const std::uint8_t* data, std::size_t size)
+{
+    return size > 0 && data[0] == 0x16 && (size < 2 || data[1] == 0x03);
+}
+
+// A fatal handshake_failure alert: what a TLS client understands as "not here".
+constexpr char RefusalAlert[] = {0x15, 0x03, 0x01, 0x00, 0x02, 0x02, 0x28};
+
 } // namespace
 
 ClientConnection::ClientConnection(int fd, tolvane::server::loop::Poller* poller,
-                                   tolvane::server::loop::Clock& clock, QObject* parent)
-    : QObject(parent), fd_(fd), poller_(poller), loginDeadline_(clock), flushDeadline_(clock)
+                                   tolvane::server::loop::Clock& clock, const TlsContext* tls,
+                                   QObject* parent)
+    : QObject(parent), fd_(fd), poller_(poller), tlsPort_(tls != nullptr), loginDeadline_(clock),
+      flushDeadline_(clock)
 {
+    if (tls) {
+        if (ssl_st* ssl = tls->newSession())
+            tls_ = std::make_unique<TlsChannel>(ssl);
+        bytesPerPacket_ = PacketBytes + qint64(TlsChannel::RecordOverhead);
+        sendLimitBytes_ = 256 * bytesPerPacket_;
+    }
     // Never zero, so a client that echoes zeros is told apart from one that echoes the token.
     token_ = static_cast<quint16>(1 + QRandomGenerator::system()->bounded(65535));
     quint16 port = 0;
@@ -81,6 +100,7 @@ ClientConnection::ClientConnection(int fd, tolvane::server::loop::Poller* poller
 
 ClientConnection::~ClientConnection()
 {
+    tls_.reset();
     if (fd_ >= 0) {
         poller_->remove(fd_);
         ::close(fd_);
@@ -94,7 +114,7 @@ void ClientConnection::startLoginDeadline(int ms)
 
 void ClientConnection::setSendLimit(int packets)
 {
-    sendLimitBytes_ = static_cast<qint64>(packets) * PacketBytes;
+    sendLimitBytes_ = static_cast<qint64>(packets) * bytesPerPacket_;
     // The kernel's own buffer is bounded the same way, so that what one peer leaves unread
     // stays small wherever it waits.
     const int bytes = static_cast<int>(sendLimitBytes_);
@@ -110,9 +130,11 @@ void ClientConnection::send(const wire::Packet& packet)
 {
     if (!open_ || overflowed_ || flushing_ || failed_ || deferred_)
         return;
-    if (unsent_.size() + PacketBytes > sendLimitBytes_)
+    if (tlsPort_ && !isEncrypted() && tls_)
+        return; // nothing goes out before the handshake is over
+    if (unsent_.size() + bytesPerPacket_ > sendLimitBytes_)
         flush();
-    if (unsent_.size() + PacketBytes > sendLimitBytes_) {
+    if (unsent_.size() + bytesPerPacket_ > sendLimitBytes_) {
         // The kernel's buffer is full too, so the peer has stopped reading. Nothing more is
         // queued; the drop itself waits for the event loop, as the caller may be in the
         // middle of a broadcast.
@@ -125,10 +147,27 @@ void ClientConnection::send(const wire::Packet& packet)
     }
     wire::Packet stamped = packet;
     wire::WriteToken(stamped, {std::uint8_t(token_ & 0xFF), std::uint8_t(token_ >> 8)});
-    const char* bytes = reinterpret_cast<const char*>(stamped.data());
+    if (tls_) {
+        tls_->encrypt(stamped.data(), wire::PacketSize);
+        sendTlsOutput();
+        return;
+    }
+    write(reinterpret_cast<const char*>(stamped.data()), PacketBytes);
+}
+
+bool ClientConnection::isEncrypted() const
+{
+    return tls_ && tls_->established();
+}
+
+// Straight to the kernel while nothing waits, else behind what does.
+void ClientConnection::write(const char* bytes, qint64 size)
+{
+    if (failed_ || size <= 0)
+        return;
     qint64 sent = 0;
     if (unsent_.isEmpty()) {
-        const ssize_t n = ::send(fd_, bytes, std::size_t(PacketBytes), MSG_DONTWAIT | MSG_NOSIGNAL);
+        const ssize_t n = ::send(fd_, bytes, std::size_t(size), MSG_DONTWAIT | MSG_NOSIGNAL);
         if (n > 0) {
             sent = n;
         } else if (n < 0 && !WouldBlock(errno)) {
@@ -137,12 +176,19 @@ void ClientConnection::send(const wire::Packet& packet)
             return;
         }
     }
-    if (sent < PacketBytes) {
+    if (sent < size) {
         const bool wasEmpty = unsent_.isEmpty();
-        unsent_.append(bytes + sent, PacketBytes - sent);
+        unsent_.append(bytes + sent, size - sent);
         if (wasEmpty)
             watch();
     }
+}
+
+void ClientConnection::sendTlsOutput()
+{
+    QByteArray out;
+    tls_->takeOutput(out);
+    write(out.constData(), out.size());
 }
 
 // Hands what waits to the kernel, as much as it takes.
@@ -198,13 +244,33 @@ void ClientConnection::onReady(std::uint32_t events)
 // What the peer sent before it closed still counts.
 void ClientConnection::readSome()
 {
+    if (tls_) {
+        readTls();
+        return;
+    }
     // The batch is this call's own: handling it may close other connections, and what they
     // read then must never be taken for this peer's packets.
     constexpr std::size_t size = std::size_t(PacketsPerTurn) * wire::PacketSize;
     std::array<std::uint8_t, size> buffer;
     std::memcpy(buffer.data(), partial_.data(), std::size_t(partialBytes_));
+    std::int64_t arrivalNs = 0;
+    const std::int64_t n =
+        receive(buffer.data() + partialBytes_, size - std::size_t(partialBytes_), &arrivalNs);
+    if (n < 0)
+        return;
+    if (n == 0) {
+        finish();
+        return;
+    }
+    if (refusedWrongPort(buffer.data(), std::size_t(n)))
+        return;
+    deliver(buffer.data(), std::size_t(partialBytes_) + std::size_t(n), arrivalNs);
+}
 
-    iovec part{buffer.data() + partialBytes_, size - std::size_t(partialBytes_)};
+std::int64_t ClientConnection::receive(std::uint8_t* data, std::size_t size,
+                                       std::int64_t* arrivalNs)
+{
+    iovec part{data, size};
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
     msghdr m{};
     m.msg_iov = &part;
@@ -213,37 +279,116 @@ void ClientConnection::readSome()
     m.msg_controllen = sizeof control;
     const ssize_t n = ::recvmsg(fd_, &m, MSG_DONTWAIT);
     if (n < 0 && WouldBlock(errno))
-        return;
-    if (n <= 0) {
-        finish();
-        return;
-    }
-    const std::int64_t readNs = TurnLatency::NowNs();
-    std::int64_t arrivalNs = 0;
+        return -1;
+    if (n <= 0)
+        return 0;
     for (cmsghdr* c = CMSG_FIRSTHDR(&m); c; c = CMSG_NXTHDR(&m, c)) {
         if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMPNS) {
             timespec t{};
             std::memcpy(&t, CMSG_DATA(c), sizeof t);
-            arrivalNs = std::int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+            *arrivalNs = std::int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
         }
     }
-    const std::size_t total = std::size_t(partialBytes_) + std::size_t(n);
+    return n;
+}
+
+bool ClientConnection::refusedWrongPort(const std::uint8_t* data, std::size_t size)
+{
+    if (!firstRead_)
+        return false;
+    firstRead_ = false;
+    const bool tls = LooksLikeTls(data, size);
+    if (tlsPort_ && !tls) {
+        // Its packets cannot be read as TLS, nor ours by it: it is told in the clear.
+        tls_.reset();
+        MetricsRegistry::Global().add("tolvane_tls_handshakes_total", "plain");
+        logIgnored(QStringLiteral("plain packets on the TLS port, refused"));
+        reading_ = false;
+        watch();
+        emit spokePlain(this);
+        return true;
+    }
+    if (!tlsPort_ && tls) {
+        MetricsRegistry::Global().add("tolvane_tls_handshakes_total", "wrong_port");
+        logIgnored(QStringLiteral("a TLS hello on the plain port, refused"));
+        write(RefusalAlert, qint64(sizeof RefusalAlert));
+        closeAfterFlush();
+        return true;
+    }
+    return false;
+}
+
+void ClientConnection::readTls()
+{
+    constexpr std::size_t size = std::size_t(PacketsPerTurn) * wire::PacketSize;
+    std::array<std::uint8_t, size> raw;
+    std::int64_t arrivalNs = 0;
+    const std::int64_t n = receive(raw.data(), size, &arrivalNs);
+    if (n < 0)
+        return;
+    if (n == 0) {
+        finish();
+        return;
+    }
+    if (refusedWrongPort(raw.data(), std::size_t(n)))
+        return;
+    const bool wasEstablished = tls_->established();
+    if (tls_->receive(raw.data(), std::size_t(n)) != TlsChannel::Result::Ok ||
+        tls_->handshake() != TlsChannel::Result::Ok) {
+        failTls(tls_->failure());
+        return;
+    }
+    if (!wasEstablished && tls_->established())
+        MetricsRegistry::Global().add("tolvane_tls_handshakes_total",
+                                      tls_->resumed() ? "resumed" : "full");
+    // One record decrypts to at most 16 KiB: what one turn hands on stays bounded.
+    std::vector<std::uint8_t> plain(partial_.begin(), partial_.begin() + partialBytes_);
+    TlsChannel::Result result = TlsChannel::Result::Ok;
+    if (tls_->established())
+        result = tls_->decrypt(plain);
+    sendTlsOutput(); // the handshake's answers, alerts, tickets
+    if (result == TlsChannel::Result::Failed) {
+        failTls(tls_->failure());
+        return;
+    }
+    const QPointer<ClientConnection> self(this);
+    if (plain.size() > std::size_t(partialBytes_))
+        deliver(plain.data(), plain.size(), arrivalNs);
+    if (self && result == TlsChannel::Result::Closed)
+        finish();
+}
+
+void ClientConnection::failTls(const QString& why)
+{
+    if (!tls_->established())
+        MetricsRegistry::Global().add("tolvane_tls_handshakes_total", "failed");
+    logIgnored(QStringLiteral("TLS: %1, closing").arg(why));
+    sendTlsOutput(); // the alert that says why, if OpenSSL wrote one
+    reading_ = false;
+    tls_.reset(); // nothing more is encrypted for a peer in error
+    closeAfterFlush();
+}
+
+// data begins with what partial_ kept.
+void ClientConnection::deliver(const std::uint8_t* data, std::size_t size, std::int64_t arrivalNs)
+{
+    const std::int64_t readNs = TurnLatency::NowNs();
     std::size_t at = 0;
     // Closes the handlers ask for wait until the batch is over; this one's own stops it.
     tolvane::server::loop::Poller* poller = poller_;
     const QPointer<ClientConnection> self(this);
     poller->beginBatch();
-    while (self && open_ && reading_ && !deferred_ && total - at >= wire::PacketSize) {
-        const wire::Packet packet = wire::Packet::From({buffer.data() + at, wire::PacketSize});
+    while (self && open_ && reading_ && !deferred_ && size - at >= wire::PacketSize) {
+        const wire::Packet packet = wire::Packet::From({data + at, wire::PacketSize});
         at += wire::PacketSize;
         TurnLatency::Handling(arrivalNs, readNs);
         emit packetReceived(this, packet);
         TurnLatency::Handled();
     }
     if (self) {
-        partialBytes_ = int(total - at);
+        partialBytes_ = int(size - at);
         if (partialBytes_ > 0 && partialBytes_ < int(wire::PacketSize))
-            std::memcpy(partial_.data(), buffer.data() + at, std::size_t(partialBytes_));
+            std::memcpy(partial_.data(), data + at, std::size_t(partialBytes_));
         else
             partialBytes_ = 0; // a close cut the handling short
     }
@@ -276,6 +421,10 @@ void ClientConnection::closeAfterFlush()
     reading_ = false;
     flushing_ = true;
     announceClosing();
+    if (isEncrypted()) {
+        tls_->shutdown();
+        sendTlsOutput();
+    }
     flush();
     if (unsent_.isEmpty() || failed_) {
         finish();

@@ -13,9 +13,14 @@
 #include <QHostAddress>
 #include <QObject>
 #include <array>
+#include <memory>
+#include <vector>
 
 namespace tolvane::server::base
 {
+
+class TlsChannel;
+class TlsContext;
 
 inline constexpr qint64 PacketBytes = qint64(wire::PacketSize);
 
@@ -24,9 +29,12 @@ class ClientConnection : public QObject, private tolvane::server::loop::Poller::
     Q_OBJECT
 public:
     // Takes over fd, a connected TCP socket, and watches it with poller (which must outlive it);
-    // its login deadline runs on clock.
+    // its login deadline runs on clock. With tls the peer must begin with a TLS handshake
+    // (bounded by the login deadline and TlsChannel::MaxHandshakeBytes); without it a TLS hello
+    // is refused with an alert.
     ClientConnection(int fd, tolvane::server::loop::Poller* poller,
-                     tolvane::server::loop::Clock& clock, QObject* parent = nullptr);
+                     tolvane::server::loop::Clock& clock, const TlsContext* tls = nullptr,
+                     QObject* parent = nullptr);
 
     static constexpr int PacketsPerTurn = 16; // handled before others get their turn
     // A close waits this long for the peer to read what is queued, then drops it.
@@ -48,6 +56,8 @@ public:
     void adoptToken(quint16 token) { token_ = token; }
     QString peer() const { return peer_; }
     QHostAddress address() const { return address_; }
+    // Came in on the TLS port and has finished its handshake.
+    bool isEncrypted() const;
     // A peer that stops reading is dropped once this many packets wait to be sent to it.
     void setSendLimit(int packets);
     bool overflowed() const { return overflowed_; }
@@ -65,10 +75,24 @@ signals:
     // Once, when the close begins (a flush may still follow): the connection counts no more.
     void closing(ClientConnection* connection);
     void closed(ClientConnection* connection);
+    // A peer on the TLS port spoke plain packets: what is sent to it now goes in the clear, for
+    // a refusal it can read, and it is to be closed.
+    void spokePlain(ClientConnection* connection);
 
 private:
     void onReady(std::uint32_t events) override;
     void readSome();
+    // recvmsg into data; the kernel's arrival time of the bytes into arrivalNs.
+    std::int64_t receive(std::uint8_t* data, std::size_t size, std::int64_t* arrivalNs);
+    // The packets of data (which begins with what partial_ kept), each emitted; keeps what is
+    // left of the last.
+    void deliver(const std::uint8_t* data, std::size_t size, std::int64_t arrivalNs);
+    void readTls();
+    // Refuses what the first bytes say is the other port's kind; true when it did.
+    bool refusedWrongPort(const std::uint8_t* data, std::size_t size);
+    void failTls(const QString& why);
+    void sendTlsOutput();
+    void write(const char* bytes, qint64 size);
     void flush();
     void watch();
     void finish();
@@ -78,6 +102,7 @@ private:
     int fd_;
     tolvane::server::loop::Poller* poller_;
     QHostAddress address_;
+    qint64 bytesPerPacket_ = PacketBytes; // on the wire: a TLS record adds its overhead
     qint64 sendLimitBytes_ = 256 * PacketBytes;
     bool overflowed_ = false;
     bool finishing_ = false; // closed() is on its way
@@ -93,6 +118,9 @@ private:
     bool open_ = true;
     bool closingAnnounced_ = false;
     bool reading_ = true; // off once a close is under way
+    bool firstRead_ = true;
+    bool tlsPort_ = false;
+    std::unique_ptr<TlsChannel> tls_;
     tolvane::server::loop::Deadline loginDeadline_;
     tolvane::server::loop::Deadline flushDeadline_;
 };

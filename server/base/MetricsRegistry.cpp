@@ -88,6 +88,11 @@ MetricsRegistry::MetricsRegistry()
             "reason", {"lost", "overflow", "login_deadline", "limit", "flush_deadline"});
     declare("tolvane_table_lists_refused_total", Type::Counter,
             "Table-list requests before a login refused for their address's rate.");
+    declare("tolvane_tls_handshakes_total", Type::Counter,
+            "Connections to the TLS port by how their handshake went: full, resumed (a session "
+            "ticket), failed (bad, too long or too big), plain (a plain client on the TLS port); "
+            "wrong_port counts TLS hellos refused on the plain port.",
+            "result", {"full", "resumed", "failed", "plain", "wrong_port"});
     declare("tolvane_turn_latency_seconds", Type::Histogram,
             "From a player's packet arriving to the turn it causes being handed to the kernel.", "",
             {}, latency);

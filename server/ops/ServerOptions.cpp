@@ -72,9 +72,38 @@ std::vector<ServerRow> ServiceRows()
                 "a file", HasText)
             .commandLineOnly()
             .defaults("under systemd /etc/tolvane/server.conf if it exists"),
-        Integer<O>("port", "N", &O::port, 0, 65535,
-                   "TCP port; 0 picks a free one. The hall looks at 6000. The first line on "
-                   "standard output is 'listening on ADDRESS:PORT'."),
+        Field<O>("port", "N", &O::port, Kind::Custom, "0..65535 or none",
+                 "TCP port; 0 picks a free one, none opens no plain port (--tls-port then). "
+                 "The hall looks at 6000. The first line on standard output is 'listening on "
+                 "ADDRESS:PORT'.",
+                 [](std::optional<quint16>& port, const QString& v) {
+                     if (v == QLatin1String("none")) {
+                         port.reset();
+                         return true;
+                     }
+                     bool ok = false;
+                     const uint n = v.toUInt(&ok);
+                     if (!ok || n > 65535)
+                         return false;
+                     port = quint16(n);
+                     return true;
+                 })
+            .defaults("6000")
+            .example("none"),
+        Integer<O>("tls-port", "N", &O::tlsPort, 0, 65535,
+                   "Also listen on TCP port N for the same game in TLS (1.2 or 1.3), with "
+                   "--tls-cert and --tls-key; 0 picks a free one. Standard output then says "
+                   "'tls on ADDRESS:PORT' after the first line.")
+            .defaults("none"),
+        Text<O>("tls-cert", "FILE", &O::tlsCertificate,
+                "The TLS port's certificate: a PEM file, the server's certificate first and "
+                "then its chain, as authorities issue them. Read again on SIGHUP; connections "
+                "already made keep theirs.",
+                "a file", HasText)
+            .reloadable(),
+        Text<O>("tls-key", "FILE", &O::tlsKey,
+                "The PEM private key of --tls-cert. Read again on SIGHUP.", "a file", HasText)
+            .reloadable(),
         Field<O>("bind", "ADDRESS", &O::bind, Kind::Address, "an IP address",
                  "Address to listen on. While the database holds no account, only a loopback "
                  "one unless --open is given.",
@@ -142,7 +171,9 @@ std::vector<ServerRow> GameRows()
                    "Room stake: coins per point won or lost, from each table's next hand.")
             .reloadable(),
         Integer<O>("start-coins", "N", &O::startCoins, 1, 1000000000000LL,
-                   "Coins of a player the server has not seen yet.")
+                   "Coins of a player the server has not seen yet, also one who just signed "
+                   "up. Also --starting-coins.")
+            .alias("starting-coins")
             .defaults("100 times the stake, at least 20000"),
         Unsigned<O>("seed", "N", &O::seed, "Seed for shuffles and bots, for repeatable games.")
             .defaults("random"),
@@ -227,6 +258,29 @@ std::vector<ServerRow> AccountRows()
                 "Read a credential from standard input, store it for NAME in the database "
                 "(--db) and exit.")
             .commandLineOnly(),
+        Field<O>("signup", "MODE", &O::signUp, Kind::Text, "open, invite or closed",
+                 "Whether players make their own accounts in the hall: open (anyone), invite "
+                 "(with a code from 'tolvane-admin invite') or closed. Only over TLS unless "
+                 "--signup-plain.",
+                 [](SignUpMode& mode, const QString& v) {
+                     const std::optional<SignUpMode> m = ParseSignUpMode(v);
+                     if (m)
+                         mode = *m;
+                     return m.has_value();
+                 })
+            .defaults("closed")
+            .example("invite")
+            .reloadable(),
+        Flag<O>("signup-plain", &O::signUpPlain,
+                "Take sign-ups, credential changes and deletions on the plain port too (a LAN): "
+                "their credentials then cross the network in the clear.")
+            .reloadable(),
+        Integer<O>("signups-per-address", "N", &O::signUpsPerAddressHour, 0, 100000,
+                   "Sign-ups one address may make in an hour; 0 = none.")
+            .reloadable(),
+        Integer<O>("signups-per-minute", "N", &O::signUpsPerMinute, 0, 100000,
+                   "Sign-ups from all addresses together in a minute; 0 = none.")
+            .reloadable(),
     };
 }
 

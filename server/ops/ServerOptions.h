@@ -5,6 +5,7 @@
 
 #include "server/ops/Namespace.h"
 #include "server/session/Accounts.h"
+#include "server/session/SignUpMode.h"
 
 #include <QHostAddress>
 #include <QString>
@@ -22,7 +23,11 @@ namespace tolvane::server::ops
 
 struct ServerOptions {
     static constexpr quint16 DefaultPort = 6000; // where the hall looks for its server
-    quint16 port = DefaultPort;
+    std::optional<quint16> port = DefaultPort;   // none: no plain port (TLS only)
+    // The TLS port: the same game, each connection in TLS. -1: none.
+    int tlsPort = -1;
+    QString tlsCertificate; // PEM chain, read at start and on a reload
+    QString tlsKey;         // PEM private key of its first certificate
     QHostAddress bind = QHostAddress(QHostAddress::LocalHost);
     int turnSeconds = 15;
     int timeoutLimit = 0;
@@ -45,6 +50,11 @@ struct ServerOptions {
     // passes its default file).
     QString database;
     QString addAccount; // --add-account NAME: store a credential read from standard input, exit
+    // Accounts players make themselves through the hall.
+    SignUpMode signUp = SignUpMode::Closed;
+    bool signUpPlain = false;      // also on the plain port (a LAN)
+    int signUpsPerAddressHour = 3; // from one address
+    int signUpsPerMinute = 30;     // from everyone
 
     // Limits that keep one connection from holding up the others.
     int chatBurst = 5;             // chat lines a seat may send at once; then one per 800 ms

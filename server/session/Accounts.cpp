@@ -1,6 +1,7 @@
 #include "server/session/Accounts.h"
 
 #include "server/session/Namespace.h"
+#include "wire/Text.h"
 
 #include <QFile>
 #include <QList>
@@ -128,10 +129,19 @@ bool Accounts::IsValidName(const QByteArray& account)
     if (account.isEmpty() || account.size() > 16)
         return false;
     for (const char c : account) {
-        if (c < 0x21 || c > 0x7E || c == ':' || c == '$')
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x21 || b == 0x7F || b == 0xFF || c == ':' || c == '$')
             return false;
     }
     return true;
+}
+
+std::optional<QByteArray> Accounts::StoredName(const QString& name)
+{
+    const QByteArray bytes = wire::EncodeAnsi(name);
+    if (!IsValidName(bytes) || wire::DecodeAnsi(bytes) != name)
+        return std::nullopt;
+    return bytes;
 }
 
 QByteArray Accounts::MakeLine(const QByteArray& account, const QByteArray& credential,

@@ -39,11 +39,14 @@ public:
     static Entry StandIn(int iterations);
     // A fresh random salt and the credential's hash.
     static Entry MakeEntry(const QByteArray& credential, int iterations = DefaultIterations);
-    // Whether an account name can be stored: 1..16 printable ASCII characters without ':' (the
-    // accounts file's separator) or '$' (the hall's launch line's, so it could never log in).
+    // Whether an account name can be stored: 1..16 bytes of GBK text without spaces, control
+    // characters, ':' (the accounts file's separator) or '$' (the hall's launch line's, so it
+    // could never log in). The stricter rules of a name a player chooses are AccountName's.
     static bool IsValidName(const QByteArray& account);
     static constexpr const char* NameRule =
-        "an account is 1..16 printable ASCII characters without ':' or '$'";
+        "an account is 1..16 bytes of GBK text without spaces, control characters, ':' or '$'";
+    // The name as stored (its GBK bytes), or nothing when IsValidName refuses it.
+    static std::optional<QByteArray> StoredName(const QString& name);
     // The one byte form of a credential: one byte per character, as the client's login carries
     // it. Nothing, with the reason, for what no client could send: empty, a character beyond
     // U+00FF, a control character, '$' (the launch line's separator) or more than fits.

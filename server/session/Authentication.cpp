@@ -10,7 +10,8 @@ bool IsAcceptableAccount(const QByteArray& account)
     if (account.isEmpty() || account.size() > 16)
         return false;
     for (const char c : account) {
-        if (c < 0x21 || c > 0x7E)
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x21 || b == 0x7F || b == 0xFF) // GBK text, no spaces or controls
             return false;
     }
     return true;

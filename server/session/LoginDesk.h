@@ -49,6 +49,8 @@ public:
     // The accounts' database, once open.
     void setStorage(Storage* storage) { storage_ = storage; }
     LoginThrottle& throttle() { return throttle_; }
+    // The credential hashing pool, shared with sign-ups and credential changes.
+    CredentialPool& pool() { return *hashing_; }
     // The credential an unknown account is checked against costs what most stored ones cost.
     void refreshStandIn();
     int standInIterations() const { return standIn_.iterations; }

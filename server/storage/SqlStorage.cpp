@@ -575,6 +575,93 @@ bool SqlStorage::removeCredential(const QByteArray& account, QString* error)
     return q.numRowsAffected() > 0;
 }
 
+std::optional<QList<QByteArray>> SqlStorage::accountNames(QString* error)
+{
+    if (!ensureOpen(error))
+        return std::nullopt;
+    QSqlQuery q(database());
+    if (!run(q, QStringLiteral("SELECT account FROM accounts"), {}, error))
+        return std::nullopt;
+    QList<QByteArray> names;
+    while (q.next())
+        names << q.value(0).toString().toLatin1();
+    return names;
+}
+
+bool SqlStorage::deleteAccount(const QByteArray& account, const QByteArray& placeholder,
+                               QString* error)
+{
+    error->clear();
+    if (!begin(error))
+        return false;
+    QSqlQuery gone(database());
+    if (!run(gone, QStringLiteral("DELETE FROM accounts WHERE account = ?"), {Text(account)},
+             error)) {
+        rollback();
+        return false;
+    }
+    if (gone.numRowsAffected() <= 0) {
+        rollback();
+        return false;
+    }
+    QStringList statements = {QStringLiteral("DELETE FROM players WHERE account = ?"),
+                              QStringLiteral("DELETE FROM restrictions WHERE account = ?"),
+                              QStringLiteral("DELETE FROM seat_leases WHERE account = ?")};
+    for (int seat = 1; seat <= 4; ++seat) {
+        for (const char* table : {"hands", "hand_replays"})
+            statements << QStringLiteral("UPDATE %1 SET account_%2 = ? WHERE account_%2 = ?")
+                              .arg(QLatin1String(table))
+                              .arg(seat);
+    }
+    for (const QString& sql : statements) {
+        QSqlQuery q(database());
+        const QVariantList values = sql.startsWith(QLatin1String("UPDATE"))
+                                        ? QVariantList{Text(placeholder), Text(account)}
+                                        : QVariantList{Text(account)};
+        if (!run(q, sql, values, error)) {
+            rollback();
+            return false;
+        }
+    }
+    return commit(error);
+}
+
+bool SqlStorage::addInvites(const QStringList& codes, const QString& at, QString* error)
+{
+    if (!begin(error))
+        return false;
+    for (const QString& code : codes) {
+        QSqlQuery q(database());
+        if (!run(q, QStringLiteral("INSERT INTO invites (code, made_at) VALUES (?, ?)"), {code, at},
+                 error)) {
+            rollback();
+            return false;
+        }
+    }
+    return commit(error);
+}
+
+std::optional<bool> SqlStorage::useInvite(const QString& code, const QByteArray& account,
+                                          QString* error)
+{
+    if (!ensureOpen(error))
+        return std::nullopt;
+    QSqlQuery q(database());
+    if (!run(q, QStringLiteral("UPDATE invites SET used_by = ? WHERE code = ? AND used_by IS NULL"),
+             {Text(account), code}, error))
+        return std::nullopt;
+    return q.numRowsAffected() > 0;
+}
+
+bool SqlStorage::returnInvite(const QString& code, QString* error)
+{
+    if (!ensureOpen(error))
+        return false;
+    QSqlQuery q(database());
+    return run(q, QStringLiteral("UPDATE invites SET used_by = NULL WHERE code = ?"), {code},
+               error);
+}
+
 bool SqlStorage::recordAdminAction(const AdminAction& a, QString* error)
 {
     if (!ensureOpen(error))

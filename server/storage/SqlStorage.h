@@ -33,6 +33,13 @@ public:
     std::optional<bool> hasCredentials(QString* error) override;
     std::optional<int> commonIterations(QString* error) override;
     bool removeCredential(const QByteArray& account, QString* error) override;
+    std::optional<QList<QByteArray>> accountNames(QString* error) override;
+    bool deleteAccount(const QByteArray& account, const QByteArray& placeholder,
+                       QString* error) override;
+    bool addInvites(const QStringList& codes, const QString& at, QString* error) override;
+    std::optional<bool> useInvite(const QString& code, const QByteArray& account,
+                                  QString* error) override;
+    bool returnInvite(const QString& code, QString* error) override;
     bool recordAdminAction(const AdminAction& action, QString* error) override;
     std::optional<std::vector<AdminAction>> adminActions(QString* error) override;
     bool registerServer(const ServerEntry& entry, QString* error) override;

@@ -69,6 +69,20 @@ public:
     virtual std::optional<int> commonIterations(QString* error) = 0;
     // Removes an account's credential; false without error when it had none.
     virtual bool removeCredential(const QByteArray& account, QString* error) = 0;
+    // Every account with a credential.
+    virtual std::optional<QList<QByteArray>> accountNames(QString* error) = 0;
+    // One transaction: the account's credential, player row, restrictions and lease go; its
+    // audit rows and kept hands name `placeholder` instead. False without error when it had no
+    // credential.
+    virtual bool deleteAccount(const QByteArray& account, const QByteArray& placeholder,
+                               QString* error) = 0;
+    // Sign-up by invitation: new codes (made at `at`), and one used up for `account`. Nothing
+    // on failure; false when the code is unknown or used.
+    virtual bool addInvites(const QStringList& codes, const QString& at, QString* error) = 0;
+    virtual std::optional<bool> useInvite(const QString& code, const QByteArray& account,
+                                          QString* error) = 0;
+    // A used invite back to unused (its sign-up could not be stored).
+    virtual bool returnInvite(const QString& code, QString* error) = 0;
 
     // The operators' audit trail (tolvane-admin).
     virtual bool recordAdminAction(const AdminAction& action, QString* error) = 0;

@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -41,6 +42,25 @@ protected:
         return RunAdmin(arguments, input);
     }
     // The audit trail as "user|action|account|details" lines, oldest first.
+    // The stored hash of account's credential; empty without one.
+    QString hashOf(const QString& account)
+    {
+        QString hash;
+        {
+            QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "hash");
+            d.setDatabaseName(db());
+            EXPECT_TRUE(d.open());
+            QSqlQuery q(d);
+            q.prepare(QStringLiteral("SELECT hash FROM accounts WHERE account = ?"));
+            q.addBindValue(account);
+            EXPECT_TRUE(q.exec());
+            if (q.next())
+                hash = q.value(0).toString();
+        }
+        QSqlDatabase::removeDatabase("hash");
+        return hash;
+    }
+
     QStringList auditRows()
     {
         QStringList rows;
@@ -79,8 +99,9 @@ TEST_F(AdminOnSqlite, BadUseIsStatusTwoWithAMessageAndChangesNothing)
         {{"--db"}, "--db needs"},
         {{"--config", "/nonexistent/server.conf", "add-account", "pat"}, "server.conf"},
         {{"add-account"}, "missing NAME"},
-        {{"add-account", "a:b"}, "printable ASCII"},
+        {{"add-account", "a:b"}, "GBK text"},
         {{"add-account", "pat", "extra"}, "unexpected argument 'extra'"},
+        {{"invite", "--count", "0"}, "--count"},
         {{"remove-account", "--force", "pat"}, "unknown option --force"},
         {{"servers", "--online"}, "unknown option --online"},
         {{"servers", "--forget"}, "--forget needs a value"},
@@ -125,8 +146,8 @@ TEST_F(AdminOnSqlite, BadUseIsStatusTwoWithAMessageAndChangesNothing)
     for (const char* command :
          {"servers", "tables", "players [--online]", "ban ACCOUNT", "unban ACCOUNT", "bans",
           "mute ACCOUNT", "unmute ACCOUNT", "kick ACCOUNT", "notice TEXT", "add-account NAME",
-          "remove-account NAME", "backup FILE", "restore FILE", "audit [--since WHEN] [--json]",
-          "servers [--forget ID]"})
+          "reset-credential NAME", "remove-account NAME", "invite [--count N]", "backup FILE",
+          "restore FILE", "audit [--since WHEN] [--json]", "servers [--forget ID]"})
         EXPECT_TRUE(help.out.contains(command)) << command;
     EXPECT_FALSE(QFile::exists(db())) << "bad use opened the database";
     EXPECT_EQ(RunAdmin({QStringLiteral("--version")}).status, 0);
@@ -137,6 +158,17 @@ TEST_F(AdminOnSqlite, AccountsComeAndGoWithAnAuditRowEach)
     AdminResult r = admin({QStringLiteral("add-account"), QStringLiteral("pat")}, "secret\n");
     ASSERT_EQ(r.status, 0) << r.err.constData();
     EXPECT_EQ(r.out, "account pat stored\n");
+    const QString before = hashOf("pat");
+    // A forgotten credential: a new one for an account that exists, never a new account.
+    r = admin({QStringLiteral("reset-credential"), QStringLiteral("pat")}, "newer\n");
+    ASSERT_EQ(r.status, 0) << r.err.constData();
+    EXPECT_EQ(r.out, "account pat credential reset\n");
+    EXPECT_NE(hashOf("pat"), before);
+    EXPECT_FALSE(hashOf("pat").isEmpty());
+    r = admin({QStringLiteral("reset-credential"), QStringLiteral("pta")}, "newer\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains("no account pta")) << r.err.constData();
+    EXPECT_TRUE(hashOf("pta").isEmpty());
     r = admin({QStringLiteral("--json"), QStringLiteral("remove-account"), QStringLiteral("pat")});
     ASSERT_EQ(r.status, 0) << r.err.constData();
     EXPECT_EQ(QJsonDocument::fromJson(r.out).object().value("account").toString(), "pat");
@@ -146,9 +178,10 @@ TEST_F(AdminOnSqlite, AccountsComeAndGoWithAnAuditRowEach)
     EXPECT_TRUE(r.err.contains("no account pat"));
 
     const QStringList rows = auditRows();
-    ASSERT_EQ(rows.size(), 2);
+    ASSERT_EQ(rows.size(), 3);
     EXPECT_TRUE(rows[0].endsWith("|add-account|pat|")) << qPrintable(rows[0]);
-    EXPECT_TRUE(rows[1].endsWith("|remove-account|pat|")) << qPrintable(rows[1]);
+    EXPECT_TRUE(rows[1].endsWith("|reset-credential|pat|")) << qPrintable(rows[1]);
+    EXPECT_TRUE(rows[2].endsWith("|remove-account|pat|")) << qPrintable(rows[2]);
     EXPECT_FALSE(rows[0].startsWith('|')) << "no Unix user";
 
     // The trail read back: plain with a header, or JSON; --since leaves out what came before.
@@ -168,6 +201,28 @@ TEST_F(AdminOnSqlite, AccountsComeAndGoWithAnAuditRowEach)
         if (count > 0)
             EXPECT_EQ(trail[0].toObject().value("action").toString(), "add-account");
     }
+}
+
+// Invite codes: as many as asked, all different, each good for one sign-up.
+TEST_F(AdminOnSqlite, InviteCodesAreStoredForOneUseEach)
+{
+    const AdminResult r =
+        admin({QStringLiteral("invite"), QStringLiteral("--count"), QStringLiteral("3")});
+    ASSERT_EQ(r.status, 0) << r.err.constData();
+    const QStringList codes = QString::fromLatin1(r.out).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(codes.size(), 3);
+    EXPECT_EQ(QSet<QString>(codes.begin(), codes.end()).size(), 3);
+    QString why;
+    std::unique_ptr<Storage> storage = Storage::Open(db(), &why);
+    ASSERT_TRUE(storage) << why.toStdString();
+    for (const QString& code : codes) {
+        EXPECT_TRUE(storage->useInvite(code, "pat", &why).value_or(false)) << qPrintable(code);
+        EXPECT_FALSE(storage->useInvite(code, "pam", &why).value_or(true)) << qPrintable(code);
+    }
+    EXPECT_FALSE(storage->useInvite(QStringLiteral("NOSUCHCODE"), "pat", &why).value_or(true));
+    const QStringList rows = auditRows();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_TRUE(rows[0].endsWith("|invite||3 codes")) << qPrintable(rows[0]);
 }
 
 TEST_F(AdminOnSqlite, ModerationReachesASeatedPlayerWithAnAuditRowEach)

@@ -2,6 +2,7 @@
 // through Debian's microsocks as the SOCKS 5 proxy or through a small relay in the test that can
 // cut the connection mid-hand. The client's own seat plays by its countdown (turn 0: 1 s); the
 // first hand is dealt 1 s after the table fills, and seed 12's hand gives it 15 turns to play.
+#include "TestCertificates.h"
 #include "TestWait.h"
 
 #include <QDeadlineTimer>
@@ -131,13 +132,15 @@ protected:
         }
     }
 
-    void StartServer()
+    // extra: more options (a TLS port), which the first line names when it is the only one.
+    void StartServer(const QStringList& extra = {})
     {
         server_.setProcessEnvironment(env_);
         server_.start(BuildDir() + "/server/tolvane-server",
-                      {"--port", "0", "--bot-delay", "0", "--turn", "0", "--seed", "12",
-                       "--first-hand-wait", "1", "--log", serverLog(), "--db",
-                       dir_.path() + "/players.db"});
+                      QStringList{"--port", "0", "--bot-delay", "0", "--turn", "0", "--seed", "12",
+                                  "--first-hand-wait", "1", "--log", serverLog(), "--db",
+                                  dir_.path() + "/players.db"} +
+                          extra);
         ASSERT_TRUE(server_.waitForStarted(10000));
         ASSERT_TRUE(WaitFor([&] { return server_.canReadLine(); }, 10000));
         const QString first = QString::fromUtf8(server_.readLine()).trimmed();
@@ -159,15 +162,18 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return Accepts(proxyPort_); }, 10000));
     }
 
-    void StartHall(quint16 gamePort, const QString& proxy = QString())
+    // With a pin the server is a tls:// one, its key pinned.
+    void StartHall(quint16 gamePort, const QString& proxy = QString(), const QString& pin = {})
     {
         hall_.setProcessEnvironment(env_);
         hall_.setProcessChannelMode(QProcess::MergedChannels);
         QObject::connect(&hall_, &QProcess::readyRead,
                          [this] { hallOutput_ += QString::fromUtf8(hall_.readAll()); });
-        QStringList args{"--auto-seat", "--server", QString("127.0.0.1:%1").arg(gamePort),
-                         "--account",   "tester",   "--credential",
-                         "secret"};
+        const QString server = QString(pin.isEmpty() ? "127.0.0.1:%1" : "tls://127.0.0.1:%1");
+        QStringList args{"--auto-seat",  "--server", server.arg(gamePort), "--account", "tester",
+                         "--credential", "secret"};
+        if (!pin.isEmpty())
+            args << "--server-pin" << pin;
         if (!proxy.isEmpty())
             args << "--proxy" << proxy;
         hall_.start(BuildDir() + "/vexo-hall", args);
@@ -255,6 +261,94 @@ TEST_F(ConnectionEndToEnd, AWrongProxyPasswordSaysSoAndGoesBackToTheHall)
     ASSERT_TRUE(WaitFor([&] { return HallAfter(failure, "received restore"); }, 10000)) << Both();
     EXPECT_EQ(Log("logged in"), 0);
     EXPECT_TRUE(ClientAlive()) << "the client waits until the hall ends it";
+}
+
+// A GET on the server's metrics port: the whole answer.
+QString Get(quint16 port, const QByteArray& path)
+{
+    QTcpSocket s;
+    s.connectToHost(QHostAddress::LocalHost, port);
+    if (!s.waitForConnected(5000))
+        return {};
+    s.write("GET " + path + " HTTP/1.0\r\n\r\n");
+    QByteArray answer;
+    WaitFor(
+        [&] {
+            answer += s.readAll();
+            return s.state() == QAbstractSocket::UnconnectedState;
+        },
+        10000);
+    return QString::fromUtf8(answer + s.readAll());
+}
+
+// The pin as curl's documentation makes it, apart from the code under test.
+QString PinByOpenssl(const QString& certificate)
+{
+    QProcess p;
+    p.start("sh", {"-c",
+                   "openssl x509 -in \"$0\" -pubkey -noout | openssl pkey -pubin -outform "
+                   "der | openssl dgst -sha256 -binary | base64",
+                   certificate});
+    p.waitForFinished(30000);
+    return "sha256//" + QString::fromLatin1(p.readAllStandardOutput()).trimmed();
+}
+
+// A server with a certificate of its own, its key pinned: the hall's questions, the client's
+// game and its reconnect all in TLS inside microsocks' tunnel. The proxy goes away mid-hand; the
+// reconnect resumes the TLS session from its ticket.
+TEST_F(ConnectionEndToEnd, OverTlsWithAPinThroughTheProxyTheReconnectResumesTheSession)
+{
+    TestCertificates authority(dir_.path());
+    const TestCertificates::Issued own = authority.issue("server");
+    ASSERT_TRUE(authority.ok());
+    StartServer({"--port", "none", "--tls-port", "0", "--tls-cert", own.certificate, "--tls-key",
+                 own.key, "--metrics", "0"});
+    QString metricsLine;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            while (server_.canReadLine() && !metricsLine.startsWith("metrics on "))
+                metricsLine = QString::fromUtf8(server_.readLine()).trimmed();
+            return metricsLine.startsWith("metrics on ");
+        },
+        10000));
+    const quint16 metricsPort = quint16(metricsLine.section(':', -1).toInt());
+    StartProxy({"-u", "player", "-P", "word"});
+    StartHall(serverPort_, QString("127.0.0.1:%1:player:word").arg(proxyPort_),
+              PinByOpenssl(own.certificate));
+    WaitForHand();
+    proxy_.kill();
+    proxy_.waitForFinished(5000);
+    ASSERT_TRUE(WaitFor([&] { return Log("tester lost its connection") == 1; }, 10000)) << Both();
+    StartProxy({"-u", "player", "-P", "word"});
+    ExpectHandFinishedAfterReconnect();
+    EXPECT_EQ(Log("TLS"), 0) << "no handshake failed: " << Both();
+    const QString metrics = Get(metricsPort, "/metrics");
+    const auto resumed =
+        QRegularExpression("tolvane_tls_handshakes_total\\{result=\"resumed\"\\} (\\d+)")
+            .match(metrics);
+    ASSERT_TRUE(resumed.hasMatch()) << metrics.toStdString();
+    EXPECT_GE(resumed.captured(1).toInt(), 1) << metrics.toStdString();
+}
+
+// A pin that is not the server's key: the client says so in Chinese, goes back to the hall and
+// never logs in, in TLS or in plain.
+TEST_F(ConnectionEndToEnd, AWrongPinIsRefusedAndNothingGoesInPlain)
+{
+    TestCertificates authority(dir_.path());
+    const TestCertificates::Issued own = authority.issue("server");
+    ASSERT_TRUE(authority.ok());
+    StartServer({"--tls-port", "0", "--tls-cert", own.certificate, "--tls-key", own.key});
+    ASSERT_TRUE(WaitFor([&] { return server_.canReadLine(); }, 10000));
+    const QString tls = QString::fromUtf8(server_.readLine()).trimmed();
+    const auto match = QRegularExpression("^tls on [^:]+:(\\d+)$").match(tls);
+    ASSERT_TRUE(match.hasMatch()) << tls.toStdString();
+    StartHall(quint16(match.captured(1).toInt()), {},
+              "sha256//" + QString(QByteArray(32, '\1').toBase64()));
+    const QString failure = "message box: 服务器的加密证书未通过验证（证书指纹不符）";
+    ASSERT_TRUE(WaitFor([&] { return Hall(failure) == 1; }, 30000)) << Both();
+    ASSERT_TRUE(WaitFor([&] { return HallAfter(failure, "received restore"); }, 20000)) << Both();
+    EXPECT_EQ(Log("logged in"), 0) << Both();
+    EXPECT_EQ(Log("plain packets on the TLS port"), 0) << Both();
 }
 
 TEST_F(ConnectionEndToEnd, ADirectConnectionCutMidHandIsResumed)

@@ -94,6 +94,11 @@ TEST(HallCommandLine, RefusesWhatWouldBreakTheLine)
         {"--proxy", "h:1:u:" + QString(256, 'p')},
         {"--coins", "-5"},
         {"--auto-seat", "--auto-watch"},
+        {"--server", "tls://h"},
+        {"--server", "h:6000", "--server-pin",
+         "sha256//" + QString(QByteArray(32, 'x').toBase64())},
+        {"--server", "tls://h:6000", "--server-pin", "sha256//eHh4"},
+        {"--server", "tls://h:6000", "--server-pin", "system"},
     };
     for (QStringList arguments : bad) {
         arguments.prepend(QStringLiteral("vexo-hall"));
@@ -105,6 +110,32 @@ TEST(HallCommandLine, RefusesWhatWouldBreakTheLine)
         EXPECT_TRUE(error.contains(QString(arguments[1]).remove(QRegularExpression("^-+"))))
             << error.toStdString();
         EXPECT_FALSE(error.contains(QString(16, 'p'))) << error.toStdString();
+    }
+}
+
+// TLS is said in an argument of its own before the launch line, which stays as it was: a plain
+// server's client gets the line alone, so no launch line can ever ask for TLS.
+TEST(HallCommandLine, ATlsServerPutsItsTrustBeforeTheLaunchLine)
+{
+    const QString pin = "sha256//" + QString(QByteArray(32, 'x').toBase64());
+    const struct {
+        QStringList arguments;
+        QStringList before; // what comes before the line
+    } cases[] = {
+        {{"--server", "h:6000"}, {}},
+        {{"--server", "tls://h:7000"}, {"--tls=system"}},
+        {{"--server", "tls://h:7000", "--server-pin", pin}, {"--tls=" + pin}},
+    };
+    for (const auto& c : cases) {
+        HallOptions options;
+        QString error;
+        ASSERT_TRUE(ParseHallOptions(QStringList{"vexo-hall"} + c.arguments, options, error))
+            << error.toStdString();
+        EXPECT_EQ(options.serverHost, "h");
+        const QString line = BuildLaunchLine(options);
+        EXPECT_EQ(ClientArguments(options, line), c.before + QStringList{line})
+            << c.arguments.join(' ').toStdString();
+        EXPECT_FALSE(line.contains("tls")) << "the line is the same for both kinds of server";
     }
 }
 

@@ -20,6 +20,17 @@ bool ScriptedClient::connectTo(quint16 port, int timeoutMs, const QString& sourc
     return connected();
 }
 
+bool ScriptedClient::connectEncrypted(quint16 port, const QSslConfiguration& tls, int timeoutMs)
+{
+    socket_.setSslConfiguration(tls);
+    socket_.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
+    QDeadlineTimer deadline(timeoutMs);
+    while (!socket_.isEncrypted() && socket_.state() != QAbstractSocket::UnconnectedState &&
+           !deadline.hasExpired())
+        pump(20);
+    return socket_.isEncrypted();
+}
+
 void ScriptedClient::send(const Packet& packet)
 {
     sendRaw(QByteArray(reinterpret_cast<const char*>(packet.data()), qsizetype(wire::PacketSize)));
@@ -50,6 +61,7 @@ void ScriptedClient::pump(int ms)
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     QObject::connect(&socket_, &QTcpSocket::readyRead, &loop, &QEventLoop::quit);
     QObject::connect(&socket_, &QTcpSocket::disconnected, &loop, &QEventLoop::quit);
+    QObject::connect(&socket_, &QSslSocket::encrypted, &loop, &QEventLoop::quit);
     loop.exec();
     drain();
 }

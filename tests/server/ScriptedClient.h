@@ -6,7 +6,8 @@
 #include "wire/RawText.h"
 
 #include <QByteArray>
-#include <QTcpSocket>
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <deque>
 #include <functional>
 #include <vector>
@@ -27,6 +28,10 @@ class ScriptedClient
 public:
     // From sourceAddress when given (any 127.x.y.z works on loopback).
     bool connectTo(quint16 port, int timeoutMs = 5000, const QString& sourceAddress = {});
+    // A TLS connection trusting what tls says; true once its handshake is over.
+    bool connectEncrypted(quint16 port, const QSslConfiguration& tls, int timeoutMs = 10000);
+    // The socket, for what TLS says (the peer's certificate, the session to resume).
+    QSslSocket& socket() { return socket_; }
     void send(const Packet& packet);
     void sendRaw(const QByteArray& bytes);
     // Login (18) with account at 16 and credential at 32.
@@ -56,7 +61,8 @@ private:
     void pump(int ms);
     void drain();
 
-    QTcpSocket socket_;
+    QSslSocket socket_; // plain until connectEncrypted
+
     QByteArray buffer_;
     std::deque<Packet> queue_;
     std::vector<Packet> history_;

@@ -2,6 +2,7 @@
 // reload, the metrics and health endpoints, systemd's readiness message, and the audit trail.
 #include "HandPlayer.h"
 #include "ServerRun.h"
+#include "TestCertificates.h"
 #include "TestWait.h"
 #include "TolvaneVersion.h"
 #include "server/ops/HttpResponder.h"
@@ -538,6 +539,50 @@ TEST(ServerOperator, AReloadReopensTheLogAndTakesTheChangedLimits)
     EXPECT_TRUE(first.connected());
     first.login("erin");
     EXPECT_EQ(first.waitForCommand(wire::CmdLoginResult).U8(11), 15) << "the turn is kept";
+}
+
+// SIGHUP after a certificate was renewed: the server reads it again, newcomers get it, and a
+// player connected in TLS before stays and plays on.
+TEST(ServerOperator, AReloadReadsARenewedCertificateWhilePlayersStay)
+{
+    QTemporaryDir dir;
+    TestCertificates before(dir.path(), QStringLiteral("before"));
+    TestCertificates after(dir.path(), QStringLiteral("after"));
+    const TestCertificates::Issued first = before.issue(QStringLiteral("first"));
+    const TestCertificates::Issued renewed = after.issue(QStringLiteral("renewed"));
+    ASSERT_TRUE(before.ok() && after.ok());
+    const QString certificate = dir.filePath(QStringLiteral("live.pem"));
+    const QString key = dir.filePath(QStringLiteral("live.key"));
+    ASSERT_TRUE(QFile::copy(first.certificate, certificate) && QFile::copy(first.key, key));
+    const QString log = dir.filePath(QStringLiteral("server.log"));
+    ServerRun server;
+    QString why;
+    ASSERT_TRUE(server.start({QStringLiteral("--port"), QStringLiteral("none"),
+                              QStringLiteral("--tls-port"), QStringLiteral("0"),
+                              QStringLiteral("--tls-cert"), certificate,
+                              QStringLiteral("--tls-key"), key, QStringLiteral("--db"),
+                              QStringLiteral(":memory:"), QStringLiteral("--log"), log},
+                             &why))
+        << why.toStdString();
+    ScriptedClient anna;
+    ASSERT_TRUE(anna.connectEncrypted(server.port(), before.trusting()));
+    anna.login("anna");
+    ASSERT_EQ(anna.waitForCommand(wire::CmdLoginResult).U8(15), wire::LoginAccepted);
+    anna.setOwnFlag(anna.waitForCommand(20).U8(6));
+
+    for (const auto& [from, to] : {std::pair{renewed.certificate, certificate}, {renewed.key, key}})
+        ASSERT_TRUE(QFile::remove(to) && QFile::copy(from, to));
+    ::kill(pid_t(server.process().processId()), SIGHUP);
+    ASSERT_TRUE(WaitFor([&] { return ReadAll(log).contains("TLS certificate"); }, 10000))
+        << ReadAll(log).toStdString();
+    ScriptedClient bert;
+    ASSERT_TRUE(bert.connectEncrypted(server.port(), after.trusting()))
+        << bert.socket().errorString().toStdString();
+    bert.login("bert");
+    EXPECT_EQ(bert.waitForCommand(wire::CmdLoginResult).U8(15), wire::LoginAccepted);
+    const std::vector<Packet> beforeEcho = anna.barrier();
+    EXPECT_TRUE(beforeEcho.empty() || beforeEcho.back().CommandCode() != 0)
+        << "anna still plays over her first session";
 }
 
 // The monitoring endpoint answers only what it is for and never waits on a request it will not

@@ -142,12 +142,15 @@ TEST(ServerOptions, TheConfigFileAndTheCommandLineAgreeOnEveryOption)
 }
 
 // What a reload takes is what the table marks reloadable, and that is what the server has always
-// taken while running: limits, chat burst and stake. Never the accounts file: a reload is the
-// log-rotation signal, and must not bring back credentials tolvane-admin removed.
+// taken while running: the TLS certificate and key, limits, chat burst, stake and sign-up. Never
+// the accounts file: a reload is the log-rotation signal, and must not bring back credentials
+// tolvane-admin removed.
 TEST(ServerOptions, AReloadTakesExactlyTheReloadableOptions)
 {
-    EXPECT_EQ(ServerConfig::Changeable(), (QStringList{"stake", "chat-burst", "send-buffer",
-                                                       "max-connections", "max-per-address"}));
+    EXPECT_EQ(ServerConfig::Changeable(),
+              (QStringList{"tls-cert", "tls-key", "stake", "chat-burst", "send-buffer",
+                           "max-connections", "max-per-address", "signup", "signup-plain",
+                           "signups-per-address", "signups-per-minute"}));
     for (const Option<ServerOptions>& row : ServerOptions::Table().rows()) {
         if (!row.spec.fileAllowed)
             continue;

@@ -1,3 +1,4 @@
+#include "wire/AccountMessages.h"
 #include "wire/ClientMessages.h"
 #include "wire/ServerMessages.h"
 
@@ -146,6 +147,9 @@ TEST(WireMessages, EveryMessageSurvivesEncodeAndDecode)
         {"KeepAlive", RoundTrip(KeepAlive{8}, EncodeKeepAlive, DecodeKeepAlive, 24)},
         {"ReconnectResult",
          RoundTrip(ReconnectResult{1}, EncodeReconnectResult, DecodeReconnectResult, 29)},
+        {"AccountAnswer",
+         RoundTrip(AccountAnswer{AccountOutcome::BadName, QStringLiteral("名字太长")},
+                   EncodeAccountAnswer, DecodeAccountAnswer, 34)},
     };
     for (const auto& [name, check] : cases) {
         SCOPED_TRACE(name);
@@ -190,6 +194,24 @@ TEST(WireMessages, LoginAndReconnectLogin)
     EXPECT_EQ(DecodeLogin(*longName)->account, QByteArray("abcdefghijklmnop"));
     EXPECT_FALSE(EncodeLogin({"bob", QByteArray(241, 'x'), false, {}}));
     EXPECT_TRUE(EncodeLogin({"bob", QByteArray(240, 'x'), false, {}}));
+}
+
+// Two credentials side by side, each in its own field; what does not fit is not sent cut.
+TEST(WireMessages, AccountRequestCarriesTwoCredentials)
+{
+    const AccountRequest change{AccountRequestKind::ChangeCredential, "anna", QByteArray(112, 'o'),
+                                "new"};
+    const std::optional<wire::Packet> p = EncodeAccountRequest(change);
+    ASSERT_TRUE(p);
+    EXPECT_EQ((*p)[3], 33);
+    EXPECT_EQ((*p)[4], 2);
+    EXPECT_EQ((*p)[143], 'o');
+    EXPECT_EQ((*p)[144], 'n');
+    EXPECT_EQ(DecodeAccountRequest(*p), change);
+    EXPECT_FALSE(
+        EncodeAccountRequest({AccountRequestKind::SignUp, "anna", QByteArray(113, 'x'), {}}));
+    EXPECT_FALSE(EncodeAccountRequest({AccountRequestKind::SignUp, QByteArray(17, 'a'), "x", {}}));
+    EXPECT_FALSE(EncodeAccountRequest({AccountRequestKind(9), "anna", "x", {}}));
 }
 
 TEST(WireMessages, ByteLayoutsOfTheClientsMessages)

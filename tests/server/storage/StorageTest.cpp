@@ -362,3 +362,47 @@ TEST(Storage, SideFilesAreMadePrivateWithoutFollowingLinks)
     }
     EXPECT_FALSE(QFile::permissions(db) & (QFileDevice::ReadGroup | QFileDevice::ReadOther));
 }
+
+// A deleted account leaves nothing that names it: credential, row and restrictions go, its kept
+// hands and audit rows name the placeholder, and the others' stay as they were.
+TEST(Storage, ADeletedAccountsHandsKeepAPlaceholder)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("players.db"));
+    std::unique_ptr<Storage> s = OpenOk(path);
+    ASSERT_TRUE(s);
+    QString error;
+    ASSERT_TRUE(s->storeCredentials({{"ann", {5, "s", "h"}}, {"bob", {5, "s", "h"}}}, &error));
+    HandReplayRecord hand;
+    hand.id = 7;
+    hand.atMs = 1000;
+    hand.serverId = QStringLiteral("here");
+    hand.accounts = {"bob", "ann", "robot1", "robot2"};
+    hand.data = "x";
+    ASSERT_TRUE(s->keepHandReplay(hand, &error)) << error.toStdString();
+    Execute(path, {QStringLiteral("INSERT INTO players (account, nickname, avatar, sex, region, "
+                                  "title, coins) VALUES ('ann', 'ann', '', 0, '', '', 5)"),
+                   QStringLiteral("INSERT INTO hands (at, server_id, table_id, hand, account_1, "
+                                  "account_2, account_3, account_4, points_1, points_2, points_3, "
+                                  "points_4, coins_1, coins_2, coins_3, coins_4, tax) VALUES "
+                                  "('t', 'here', 1, 1, 'ann', 'bob', 'robot1', 'robot2', 0, 0, "
+                                  "0, 0, 0, 0, 0, 0, 0)")});
+
+    ASSERT_TRUE(s->deleteAccount("ann", "gone 1", &error)) << error.toStdString();
+    bool failed = false;
+    EXPECT_FALSE(s->credential("ann", &failed, &error));
+    EXPECT_TRUE(s->credential("bob", &failed, &error));
+    EXPECT_EQ(Load(*s, "ann").coins, 1); // no row: the fresh record
+    EXPECT_TRUE(s->handReplays("ann", 10, &error)->empty());
+    const std::optional<std::vector<HandReplayRecord>> kept = s->handReplays("gone 1", 10, &error);
+    ASSERT_TRUE(kept && kept->size() == 1);
+    EXPECT_EQ((*kept)[0].accounts,
+              (std::array<QByteArray, 4>{"bob", "gone 1", "robot1", "robot2"}));
+    Query(path, QStringLiteral("SELECT account_1, account_2 FROM hands"), [](const QSqlQuery& q) {
+        EXPECT_EQ(q.value(0).toString(), QStringLiteral("gone 1"));
+        EXPECT_EQ(q.value(1).toString(), QStringLiteral("bob"));
+    });
+    // Again: nothing to delete, and no error.
+    EXPECT_FALSE(s->deleteAccount("ann", "gone 2", &error));
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+}
