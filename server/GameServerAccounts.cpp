@@ -62,20 +62,21 @@ void GameServer::afterAccountCheck(ClientConnection* connection,
     QString error;
     bool failed = false;
     const bool stored = verdict.accepted && storage_->credential(request.account, &failed, &error);
-    if (failed) {
-        ServerLog::Write(error);
+    if (failed || verdict.unavailable) {
+        if (failed)
+            ServerLog::Write(error);
         return answerAccount(connection, {AccountOutcome::Failed,
                                           QStringLiteral("服务器暂时无法办理，请稍后再试。")});
     }
     if (!stored) {
         MetricsRegistry::Global().add("tolvane_account_changes_total", "refused");
-        desk_.throttle().failed(connection->address(), clock_.nowMs());
+        desk_.throttle().failed(connection->address(), request.account, clock_.nowMs());
         connection->logIgnored(
             QStringLiteral("%1 refused: %2").arg(QLatin1String(what), verdict.why));
         return answerAccount(connection,
                              {AccountOutcome::Refused, QStringLiteral("用户名或密码错误。")});
     }
-    desk_.throttle().succeeded(connection->address());
+    desk_.throttle().succeeded(connection->address(), request.account);
     if (request.kind == wire::AccountRequestKind::Delete)
         return deleteAccount(connection, request.account);
     const QPointer<ClientConnection> guard(connection);

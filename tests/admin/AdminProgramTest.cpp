@@ -411,6 +411,8 @@ TEST_F(AdminOnSqlite, AnAccountsFileOthersMayReadIsRefused)
     EXPECT_TRUE(
         server.start({QStringLiteral("--db"), db(), QStringLiteral("--accounts"), accounts}, &why))
         << qPrintable(why);
+}
+
 // A gone server's row is forgotten on request; one that still heartbeats, or none, is refused.
 TEST_F(AdminOnSqlite, ServersForgetTakesOnlyAGoneServersRow)
 {
