@@ -160,7 +160,7 @@ TEST(HandPlayback, StepsAndSeeksThroughTheHand)
     ASSERT_TRUE(playback.ShowAt(side.play - 1, error)) << error;
     EXPECT_TRUE(faceUp(held - 1) && !faceUp(held - 1)->isHidden()) << "a step back";
 
-    // A side seat's bubble (过, 炸) stands over its own face-up cards.
+    // A side seat's bubble (过, 炸) stands above its own face-up cards, beside them, covering none.
     bool seen = false;
     for (int n = 1; n < steps.EndPosition() && !seen; ++n) {
         ASSERT_TRUE(playback.ShowAt(n, error)) << error;
@@ -174,6 +174,12 @@ TEST(HandPlayback, StepsAndSeeksThroughTheHand)
             ASSERT_EQ(card->parent(), bubble->parent());
             const QObjectList& order = bubble->parent()->children();
             EXPECT_GT(order.indexOf(bubble), order.indexOf(card)) << "at " << n;
+            for (int k = 0; k < 14; ++k)
+                if (auto* c = playback.Window().findChild<platform::ImageControl*>(
+                        QStringLiteral("FaceUp%1_%2").arg(pos).arg(k));
+                    c && !c->isHidden())
+                    EXPECT_FALSE(bubble->geometry().intersects(c->geometry()))
+                        << "at " << n << ", card " << k;
         }
     }
     EXPECT_TRUE(seen);
