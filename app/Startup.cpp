@@ -187,6 +187,20 @@ void ShowLocation(TableForm& f, const QString& text)
     f.Location->SetCaption(text);
 }
 
+// A watcher's window says so wherever a player looks, and its chat box says why it is shut:
+// the server drops every line a watcher sends.
+void ShowWatching(TableForm& f)
+{
+    const QString watching = QStringLiteral("旁观");
+    f.setWindowTitle(f.windowTitle() + QStringLiteral(" - ") + watching);
+    ShowLocation(f, watching + QStringLiteral(" ") + f.Location->Caption());
+    const QString why = QStringLiteral("旁观时不能发言");
+    f.Chat->clear();
+    f.Chat->setEnabled(false);
+    f.Chat->setPlaceholderText(why);
+    f.Chat->setToolTip(why);
+}
+
 void SizeTableForScreen(TableForm& f, QSize screen)
 {
     LoadDesignPictures(f);
@@ -410,6 +424,8 @@ bool TakeLaunchLine(MainForm& f)
         f.Window.Table.Profiles[0].ExtraValue = launch->SpectatorNumber;
     f.Window.Table.Seats[0].Account = f.Lobby.Launch.AccountName;
     ShowLocation(f.Window, f.Lobby.Launch.LocationText);
+    if (launch->SpectatorMode)
+        ShowWatching(f.Window);
     return true;
 }
 

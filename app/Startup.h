@@ -26,6 +26,8 @@ void RunStartup(MainForm& f);
 void SizeTableForScreen(TableForm& f, QSize screen);
 // The room name on the Location label, two points smaller when it is longer than 10 characters.
 void ShowLocation(TableForm& f, const QString& text);
+// Marks the window as a watcher's: title, location line and a shut chat box.
+void ShowWatching(TableForm& f);
 
 // The launch line after its fields are taken apart.
 struct LaunchLine {

@@ -13,6 +13,7 @@
 #include "results/RecordWindows.h"
 #include "results/ResultsParts.h"
 #include "results/ScoreWindow.h"
+#include "table/ButtonRow.h"
 #include "table/PumpTimer.h"
 #include "table/TableForm.h"
 #include "wire/ServerMessages.h"
@@ -70,10 +71,14 @@ void EndSpectating(LobbyParts& lobby, TableForm& f,
 {
     StopPump(f);
     f.Pump.ConnectionWatch.Clear();
-    platform::ShowMessageBox(&f, text, QString(), platform::MessageButtons::Ok);
-    // The hall was minimised while the table was up.
+    // The hall was minimised while the table was up: it is back before the notice, and the
+    // notice sits on its own table, not loose over a minimised one.
     if (FindLobby(lobby))
         RestoreLobby(lobby);
+    if (platform::GetWindowState(&f) == platform::WindowState::Minimized)
+        platform::SetWindowState(&f, platform::WindowState::Normal);
+    f.raise();
+    platform::ShowMessageBox(&f, text, QString(), platform::MessageButtons::Ok);
     platform::ExitProgram(0);
 }
 
@@ -211,8 +216,7 @@ void ShowDeparture(LobbyParts& lobby, ResultsParts& results, ChatParts& chat, Ta
 }
 
 // PlayerQuit (21): 16..31 the account of the player who left (single-byte text).
-wire::HandlerStatus DecidePlayerQuit(TableState& t, PumpState& pump, const wire::Packet& p,
-                                     PlayerQuitView& view)
+wire::HandlerStatus DecidePlayerQuit(TableState& t, const wire::Packet& p, PlayerQuitView& view)
 {
     const std::optional<wire::PlayerQuit> m = wire::DecodePlayerQuit(p);
     if (!m)
@@ -223,7 +227,8 @@ wire::HandlerStatus DecidePlayerQuit(TableState& t, PumpState& pump, const wire:
         view.OwnQuit = true;
         return wire::HandlerStatus::Handled;
     }
-    pump.ContinueCountdown.Clear();
+    // The own continue countdown goes on: it is the server's deadline for this seat, and
+    // someone else leaving does not move it.
     for (int pos = 1; pos <= 3; ++pos) {
         if (account.isEmpty() || t.Seats[std::size_t(pos)].Account != account)
             continue;
@@ -234,11 +239,11 @@ wire::HandlerStatus DecidePlayerQuit(TableState& t, PumpState& pump, const wire:
         ClearSeatRecord(t, pos);
         view.Cleared[std::size_t(pos)] = true;
     }
-    view.EndSpectating = t.SpectatorMode;
+    // A watcher stays: the seat is taken again, and watching ends only with the table.
     return wire::HandlerStatus::Handled;
 }
 
-void ShowPlayerQuit(LobbyParts& lobby, TableForm& f, const PlayerQuitView& view)
+void ShowPlayerQuit(TableForm& f, const PlayerQuitView& view)
 {
     if (view.OwnQuit) {
         platform::ExitProgram(0);
@@ -247,17 +252,19 @@ void ShowPlayerQuit(LobbyParts& lobby, TableForm& f, const PlayerQuitView& view)
     if (!view.SystemLine.isEmpty())
         SetSystemLine(f, view.SystemLine);
     ClearPanels(f, view.Cleared);
-    if (view.EndSpectating)
-        EndSpectating(lobby, f);
 }
 
 // GameOverNotice (22): 16..215 the text to show (double-byte text).
-wire::HandlerStatus DecideGameOverNotice(TableState& t, const wire::Packet& p, GameOverView& view)
+wire::HandlerStatus DecideGameOverNotice(TableState& t, PumpState& pump, const wire::Packet& p,
+                                         GameOverView& view)
 {
     const std::optional<wire::GameOverNotice> m = wire::DecodeGameOverNotice(p);
     if (!m)
         return wire::HandlerStatus::Ignored;
     t.InGame = false;
+    // No next hand follows: its countdown must not run on beside the notice.
+    pump.ContinueCountdown.Clear();
+    t.ButtonLocked[2] = true;
     view.Text = m->text;
     view.HeroBoard = !t.HiddenMode;
     return wire::HandlerStatus::Handled;
@@ -271,6 +278,12 @@ void ShowGameOverNotice(LobbyParts& lobby, ResultsParts& results, TableForm& f,
         EndSpectating(lobby, f, view.Text);
         return;
     }
+    // One state at a time: the continue call and its clock go, the last hand's board too.
+    EndContinueCall(f);
+    f.Time_Img->hide();
+    f.Number->hide();
+    if (results.Score != nullptr)
+        results.Score->hide();
     if (view.HeroBoard)
         ShowHeroBoard(results, f);
     HoldTable(f);

@@ -33,7 +33,6 @@ struct PlayerQuitView {
     bool OwnQuit = false;
     std::array<bool, 4> Cleared{};
     QString SystemLine; // the last departed player's line; empty: unchanged
-    bool EndSpectating = false;
 };
 // The game-over notice, after the hero board (outside hidden mode) and the pause.
 struct GameOverView {
@@ -46,10 +45,10 @@ wire::HandlerStatus DecideDeparture(TableState& t, PumpState& pump, const wire::
                                     DepartureView& view);
 void ShowDeparture(LobbyParts& lobby, ResultsParts& results, ChatParts& chat, TableForm& f,
                    const DepartureView& view);
-wire::HandlerStatus DecidePlayerQuit(TableState& t, PumpState& pump, const wire::Packet& p,
-                                     PlayerQuitView& view);
-void ShowPlayerQuit(LobbyParts& lobby, TableForm& f, const PlayerQuitView& view);
-wire::HandlerStatus DecideGameOverNotice(TableState& t, const wire::Packet& p, GameOverView& view);
+wire::HandlerStatus DecidePlayerQuit(TableState& t, const wire::Packet& p, PlayerQuitView& view);
+void ShowPlayerQuit(TableForm& f, const PlayerQuitView& view);
+wire::HandlerStatus DecideGameOverNotice(TableState& t, PumpState& pump, const wire::Packet& p,
+                                         GameOverView& view);
 void ShowGameOverNotice(LobbyParts& lobby, ResultsParts& results, TableForm& f,
                         const GameOverView& view);
 

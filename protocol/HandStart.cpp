@@ -75,11 +75,15 @@ bool DealIsValid(const wire::HandStart& m)
     return true;
 }
 
-void TellHallOfDeal(LobbyLinkState& hall, ExitWindow& exitWindow)
+// A 退出 question asked just before the deal stays up and answers for the hand now running:
+// the user's click on it must not be lost to a window closed under the pointer.
+void TellHallOfDeal(LobbyLinkState& hall, ExitWindow& exitWindow, bool spectator)
 {
     PostToLobby(hall, LobbyHandStarted);
-    if (!exitWindow.isHidden())
-        exitWindow.hide();
+    if (exitWindow.isHidden())
+        return;
+    exitWindow.Label2->setVisible(!spectator);
+    exitWindow.raise();
 }
 
 // HandStart (1): 6 own flag (not needed); 8 number of own cards (at most 14); 16 + 4i card i as

@@ -37,8 +37,9 @@ struct DealView {
 // hall (TellHallOfDeal), closes the chat window and the last board, and deals (ShowDeal).
 wire::HandlerStatus DecideHandStart(TableState& t, PumpState& pump, double scaleX, double scaleY,
                                     const wire::Packet& p, DealView& view);
-// What a deal asks outside the table: the hall is told, the exit window closes.
-void TellHallOfDeal(LobbyLinkState& hall, ExitWindow& exitWindow);
+// What a deal asks outside the table: the hall is told; an open exit question stays, now
+// warning that leaving costs the hand.
+void TellHallOfDeal(LobbyLinkState& hall, ExitWindow& exitWindow, bool spectator);
 // The deal on the table's controls: what needs neither hall nor chat (a replay deals with it).
 void ShowDeal(AudioParts& audio, TableForm& f, const DealView& view);
 // At most MaxDealtCards own cards, each of an id up to MaxCardId; no other seat with more cards

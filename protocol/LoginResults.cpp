@@ -129,11 +129,17 @@ void ShowReconnectResult(ReconnectState& reconnect, LobbyParts& lobby, TableForm
         ClearSystemLines(f, 0);
         ClearSystemLines(f, 1);
         ShowSystemLine(f, 0, QStringLiteral("正在重连服务器，请等待...！"));
+        for (int i = 0; i < 3; ++i)
+            f.Operation.With(i, [](platform::ImageControl& c) { c.setEnabled(true); });
         return;
     }
     StopReconnect(reconnect);
-    platform::ShowMessageBox(&f, QStringLiteral("重连服务器失败，退出后请重新入座！"),
-                             f.windowTitle());
+    platform::ShowMessageBox(
+        &f,
+        QStringLiteral(
+            "重连服务器失败：服务器已不再为您保留座位（服务器可能已重启，或等待已超时）。"
+            "\n本局已结束，请回到大厅重新入座。"),
+        f.windowTitle());
     RestoreLobby(lobby);
     platform::ExitProgram(0);
 }

@@ -60,8 +60,8 @@ constexpr HandlerRow Handlers[] = {
                  // close it.
                  if (c.Results.Score != nullptr)
                      c.Results.Score->hide();
-                 TellHallOfDeal(c.Lobby.Link, *c.Lobby.frmExit);
                  ShowDeal(c.Audio, c.Window, v);
+                 TellHallOfDeal(c.Lobby.Link, *c.Lobby.frmExit, c.Window.Table.SpectatorMode);
              });
      }},
     {MessageId::Turn,
@@ -115,15 +115,13 @@ constexpr HandlerRow Handlers[] = {
     {MessageId::PlayerQuit,
      [](const ClientRecords& r, const wire::Packet& p) {
          return Decided<PlayerQuitView>(
-             [&](PlayerQuitView& v) { return DecidePlayerQuit(r.Table, r.Pump, p, v); },
-             [](const ClientParts& c, const PlayerQuitView& v) {
-                 ShowPlayerQuit(c.Lobby, c.Window, v);
-             });
+             [&](PlayerQuitView& v) { return DecidePlayerQuit(r.Table, p, v); },
+             [](const ClientParts& c, const PlayerQuitView& v) { ShowPlayerQuit(c.Window, v); });
      }},
     {MessageId::GameOverNotice,
      [](const ClientRecords& r, const wire::Packet& p) {
          return Decided<GameOverView>(
-             [&](GameOverView& v) { return DecideGameOverNotice(r.Table, p, v); },
+             [&](GameOverView& v) { return DecideGameOverNotice(r.Table, r.Pump, p, v); },
              [](const ClientParts& c, const GameOverView& v) {
                  ShowGameOverNotice(c.Lobby, c.Results, c.Window, v);
              });

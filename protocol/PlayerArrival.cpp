@@ -206,9 +206,18 @@ void ShowPlayerInfo(LobbyParts& lobby, ResultsParts& results, ChatParts& chat, T
     ShowPicture(f.OK(pos), PictureId(f.Pictures.ReadyMarkPics[std::size_t(view.ReadyMarkBand)]));
     if (view.Ready)
         platform::ShowInFront(f.OK(pos));
+    // A newcomer does not move the own continue deadline: its clock stays up, counting on.
+    const bool continuing = f.Pump.ContinueCountdown.Flag;
     if (view.ClearTable) {
         chat.Talk->hide();
         ClearTableControls(f);
+        if (continuing) {
+            f.Number->SetCaption(QString::number(f.Table.Countdown));
+            f.Time_Img->show();
+            f.Time_Img->raise();
+            f.Number->show();
+            f.Number->raise();
+        }
     }
 
     const int avatarId = PictureId(f.Pictures.AvatarPics[std::size_t(view.AvatarPicture)]);
@@ -233,7 +242,7 @@ void ShowPlayerInfo(LobbyParts& lobby, ResultsParts& results, ChatParts& chat, T
         const platform::ListBoxControl* l = f.Sysmsg(i);
         return l && l->ListCount() == 1 && l->List(0) == QStringLiteral("游戏将在15秒内开始");
     };
-    if (view.StartLine && !says(1))
+    if (view.StartLine && !says(1) && !continuing)
         f.Sysmsg.With(0, [](platform::ListBoxControl& l) {
             l.Clear();
             l.AddItem(QStringLiteral("游戏将在15秒内开始"));

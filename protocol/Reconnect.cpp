@@ -1,4 +1,3 @@
-#include "protocol/Namespace.h"
 #include "protocol/Reconnect.h"
 
 #include "chat/ChatParts.h"
@@ -8,6 +7,7 @@
 #include "lobby/TableClear.h"
 #include "net/ModProxy.h"
 #include "platform/ProgramExit.h"
+#include "protocol/Namespace.h"
 #include "protocol/ReconnectState.h"
 #include "protocol/ReconnectWindow.h"
 #include "results/ResultsParts.h"
@@ -124,6 +124,9 @@ void Reconnect(LobbyParts& lobby, TableForm& f)
     f.Sysmsg(0)->Clear();
     f.Sysmsg(1)->Clear();
     f.Sysmsg(0)->AddItem(QStringLiteral("正在重新连接服务器..."));
+    // Nothing played now could reach the server: the play buttons wait for the seat's return.
+    for (int i = 0; i < 3; ++i)
+        f.Operation.With(i, [](platform::ImageControl& c) { c.setEnabled(false); });
     if (lobby.Launch.ProxyKind == 5) {
         f.Pump.Connecting.Clear();
         StartProxy(f.Transport, true);

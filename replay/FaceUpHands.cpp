@@ -1,13 +1,14 @@
-#include "replay/Namespace.h"
 #include "replay/FaceUpHands.h"
 
 #include "platform/ImageControl.h"
 #include "platform/PictureBox.h"
 #include "platform/WindowOps.h"
+#include "replay/Namespace.h"
 #include "table/PictureDisplay.h"
 #include "table/PictureTables.h"
 #include "table/TableForm.h"
 
+#include <QRect>
 #include <QtMath>
 
 namespace tolvane::replay
@@ -73,10 +74,27 @@ void FaceUpHands::Show(int position, std::vector<rules::CardWord> cards)
         c->show();
         platform::BringToFront(c);
     }
-    // What the seat says (过, 炸) and its finishing mark stay readable over its cards.
-    for (platform::ImageControl* over : {f_.Speak(position), f_.first(position)})
-        if (over != nullptr && !over->isHidden())
-            platform::BringToFront(over);
+    // What the seat says (过, 炸) stands beside its cards, never over them: the cards are what a
+    // replay is watched for. The finishing mark stays readable over them.
+    QRect shown;
+    for (const platform::ImageControl* c : row)
+        if (!c->isHidden())
+            shown |= c->geometry();
+    if (platform::ImageControl* bubble = f_.Speak(position); bubble && !bubble->isHidden()) {
+        if (shown.intersects(bubble->geometry())) {
+            QPoint to = bubble->pos();
+            if (position == 1)
+                to.setX(shown.right() + 4);
+            else if (position == 3)
+                to.setX(shown.left() - 4 - bubble->width());
+            else
+                to.setY(shown.bottom() + 4);
+            bubble->move(to);
+        }
+        platform::BringToFront(bubble);
+    }
+    if (platform::ImageControl* mark = f_.first(position); mark && !mark->isHidden())
+        platform::BringToFront(mark);
 }
 
 } // namespace tolvane::replay

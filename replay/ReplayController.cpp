@@ -1,8 +1,8 @@
-#include "replay/Namespace.h"
 #include "replay/ReplayController.h"
 
 #include "platform/MessageBox.h"
 #include "replay/HandPlayback.h"
+#include "replay/Namespace.h"
 #include "table/TableForm.h"
 
 #include <QApplication>
@@ -37,6 +37,9 @@ ReplayController::ReplayController(HandPlayback& playback, QObject* parent)
     slider_->setFocusPolicy(Qt::NoFocus);
     slider_->setRange(0, playback_.Steps().EndPosition());
     label_->setTextFormat(Qt::PlainText);
+    // The keys are nowhere else on screen.
+    bar_->setToolTip(QStringLiteral("空格 播放/暂停　←/→ 上一步/下一步　Home/End 开始/结束　"
+                                    "+/− 加速/减速　Esc 关闭"));
     layout->addWidget(pause_);
     layout->addWidget(slider_, 1);
     layout->addWidget(label_);

@@ -1,5 +1,6 @@
 #include "results/HandTape.h"
 
+#include "results/LevelNames.h"
 #include "results/Namespace.h"
 #include "rules/rules.h"
 #include "table/TableState.h"
@@ -32,6 +33,30 @@ int SeatOfFlag(int flag)
     default:
         return -1;
     }
+}
+
+// A seat's standing after its result, for the next hand's kept introduction: the server
+// introduces a player once, on arrival, so without this every later hand would replay the
+// coins and level of the session's first.
+void CarryResult(wire::Packet& info, const wire::HandResult& result)
+{
+    std::optional<wire::PlayerInfo> m = wire::DecodePlayerInfo(info);
+    if (!m)
+        return;
+    if (result.outcome == 1) {
+        m->coins += result.finalAmount;
+        ++m->wins;
+    } else if (result.outcome == 2) {
+        m->coins -= std::min(m->coins, result.finalAmount);
+        ++m->losses;
+    }
+    if (result.level >= 1 && result.level <= LevelCount)
+        m->levelName = LevelName(result.level);
+    // Only the changed fields: whatever else the server put in the packet stays as it came.
+    const wire::Packet fresh = wire::EncodePlayerInfo(*m);
+    for (const auto& [from, to] : {std::pair{96, 104}, {112, 128}, {160, 168}})
+        for (int i = from; i < to; ++i)
+            info.SetU8(std::size_t(i), fresh.U8(std::size_t(i)));
 }
 
 } // namespace
@@ -101,6 +126,8 @@ bool HandTape::Received(const TableState& table, const wire::Packet& packet)
     case wire::CmdHandResult: {
         const auto result = wire::DecodeHandResult(packet);
         const int seat = result ? SeatOfFlag(result->seatFlag) : -1;
+        if (seat >= 0 && infos_[std::size_t(seat)])
+            CarryResult(*infos_[std::size_t(seat)], *result);
         if (!recording_ || seat < 0)
             return false;
         for (int i = 0; i < result->count && i < int(wire::ResultCardSlots); ++i)

@@ -386,18 +386,24 @@ void GameTable::handOverToBot(ClientConnection* connection)
         removeSeat(seat, connection);
         return;
     }
-    // The profile stays the account's: the hand's outcome is still its own.
+    standInFor(seat, connection);
+    log(QStringLiteral("%1 sent away from seat %2; a bot plays its hand")
+            .arg(QString::fromLatin1(seats_[seat].profile.account))
+            .arg(seat));
+    emit humanLeft(connection);
+}
+
+// The profile stays the account's: the hand's outcome is still its own.
+void GameTable::standInFor(int seat, ClientConnection* connection)
+{
     Seat& s = seats_[seat];
-    s.connection = nullptr;
+    if (s.connection == connection)
+        s.connection = nullptr;
     roster_->vacate(s.profile.account);
     dropTimers_[seat].stop();
     s.bot = true;
     s.standIn = true;
     journal(JournaledHand::StoodIn(seat, clock_.wallMs()));
-    log(QStringLiteral("%1 sent away from seat %2; a bot plays its hand")
-            .arg(QString::fromLatin1(s.profile.account))
-            .arg(seat));
-    emit humanLeft(connection);
     if (hand_.actor() == seat)
         armActor();
 }
@@ -426,6 +432,24 @@ void GameTable::removeSeat(int seat, ClientConnection* connection)
     // Forget the connection first: nothing below may send to it again.
     seats_[seat].connection = nullptr;
     dropTimers_[seat].stop();
+    // A runaway costs the others nothing: a bot plays the hand on and the runner pays for it.
+    if (inHand_ && humanCount() > 1) {
+        ++profile.drops;
+        standInFor(seat, nullptr);
+        seats_[seat].ranAway = true;
+        const std::int64_t charge = HandScoring::MaxLoss(settings_.stake);
+        sendSystemLine(QStringLiteral("%1逃跑了，本局由电脑代打，逃跑者扣%2金币")
+                           .arg(profile.nickname)
+                           .arg(charge));
+        log(QStringLiteral("%1 ran away from seat %2; a bot plays on, charged %3")
+                .arg(QString::fromLatin1(profile.account))
+                .arg(seat)
+                .arg(charge));
+        emit humanDropped(profile.account);
+        emit humanProfileChanged(profile);
+        emit humanLeft(connection);
+        return;
+    }
     if (inHand_) {
         ++profile.drops;
         abortHand(seat);
@@ -848,6 +872,7 @@ FinishedHand GameTable::finishedHand() const
         hand.remaining[i] = hand_.hand(i);
         hand.finishOrder[i] = hand_.finishOrder(i) > 0 ? hand_.finishOrder(i) : 4;
         hand.profiles[i] = s.profile;
+        hand.ranAway[i] = s.ranAway;
     }
     return hand;
 }

@@ -187,6 +187,7 @@ private:
         bool ready = false;
         bool sawResult = false; // a person who has had a hand result here (else a newcomer)
         bool standIn = false;   // a bot finishing the hand of a human sent away
+        bool ranAway = false;   // ...who left it: charged the hand's largest loss
     };
 
     void sendTo(int seat, const wire::Packet& packet);
@@ -200,6 +201,7 @@ private:
     void seatBot(int seat);
     void vacate(int seat);
     void removeSeat(int seat, ClientConnection* connection);
+    void standInFor(int seat, ClientConnection* connection);
     void onDropExpired(int seat);
     void scheduleFill();
     void maybeStartHand();

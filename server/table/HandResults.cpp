@@ -37,6 +37,26 @@ ScoredHand ScoreHand(const FinishedHand& hand)
         left[i] = CardDeck::PointsOf(hand.remaining[i]);
     ScoredHand out;
     out.outcomes = HandScoring::Score(hand.trickPoints, left, hand.finishOrder, hand.stake);
+    bool charged = false;
+    for (int i = 0; i < 4; ++i) {
+        if (!hand.ranAway[i])
+            continue;
+        HandScoring::SeatOutcome& o = out.outcomes[i];
+        o.finalScore = HandScoring::BonusFor(4);
+        o.delta = o.finalScore - HandScoring::Par;
+        o.total = std::uint64_t(HandScoring::MaxLoss(hand.stake));
+        o.deduction = 0;
+        o.finalAmount = o.total;
+        o.coinChange = -HandScoring::MaxLoss(hand.stake);
+        charged = true;
+    }
+    if (charged) {
+        for (HandScoring::SeatOutcome& o : out.outcomes) {
+            o.place = 1;
+            for (const HandScoring::SeatOutcome& other : out.outcomes)
+                o.place += other.finalScore > o.finalScore ? 1 : 0;
+        }
+    }
     for (int i = 0; i < 4; ++i)
         out.profiles[i] = ApplyOutcome(hand.profiles[i], out.outcomes[i]);
     return out;

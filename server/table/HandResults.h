@@ -21,6 +21,7 @@ struct FinishedHand {
     std::array<int, 4> finishOrder{};                      // 1..4; 4 for the seat left holding
     std::array<PlayerProfile, 4> profiles;                 // before the hand
     std::uint32_t stake = 10;
+    std::array<bool, 4> ranAway{}; // left mid-hand; a bot played on for them
 };
 
 struct ScoredHand {
@@ -30,6 +31,8 @@ struct ScoredHand {
 
 // Coins and score never drop below zero; the level follows the score.
 PlayerProfile ApplyOutcome(const PlayerProfile& before, const HandScoring::SeatOutcome& outcome);
+// A seat that ran away is charged the largest loss a hand can cost, whatever its stand-in made of
+// the cards: leaving must never pay better than playing on.
 ScoredHand ScoreHand(const FinishedHand& hand);
 // One HandResult (9) per seat, in seat order; `scored` may hold what storage kept.
 std::array<wire::Packet, 4> ResultPackets(const FinishedHand& hand, const ScoredHand& scored);

@@ -119,7 +119,7 @@ TEST_F(ResultsTable, PlayerQuitFreesTheSeat)
     EXPECT_TRUE(TimeAtEnd.match(line).hasMatch());
     EXPECT_TRUE(f->Window.Table.Seats[2].Account.isEmpty());
     EXPECT_EQ(f->Window.Table.SeatedCount, 3);
-    EXPECT_FALSE(f->Window.Pump.ContinueCountdown.Flag);
+    EXPECT_TRUE(f->Window.Pump.ContinueCountdown.Flag) << "the own deadline does not move";
     EXPECT_FALSE(f->Lobby.frmOtherExit->isVisible());
 
     // Unknown or empty accounts free nothing; an empty one never matches a free seat.
@@ -145,7 +145,15 @@ TEST_F(ResultsTable, AQuitNamingNobodyNeverEndsTheClientEvenAfterAReset)
 
 TEST_F(ResultsTable, GameOverNoticeShowsTheServersText)
 {
+    // Between hands, as a server stopping leaves it: the next hand's call must not stay beside
+    // the notice, nor its countdown run on.
+    f->Window.Pump.ContinueCountdown.Arm();
+    f->Window.Sysmsg(1)->AddItem(QStringLiteral("游戏将在15秒内开始"));
+    f->Window.Number->show();
     Deliver(GameOverPacket("服务器维护，游戏结束！"));
+    EXPECT_FALSE(f->Window.Pump.ContinueCountdown.Flag);
+    EXPECT_EQ(f->Window.Sysmsg(1)->ListCount(), 0);
+    EXPECT_TRUE(f->Window.Number->isHidden());
     EXPECT_FALSE(f->Window.Table.InGame);
     EXPECT_TRUE(f->Results.Hero->isVisible());
     EXPECT_TRUE(f->Lobby.frmOtherExit->isVisible());
@@ -160,7 +168,7 @@ TEST_F(ResultsTable, GameOverNoticeShowsTheServersText)
     EXPECT_EQ(f->Lobby.frmOtherExit->Label1->Caption(), "<i>x</i>");
 }
 
-TEST_F(ResultsTable, SpectatorsLeaveWithEveryDepartureAndEveryEnd)
+TEST_F(ResultsTable, SpectatorsLeaveWhenTheTableEndsAndStayThroughAQuit)
 {
     const QString left = QStringLiteral("有用户退出，旁观结束！");
     const struct {
@@ -169,7 +177,6 @@ TEST_F(ResultsTable, SpectatorsLeaveWithEveryDepartureAndEveryEnd)
     } cases[] = {
         {DeparturePacket(1, 13), left},
         {DeparturePacket(3, 13), left},
-        {PlayerQuitPacket("a1"), left},
         {GameOverPacket("服务器停机维护，旁观结束！"),
          QStringLiteral("服务器停机维护，旁观结束！")},
         {GameOverPacket("牌桌已散，旁观结束！"), QStringLiteral("牌桌已散，旁观结束！")},
@@ -191,6 +198,16 @@ TEST_F(ResultsTable, SpectatorsLeaveWithEveryDepartureAndEveryEnd)
         if (p.CommandCode() == 22)
             EXPECT_FALSE(f->Lobby.frmOtherExit->isVisible()) << "the players' game-over window";
     }
+
+    // Someone leaving between hands frees a seat that is taken again: the watching goes on.
+    platform::ExitRecorder exit;
+    platform::MessageBoxRecorder box;
+    SeatPlayers(1);
+    f->Window.Table.SpectatorMode = true;
+    Deliver(PlayerQuitPacket("a1"));
+    EXPECT_TRUE(f->Window.Table.Seats[1].Account.isEmpty());
+    EXPECT_EQ(box.Count(), 0);
+    EXPECT_FALSE(exit.Exited());
 }
 
 TEST_F(ResultsTable, PauseRunsNoPumpTick)

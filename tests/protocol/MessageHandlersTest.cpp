@@ -149,7 +149,8 @@ TEST_F(PlayTable, FailedReconnectSaysSoAndEnds)
 {
     Send(wire::EncodeReconnectResult({2}));
     ASSERT_EQ(boxes_.Count(), 1);
-    EXPECT_EQ(boxes_.Entries()[0].text, QStringLiteral("重连服务器失败，退出后请重新入座！"));
+    EXPECT_TRUE(boxes_.Entries()[0].text.startsWith(
+        QStringLiteral("重连服务器失败：服务器已不再为您保留座位")));
     EXPECT_TRUE(exits_.Exited());
 }
 
@@ -197,6 +198,32 @@ TEST_F(PlayTable, PlayersLandAtTheirPositionsRelativeToTheOwnSeat)
     Send(PlayerInfoPacket(4, s));
     ASSERT_TRUE(f.Window.Table.TableCleared);
     EXPECT_EQ(f.Window.Sysmsg(0)->ListCount(), 0);
+}
+
+// The own continue countdown is the server's deadline for the seat: a bot making room for a
+// newcomer between hands neither stops it, nor hides its clock, nor starts a fresh 15 s.
+TEST_F(PlayTable, ANewcomerBetweenHandsLeavesTheContinueCountdownRunning)
+{
+    SeatedPlayer s;
+    for (const int flag : {4, 8, 1, 2}) {
+        s.flag = flag;
+        s.account = "p" + std::to_string(flag);
+        Send(PlayerInfoPacket(4, s));
+    }
+    f.Window.Sysmsg(0)->Clear();
+    f.Window.Pump.ContinueCountdown.Arm();
+    f.Window.Table.Countdown = 9;
+
+    Send(wire::EncodePlayerQuit({QStringLiteral("p1")}));
+    s.flag = 1;
+    s.account = "newcomer";
+    Send(PlayerInfoPacket(4, s));
+    ASSERT_EQ(f.Window.Table.Seats[2].Account, QStringLiteral("newcomer"));
+    EXPECT_TRUE(f.Window.Pump.ContinueCountdown.Flag);
+    EXPECT_FALSE(f.Window.Number->isHidden());
+    EXPECT_EQ(f.Window.Number->Caption(), QStringLiteral("9"));
+    for (int k = 0; k < f.Window.Sysmsg(0)->ListCount(); ++k)
+        EXPECT_NE(f.Window.Sysmsg(0)->List(k), QStringLiteral("游戏将在15秒内开始"));
 }
 
 TEST_F(PlayTable, ASpectatorSeesTheTableFillWithoutAStartCall)
@@ -338,7 +365,9 @@ TEST_F(PlayTable, TheDealSortsTheOwnHandAndShowsTheOthers)
     EXPECT_TRUE(f.Window.Table.ButtonLocked[2]);
     EXPECT_TRUE(f.Window.Table.LastTrickViewReady);
     EXPECT_FALSE(f.Window.TimerKeepAlive->isActive());
-    EXPECT_FALSE(Visible(f.Lobby.frmExit));
+    // The 退出 question asked just before stays open over the new hand, its warning now true.
+    EXPECT_TRUE(Visible(f.Lobby.frmExit));
+    EXPECT_TRUE(Visible(f.Lobby.frmExit->Label2));
     for (int p = 1; p < 4; ++p) {
         EXPECT_EQ(f.Window.Table.Seats[std::size_t(p)].HandCount, 13);
         EXPECT_TRUE(Visible(f.Window.shanImage(p - 1)));
@@ -514,6 +543,21 @@ TEST_F(PlayTable, ClearingTheTableViewStartsTheReconnectAttemptsOver)
     EXPECT_EQ(f.Window.Table.ReconnectAttempts, 0);
     EXPECT_TRUE(ReconnectRunning(f.Reconnect));
     StopReconnect(f.Reconnect);
+}
+
+// A play made while the connection is being won back could reach nobody: the buttons take no
+// click until the server has the seat back.
+TEST_F(PlayTable, ThePlayButtonsWaitForAReconnectToBeTakenBack)
+{
+    Deal(ThirteenCards());
+    Send(TurnPacket(8, 1, 1));
+    Reconnect(f.Lobby, f.Window);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(f.Window.Operation(i)->isEnabled()) << i;
+    Send(wire::EncodeReconnectResult({wire::LoginAccepted}));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(f.Window.Operation(i)->isEnabled()) << i;
+    f.Window.Transport.Close();
 }
 
 TEST_F(PlayTable, TheOwnBombShowsTheOwnBubbleAndNothingElseMoves)

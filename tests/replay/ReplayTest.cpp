@@ -11,6 +11,7 @@
 #include "replay/ReplayController.h"
 #include "results/HandReplays.h"
 #include "results/HandTape.h"
+#include "results/LevelNames.h"
 #include "results/ScoreWindow.h"
 #include "table/TableForm.h"
 #include "table/TableState.h"
@@ -159,7 +160,7 @@ TEST(HandPlayback, StepsAndSeeksThroughTheHand)
     ASSERT_TRUE(playback.ShowAt(side.play - 1, error)) << error;
     EXPECT_TRUE(faceUp(held - 1) && !faceUp(held - 1)->isHidden()) << "a step back";
 
-    // A side seat's bubble (过, 炸) stands over its own face-up cards.
+    // A side seat's bubble (过, 炸) stands above its own face-up cards, beside them, covering none.
     bool seen = false;
     for (int n = 1; n < steps.EndPosition() && !seen; ++n) {
         ASSERT_TRUE(playback.ShowAt(n, error)) << error;
@@ -173,6 +174,12 @@ TEST(HandPlayback, StepsAndSeeksThroughTheHand)
             ASSERT_EQ(card->parent(), bubble->parent());
             const QObjectList& order = bubble->parent()->children();
             EXPECT_GT(order.indexOf(bubble), order.indexOf(card)) << "at " << n;
+            for (int k = 0; k < 14; ++k)
+                if (auto* c = playback.Window().findChild<platform::ImageControl*>(
+                        QStringLiteral("FaceUp%1_%2").arg(pos).arg(k));
+                    c && !c->isHidden())
+                    EXPECT_FALSE(bubble->geometry().intersects(c->geometry()))
+                        << "at " << n << ", card " << k;
         }
     }
     EXPECT_TRUE(seen);
@@ -527,6 +534,66 @@ TEST(ClientHandTape, KeepsEachHandForTheRecordBoard)
     // The board's 回放 on a line without a kept hand does nothing.
     EXPECT_FALSE(ReplayChosenHand(f.Results, 1));
     EXPECT_FALSE(ReplayChosenHand(f.Results, -1));
+}
+
+// A player is introduced once, on arrival: the second hand kept in a session still shows each
+// seat's coins and level as the first hand's result left them, not as they were on arrival.
+TEST(ClientHandTape, ALaterHandKeepsTheStandingTheEarlierResultsLeft)
+{
+    QTemporaryDir home;
+    qputenv("TOLVANE_HOME", home.path().toLocal8Bit());
+    qputenv("TOLVANE_IPC_DIR", home.path().toLocal8Bit());
+    HandSteps steps;
+    std::string error;
+    ASSERT_TRUE(BuildHandSteps(MakeSampleHand(true), steps, error)) << error;
+    // The session's folder is made once a process; another test may have had it made elsewhere.
+    QDir().mkpath(home.filePath(QStringLiteral("hands")));
+    MainForm f;
+    platform::ExitRecorder noHall;
+    std::array<wire::HandFile, 2> hands;
+    for (int k = 0; k < 2; ++k) {
+        // The second time from the deal on: the players were introduced once.
+        bool dealt = k == 0;
+        for (const wire::Packet& p : steps.packets)
+            if ((dealt = dealt || p.CommandCode() == wire::CmdHandStart))
+                DispatchPacket(f.Parts(), p);
+        ASSERT_FALSE(f.Results.ReplayFiles.empty());
+        const wire::HandFileRead kept =
+            wire::LoadHandFile(f.Results.ReplayFiles.back().toStdString());
+        ASSERT_TRUE(kept.ok) << "hand " << k << ": " << kept.error;
+        hands[std::size_t(k)] = kept.hand;
+    }
+    std::array<std::array<std::optional<wire::PlayerInfo>, 4>, 2> infos;
+    std::array<std::int64_t, 4> change{};
+    std::array<int, 4> level{};
+    for (int k = 0; k < 2; ++k) {
+        for (const wire::HandFilePacket& r : hands[std::size_t(k)].packets) {
+            if (const auto info = wire::DecodePlayerInfo(r.packet))
+                infos[std::size_t(k)][std::size_t(rules::FlagToIndex(info->SeatFlag()))] = info;
+            if (const auto result = wire::DecodeHandResult(r.packet); result && k == 0) {
+                const int seat = rules::FlagToIndex(result->seatFlag);
+                const auto amount = std::int64_t(result->finalAmount);
+                change[std::size_t(seat)] = result->outcome == 1   ? amount
+                                            : result->outcome == 2 ? -amount
+                                                                   : 0;
+                level[std::size_t(seat)] = result->level;
+            }
+        }
+    }
+    for (int seat = 0; seat < 4; ++seat) {
+        SCOPED_TRACE(seat);
+        const auto& first = infos[0][std::size_t(seat)];
+        const auto& second = infos[1][std::size_t(seat)];
+        ASSERT_TRUE(first && second);
+        // Never below nothing, as the table shows it.
+        EXPECT_EQ(
+            std::int64_t(second->coins),
+            std::max<std::int64_t>(0, std::int64_t(first->coins) + change[std::size_t(seat)]));
+        EXPECT_NE(change[std::size_t(seat)], 0) << "the sample hand should move every seat's coins";
+        if (level[std::size_t(seat)] >= 1)
+            EXPECT_EQ(second->levelName, tolvane::results::LevelName(level[std::size_t(seat)]));
+        EXPECT_EQ(second->nickname, first->nickname);
+    }
 }
 
 // The client's hand tape and the replay's steps keep what the message table says a kept hand

@@ -44,6 +44,7 @@ TEST(HandResults, ScoreHandAppliesEachOutcomeToItsProfile)
         std::vector<rules::CardWord> lastHeld;
         std::array<PlayerProfile, 4> before;
         std::array<Standing, 4> after;
+        std::array<bool, 4> ran{};
     };
     const Case cases[] = {
         {"wins pay less the deduction, losses in full",
@@ -64,6 +65,13 @@ TEST(HandResults, ScoreHandAppliesEachOutcomeToItsProfile)
          held,
          {Profile(1000, 500), Profile(1000, 500), Profile(1000, 500), Profile(1000, 500)},
          {{{1146, 515, 1, 0, 6}, {1291, 530, 1, 0, 6}, {1000, 500, 0, 0, 6}, {550, 455, 0, 1, 5}}}},
+        {"a runner pays the largest loss though its stand-in went out first with the most",
+         {40, 30, 20, 10},
+         {1, 2, 3, 4},
+         {},
+         {Profile(1000, 500), Profile(1000, 500), Profile(1000, 500), Profile(1000, 500)},
+         {{{550, 455, 0, 1, 5}, {1146, 515, 1, 0, 6}, {850, 485, 0, 1, 5}, {650, 465, 0, 1, 5}}},
+         {true, false, false, false}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -73,6 +81,7 @@ TEST(HandResults, ScoreHandAppliesEachOutcomeToItsProfile)
         hand.remaining[3] = c.lastHeld;
         hand.profiles = c.before;
         hand.stake = 10;
+        hand.ranAway = c.ran;
         const ScoredHand scored = ScoreHand(hand);
         std::int64_t points = 0;
         for (int i = 0; i < 4; ++i) {
@@ -84,8 +93,12 @@ TEST(HandResults, ScoreHandAppliesEachOutcomeToItsProfile)
             EXPECT_EQ(p.losses, want.losses) << "seat " << i;
             EXPECT_EQ(p.level, want.level) << "seat " << i;
             points += scored.outcomes[i].delta;
+            if (c.ran[i])
+                EXPECT_EQ(scored.outcomes[i].place, 4) << "seat " << i;
         }
-        EXPECT_EQ(points, 0) << "points won and lost balance";
+        // A runner's charge beyond what the cards made goes to nobody.
+        if (c.ran == std::array<bool, 4>{})
+            EXPECT_EQ(points, 0) << "points won and lost balance";
     }
 }
 

@@ -1,4 +1,5 @@
 // The server as a client sees it: a scripted client over loopback, server on a free port.
+#include "HandPlayer.h"
 #include "ScriptedClient.h"
 #include "TestWait.h"
 #include "server/GameServer.h"
@@ -8,6 +9,7 @@
 #include "server/session/Accounts.h"
 #include "server/storage/Storage.h"
 #include "wire/ClientMessages.h"
+#include "wire/ServerMessages.h"
 #include "wire/Text.h"
 #include "wire/WatchMessages.h"
 
@@ -367,7 +369,7 @@ TEST_F(ServerProtocol, ChatReachesOnlyItsAudience)
     EXPECT_FALSE(HasCommand(b.barrier(), 19));
 }
 
-TEST_F(ServerProtocol, LeavingBetweenHandsFreesTheSeatAndDuringAHandEndsIt)
+TEST_F(ServerProtocol, LeavingBetweenHandsFreesTheSeatAndDuringAHandABotPlaysOn)
 {
     Start(Options(Never));
     ScriptedClient a;
@@ -387,7 +389,7 @@ TEST_F(ServerProtocol, LeavingBetweenHandsFreesTheSeatAndDuringAHandEndsIt)
     EXPECT_TRUE(RawText(bot, 168, 16).startsWith("robot"));
     EXPECT_EQ(bot.U8(208), 1);
 
-    // During a hand: the others learn which seats remain, and the hand is over.
+    // During a hand: the hand goes on for the others, who are told who ran and what it costs.
     ScriptedClient c;
     Join(c, "cleo");
     a.send(Continue(a.ownFlag()));
@@ -395,16 +397,59 @@ TEST_F(ServerProtocol, LeavingBetweenHandsFreesTheSeatAndDuringAHandEndsIt)
     ASSERT_EQ(a.waitForCommand(1).CommandCode(), 1);
     ASSERT_EQ(c.waitForCommand(1).CommandCode(), 1);
     c.send(Leave(c.ownFlag()));
-    const Packet departure = a.waitForCommand(16);
-    EXPECT_EQ(departure.U8(15), 1);
-    EXPECT_EQ(departure.U8(6), 15 & ~c.ownFlag());
     EXPECT_TRUE(c.waitForDisconnect());
-    // No further turn of that hand reaches Anna.
+    const Packet line = a.waitFor([](const Packet& p) {
+        const auto chat = p.CommandCode() == wire::CmdChat ? wire::DecodeChat(p) : std::nullopt;
+        return chat && chat->text.startsWith(QStringLiteral("cleo"));
+    });
+    ASSERT_EQ(line.CommandCode(), wire::CmdChat);
+    EXPECT_TRUE(wire::DecodeChat(line)->text.contains(QStringLiteral("扣450金币")));
     a.barrier();
-    const std::vector<Packet>& seen = a.history();
-    auto it = std::find(seen.begin(), seen.end(), departure);
-    ASSERT_NE(it, seen.end());
-    EXPECT_FALSE(HasCommand(std::vector<Packet>(it, seen.end()), 6));
+    EXPECT_FALSE(HasCommand(a.history(), wire::CmdDeparture));
+}
+
+// The runner pays the largest loss of a hand in that hand's own result and stored standing,
+// whatever the bot made of the cards; the one who stayed plays the hand out and the next.
+TEST_F(ServerProtocol, ARunawayIsChargedAndTheOthersPlayOn)
+{
+    ServerOptions o = Options(0);
+    o.stake = 10;
+    Start(o);
+    ScriptedClient a;
+    ScriptedClient b;
+    Join(a, "anna");
+    const std::int64_t bertCoins = CoinsOf(Join(b, "bert")[1]);
+    const int bertFlag = b.ownFlag();
+    a.send(Continue(a.ownFlag()));
+    b.send(Continue(bertFlag));
+    ASSERT_EQ(b.waitForCommand(wire::CmdHandStart).CommandCode(), wire::CmdHandStart);
+    b.send(Leave(bertFlag));
+    EXPECT_TRUE(b.waitForDisconnect());
+
+    HandPlayer anna(a);
+    ASSERT_TRUE(WaitFor([&] { return anna.step(); }, 60000));
+    std::optional<wire::HandResult> bertResult;
+    for (const Packet& p : a.history()) {
+        EXPECT_NE(p.CommandCode(), wire::CmdDeparture);
+        if (const auto r =
+                p.CommandCode() == wire::CmdHandResult ? wire::DecodeHandResult(p) : std::nullopt;
+            r && r->seatFlag == bertFlag)
+            bertResult = r;
+    }
+    ASSERT_TRUE(bertResult);
+    EXPECT_EQ(bertResult->outcome, 2);
+    EXPECT_EQ(bertResult->finalAmount, 450u);
+
+    // His seat goes to a fresh bot after the result, and Anna's table deals again.
+    a.barrier();
+    EXPECT_TRUE(std::any_of(a.history().begin(), a.history().end(), [](const Packet& p) {
+        return p.CommandCode() == wire::CmdPlayerQuit && RawText(p, 16, 16) == "bert";
+    }));
+    a.send(Continue(a.ownFlag()));
+    EXPECT_EQ(a.waitForCommand(wire::CmdHandStart).CommandCode(), wire::CmdHandStart);
+
+    ScriptedClient again;
+    EXPECT_EQ(CoinsOf(Join(again, "bert", 1)[1]), bertCoins - 450);
 }
 
 TEST_F(ServerProtocol, CredentialsAreCheckedAndNeverLogged)
@@ -625,9 +670,14 @@ TEST_F(ServerProtocol, AHeldSeatIsGivenUpByAFreshLoginOrWhenTheGraceEnds)
     ASSERT_TRUE(again.connectTo(server_->port()));
     again.login("cleo");
     EXPECT_EQ(again.waitForCommand(18).U8(15), 1);
-    const Packet departure = a.waitForCommand(16);
-    EXPECT_EQ(departure.U8(15), 1);
-    EXPECT_EQ(departure.U8(6), 15 & ~cleoFlag);
+    // Given up mid-hand, the seat counts as run away: a bot plays on for the others.
+    const Packet line = a.waitFor([](const Packet& p) {
+        const auto chat = p.CommandCode() == wire::CmdChat ? wire::DecodeChat(p) : std::nullopt;
+        return chat && chat->text.startsWith(QStringLiteral("cleo"));
+    });
+    EXPECT_EQ(line.CommandCode(), wire::CmdChat);
+    a.barrier();
+    EXPECT_FALSE(HasCommand(a.history(), wire::CmdDeparture)) << "seat flag " << cleoFlag;
 }
 
 // The server may not have noticed the loss yet; the token proves the session, and a connection
