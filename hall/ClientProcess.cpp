@@ -1,5 +1,6 @@
-#include "hall/Namespace.h"
 #include "hall/ClientProcess.h"
+
+#include "hall/Namespace.h"
 
 #include <QFileInfo>
 #include <QProcess>

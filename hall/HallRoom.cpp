@@ -1,6 +1,6 @@
-#include "hall/Namespace.h"
 #include "hall/HallRoom.h"
 
+#include "hall/Namespace.h"
 #include "platform/WindowMessages.h"
 
 namespace tolvane::hall

@@ -1,7 +1,7 @@
-#include "hall/Namespace.h"
 #include "hall/HallTableView.h"
 
 #include "hall/HallRoom.h"
+#include "hall/Namespace.h"
 
 #include <QPainter>
 #include <QPushButton>

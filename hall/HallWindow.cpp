@@ -8,6 +8,8 @@
 #include "platform/WindowMessages.h"
 #include "wire/ServerMessages.h"
 
+#include <QApplication>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QGridLayout>
@@ -16,6 +18,8 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTime>
 #include <QVBoxLayout>
 #include <cstdio>
@@ -143,6 +147,8 @@ HallWindow::HallWindow(const HallOptions& options, QWidget* parent)
         log(QStringLiteral("client ended (pid %1)").arg(pid));
         tell(room_.onClientEnded());
         refreshRoom();
+        // The table just left has changed; the list should say so now, not in a few seconds.
+        askTables();
     });
     tell(QStringLiteral("欢迎来到%1，%2").arg(HallWindowCaption, options_.account));
 
@@ -166,12 +172,9 @@ HallWindow::HallWindow(const HallOptions& options, QWidget* parent)
     listTimer_.start(ListEveryMs);
 }
 
-// Only while the user sits nowhere: a seated user has a table, and the server a connection less
-// to answer.
+// Also while a client runs: the hall stays open beside it and its list must not go stale.
 void HallWindow::askTables()
 {
-    if (client_.isRunning() || room_.status() != HallRoom::Status::Free)
-        return;
     lister_.ask(options_.serverHost, options_.serverPort);
 }
 
@@ -282,6 +285,41 @@ bool HallWindow::startListening()
     }
     log(QStringLiteral("listening as %1").arg(HallWindowCaption));
     return true;
+}
+
+QString HallWindow::listenRefusal() const
+{
+    return window_.anotherInstance()
+               ? QStringLiteral("%1已经在运行。").arg(HallWindowCaption)
+               : QStringLiteral("%1无法启动：%2").arg(HallWindowCaption, window_.errorString());
+}
+
+void HallWindow::closeEvent(QCloseEvent* event)
+{
+    if (client_.isRunning()) {
+        if (quitQuestion_) {
+            event->ignore();
+            return;
+        }
+        QMessageBox question(QMessageBox::Question, HallWindowCaption,
+                             QStringLiteral("游戏仍在运行。退出大厅吗？\n（游戏窗口不会关闭）"),
+                             QMessageBox::Yes | QMessageBox::No, this);
+        question.setObjectName(QStringLiteral("quitQuestion"));
+        question.button(QMessageBox::Yes)->setText(QStringLiteral("退出大厅"));
+        question.button(QMessageBox::No)->setText(QStringLiteral("留在大厅"));
+        question.setDefaultButton(QMessageBox::No);
+        question.setEscapeButton(QMessageBox::No);
+        quitQuestion_ = &question;
+        const int answer = question.exec();
+        quitQuestion_ = nullptr;
+        if (answer != QMessageBox::Yes) {
+            event->ignore();
+            return;
+        }
+    }
+    log(QStringLiteral("closed by the user"));
+    event->accept();
+    emit quitting();
 }
 
 bool HallWindow::launchClient(const HallOptions& at, std::optional<quint32> watched, QString& error)

@@ -33,6 +33,11 @@ public:
 
     // Answers as "Vexo山庄"; false (and logged) when another hall already does.
     bool startListening();
+    bool anotherHall() const { return window_.anotherInstance(); }
+    // Why startListening failed, in words for the user.
+    QString listenRefusal() const;
+    // The question × asks while a client runs (null otherwise).
+    QWidget* quitQuestion() const { return quitQuestion_; }
     // Takes the first free seat of the room (the auto-seat of the command line).
     void seat();
     // Takes that seat: launches the client, or asks a running one to connect again.
@@ -62,6 +67,12 @@ public:
 signals:
     // Every line of the log on stdout, without its "hall: ".
     void logged(const QString& line);
+    // The user closed the hall: the program ends (the client, if any, stays).
+    void quitting();
+
+protected:
+    // × quits the hall, not only its window; while a client runs it asks first.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void log(const QString& line);
@@ -86,6 +97,7 @@ private:
     QString listError_; // the last failure said
     SeatChoiceClient chooser_;
     wire::TableListEntry choosing_; // the table asked for, its server's address filled in
+    QWidget* quitQuestion_ = nullptr;
 };
 
 } // namespace tolvane::hall

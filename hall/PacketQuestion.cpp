@@ -1,5 +1,6 @@
-#include "hall/Namespace.h"
 #include "hall/PacketQuestion.h"
+
+#include "hall/Namespace.h"
 
 namespace tolvane::hall
 {

@@ -1,6 +1,6 @@
-#include "hall/Namespace.h"
 #include "hall/SeatChoiceClient.h"
 
+#include "hall/Namespace.h"
 #include "wire/ServerMessages.h"
 #include "wire/Text.h"
 #include "wire/WatchMessages.h"

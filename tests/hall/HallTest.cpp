@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -18,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -348,7 +350,9 @@ TEST(HallProgram, HelpNeedsNoDisplay)
     EXPECT_TRUE(hall.readAllStandardOutput().startsWith("Usage: vexo-hall"));
 }
 
-TEST_F(HallTest, OfTwoHallsStartedTogetherOneRuns)
+// A second start, also one racing the first, is the player asking for the hall: exactly one
+// runs, and the other brings it to the front and ends without complaint.
+TEST_F(HallTest, OfTwoHallsStartedTogetherOneRunsAndTheOtherBringsItForward)
 {
     QProcess* first = startHall({});
     QProcess* second = startHall({});
@@ -360,16 +364,100 @@ TEST_F(HallTest, OfTwoHallsStartedTogetherOneRuns)
         ProcessWaitMs));
     QProcess* loser = first->state() == QProcess::NotRunning ? first : second;
     QProcess* winner = loser == first ? second : first;
-    EXPECT_EQ(loser->exitCode(), 1);
-    EXPECT_TRUE(loser->readAllStandardOutput().contains("already running"));
+    EXPECT_EQ(loser->exitCode(), 0);
+    const QByteArray lost = loser->readAllStandardOutput();
+    EXPECT_TRUE(lost.contains("already running")) << lost.constData();
+    EXPECT_TRUE(lost.contains("brought the running hall to the front")) << lost.constData();
     QByteArray out;
     EXPECT_TRUE(WaitFor(
         [&] {
             out += winner->readAllStandardOutput();
-            return out.contains("hall: listening as Vexo山庄\n");
+            return out.contains("hall: listening as Vexo山庄\n") &&
+                   out.contains("hall: received restore\n");
         },
-        ProcessWaitMs));
+        ProcessWaitMs))
+        << out.constData();
     EXPECT_EQ(winner->state(), QProcess::Running);
+}
+
+// A hall started from a menu has no terminal: whatever stops it is said in a window, which
+// stays until the player has read it.
+TEST_F(HallTest, EveryStartRefusalIsAWindow)
+{
+    const QStringList refused[] = {{"--no-such-option"}, {"--credential-file", "/nonexistent/x"}};
+    for (const QStringList& arguments : refused) {
+        QProcess* hall = startHall(arguments);
+        QByteArray out;
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                out += hall->readAllStandardOutput();
+                return out.contains("hall: refusal shown: ");
+            },
+            ProcessWaitMs))
+            << qPrintable(arguments.join(' ')) << out.constData();
+        EXPECT_EQ(hall->state(), QProcess::Running) << qPrintable(arguments.join(' '));
+    }
+}
+
+// × ends the hall; while a client it started runs, only after the player says so. The table
+// list is asked for while the client runs too.
+TEST_F(HallTest, CloseQuitsTheHallAskingFirstWhileAClientRuns)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    int asked = 0;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* s = server.nextPendingConnection()) {
+            ++asked;
+            s->close();
+            s->deleteLater();
+        }
+    });
+    HallOptions options = parsed({"--client", FAKE_CLIENT_PATH, "--account", "alice", "--server",
+                                  QStringLiteral("127.0.0.1:%1").arg(server.serverPort())});
+    qputenv("FAKE_CLIENT_RECORD", record().toUtf8());
+    qputenv("FAKE_CLIENT_STAY", "1");
+    HallWindow hall(options);
+    QStringList log;
+    QObject::connect(&hall, &HallWindow::logged, [&](const QString& l) { log << l; });
+    int quits = 0;
+    QObject::connect(&hall, &HallWindow::quitting, [&] { ++quits; });
+    hall.show();
+    ASSERT_TRUE(hall.seatAt(0, 0));
+    ASSERT_TRUE(WaitFor([&] { return QFile::exists(record()); }, ProcessWaitMs));
+    qunsetenv("FAKE_CLIENT_STAY");
+    const int before = asked;
+    ASSERT_TRUE(WaitFor([&] { return asked > before; }, ProcessWaitMs)) << "no list while seated";
+
+    // Answers the question the close opens, once it is up.
+    const auto closeAnswering = [&](QMessageBox::StandardButton answer) {
+        QTimer::singleShot(0, [&] {
+            ASSERT_TRUE(WaitFor([&] { return hall.quitQuestion() != nullptr; }, ProcessWaitMs));
+            static_cast<QMessageBox*>(hall.quitQuestion())->button(answer)->click();
+        });
+        hall.close();
+    };
+    closeAnswering(QMessageBox::No);
+    EXPECT_EQ(quits, 0);
+    EXPECT_TRUE(hall.isVisible());
+    closeAnswering(QMessageBox::Yes);
+    EXPECT_EQ(quits, 1);
+
+    // Once the client has ended × asks nothing.
+    hall.show();
+    const qint64 pid = [&] {
+        for (const QString& l : log)
+            if (l.startsWith(QStringLiteral("client started (pid ")))
+                return l.mid(20).chopped(1).toLongLong();
+        return qint64(0);
+    }();
+    ASSERT_GT(pid, 0);
+    ::kill(pid_t(pid), SIGTERM);
+    ASSERT_TRUE(WaitFor([&] { return !log.filter(QStringLiteral("client ended")).isEmpty(); },
+                        ProcessWaitMs));
+    hall.close();
+    EXPECT_EQ(quits, 2);
+    EXPECT_EQ(hall.quitQuestion(), nullptr);
 }
 
 } // namespace
@@ -405,7 +493,8 @@ TEST(HallWatchList, ShowsRunningTablesWithTheirWatchers)
 }
 
 // Every server's tables in one list: the asked server's own under its own name, another
-// server's with its address; 入座 while a person's seat is free, and a choice says which server.
+// server's under a number (its address only in the tooltip); 入座 while a person's seat is free,
+// and a choice says which server.
 TEST(HallWatchList, OffersASeatAtAnyServersTableWithRoomForAPerson)
 {
     HallWatchList list;
@@ -442,7 +531,11 @@ TEST(HallWatchList, OffersASeatAtAnyServersTableWithRoomForAPerson)
     }
     const QList<QLabel*> labels = list.findChildren<QLabel*>();
     EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](const QLabel* l) {
-        return l->text().startsWith(QStringLiteral("10.0.0.7:6001  1号桌  4/4人在座（玩家1）"));
+        return l->text().startsWith(QStringLiteral("2号服务器  1号桌  4/4人在座（玩家1）")) &&
+               l->toolTip() == QStringLiteral("10.0.0.7:6001");
+    }));
+    EXPECT_FALSE(std::any_of(labels.begin(), labels.end(), [](const QLabel* l) {
+        return l->text().contains(QStringLiteral("10.0.0.7"));
     }));
     list.findChild<QPushButton*>(QStringLiteral("sit10.0.0.7:6001/1"))->click();
     ASSERT_EQ(chosen.size(), 1u);
