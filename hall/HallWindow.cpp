@@ -73,17 +73,23 @@ HallWindow::HallWindow(const HallOptions& options, QWidget* parent)
     // Everything from the command line is shown as plain text.
     auto* player = new QFrame;
     player->setObjectName(QStringLiteral("player"));
-    auto* name = new QLabel(options_.account);
-    name->setObjectName(QStringLiteral("playerName"));
-    name->setTextFormat(Qt::PlainText);
-    auto* coins = new QLabel(QStringLiteral("金币：%1").arg(options_.coins));
-    coins->setObjectName(QStringLiteral("playerCoins"));
-    coins->setTextFormat(Qt::PlainText);
+    // Until the server says otherwise only the account is known; names come from the server
+    // and everything is shown as plain text.
+    name_ = new QLabel(options_.account);
+    name_->setObjectName(QStringLiteral("playerName"));
+    name_->setTextFormat(Qt::PlainText);
+    coins_ = new QLabel(QStringLiteral("金币：查询中…"));
+    coins_->setObjectName(QStringLiteral("playerCoins"));
+    coins_->setTextFormat(Qt::PlainText);
+    level_ = new QLabel;
+    level_->setObjectName(QStringLiteral("playerLevel"));
+    level_->setTextFormat(Qt::PlainText);
     auto* playerLayout = new QVBoxLayout(player);
     playerLayout->setContentsMargins(14, 6, 14, 6);
     playerLayout->setSpacing(2);
-    playerLayout->addWidget(name);
-    playerLayout->addWidget(coins);
+    playerLayout->addWidget(name_);
+    playerLayout->addWidget(coins_);
+    playerLayout->addWidget(level_);
 
     auto* header = new QHBoxLayout;
     header->addWidget(title);
@@ -147,8 +153,9 @@ HallWindow::HallWindow(const HallOptions& options, QWidget* parent)
         log(QStringLiteral("client ended (pid %1)").arg(pid));
         tell(room_.onClientEnded());
         refreshRoom();
-        // The table just left has changed; the list should say so now, not in a few seconds.
+        // The table just left has changed, and so have the coins: said now, not in a few seconds.
         askTables();
+        askAccount();
     });
     tell(QStringLiteral("欢迎来到%1，%2").arg(HallWindowCaption, options_.account));
 
@@ -170,6 +177,43 @@ HallWindow::HallWindow(const HallOptions& options, QWidget* parent)
     });
     connect(&listTimer_, &QTimer::timeout, this, &HallWindow::askTables);
     listTimer_.start(ListEveryMs);
+
+    connect(&accountAsker_, &AccountClient::answered, this, &HallWindow::onAccount);
+    connect(&accountAsker_, &AccountClient::refused, this, [this](int outcome) {
+        log(QStringLiteral("account question refused (%1)").arg(outcome));
+        coins_->setText(QStringLiteral("金币：服务器未接受账号"));
+    });
+    connect(&accountAsker_, &AccountClient::failed, this, [this](const QString& why) {
+        log(QStringLiteral("account question: %1").arg(why));
+        coins_->setText(QStringLiteral("金币：无法连接服务器"));
+    });
+    QTimer::singleShot(0, this, &HallWindow::askAccount);
+}
+
+void HallWindow::askAccount()
+{
+    if (options_.credential.isEmpty()) {
+        coins_->setText(QStringLiteral("金币：未登录"));
+        return;
+    }
+    if (accountAsker_.busy())
+        return;
+    if (!accountAsker_.ask(options_.serverHost, options_.serverPort, options_.account,
+                           options_.credential))
+        coins_->setText(QStringLiteral("金币：账号无法发送"));
+}
+
+void HallWindow::onAccount(const AccountClient::Account& account)
+{
+    log(QStringLiteral("account: %1 coins").arg(account.coins));
+    name_->setText(account.nickname.isEmpty() ? options_.account : account.nickname);
+    coins_->setText(QStringLiteral("金币：%1").arg(account.coins));
+    level_->setText(QStringLiteral("等级：%1").arg(account.levelName));
+}
+
+QString HallWindow::shownAccount() const
+{
+    return QStringList{name_->text(), coins_->text(), level_->text()}.join(u' ');
 }
 
 // Also while a client runs: the hall stays open beside it and its list must not go stale.

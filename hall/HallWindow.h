@@ -1,5 +1,6 @@
 #pragma once
 
+#include "hall/AccountClient.h"
 #include "hall/ClientProcess.h"
 #include "hall/HallOptions.h"
 #include "hall/HallRoom.h"
@@ -13,6 +14,7 @@
 #include <array>
 #include <optional>
 
+class QLabel;
 class QListWidget;
 
 namespace tolvane::hall
@@ -53,6 +55,8 @@ public:
     // the question could not be asked.
     bool sitAt(const wire::TableListEntry& table);
     HallWatchList* watchList() const { return watchList_; }
+    // The player's shown name, coins and level.
+    QString shownAccount() const;
     // Posts a bare code (wParam 0, lParam 0) to the client's window.
     bool sendToClient(quint32 code);
     // The path a seat launches.
@@ -83,6 +87,9 @@ private:
     void askTables();
     void onTables(const std::vector<wire::TableListEntry>& tables);
     void onSeatChoice(int outcome);
+    // The account as the server keeps it, asked at the start and whenever a client ends.
+    void askAccount();
+    void onAccount(const AccountClient::Account& account);
 
     HallOptions options_;
     HallRoom room_;
@@ -98,6 +105,10 @@ private:
     SeatChoiceClient chooser_;
     wire::TableListEntry choosing_; // the table asked for, its server's address filled in
     QWidget* quitQuestion_ = nullptr;
+    AccountClient accountAsker_;
+    QLabel* name_ = nullptr;
+    QLabel* coins_ = nullptr;
+    QLabel* level_ = nullptr;
 };
 
 } // namespace tolvane::hall

@@ -34,6 +34,7 @@ inline constexpr std::uint8_t CmdWatchLogin = 26;       // up
 inline constexpr std::uint8_t CmdTableListRequest = 30; // up
 inline constexpr std::uint8_t CmdTableList = 31;        // down
 inline constexpr std::uint8_t CmdSeatChoice = 32;       // up
+inline constexpr std::uint8_t CmdAccountQuestion = 33;  // up
 // Down, and nothing to the client.
 inline constexpr std::uint8_t CmdNothing = 2;
 

@@ -48,8 +48,9 @@ enum class MessageId : std::uint8_t {
     ReconnectLogin,
     TableListRequest,
     SeatChoice,
+    AccountQuestion,
 };
-inline constexpr std::size_t MessageCount = std::size_t(MessageId::SeatChoice) + 1;
+inline constexpr std::size_t MessageCount = std::size_t(MessageId::AccountQuestion) + 1;
 
 // What the table client does with a message it receives: its dispatcher runs the handler, or
 // ignores it on purpose. Up: the client never receives it.
@@ -97,6 +98,7 @@ template <> struct CodecOf<MessageId::TableListRequest> : NoCodec {
     static constexpr auto Encode = &EncodeTableListRequest;
 };
 template <> struct CodecOf<MessageId::SeatChoice> : Codec<WatchLogin, &EncodeSeatChoice, &DecodeSeatChoice> {};
+template <> struct CodecOf<MessageId::AccountQuestion> : Codec<WatchLogin, &EncodeAccountQuestion, &DecodeAccountQuestion> {};
 // clang-format on
 
 struct MessageRow {
@@ -142,6 +144,7 @@ inline constexpr std::array<MessageRow, MessageCount> MessageTable{{
     Row<MessageId::ReconnectLogin>(Direction::Up, CmdReconnectLogin, "ReconnectLogin", ClientUse::Up),
     Row<MessageId::TableListRequest>(Direction::Up, CmdTableListRequest, "TableListRequest", ClientUse::Up),
     Row<MessageId::SeatChoice>(Direction::Up, CmdSeatChoice, "SeatChoice", ClientUse::Up),
+    Row<MessageId::AccountQuestion>(Direction::Up, CmdAccountQuestion, "AccountQuestion", ClientUse::Up),
 }};
 // clang-format on
 

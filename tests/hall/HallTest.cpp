@@ -4,6 +4,7 @@
 #include "hall/TableListClient.h"
 #include "platform/MessageWindow.h"
 #include "platform/WindowMessages.h"
+#include "tests/common/ServerRun.h"
 #include "tests/common/TestWait.h"
 
 #include <QAction>
@@ -458,6 +459,31 @@ TEST_F(HallTest, CloseQuitsTheHallAskingFirstWhileAClientRuns)
     hall.close();
     EXPECT_EQ(quits, 2);
     EXPECT_EQ(hall.quitQuestion(), nullptr);
+}
+
+// The player's name, coins and level are the server's, not the hall's own --coins; a refused
+// credential is said in their place.
+TEST_F(HallTest, ShowsTheAccountAsTheServerKeepsIt)
+{
+    ServerRun server;
+    QString why;
+    ASSERT_TRUE(server.start({"--start-coins", "1234", "--bot-fill-wait", "3600"}, &why))
+        << qPrintable(why);
+    HallOptions options = parsed({"--account", "alice", "--coins", "20000", "--server",
+                                  QStringLiteral("127.0.0.1:%1").arg(server.port())});
+    options.credential = QStringLiteral("secret");
+    HallWindow hall(options);
+    EXPECT_TRUE(WaitFor(
+        [&] { return hall.shownAccount() == QStringLiteral("alice 金币：1234 等级：第一级"); },
+        ProcessWaitMs))
+        << qPrintable(hall.shownAccount());
+
+    options.credential = QStringLiteral("密码"); // no credential a login could carry
+    HallWindow unsendable(options);
+    EXPECT_TRUE(WaitFor(
+        [&] { return unsendable.shownAccount().contains(QStringLiteral("账号无法发送")); },
+        ProcessWaitMs))
+        << qPrintable(unsendable.shownAccount());
 }
 
 } // namespace
