@@ -1,7 +1,6 @@
 #include "hall/HallWindow.h"
 
 #include "hall/HallCommandLine.h"
-#include "hall/HallTableView.h"
 #include "hall/HallWatchList.h"
 #include "hall/Namespace.h"
 #include "platform/SecretHandOver.h"
@@ -12,7 +11,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFrame>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -60,7 +58,7 @@ const std::pair<quint32, const char*> DebugRequests[] = {
 } // namespace
 
 HallWindow::HallWindow(const HallOptions& options, QWidget* parent)
-    : QWidget(parent), options_(options), room_(options.account)
+    : QWidget(parent), options_(options)
 {
     setObjectName(QStringLiteral("hall"));
     setWindowTitle(HallWindowCaption);
@@ -101,24 +99,34 @@ HallWindow::HallWindow(const HallOptions& options, QWidget* parent)
     auto* roomName = new QLabel(options_.location);
     roomName->setObjectName(QStringLiteral("roomName"));
     roomName->setTextFormat(Qt::PlainText);
-    auto* roomHint = new QLabel(QStringLiteral("点击空座位的【入座】开始游戏"));
+    auto* roomHint = new QLabel(QStringLiteral("在下方牌桌列表中选择牌桌入座，或点【快速开始】"));
     roomHint->setObjectName(QStringLiteral("roomHint"));
     auto* roomTitle = new QHBoxLayout;
     roomTitle->addWidget(roomName);
     roomTitle->addStretch(1);
     roomTitle->addWidget(roomHint);
-    auto* grid = new QGridLayout;
-    for (int t = 0; t < HallRoom::TableCount; ++t) {
-        auto* view = new HallTableView(room_, t);
-        connect(view, &HallTableView::seatChosen, this,
-                [this](int table, int seat) { seatAt(table, seat); });
-        tables_[std::size_t(t)] = view;
-        grid->addWidget(view, t / 2, t % 2);
-    }
+    // The server places the user at a table with room, as a login without a choice does.
+    quickSeat_ = new QPushButton(QStringLiteral("快速开始"));
+    quickSeat_->setObjectName(QStringLiteral("quickSeat"));
+    quickSeat_->setProperty("seat", QStringLiteral("free"));
+    quickSeat_->setMinimumHeight(36);
+    connect(quickSeat_, &QPushButton::clicked, this, [this] { quickSeat(); });
+    seatStatus_ = new QLabel;
+    seatStatus_->setObjectName(QStringLiteral("seatStatus"));
+    auto* seatRow = new QHBoxLayout;
+    seatRow->addWidget(quickSeat_);
+    seatRow->addWidget(seatStatus_, 1);
+    watchList_ = new HallWatchList;
+    connect(watchList_, &HallWatchList::watchChosen, this,
+            [this](const wire::TableListEntry& t) { watch(t); });
+    connect(watchList_, &HallWatchList::seatChosen, this,
+            [this](const wire::TableListEntry& t) { sitAt(t); });
     auto* roomLayout = new QVBoxLayout(room);
     roomLayout->setContentsMargins(14, 10, 14, 10);
     roomLayout->addLayout(roomTitle);
-    roomLayout->addLayout(grid, 1);
+    roomLayout->addLayout(seatRow);
+    roomLayout->addWidget(watchList_);
+    roomLayout->addStretch(1);
 
     messages_ = new QListWidget;
     messages_->setObjectName(QStringLiteral("messages"));
@@ -127,14 +135,9 @@ HallWindow::HallWindow(const HallOptions& options, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(header);
     layout->addWidget(room, 1);
-    watchList_ = new HallWatchList;
-    connect(watchList_, &HallWatchList::watchChosen, this,
-            [this](const wire::TableListEntry& t) { watch(t); });
-    connect(watchList_, &HallWatchList::seatChosen, this,
-            [this](const wire::TableListEntry& t) { sitAt(t); });
-    layout->addWidget(watchList_);
     layout->addWidget(new QLabel(QStringLiteral("大厅消息")));
     layout->addWidget(messages_);
+    refreshRoom();
 
     if (options_.debug) {
         auto* bar = new QMenuBar;
@@ -315,6 +318,8 @@ void HallWindow::onSeatChoice(int outcome)
         tell(QStringLiteral("无法启动游戏：%1").arg(error));
         return;
     }
+    room_.take(false, choosing_.table);
+    refreshRoom();
     log(QStringLiteral("client started (pid %1)").arg(client_.pid()));
 }
 
@@ -384,21 +389,13 @@ QString HallWindow::clientProgram() const
     return QCoreApplication::applicationDirPath() + QStringLiteral("/tolvane");
 }
 
-void HallWindow::seat()
-{
-    int table = 0;
-    int seat = 0;
-    if (room_.firstFreeSeat(table, seat))
-        seatAt(table, seat);
-}
-
-bool HallWindow::seatAt(int table, int seat)
+bool HallWindow::quickSeat()
 {
     const WindowHandle client = FindWindowA(ClientWindowCaption);
-    if (!room_.take(table, seat, bool(client)))
+    if (!room_.take(bool(client)))
         return false;
     refreshRoom();
-    tell(QStringLiteral("正在%1号桌入座…").arg(table + 1));
+    tell(QStringLiteral("正在入座…"));
     if (client) {
         // The client waits at an empty table after leaving; bring it back instead of a second.
         PostMessageA(client, 22, 0, 0);
@@ -447,8 +444,9 @@ void HallWindow::received(quint32 msg, quint32 wParam, quint32 lParam)
 
 void HallWindow::refreshRoom()
 {
-    for (HallTableView* view : tables_)
-        view->refresh();
+    const bool free = room_.status() == HallRoom::Status::Free;
+    quickSeat_->setEnabled(free);
+    seatStatus_->setText(free ? QString() : HallRoom::statusText(room_.status()));
 }
 
 void HallWindow::tell(const QString& text)

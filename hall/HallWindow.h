@@ -11,20 +11,20 @@
 
 #include <QTimer>
 #include <QWidget>
-#include <array>
 #include <optional>
 
 class QLabel;
+class QPushButton;
 class QListWidget;
 
 namespace tolvane::hall
 {
 
-class HallTableView;
 class HallWatchList;
 
-// The hall's one window: the player's name and coins, the room's tables with who sits where,
-// 入座 on a free seat to launch the client, and what happens to the user's seat. With --debug a
+// The hall's one window: the player's name, coins and level as the server keeps them, the
+// server's tables to sit at or watch, 快速开始 to be seated wherever the server places the user,
+// and what happens to the user's seat. With --debug a
 // 调试 menu sends the client the hall's four requests.
 class HallWindow : public QWidget
 {
@@ -40,10 +40,11 @@ public:
     QString listenRefusal() const;
     // The question × asks while a client runs (null otherwise).
     QWidget* quitQuestion() const { return quitQuestion_; }
-    // Takes the first free seat of the room (the auto-seat of the command line).
-    void seat();
-    // Takes that seat: launches the client, or asks a running one to connect again.
-    bool seatAt(int table, int seat);
+    // Sits down wherever the server places the user (the auto-seat of the command line).
+    void seat() { quickSeat(); }
+    // Launches the client to sit wherever the server places the user, or asks a running one to
+    // connect again.
+    bool quickSeat();
     // Launches the client as a spectator of that table; false when a client runs already or the
     // launch failed.
     bool watch(const wire::TableListEntry& table);
@@ -66,7 +67,6 @@ public:
     bool launchClient(const HallOptions& at, std::optional<quint32> watched, QString& error);
 
     const HallRoom& room() const { return room_; }
-    HallTableView* tableView(int table) const { return tables_[std::size_t(table)]; }
 
 signals:
     // Every line of the log on stdout, without its "hall: ".
@@ -95,7 +95,8 @@ private:
     HallRoom room_;
     MessageWindow window_;
     ClientProcess client_;
-    std::array<HallTableView*, HallRoom::TableCount> tables_{};
+    QPushButton* quickSeat_ = nullptr;
+    QLabel* seatStatus_ = nullptr;
     QListWidget* messages_ = nullptr;
     HallWatchList* watchList_ = nullptr;
     TableListClient lister_;

@@ -205,11 +205,13 @@ TEST_F(HallTest, DebugMenuSendsTheFourRequestsAndIncomingMessagesAreLogged)
 
     // With a client already there, taking a seat brings it back instead of a second one.
     got.clear();
-    hall.findChild<QPushButton*>(QStringLiteral("seat1_1"))->click();
+    hall.findChild<QPushButton*>(QStringLiteral("quickSeat"))->click();
     ASSERT_TRUE(WaitFor([&] { return got.size() == 2; }, ProcessWaitMs));
     std::sort(got.begin(), got.end());
     EXPECT_EQ(got, (std::vector<quint32>{22, WM_SYSCOMMAND ^ SC_RESTORE}));
-    EXPECT_TRUE(hall.room().isOwn(1, 1));
+    EXPECT_EQ(hall.room().status(), HallRoom::Status::Connecting);
+    EXPECT_FALSE(hall.findChild<QPushButton*>(QStringLiteral("quickSeat"))->isEnabled())
+        << "one seat at a time";
 
     ASSERT_TRUE(PostMessageA(FindWindowA(HallWindowCaption), 1127, 0, 0));
     ASSERT_TRUE(PostMessageA(FindWindowA(HallWindowCaption), WM_SYSCOMMAND, SC_MINIMIZE, 0));
@@ -424,7 +426,7 @@ TEST_F(HallTest, CloseQuitsTheHallAskingFirstWhileAClientRuns)
     int quits = 0;
     QObject::connect(&hall, &HallWindow::quitting, [&] { ++quits; });
     hall.show();
-    ASSERT_TRUE(hall.seatAt(0, 0));
+    ASSERT_TRUE(hall.quickSeat());
     ASSERT_TRUE(WaitFor([&] { return QFile::exists(record()); }, ProcessWaitMs));
     qunsetenv("FAKE_CLIENT_STAY");
     const int before = asked;
@@ -480,9 +482,9 @@ TEST_F(HallTest, ShowsTheAccountAsTheServerKeepsIt)
 
     options.credential = QStringLiteral("密码"); // no credential a login could carry
     HallWindow unsendable(options);
-    EXPECT_TRUE(WaitFor(
-        [&] { return unsendable.shownAccount().contains(QStringLiteral("账号无法发送")); },
-        ProcessWaitMs))
+    EXPECT_TRUE(
+        WaitFor([&] { return unsendable.shownAccount().contains(QStringLiteral("账号无法发送")); },
+                ProcessWaitMs))
         << qPrintable(unsendable.shownAccount());
 }
 
