@@ -3,6 +3,7 @@
 #include "hall/HallCommandLine.h"
 #include "hall/HallWatchList.h"
 #include "hall/Namespace.h"
+#include "platform/RulesPage.h"
 #include "platform/SecretHandOver.h"
 #include "platform/WindowMessages.h"
 #include "wire/ServerMessages.h"
@@ -89,9 +90,15 @@ HallWindow::HallWindow(const HallOptions& options, QWidget* parent)
     playerLayout->addWidget(coins_);
     playerLayout->addWidget(level_);
 
+    auto* help = new QPushButton(QStringLiteral("帮助"));
+    help->setObjectName(QStringLiteral("help"));
+    help->setToolTip(QStringLiteral("游戏规则和牌桌上的按键"));
+    connect(help, &QPushButton::clicked, this, [this] { platform::ShowRulesPage(this); });
+
     auto* header = new QHBoxLayout;
     header->addWidget(title);
     header->addStretch(1);
+    header->addWidget(help);
     header->addWidget(player);
 
     auto* room = new QFrame;

@@ -24,9 +24,18 @@ TEST(HallSeatView, ShowsTheUsersSeatUntilTheClientGivesTheHallBack)
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
     QTcpSocket* peer = nullptr;
     QByteArray login;
+    // The client's login; the hall's own questions (the account, the table list) are let be.
     QObject::connect(&server, &QTcpServer::newConnection, [&] {
-        peer = server.nextPendingConnection();
-        QObject::connect(peer, &QTcpSocket::readyRead, [&] { login += peer->readAll(); });
+        QTcpSocket* s = server.nextPendingConnection();
+        QObject::connect(s, &QTcpSocket::readyRead, [&, s] {
+            if (s->bytesAvailable() < 4 && s != peer)
+                return;
+            const QByteArray bytes = s->readAll();
+            if (s != peer && bytes.at(3) != 18)
+                return;
+            peer = s;
+            login += bytes;
+        });
     });
 
     HallOptions options;

@@ -18,6 +18,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QTimer>
 #include <algorithm>
 #include <csignal>
@@ -486,6 +487,28 @@ TEST_F(HallTest, ShowsTheAccountAsTheServerKeepsIt)
         WaitFor([&] { return unsendable.shownAccount().contains(QStringLiteral("账号无法发送")); },
                 ProcessWaitMs))
         << qPrintable(unsendable.shownAccount());
+}
+
+// 帮助 shows the rules page shipped with the game, which also lists the table's keys; one window
+// however often it is asked for.
+TEST_F(HallTest, HelpShowsTheShippedRulesAndKeys)
+{
+    qputenv("TOLVANE_HOME", QFile::encodeName(dir_.path()));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(RULES_PAGE_PATH), dir_.filePath("rules.html")));
+    HallWindow hall(HallOptions{});
+    hall.show();
+    QPushButton* help = hall.findChild<QPushButton*>(QStringLiteral("help"));
+    ASSERT_TRUE(help);
+    help->click();
+    help->click();
+    const QList<QWidget*> pages = hall.findChildren<QWidget*>(QStringLiteral("rulesPage"));
+    qunsetenv("TOLVANE_HOME");
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_TRUE(pages[0]->isVisible());
+    const QString text = pages[0]->findChild<QTextBrowser*>()->toPlainText();
+    for (const char* part : {"4 5 6 7 8 9 10 J Q K A 2 3 小王 大王", "十一种牌型", "同花510K",
+                             "对王", "一游 +20 分", "3% 的税", "F4"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part;
 }
 
 } // namespace
