@@ -77,7 +77,8 @@ HallWindow::HallWindow(const HallOptions& options, QWidget* parent)
     name_ = new QLabel(options_.account);
     name_->setObjectName(QStringLiteral("playerName"));
     name_->setTextFormat(Qt::PlainText);
-    coins_ = new QLabel(QStringLiteral("金币：查询中…"));
+    coins_ = new QLabel(options_.credential.isEmpty() ? QStringLiteral("金币：未登录")
+                                                      : QStringLiteral("金币：查询中…"));
     coins_->setObjectName(QStringLiteral("playerCoins"));
     coins_->setTextFormat(Qt::PlainText);
     level_ = new QLabel;
@@ -188,7 +189,7 @@ HallWindow::HallWindow(const HallOptions& options, QWidget* parent)
     connect(&listTimer_, &QTimer::timeout, this, &HallWindow::askTables);
     listTimer_.start(ListEveryMs);
 
-    connect(&accountAsker_, &AccountClient::answered, this, &HallWindow::onAccount);
+    connect(&accountAsker_, &AccountClient::answered, this, &HallWindow::showAccount);
     connect(&accountAsker_, &AccountClient::refused, this, [this](int outcome) {
         log(QStringLiteral("account question refused (%1)").arg(outcome));
         coins_->setText(QStringLiteral("金币：服务器未接受账号"));
@@ -202,18 +203,14 @@ HallWindow::HallWindow(const HallOptions& options, QWidget* parent)
 
 void HallWindow::askAccount()
 {
-    if (options_.credential.isEmpty()) {
-        coins_->setText(QStringLiteral("金币：未登录"));
-        return;
-    }
-    if (accountAsker_.busy())
+    if (options_.credential.isEmpty() || accountAsker_.busy())
         return;
     if (!accountAsker_.ask(options_.serverHost, options_.serverPort, options_.account,
                            options_.credential))
         coins_->setText(QStringLiteral("金币：账号无法发送"));
 }
 
-void HallWindow::onAccount(const AccountClient::Account& account)
+void HallWindow::showAccount(const AccountClient::Account& account)
 {
     log(QStringLiteral("account: %1 coins").arg(account.coins));
     name_->setText(account.nickname.isEmpty() ? options_.account : account.nickname);
@@ -327,6 +324,10 @@ void HallWindow::onSeatChoice(int outcome)
     }
     room_.take(false, choosing_.table);
     refreshRoom();
+    // Every seat taken but not every one by a person: a bot gives its seat up once the hand on
+    // is over, and the player should know why the cards do not come at once.
+    if (choosing_.playing && choosing_.seatsTaken >= 4 && choosing_.people < 4)
+        tell(QStringLiteral("%1号桌正在对局，本局结束后您将接替机器人的座位").arg(choosing_.table));
     log(QStringLiteral("client started (pid %1)").arg(client_.pid()));
 }
 

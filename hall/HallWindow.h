@@ -58,6 +58,8 @@ public:
     HallWatchList* watchList() const { return watchList_; }
     // The player's shown name, coins and level.
     QString shownAccount() const;
+    // Shows the account as the server said it.
+    void showAccount(const AccountClient::Account& account);
     // Posts a bare code (wParam 0, lParam 0) to the client's window.
     bool sendToClient(quint32 code);
     // The path a seat launches.
@@ -89,7 +91,6 @@ private:
     void onSeatChoice(int outcome);
     // The account as the server keeps it, asked at the start and whenever a client ends.
     void askAccount();
-    void onAccount(const AccountClient::Account& account);
 
     HallOptions options_;
     HallRoom room_;
