@@ -6,11 +6,13 @@
 #include "platform/WindowMessages.h"
 #include "tests/common/ServerRun.h"
 #include "tests/common/TestWait.h"
+#include "wire/ClientMessages.h"
 
 #include <QAction>
 #include <QBuffer>
 #include <QFile>
 #include <QLabel>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -487,6 +489,53 @@ TEST_F(HallTest, ShowsTheAccountAsTheServerKeepsIt)
         WaitFor([&] { return unsendable.shownAccount().contains(QStringLiteral("账号无法发送")); },
                 ProcessWaitMs))
         << qPrintable(unsendable.shownAccount());
+}
+
+// A table in a hand with a bot in a seat is a table with room: the hall asks for it and says the
+// seat comes when the hand on is over.
+TEST_F(HallTest, ChoosingATableWithABotMidHandSaysTheSeatComesAfterTheHand)
+{
+    ServerRun server;
+    QString why;
+    ASSERT_TRUE(
+        server.start({"--bot-fill-wait", "0", "--first-hand-wait", "1", "--turn", "255"}, &why))
+        << qPrintable(why);
+    QTcpSocket anna;
+    anna.connectToHost(QHostAddress::LocalHost, server.port());
+    ASSERT_TRUE(anna.waitForConnected(ProcessWaitMs));
+    const wire::Packet login = *wire::EncodeLogin({"anna", "secret", false, {}});
+    anna.write(reinterpret_cast<const char*>(login.data()), qsizetype(login.size()));
+
+    HallOptions options = parsed({"--client", FAKE_CLIENT_PATH, "--account", "alice", "--server",
+                                  QStringLiteral("127.0.0.1:%1").arg(server.port())});
+    options.credential = QStringLiteral("secret");
+    qputenv("FAKE_CLIENT_RECORD", record().toUtf8());
+    HallWindow hall(options);
+    // Anna's table, once a hand is on there with bots in the other seats.
+    QPushButton* sit = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const auto& shown = hall.watchList()->shown();
+            if (shown.size() != 1 || !shown[0].playing || shown[0].seatsTaken != 4)
+                return false;
+            sit = hall.watchList()->findChild<QPushButton*>(QStringLiteral("sit") +
+                                                            HallWatchList::Key(shown[0]));
+            return sit != nullptr;
+        },
+        30000));
+    ASSERT_TRUE(sit->isEnabled());
+    sit->click();
+    const auto said = [&] {
+        const QListWidget* messages = hall.findChild<QListWidget*>(QStringLiteral("messages"));
+        for (int i = 0; i < messages->count(); ++i)
+            if (messages->item(i)->text().endsWith(
+                    QStringLiteral("本局结束后您将接替机器人的座位")))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(WaitFor(said, ProcessWaitMs));
+    EXPECT_TRUE(WaitFor([&] { return QFile::exists(record()); }, ProcessWaitMs))
+        << "the client is started all the same";
 }
 
 // 帮助 shows the rules page shipped with the game, which also lists the table's keys; one window
