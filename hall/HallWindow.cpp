@@ -59,7 +59,8 @@ const std::pair<quint32, const char*> DebugRequests[] = {
 } // namespace
 
 HallWindow::HallWindow(const HallOptions& options, QWidget* parent)
-    : QWidget(parent), options_(options)
+    : QWidget(parent), options_(options), clientHost_(options.serverHost),
+      clientPort_(options.serverPort)
 {
     setObjectName(QStringLiteral("hall"));
     setWindowTitle(HallWindowCaption);
@@ -275,16 +276,23 @@ bool HallWindow::watch(const wire::TableListEntry& table)
 
 bool HallWindow::sitAt(const wire::TableListEntry& table)
 {
-    if (client_.isRunning() || FindWindowA(ClientWindowCaption) || chooser_.busy() ||
-        room_.status() != HallRoom::Status::Free) {
-        tell(QStringLiteral("游戏已在运行，无法入座"));
+    if (chooser_.busy() || room_.status() != HallRoom::Status::Free) {
+        tell(QStringLiteral("您已在牌桌上，请先离开当前牌桌再选择其他牌桌"));
         return false;
     }
-    choosing_ = table;
-    if (choosing_.host.isEmpty())
-        choosing_.host = options_.serverHost;
-    if (!choosing_.port)
-        choosing_.port = options_.serverPort;
+    wire::TableListEntry chosen = table;
+    if (chosen.host.isEmpty())
+        chosen.host = options_.serverHost;
+    if (!chosen.port)
+        chosen.port = options_.serverPort;
+    // A client waiting after it left its table is sent there again; it knows only its server.
+    if ((client_.isRunning() || FindWindowA(ClientWindowCaption)) &&
+        (chosen.host != clientHost_ || chosen.port != clientPort_)) {
+        tell(QStringLiteral("游戏窗口连接的是另一台服务器，请先关闭游戏窗口再到%1号桌入座")
+                 .arg(table.table));
+        return false;
+    }
+    choosing_ = chosen;
     log(QStringLiteral("choosing table %1 of %2:%3")
             .arg(table.table)
             .arg(choosing_.host)
@@ -307,8 +315,14 @@ void HallWindow::onSeatChoice(int outcome)
         return tell(QStringLiteral("%1号桌已无空位").arg(choosing_.table));
     if (outcome != wire::LoginAccepted)
         return tell(QStringLiteral("服务器拒绝了登录，未能入座"));
-    if (client_.isRunning() || FindWindowA(ClientWindowCaption))
-        return tell(QStringLiteral("游戏已在运行，无法入座"));
+    if (const WindowHandle client = FindWindowA(ClientWindowCaption)) {
+        room_.take(true, choosing_.table);
+        refreshRoom();
+        PostMessageA(client, 22, 0, 0);
+        PostMessageA(client, WM_SYSCOMMAND, SC_RESTORE, 0);
+        log(QStringLiteral("client already running: sent 22 connect again and restore"));
+        return;
+    }
     HallOptions at = options_;
     at.serverHost = choosing_.host;
     at.serverPort = choosing_.port;
@@ -387,7 +401,11 @@ bool HallWindow::launchClient(const HallOptions& at, std::optional<quint32> watc
     const QString line = watched ? BuildSpectatorLaunchLine(at, at.serverHost, at.serverPort,
                                                             *watched, secrets.marker())
                                  : BuildLaunchLine(at, secrets.marker());
-    return client_.start(clientProgram(), {line}, error);
+    if (!client_.start(clientProgram(), {line}, error))
+        return false;
+    clientHost_ = at.serverHost;
+    clientPort_ = at.serverPort;
+    return true;
 }
 
 QString HallWindow::clientProgram() const

@@ -52,8 +52,9 @@ public:
     // auto-watch of the command line).
     void autoWatch();
     // Sits down at that table of the list: asks its server to keep the table for the user's
-    // login, then launches the client at that server. False when a client runs already or
-    // the question could not be asked.
+    // login, then launches the client at that server, or sends a client that waits after
+    // leaving its table there again. False while the user is seated, when a running client is
+    // at another server, or when the question could not be asked.
     bool sitAt(const wire::TableListEntry& table);
     HallWatchList* watchList() const { return watchList_; }
     // The player's shown name, coins and level.
@@ -107,6 +108,9 @@ private:
     SeatChoiceClient chooser_;
     wire::TableListEntry choosing_; // the table asked for, its server's address filled in
     QWidget* quitQuestion_ = nullptr;
+    // The server of the client last launched (a client found running: the hall's own).
+    QString clientHost_;
+    quint16 clientPort_ = 0;
     AccountClient accountAsker_;
     QLabel* name_ = nullptr;
     QLabel* coins_ = nullptr;

@@ -534,8 +534,28 @@ TEST_F(HallTest, ChoosingATableWithABotMidHandSaysTheSeatComesAfterTheHand)
         return false;
     };
     EXPECT_TRUE(WaitFor(said, ProcessWaitMs));
-    EXPECT_TRUE(WaitFor([&] { return QFile::exists(record()); }, ProcessWaitMs))
+    ASSERT_TRUE(WaitFor([&] { return QFile::exists(record()); }, ProcessWaitMs))
         << "the client is started all the same";
+
+    // A client that waits after leaving its table is sent to the chosen one, not a second one
+    // started.
+    ASSERT_TRUE(
+        WaitFor([&] { return hall.room().status() == HallRoom::Status::Free; }, ProcessWaitMs));
+    ASSERT_TRUE(QFile::remove(record()));
+    MessageWindow client;
+    ASSERT_TRUE(client.listen(ClientWindowCaption, nullptr));
+    std::vector<quint32> got;
+    QObject::connect(&client, &MessageWindow::messageReceived,
+                     [&](quint32 msg, quint32 wParam, quint32) { got.push_back(msg ^ wParam); });
+    sit = hall.watchList()->findChild<QPushButton*>(
+        QStringLiteral("sit") + HallWatchList::Key(hall.watchList()->shown()[0]));
+    ASSERT_TRUE(sit);
+    sit->click();
+    ASSERT_TRUE(WaitFor([&] { return got.size() == 2; }, ProcessWaitMs));
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (std::vector<quint32>{22, WM_SYSCOMMAND ^ SC_RESTORE}));
+    EXPECT_EQ(hall.room().status(), HallRoom::Status::Connecting);
+    EXPECT_FALSE(QFile::exists(record()));
 }
 
 // 帮助 shows the rules page shipped with the game, which also lists the table's keys; one window
