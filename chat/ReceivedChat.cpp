@@ -40,12 +40,17 @@ void ShowInTicker(TableForm& f, const QString& line)
     lower->AddItem(line);
 }
 
-// The first n characters of text, without half a surrogate pair at the end.
-QString Head(const QString& text, qsizetype n)
+// The rows a line takes in the ticker, by display columns (a Chinese character takes two): a
+// player's line its first row, a server's line (a notice the player must read whole) both rows.
+QStringList TickerRows(const QString& line, bool system)
 {
-    if (text.size() <= n)
-        return text;
-    return text.left(n > 0 && text[n - 1].isHighSurrogate() ? n - 1 : n);
+    // WrapChatLine's first row keeps the character that fills the width.
+    QStringList rows = WrapChatLine(line, ChatTickerColumns - 1);
+    if (rows.isEmpty())
+        return {QString()};
+    if (!system || rows.size() == 1)
+        return {rows[0]};
+    return {rows[0], rows[1].mid(1)}; // the wrap's indent is no use on a row of its own
 }
 
 } // namespace
@@ -88,6 +93,7 @@ wire::HandlerStatus DecideChatMessage(const TableState& t, PumpState& pump, cons
         view.VoiceNumber = m->voiceNumber;
     }
     view.Line = FilterChat(ReceivedChatLine(t, sender, m->target, m->text));
+    view.System = sender == 0;
     if (!self) {
         pump.ChatBlinkCount = ChatBlinkChanges;
         pump.ChatBlink.Arm();
@@ -110,7 +116,15 @@ void ShowChatLine(ChatParts& chat, AudioParts& audio, TableForm& f, const ChatLi
     AddWrapped(*history, view.Line, ChatHistoryColumns);
     history->SetTopIndex(history->ListCount() - 1);
 
-    ShowInTicker(f, Head(view.Line, ChatTickerColumns));
+    const QStringList rows = TickerRows(view.Line, view.System);
+    if (rows.size() == 2) {
+        for (int i = 0; i < 2; ++i) {
+            f.Sysmsg(i)->Clear();
+            f.Sysmsg(i)->AddItem(rows[i]);
+        }
+        return;
+    }
+    ShowInTicker(f, rows[0]);
 }
 
 } // namespace tolvane::chat

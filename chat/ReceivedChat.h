@@ -19,7 +19,7 @@ namespace tolvane::chat
 
 struct ChatParts;
 
-inline constexpr int ChatTickerColumns = 45; // characters of a line the two-line ticker shows
+inline constexpr int ChatTickerColumns = 45; // columns of a row of the two-line ticker
 inline constexpr int ChatBlinkChanges = 8;
 
 // The line a ChatMessage shows before filtering: a whisper is sender + "对" + target +
@@ -35,6 +35,7 @@ struct ChatLineView {
     int VoicePosition = -1; // the sender whose phrase is spoken; -1 none
     std::uint8_t VoiceLetter = 0;
     std::uint8_t VoiceNumber = 0;
+    bool System = false; // a line of the server's: the ticker gives it both its rows
 };
 
 // ChatMessage (19) in its two steps: the line and the chat button's blink decided on the records,

@@ -41,7 +41,7 @@ if(TARGET tolvane_webengine)
 endif()
 install(TARGETS ${modules} LIBRARY DESTINATION ${TOLVANE_INSTALL_MODULEDIR})
 add_dependencies(tolvane_installed tolvane vexo-hall tolvane-replay ${modules})
-install(FILES chat/chat.txt DESTINATION ${TOLVANE_INSTALL_GAMEDATADIR}/client)
+install(FILES chat/chat.txt dist/rules.html DESTINATION ${TOLVANE_INSTALL_GAMEDATADIR}/client)
 install(DIRECTORY common/ DESTINATION ${TOLVANE_INSTALL_GAMEDATADIR}/common
         FILES_MATCHING PATTERN "*.wav")
 install(FILES dist/org.tolvane.Tolvane.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

@@ -93,10 +93,13 @@ std::vector<tolvane::options::Option<HallOptions>> HallRows()
                   ParseHallProxy)
             .secret()
             .example("proxy.lan:1080:bob:"),
-        Unsigned<O>("coins", "N", &O::coins, "The player's coins shown in the hall."),
+        Unsigned<O>(
+            "coins", "N", &O::coins,
+            "Ignored, kept for old launch lines: the hall shows the coins the server keeps."),
         Text<O>("client", "PATH", &O::clientPath, "The client program.")
             .defaults("tolvane beside the hall"),
-        Flag<O>("auto-seat", &O::autoSeat, "Take the first free seat at once."),
+        Flag<O>("auto-seat", &O::autoSeat,
+                "Sit down at once, wherever the server places the player."),
         Flag<O>("auto-watch", &O::autoWatch,
                 "Watch the first running table of the server at once."),
         Flag<O>("debug", &O::debug, "Add the 调试 menu: the hall's four requests to the client."),

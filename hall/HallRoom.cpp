@@ -18,61 +18,11 @@ constexpr quint32 ClientHandStarted = 1127;
 
 } // namespace
 
-HallRoom::HallRoom(const QString& playerName) : player_(playerName)
+bool HallRoom::take(bool clientRunning, quint32 table)
 {
-    // The regulars of this stand-in room: someone waiting at table 2, a full table 3 playing,
-    // one player at table 4. Table 1 is free for the user.
-    others_[1] = {QStringLiteral("清风"), QString(), QStringLiteral("小雨"), QString()};
-    others_[2] = {QStringLiteral("老张"), QStringLiteral("阿强"), QStringLiteral("月儿"),
-                  QStringLiteral("大刘")};
-    others_[3] = {QString(), QStringLiteral("棋圣"), QString(), QString()};
-    othersPlaying_[2] = true;
-}
-
-bool HallRoom::validSeat(int table, int seat) const
-{
-    return table >= 0 && table < TableCount && seat >= 0 && seat < SeatsPerTable;
-}
-
-QString HallRoom::occupant(int table, int seat) const
-{
-    if (!validSeat(table, seat))
-        return {};
-    if (isOwn(table, seat))
-        return player_;
-    return others_[std::size_t(table)][std::size_t(seat)];
-}
-
-bool HallRoom::isOwn(int table, int seat) const
-{
-    return status_ != Status::Free && table == ownTable_ && seat == ownSeat_;
-}
-
-bool HallRoom::isPlaying(int table) const
-{
-    if (table < 0 || table >= TableCount)
+    if (status_ != Status::Free)
         return false;
-    return othersPlaying_[std::size_t(table)] || (table == ownTable_ && status_ == Status::Playing);
-}
-
-bool HallRoom::firstFreeSeat(int& table, int& seat) const
-{
-    for (int t = 0; t < TableCount; ++t)
-        for (int s = 0; s < SeatsPerTable; ++s)
-            if (isFree(t, s)) {
-                table = t;
-                seat = s;
-                return true;
-            }
-    return false;
-}
-
-bool HallRoom::take(int table, int seat, bool clientRunning)
-{
-    if (status_ != Status::Free || !isFree(table, seat))
-        return false;
-    ownTable_ = table;
-    ownSeat_ = seat;
+    chosenTable_ = table;
     status_ = clientRunning ? Status::Connecting : Status::Launching;
     return true;
 }
@@ -80,8 +30,7 @@ bool HallRoom::take(int table, int seat, bool clientRunning)
 void HallRoom::leave()
 {
     status_ = Status::Free;
-    ownTable_ = -1;
-    ownSeat_ = -1;
+    chosenTable_ = 0;
 }
 
 QString HallRoom::onClientMessage(quint32 msg, quint32 wParam)
@@ -108,7 +57,8 @@ QString HallRoom::onClientMessage(quint32 msg, quint32 wParam)
     case ClientLoggedIn:
         if (status_ == Status::Launching || status_ == Status::Connecting) {
             status_ = Status::Seated;
-            return QStringLiteral("已在%1号桌入座").arg(ownTable_ + 1);
+            return chosenTable_ ? QStringLiteral("已在%1号桌入座").arg(chosenTable_)
+                                : QStringLiteral("已入座");
         }
         return {};
     case ClientHandStarted:

@@ -1,12 +1,11 @@
-// The room the hall shows: a few tables of four seats, who sits where, and how far the user's
-// own seat has got. Kept by the hall itself from what it launched and what the client posts.
+// How far the user's own seat has got, kept by the hall from what it launched and what the
+// client posts. The hall shows no tables of its own: the server's are in the table list.
 #pragma once
 
 #include "hall/Namespace.h"
 
 #include <QString>
 #include <QtGlobal>
-#include <array>
 
 namespace tolvane::hall
 {
@@ -14,9 +13,6 @@ namespace tolvane::hall
 class HallRoom
 {
 public:
-    static constexpr int TableCount = 4;
-    static constexpr int SeatsPerTable = 4;
-
     enum class Status {
         Free,       // the user sits nowhere
         Launching,  // the client is starting
@@ -25,25 +21,13 @@ public:
         Playing,    // a hand is on
     };
 
-    explicit HallRoom(const QString& playerName);
-
-    bool validSeat(int table, int seat) const;
-    // The name on a seat; empty when it is free.
-    QString occupant(int table, int seat) const;
-    bool isFree(int table, int seat) const
-    {
-        return validSeat(table, seat) && occupant(table, seat).isEmpty();
-    }
-    bool isOwn(int table, int seat) const;
-    int ownTable() const { return ownTable_; }
     Status status() const { return status_; }
-    // A hand is on at that table.
-    bool isPlaying(int table) const;
-    // The first free seat of the room, table by table; false when the room is full.
-    bool firstFreeSeat(int& table, int& seat) const;
+    // The table the user chose in the list; 0 when the server places the user.
+    quint32 chosenTable() const { return chosenTable_; }
 
-    // The user takes a free seat while sitting nowhere; false otherwise.
-    bool take(int table, int seat, bool clientRunning);
+    // The user sits down (at table, or where the server places the user when 0) while sitting
+    // nowhere; false otherwise.
+    bool take(bool clientRunning, quint32 table = 0);
     // The launch failed or the client ended or gave the hall back its window: the seat is free.
     void leave();
 
@@ -55,11 +39,7 @@ public:
     static QString statusText(Status status);
 
 private:
-    QString player_;
-    std::array<std::array<QString, SeatsPerTable>, TableCount> others_;
-    std::array<bool, TableCount> othersPlaying_{};
-    int ownTable_ = -1;
-    int ownSeat_ = -1;
+    quint32 chosenTable_ = 0;
     Status status_ = Status::Free;
 };
 

@@ -64,8 +64,7 @@ void HallWatchList::setTables(const std::vector<wire::TableListEntry>& tables)
     empty_->setVisible(shown_.empty());
     for (const wire::TableListEntry& t : shown_) {
         auto* row = new QHBoxLayout;
-        const QString server = t.host.isEmpty() ? QStringLiteral("本服务器")
-                                                : QStringLiteral("%1:%2").arg(t.host).arg(t.port);
+        const QString server = serverName(t);
         auto* text =
             new QLabel(QStringLiteral("%1  %2号桌  %3/4人在座（玩家%4）  %5")
                            .arg(server)
@@ -74,6 +73,8 @@ void HallWatchList::setTables(const std::vector<wire::TableListEntry>& tables)
                            .arg(t.people)
                            .arg(t.playing ? QStringLiteral("对局中") : QStringLiteral("等待开局")));
         text->setTextFormat(Qt::PlainText);
+        if (!t.host.isEmpty())
+            text->setToolTip(QStringLiteral("%1:%2").arg(t.host).arg(t.port));
         // A bot's seat is a person's between hands.
         auto* sit = new QPushButton(QStringLiteral("入座"));
         sit->setObjectName(QStringLiteral("sit") + Key(t));
@@ -92,6 +93,19 @@ void HallWatchList::setTables(const std::vector<wire::TableListEntry>& tables)
         row->addWidget(watch);
         rows_->addLayout(row);
     }
+}
+
+// An address means nothing to a player: the other servers are numbered as they first appear,
+// and keep their number while the hall runs.
+QString HallWatchList::serverName(const wire::TableListEntry& t)
+{
+    if (t.host.isEmpty())
+        return QStringLiteral("本服务器");
+    const QString address = QStringLiteral("%1:%2").arg(t.host).arg(t.port);
+    auto it = serverNumbers_.constFind(address);
+    if (it == serverNumbers_.cend())
+        it = serverNumbers_.insert(address, int(serverNumbers_.size()) + 2);
+    return QStringLiteral("%1号服务器").arg(*it);
 }
 
 QString HallWatchList::Key(const wire::TableListEntry& t)

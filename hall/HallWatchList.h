@@ -6,6 +6,7 @@
 #include "hall/Namespace.h"
 #include "wire/WatchMessages.h"
 
+#include <QHash>
 #include <QWidget>
 #include <vector>
 
@@ -37,10 +38,13 @@ signals:
 
 private:
     void clearRows();
+    // "本服务器" for the asked one, "N号服务器" (N from 2) for the others.
+    QString serverName(const wire::TableListEntry& table);
 
     QVBoxLayout* rows_ = nullptr;
     QLabel* empty_ = nullptr;
     std::vector<wire::TableListEntry> shown_;
+    QHash<QString, int> serverNumbers_; // "host:port" to its number
 };
 
 } // namespace tolvane::hall

@@ -2,22 +2,24 @@
 
 #include "hall/AccountDialog.h"
 #include "hall/HallCommandLine.h"
-#include "hall/HallTableView.h"
 #include "hall/HallWatchList.h"
 #include "hall/Namespace.h"
+#include "platform/RulesPage.h"
 #include "platform/SecretHandOver.h"
 #include "platform/TlsTrust.h"
 #include "platform/WindowMessages.h"
 #include "wire/ServerMessages.h"
 
+#include <QApplication>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFrame>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTime>
 #include <QVBoxLayout>
@@ -60,7 +62,8 @@ const std::pair<quint32, const char*> DebugRequests[] = {
 } // namespace
 
 HallWindow::HallWindow(const HallOptions& options, QWidget* parent)
-    : QWidget(parent), options_(options), room_(options.account)
+    : QWidget(parent), options_(options), clientHost_(options.serverHost),
+      clientPort_(options.serverPort)
 {
     setObjectName(QStringLiteral("hall"));
     setWindowTitle(HallWindowCaption);
@@ -70,6 +73,7 @@ HallWindow::HallWindow(const HallOptions& options, QWidget* parent)
         lister_.setTls(trust);
         chooser_.setTls(trust);
         accounts_.setTls(trust);
+        profileAsker_.setTls(trust);
     }
     setStyleSheet(QString::fromLatin1(Style));
     resize(760, 640);
@@ -80,17 +84,29 @@ HallWindow::HallWindow(const HallOptions& options, QWidget* parent)
     // Everything from the command line is shown as plain text.
     auto* player = new QFrame;
     player->setObjectName(QStringLiteral("player"));
-    auto* name = new QLabel(options_.account);
-    name->setObjectName(QStringLiteral("playerName"));
-    name->setTextFormat(Qt::PlainText);
-    auto* coins = new QLabel(QStringLiteral("金币：%1").arg(options_.coins));
-    coins->setObjectName(QStringLiteral("playerCoins"));
-    coins->setTextFormat(Qt::PlainText);
+    // Until the server says otherwise only the account is known; names come from the server
+    // and everything is shown as plain text.
+    name_ = new QLabel(options_.account);
+    name_->setObjectName(QStringLiteral("playerName"));
+    name_->setTextFormat(Qt::PlainText);
+    coins_ = new QLabel(options_.credential.isEmpty() ? QStringLiteral("金币：未登录")
+                                                      : QStringLiteral("金币：查询中…"));
+    coins_->setObjectName(QStringLiteral("playerCoins"));
+    coins_->setTextFormat(Qt::PlainText);
+    level_ = new QLabel;
+    level_->setObjectName(QStringLiteral("playerLevel"));
+    level_->setTextFormat(Qt::PlainText);
     auto* playerLayout = new QVBoxLayout(player);
     playerLayout->setContentsMargins(14, 6, 14, 6);
     playerLayout->setSpacing(2);
-    playerLayout->addWidget(name);
-    playerLayout->addWidget(coins);
+    playerLayout->addWidget(name_);
+    playerLayout->addWidget(coins_);
+    playerLayout->addWidget(level_);
+
+    auto* help = new QPushButton(QStringLiteral("帮助"));
+    help->setObjectName(QStringLiteral("help"));
+    help->setToolTip(QStringLiteral("游戏规则和牌桌上的按键"));
+    connect(help, &QPushButton::clicked, this, [this] { platform::ShowRulesPage(this); });
 
     auto* header = new QHBoxLayout;
     header->addWidget(title);
@@ -104,6 +120,7 @@ HallWindow::HallWindow(const HallOptions& options, QWidget* parent)
         connect(button, &QPushButton::clicked, this, [this, k = kind] { askAccount(k); });
         header->addWidget(button);
     }
+    header->addWidget(help);
     header->addWidget(player);
 
     auto* room = new QFrame;
@@ -111,24 +128,34 @@ HallWindow::HallWindow(const HallOptions& options, QWidget* parent)
     auto* roomName = new QLabel(options_.location);
     roomName->setObjectName(QStringLiteral("roomName"));
     roomName->setTextFormat(Qt::PlainText);
-    auto* roomHint = new QLabel(QStringLiteral("点击空座位的【入座】开始游戏"));
+    auto* roomHint = new QLabel(QStringLiteral("在下方牌桌列表中选择牌桌入座，或点【快速开始】"));
     roomHint->setObjectName(QStringLiteral("roomHint"));
     auto* roomTitle = new QHBoxLayout;
     roomTitle->addWidget(roomName);
     roomTitle->addStretch(1);
     roomTitle->addWidget(roomHint);
-    auto* grid = new QGridLayout;
-    for (int t = 0; t < HallRoom::TableCount; ++t) {
-        auto* view = new HallTableView(room_, t);
-        connect(view, &HallTableView::seatChosen, this,
-                [this](int table, int seat) { seatAt(table, seat); });
-        tables_[std::size_t(t)] = view;
-        grid->addWidget(view, t / 2, t % 2);
-    }
+    // The server places the user at a table with room, as a login without a choice does.
+    quickSeat_ = new QPushButton(QStringLiteral("快速开始"));
+    quickSeat_->setObjectName(QStringLiteral("quickSeat"));
+    quickSeat_->setProperty("seat", QStringLiteral("free"));
+    quickSeat_->setMinimumHeight(36);
+    connect(quickSeat_, &QPushButton::clicked, this, [this] { quickSeat(); });
+    seatStatus_ = new QLabel;
+    seatStatus_->setObjectName(QStringLiteral("seatStatus"));
+    auto* seatRow = new QHBoxLayout;
+    seatRow->addWidget(quickSeat_);
+    seatRow->addWidget(seatStatus_, 1);
+    watchList_ = new HallWatchList;
+    connect(watchList_, &HallWatchList::watchChosen, this,
+            [this](const wire::TableListEntry& t) { watch(t); });
+    connect(watchList_, &HallWatchList::seatChosen, this,
+            [this](const wire::TableListEntry& t) { sitAt(t); });
     auto* roomLayout = new QVBoxLayout(room);
     roomLayout->setContentsMargins(14, 10, 14, 10);
     roomLayout->addLayout(roomTitle);
-    roomLayout->addLayout(grid, 1);
+    roomLayout->addLayout(seatRow);
+    roomLayout->addWidget(watchList_);
+    roomLayout->addStretch(1);
 
     messages_ = new QListWidget;
     messages_->setObjectName(QStringLiteral("messages"));
@@ -137,14 +164,9 @@ HallWindow::HallWindow(const HallOptions& options, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(header);
     layout->addWidget(room, 1);
-    watchList_ = new HallWatchList;
-    connect(watchList_, &HallWatchList::watchChosen, this,
-            [this](const wire::TableListEntry& t) { watch(t); });
-    connect(watchList_, &HallWatchList::seatChosen, this,
-            [this](const wire::TableListEntry& t) { sitAt(t); });
-    layout->addWidget(watchList_);
     layout->addWidget(new QLabel(QStringLiteral("大厅消息")));
     layout->addWidget(messages_);
+    refreshRoom();
 
     if (options_.debug) {
         auto* bar = new QMenuBar;
@@ -163,6 +185,9 @@ HallWindow::HallWindow(const HallOptions& options, QWidget* parent)
         log(QStringLiteral("client ended (pid %1)").arg(pid));
         tell(room_.onClientEnded());
         refreshRoom();
+        // The table just left has changed, and so have the coins: said now, not in a few seconds.
+        askTables();
+        askProfile();
     });
     tell(QStringLiteral("欢迎来到%1，%2").arg(HallWindowCaption, options_.account));
 
@@ -190,14 +215,44 @@ HallWindow::HallWindow(const HallOptions& options, QWidget* parent)
     });
     connect(&listTimer_, &QTimer::timeout, this, &HallWindow::askTables);
     listTimer_.start(ListEveryMs);
+
+    connect(&profileAsker_, &ProfileClient::answered, this, &HallWindow::showAccount);
+    connect(&profileAsker_, &ProfileClient::refused, this, [this](int outcome) {
+        log(QStringLiteral("account question refused (%1)").arg(outcome));
+        coins_->setText(QStringLiteral("金币：服务器未接受账号"));
+    });
+    connect(&profileAsker_, &ProfileClient::failed, this, [this](const QString& why) {
+        log(QStringLiteral("account question: %1").arg(why));
+        coins_->setText(QStringLiteral("金币：无法连接服务器"));
+    });
+    QTimer::singleShot(0, this, &HallWindow::askAccount);
 }
 
-// Only while the user sits nowhere: a seated user has a table, and the server a connection less
-// to answer.
+void HallWindow::askProfile()
+{
+    if (options_.credential.isEmpty() || profileAsker_.busy())
+        return;
+    if (!profileAsker_.ask(options_.serverHost, options_.serverPort, options_.account,
+                           options_.credential))
+        coins_->setText(QStringLiteral("金币：账号无法发送"));
+}
+
+void HallWindow::showAccount(const ProfileClient::Account& account)
+{
+    log(QStringLiteral("account: %1 coins").arg(account.coins));
+    name_->setText(account.nickname.isEmpty() ? options_.account : account.nickname);
+    coins_->setText(QStringLiteral("金币：%1").arg(account.coins));
+    level_->setText(QStringLiteral("等级：%1").arg(account.levelName));
+}
+
+QString HallWindow::shownAccount() const
+{
+    return QStringList{name_->text(), coins_->text(), level_->text()}.join(u' ');
+}
+
+// Also while a client runs: the hall stays open beside it and its list must not go stale.
 void HallWindow::askTables()
 {
-    if (client_.isRunning() || room_.status() != HallRoom::Status::Free)
-        return;
     lister_.ask(options_.serverHost, options_.serverPort);
 }
 
@@ -247,16 +302,23 @@ bool HallWindow::watch(const wire::TableListEntry& table)
 
 bool HallWindow::sitAt(const wire::TableListEntry& table)
 {
-    if (client_.isRunning() || FindWindowA(ClientWindowCaption) || chooser_.busy() ||
-        room_.status() != HallRoom::Status::Free) {
-        tell(QStringLiteral("游戏已在运行，无法入座"));
+    if (chooser_.busy() || room_.status() != HallRoom::Status::Free) {
+        tell(QStringLiteral("您已在牌桌上，请先离开当前牌桌再选择其他牌桌"));
         return false;
     }
-    choosing_ = table;
-    if (choosing_.host.isEmpty())
-        choosing_.host = options_.serverHost;
-    if (!choosing_.port)
-        choosing_.port = options_.serverPort;
+    wire::TableListEntry chosen = table;
+    if (chosen.host.isEmpty())
+        chosen.host = options_.serverHost;
+    if (!chosen.port)
+        chosen.port = options_.serverPort;
+    // A client waiting after it left its table is sent there again; it knows only its server.
+    if ((client_.isRunning() || FindWindowA(ClientWindowCaption)) &&
+        (chosen.host != clientHost_ || chosen.port != clientPort_)) {
+        tell(QStringLiteral("游戏窗口连接的是另一台服务器，请先关闭游戏窗口再到%1号桌入座")
+                 .arg(table.table));
+        return false;
+    }
+    choosing_ = chosen;
     log(QStringLiteral("choosing table %1 of %2:%3")
             .arg(table.table)
             .arg(choosing_.host)
@@ -279,8 +341,14 @@ void HallWindow::onSeatChoice(int outcome)
         return tell(QStringLiteral("%1号桌已无空位").arg(choosing_.table));
     if (outcome != wire::LoginAccepted)
         return tell(QStringLiteral("服务器拒绝了登录，未能入座"));
-    if (client_.isRunning() || FindWindowA(ClientWindowCaption))
-        return tell(QStringLiteral("游戏已在运行，无法入座"));
+    if (const WindowHandle client = FindWindowA(ClientWindowCaption)) {
+        room_.take(true, choosing_.table);
+        refreshRoom();
+        PostMessageA(client, 22, 0, 0);
+        PostMessageA(client, WM_SYSCOMMAND, SC_RESTORE, 0);
+        log(QStringLiteral("client already running: sent 22 connect again and restore"));
+        return;
+    }
     HallOptions at = options_;
     at.serverHost = choosing_.host;
     at.serverPort = choosing_.port;
@@ -294,6 +362,12 @@ void HallWindow::onSeatChoice(int outcome)
         tell(QStringLiteral("无法启动游戏：%1").arg(error));
         return;
     }
+    room_.take(false, choosing_.table);
+    refreshRoom();
+    // Every seat taken but not every one by a person: a bot gives its seat up once the hand on
+    // is over, and the player should know why the cards do not come at once.
+    if (choosing_.playing && choosing_.seatsTaken >= 4 && choosing_.people < 4)
+        tell(QStringLiteral("%1号桌正在对局，本局结束后您将接替机器人的座位").arg(choosing_.table));
     log(QStringLiteral("client started (pid %1)").arg(client_.pid()));
 }
 
@@ -310,6 +384,41 @@ bool HallWindow::startListening()
     return true;
 }
 
+QString HallWindow::listenRefusal() const
+{
+    return window_.anotherInstance()
+               ? QStringLiteral("%1已经在运行。").arg(HallWindowCaption)
+               : QStringLiteral("%1无法启动：%2").arg(HallWindowCaption, window_.errorString());
+}
+
+void HallWindow::closeEvent(QCloseEvent* event)
+{
+    if (client_.isRunning()) {
+        if (quitQuestion_) {
+            event->ignore();
+            return;
+        }
+        QMessageBox question(QMessageBox::Question, HallWindowCaption,
+                             QStringLiteral("游戏仍在运行。退出大厅吗？\n（游戏窗口不会关闭）"),
+                             QMessageBox::Yes | QMessageBox::No, this);
+        question.setObjectName(QStringLiteral("quitQuestion"));
+        question.button(QMessageBox::Yes)->setText(QStringLiteral("退出大厅"));
+        question.button(QMessageBox::No)->setText(QStringLiteral("留在大厅"));
+        question.setDefaultButton(QMessageBox::No);
+        question.setEscapeButton(QMessageBox::No);
+        quitQuestion_ = &question;
+        const int answer = question.exec();
+        quitQuestion_ = nullptr;
+        if (answer != QMessageBox::Yes) {
+            event->ignore();
+            return;
+        }
+    }
+    log(QStringLiteral("closed by the user"));
+    event->accept();
+    emit quitting();
+}
+
 bool HallWindow::launchClient(const HallOptions& at, std::optional<quint32> watched, QString& error)
 {
     platform::SecretHandOver secrets;
@@ -318,7 +427,11 @@ bool HallWindow::launchClient(const HallOptions& at, std::optional<quint32> watc
     const QString line = watched ? BuildSpectatorLaunchLine(at, at.serverHost, at.serverPort,
                                                             *watched, secrets.marker())
                                  : BuildLaunchLine(at, secrets.marker());
-    return client_.start(clientProgram(), ClientArguments(at, line), error);
+    if (!client_.start(clientProgram(), ClientArguments(at, line), error))
+        return false;
+    clientHost_ = at.serverHost;
+    clientPort_ = at.serverPort;
+    return true;
 }
 
 QString HallWindow::clientProgram() const
@@ -328,21 +441,13 @@ QString HallWindow::clientProgram() const
     return QCoreApplication::applicationDirPath() + QStringLiteral("/tolvane");
 }
 
-void HallWindow::seat()
-{
-    int table = 0;
-    int seat = 0;
-    if (room_.firstFreeSeat(table, seat))
-        seatAt(table, seat);
-}
-
-bool HallWindow::seatAt(int table, int seat)
+bool HallWindow::quickSeat()
 {
     const WindowHandle client = FindWindowA(ClientWindowCaption);
-    if (!room_.take(table, seat, bool(client)))
+    if (!room_.take(bool(client)))
         return false;
     refreshRoom();
-    tell(QStringLiteral("正在%1号桌入座…").arg(table + 1));
+    tell(QStringLiteral("正在入座…"));
     if (client) {
         // The client waits at an empty table after leaving; bring it back instead of a second.
         PostMessageA(client, 22, 0, 0);
@@ -391,8 +496,9 @@ void HallWindow::received(quint32 msg, quint32 wParam, quint32 lParam)
 
 void HallWindow::refreshRoom()
 {
-    for (HallTableView* view : tables_)
-        view->refresh();
+    const bool free = room_.status() == HallRoom::Status::Free;
+    quickSeat_->setEnabled(free);
+    seatStatus_->setText(free ? QString() : HallRoom::statusText(room_.status()));
 }
 
 void HallWindow::tell(const QString& text)

@@ -2,6 +2,7 @@
 
 #include "hall/AccountClient.h"
 #include "hall/ClientProcess.h"
+#include "hall/ProfileClient.h"
 #include "hall/HallOptions.h"
 #include "hall/HallRoom.h"
 #include "hall/Namespace.h"
@@ -11,20 +12,21 @@
 
 #include <QTimer>
 #include <QWidget>
-#include <array>
 #include <optional>
 
+class QLabel;
+class QPushButton;
 class QListWidget;
 
 namespace tolvane::hall
 {
 
-class HallTableView;
 class HallWatchList;
 
-// The hall's one window: the player's name and coins, the room's tables with who sits where,
-// 入座 on a free seat to launch the client, and what happens to the user's seat; 注册, 修改密码 and
-// 删除账号 ask the server. With --debug a 调试 menu sends the client the hall's four requests.
+// The hall's one window: the player's name, coins and level as the server keeps them, the
+// server's tables to sit at or watch, 快速开始 to be seated wherever the server places the user,
+// and what happens to the user's seat; 注册, 修改密码 and 删除账号 ask the server. With --debug a
+// 调试 menu sends the client the hall's four requests.
 class HallWindow : public QWidget
 {
     Q_OBJECT
@@ -34,10 +36,16 @@ public:
 
     // Answers as "Vexo山庄"; false (and logged) when another hall already does.
     bool startListening();
-    // Takes the first free seat of the room (the auto-seat of the command line).
-    void seat();
-    // Takes that seat: launches the client, or asks a running one to connect again.
-    bool seatAt(int table, int seat);
+    bool anotherHall() const { return window_.anotherInstance(); }
+    // Why startListening failed, in words for the user.
+    QString listenRefusal() const;
+    // The question × asks while a client runs (null otherwise).
+    QWidget* quitQuestion() const { return quitQuestion_; }
+    // Sits down wherever the server places the user (the auto-seat of the command line).
+    void seat() { quickSeat(); }
+    // Launches the client to sit wherever the server places the user, or asks a running one to
+    // connect again.
+    bool quickSeat();
     // Launches the client as a spectator of that table; false when a client runs already or the
     // launch failed.
     bool watch(const wire::TableListEntry& table);
@@ -45,10 +53,15 @@ public:
     // auto-watch of the command line).
     void autoWatch();
     // Sits down at that table of the list: asks its server to keep the table for the user's
-    // login, then launches the client at that server. False when a client runs already or
-    // the question could not be asked.
+    // login, then launches the client at that server, or sends a client that waits after
+    // leaving its table there again. False while the user is seated, when a running client is
+    // at another server, or when the question could not be asked.
     bool sitAt(const wire::TableListEntry& table);
     HallWatchList* watchList() const { return watchList_; }
+    // The player's shown name, coins and level.
+    QString shownAccount() const;
+    // Shows the account as the server said it.
+    void showAccount(const ProfileClient::Account& account);
     // Posts a bare code (wParam 0, lParam 0) to the client's window.
     bool sendToClient(quint32 code);
     // The path a seat launches.
@@ -58,11 +71,16 @@ public:
     bool launchClient(const HallOptions& at, std::optional<quint32> watched, QString& error);
 
     const HallRoom& room() const { return room_; }
-    HallTableView* tableView(int table) const { return tables_[std::size_t(table)]; }
 
 signals:
     // Every line of the log on stdout, without its "hall: ".
     void logged(const QString& line);
+    // The user closed the hall: the program ends (the client, if any, stays).
+    void quitting();
+
+protected:
+    // × quits the hall, not only its window; while a client runs it asks first.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void log(const QString& line);
@@ -75,12 +93,15 @@ private:
     void onSeatChoice(int outcome);
     // The form for kind, then its request to the server.
     void askAccount(wire::AccountRequestKind kind);
+    // The account as the server keeps it, asked at the start and whenever a client ends.
+    void askProfile();
 
     HallOptions options_;
     HallRoom room_;
     MessageWindow window_;
     ClientProcess client_;
-    std::array<HallTableView*, HallRoom::TableCount> tables_{};
+    QPushButton* quickSeat_ = nullptr;
+    QLabel* seatStatus_ = nullptr;
     QListWidget* messages_ = nullptr;
     HallWatchList* watchList_ = nullptr;
     TableListClient lister_;
@@ -90,6 +111,14 @@ private:
     SeatChoiceClient chooser_;
     wire::TableListEntry choosing_; // the table asked for, its server's address filled in
     AccountClient accounts_;
+    QWidget* quitQuestion_ = nullptr;
+    // The server of the client last launched (a client found running: the hall's own).
+    QString clientHost_;
+    quint16 clientPort_ = 0;
+    ProfileClient profileAsker_;
+    QLabel* name_ = nullptr;
+    QLabel* coins_ = nullptr;
+    QLabel* level_ = nullptr;
 };
 
 } // namespace tolvane::hall

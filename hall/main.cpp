@@ -1,5 +1,6 @@
 #include "hall/HallCommandLine.h"
 #include "hall/HallWindow.h"
+#include "hall/StartRefusal.h"
 #include "platform/QtTranslations.h"
 
 #include <QApplication>
@@ -21,9 +22,8 @@ int main(int argc, char** argv)
     HallOptions options;
     QString error;
     if (!ParseHallOptions(arguments, options, error)) {
-        std::fprintf(stderr, "vexo-hall: %s\n%s", error.toLocal8Bit().constData(),
-                     HallUsage().toLocal8Bit().constData());
-        return 2;
+        std::fputs(HallUsage().toLocal8Bit().constData(), stderr);
+        return RefuseStart(argc, argv, error, 2);
     }
     if (!options.printOnly.isEmpty()) {
         std::fputs(options.printOnly.toLocal8Bit().constData(), stdout);
@@ -33,18 +33,23 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "vexo-hall: warning: %s\n", warning.toLocal8Bit().constData());
     QFile input;
     input.open(stdin, QIODevice::ReadOnly);
-    if (!LoadHallSecrets(options, QProcessEnvironment::systemEnvironment(), input, error)) {
-        std::fprintf(stderr, "vexo-hall: %s\n", error.toLocal8Bit().constData());
-        return 2;
-    }
+    if (!LoadHallSecrets(options, QProcessEnvironment::systemEnvironment(), input, error))
+        return RefuseStart(argc, argv, error, 2);
     QApplication app(argc, argv);
     platform::LoadQtChineseTranslation();
     QApplication::setApplicationName(QStringLiteral("vexo-hall"));
     // The menu entry that starts the hall, so that a Wayland desktop shows its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tolvane.Tolvane"));
     HallWindow hall(options);
-    if (!hall.startListening())
-        return 1;
+    QObject::connect(&hall, &HallWindow::quitting, &app, &QCoreApplication::quit);
+    if (!hall.startListening()) {
+        // A second start means "show me the hall": the one running comes to the front.
+        if (hall.anotherHall() && RaiseRunningHall()) {
+            std::puts("hall: brought the running hall to the front");
+            return 0;
+        }
+        return RefuseStart(argc, argv, hall.listenRefusal(), 1);
+    }
     hall.show();
     if (options.autoSeat)
         QTimer::singleShot(0, &hall, &HallWindow::seat);

@@ -42,10 +42,14 @@ void ImageControl::paintEvent(QPaintEvent*)
     // A control that cannot be clicked now says so by its look.
     if (!isEnabled())
         painter.setOpacity(0.45);
-    if (stretch_)
+    if (stretch_) {
+        // A stretched picture (the avatars) is resampled, not repeated pixel by pixel, so that
+        // it stays as crisp as the others at any scale.
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawPixmap(rect(), picture_);
-    else
+    } else {
         painter.drawPixmap(0, 0, picture_);
+    }
     // The keyboard's cursor: a frame that shows on the strip of a card the next one leaves free.
     if (hasFocus()) {
         painter.setPen(QPen(QColor(255, 200, 0), 3));

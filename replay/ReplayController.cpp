@@ -72,7 +72,7 @@ void ReplayController::PlaceBar(TableForm& window)
     bar_->setGeometry((window.width() - width) / 2, 2, width, 30);
     bar_->show();
     bar_->raise();
-    window.setWindowTitle(QStringLiteral("Tolvane 回放"));
+    window.setWindowTitle(QStringLiteral("四人扑克 回放"));
 }
 
 double ReplayController::Speed() const
@@ -101,7 +101,7 @@ void ReplayController::SeekTo(int position)
     if (!playback_.ShowAt(position, error)) {
         SetPlaying(false);
         platform::ShowMessageBox(&playback_.Window(), QString::fromStdString(error),
-                                 QStringLiteral("Tolvane 回放"));
+                                 QStringLiteral("四人扑克 回放"));
     }
     Refresh();
     if (playing_)

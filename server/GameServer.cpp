@@ -15,6 +15,7 @@
 #include "server/table/HandRecorder.h"
 #include "server/table/HandRetention.h"
 #include "server/table/HandScoring.h"
+#include "server/table/PlayerInfoPacket.h"
 #include "wire/ClientMessages.h"
 #include "wire/ServerMessages.h"
 #include "wire/WatchMessages.h"
@@ -329,6 +330,39 @@ void GameServer::keepSeatChoice(ClientConnection* connection, std::uint32_t tabl
     connection->closeAfterFlush();
 }
 
+PlayerRecord GameServer::freshRecord(const QByteArray& account) const
+{
+    PlayerRecord fresh;
+    fresh.account = account;
+    fresh.nickname = QString::fromLatin1(account);
+    fresh.avatar = "m1";
+    fresh.sex = 1;
+    fresh.region = QStringLiteral("本地");
+    fresh.title = QStringLiteral("新手上路");
+    fresh.coins = startCoins();
+    return fresh;
+}
+
+// The account as its next login would find it: an account never seen is stored as a first
+// login would store it, so the hall shows the coins the table will.
+void GameServer::answerProfile(ClientConnection* connection)
+{
+    const QByteArray account = sessions_.find(connection)->account;
+    QString error;
+    const std::optional<PlayerRecord> stored = storage_->loadPlayer(freshRecord(account), &error);
+    if (!stored) {
+        ServerLog::Write(error);
+        return refuse(connection,
+                      {LoginKind::Login, wire::LoginUnavailable,
+                       QStringLiteral("%1: no record").arg(QString::fromLatin1(account))});
+    }
+    desk_.throttle().succeeded(connection->address(), account);
+    MetricsRegistry::Global().add("tolvane_logins_total", "account_asked");
+    sessions_.leave(connection);
+    connection->send(table::PlayerInfo(0, 0, HandKeeper::ProfileOf(*stored), false));
+    connection->closeAfterFlush();
+}
+
 GameTable* GameServer::chosenTable(const QByteArray& account)
 {
     const std::optional<std::uint32_t> id = seatChoices_.take(account, clock_.nowMs());
@@ -552,6 +586,10 @@ void GameServer::onPacket(ClientConnection* connection, const wire::Packet& pack
         } else if (const std::optional<wire::WatchLogin> choice = wire::DecodeSeatChoice(packet)) {
             choosing_.insert(connection, choice->table);
             desk_.begin(connection, {choice->account, choice->credential, false, {}});
+        } else if (const std::optional<wire::WatchLogin> question =
+                       wire::DecodeAccountQuestion(packet)) {
+            asking_.insert(connection);
+            desk_.begin(connection, {question->account, question->credential, false, {}});
         } else if (isLogin) {
             // A reconnect is throttled like a login: the token is only 16 bits.
             if (const std::optional<wire::Login> request = wire::DecodeLogin(packet))
@@ -663,6 +701,13 @@ void GameServer::afterCheck(ClientConnection* connection, const wire::Login& req
         accountRequests_.erase(account);
         return afterAccountCheck(connection, r, verdict);
     }
+    if (asking_.remove(connection)) {
+        if (!verdict.accepted)
+            return refuse(connection, {LoginKind::Login, RefusedOutcome(verdict), verdict.why,
+                                       request.account});
+        sessions_.authenticate(connection, request.account);
+        return answerProfile(connection);
+    }
     if (const auto choice = choosing_.constFind(connection); choice != choosing_.cend()) {
         const std::uint32_t table = *choice;
         choosing_.erase(choice);
@@ -708,16 +753,8 @@ bool GameServer::seatNewcomer(ClientConnection* connection)
 
     desk_.throttle().succeeded(connection->address(), account);
 
-    PlayerRecord fresh;
-    fresh.account = account;
-    fresh.nickname = name;
-    fresh.avatar = "m1";
-    fresh.sex = 1;
-    fresh.region = QStringLiteral("本地");
-    fresh.title = QStringLiteral("新手上路");
-    fresh.coins = startCoins();
     QString error;
-    const std::optional<PlayerRecord> stored = storage_->loadPlayer(fresh, &error);
+    const std::optional<PlayerRecord> stored = storage_->loadPlayer(freshRecord(account), &error);
     if (!stored) {
         ServerLog::Write(error);
         refuse(connection, {LoginKind::Login, wire::LoginUnavailable,
@@ -1130,6 +1167,7 @@ void GameServer::onClosed(ClientConnection* connection)
         watchers_.lost(connection);
     choosing_.remove(connection);
     accountRequests_.remove(connection);
+    asking_.remove(connection);
     sessions_.close(connection);
     connection->deleteLater();
 }

@@ -33,6 +33,7 @@
 #include <QHostAddress>
 #include <QObject>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTimer>
 #include <memory>
 
@@ -179,6 +180,10 @@ private:
     bool mayTakeSeat(ClientConnection* connection, const QByteArray& account);
     // The hall's seat choice, once its credential is checked: kept for the account's login.
     void keepSeatChoice(ClientConnection* connection, std::uint32_t tableId);
+    // The hall's account question, its credential checked: the account's PlayerInfo, then closed.
+    void answerProfile(ClientConnection* connection);
+    // The record a first login stores for the account.
+    PlayerRecord freshRecord(const QByteArray& account) const;
     // The table the account chose lately, while it has room; else nothing.
     GameTable* chosenTable(const QByteArray& account);
 
@@ -225,6 +230,7 @@ private:
     std::unique_ptr<Moderation> moderation_;
     SeatChoices seatChoices_;
     QHash<const ClientConnection*, std::uint32_t> choosing_; // seat choices being checked
+    QSet<const ClientConnection*> asking_;                   // account questions being checked
     std::vector<wire::Packet> tableListAnswer_;
     std::int64_t tableListBuiltMs_ = 0;
     int failedStoresInARow_ = 0;

@@ -1,7 +1,8 @@
-#include "table/Namespace.h"
 #include "table/ButtonRow.h"
 
 #include "platform/MessageBox.h"
+#include "platform/RulesPage.h"
+#include "table/Namespace.h"
 #include "table/PictureDisplay.h"
 #include "table/TableForm.h"
 #include "table/WebView.h"
@@ -140,6 +141,11 @@ QString OperatorSite()
     return site;
 }
 
+bool OperatorSiteIsSet()
+{
+    return !qEnvironmentVariable("TOLVANE_SITE").trimmed().isEmpty();
+}
+
 QString OperatorSiteHost()
 {
     const QUrl site(OperatorSite(), QUrl::StrictMode);
@@ -153,18 +159,19 @@ QString RulesPageUrl()
     return IsWebAddress(url) ? url.toString() : QString();
 }
 
+// The operator's page when the operator set a site and a browser opens it; otherwise the page
+// shipped with the game, which needs neither.
 void OpenRulesPage(TableForm& f)
 {
-    const QString address = RulesPageUrl();
+    const QString address = OperatorSiteIsSet() ? RulesPageUrl() : QString();
     if (!address.isEmpty() && QDesktopServices::openUrl(QUrl(address)))
         return;
-    // No browser here (or no usable site): the user still learns where the rules are, the
-    // address whole, selectable in the box and already on the clipboard.
-    if (address.isEmpty()) {
-        platform::ShowMessageBox(&f, QStringLiteral("无法打开规则页面：网站地址无效"),
-                                 QStringLiteral("规则"));
+    if (platform::ShowRulesPage(&f))
         return;
-    }
+    if (address.isEmpty())
+        return; // the missing page is said already
+    // Neither a browser nor the shipped page: the user still learns where the rules are, the
+    // address whole, selectable in the box and already on the clipboard.
     if (QClipboard* clipboard = QGuiApplication::clipboard())
         clipboard->setText(address);
     platform::ShowMessageBox(

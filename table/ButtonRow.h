@@ -3,6 +3,7 @@
 #pragma once
 
 #include "table/Namespace.h"
+
 #include <QString>
 
 namespace tolvane::table
@@ -39,8 +40,10 @@ QString OperatorSiteHost();
 // The rules page: the operator's site ($TOLVANE_SITE, an http or https address) followed by
 // "/gameinfo/tolva/index.php"; empty when the site is not such an address.
 QString RulesPageUrl();
-// AnNiu(7): asks the desktop to open the rules page; when it cannot, a message box says so and
-// gives the address whole, selectable and already on the clipboard.
+// The operator named a site (TOLVANE_SITE); the default is a placeholder nobody answers at.
+bool OperatorSiteIsSet();
+// AnNiu(7): asks the desktop to open the operator's rules page when a site is set; when none is
+// set or it cannot be opened, shows the rules page shipped with the game (platform::RulesPage).
 void OpenRulesPage(TableForm& f);
 
 // A hand is dealt: the last hand's call to continue leaves the message lines, and the continue

@@ -34,7 +34,7 @@ void ShowAll(platform::ControlArray<platform::LabelControl>& array)
 TableForm::TableForm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("MainForm"));
-    setWindowTitle(QStringLiteral("Tolvane"));
+    setWindowTitle(QStringLiteral("四人扑克"));
     resize(1024, 768);
     setMouseTracking(true);
 
@@ -82,7 +82,7 @@ void TableForm::CreateFrame()
     ImgMin(0)->show();
     LbMove = Make<LabelControl>(this, "LbMove");
     lcaption = Make<LabelControl>(this, "lcaption");
-    lcaption->SetCaption(QStringLiteral("Tolvane"));
+    lcaption->SetCaption(QStringLiteral("四人扑克"));
     lcaption->SetForeColor(Qt::white);
     Skin = Make<ImageControl>(this, "Skin");
     Skin->hide();

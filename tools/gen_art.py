@@ -931,7 +931,7 @@ def ready_mark(band):
     tick = [(11, 13.5), (15, 17.5), (23, 7.5), (26, 10), (15, 22.5), (8.5, 16)]
     cv.put((255, 255, 255), grow(poly_mask(cv, tick), 1.0))
     cv.put((34, 150, 60), poly_mask(cv, tick))
-    place_text(cv, "OK", 45, 13, 19, (255, 255, 255), stroke=1.6, stroke_colour=edge)
+    place_text(cv, "准备", 46, 13, 17, (255, 255, 255), stroke=1.4, stroke_colour=edge, max_w=38)
     if band == 2:
         star_shape(cv, 62, 6, 4, (255, 255, 255))
     return cv

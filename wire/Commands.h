@@ -37,6 +37,8 @@ inline constexpr std::uint8_t CmdSeatChoice = 32;       // up
 // The hall's account requests (AccountMessages.h).
 inline constexpr std::uint8_t CmdAccountRequest = 33; // up
 inline constexpr std::uint8_t CmdAccountAnswer = 34;  // down
+// The hall's question for its user's account as the server keeps it (WatchMessages.h).
+inline constexpr std::uint8_t CmdAccountQuestion = 35; // up
 // Down, and nothing to the client.
 inline constexpr std::uint8_t CmdNothing = 2;
 

@@ -51,8 +51,9 @@ enum class MessageId : std::uint8_t {
     SeatChoice,
     AccountRequest,
     AccountAnswer,
+    AccountQuestion,
 };
-inline constexpr std::size_t MessageCount = std::size_t(MessageId::AccountAnswer) + 1;
+inline constexpr std::size_t MessageCount = std::size_t(MessageId::AccountQuestion) + 1;
 
 // What the table client does with a message it receives: its dispatcher runs the handler, or
 // ignores it on purpose. Up: the client never receives it.
@@ -102,6 +103,7 @@ template <> struct CodecOf<MessageId::TableListRequest> : NoCodec {
 template <> struct CodecOf<MessageId::SeatChoice> : Codec<WatchLogin, &EncodeSeatChoice, &DecodeSeatChoice> {};
 template <> struct CodecOf<MessageId::AccountRequest> : Codec<AccountRequest, &EncodeAccountRequest, &DecodeAccountRequest> {};
 template <> struct CodecOf<MessageId::AccountAnswer> : Codec<AccountAnswer, &EncodeAccountAnswer, &DecodeAccountAnswer> {};
+template <> struct CodecOf<MessageId::AccountQuestion> : Codec<WatchLogin, &EncodeAccountQuestion, &DecodeAccountQuestion> {};
 // clang-format on
 
 struct MessageRow {
@@ -149,6 +151,7 @@ inline constexpr std::array<MessageRow, MessageCount> MessageTable{{
     Row<MessageId::SeatChoice>(Direction::Up, CmdSeatChoice, "SeatChoice", ClientUse::Up),
     Row<MessageId::AccountRequest>(Direction::Up, CmdAccountRequest, "AccountRequest", ClientUse::Up),
     Row<MessageId::AccountAnswer>(Direction::Down, CmdAccountAnswer, "AccountAnswer", ClientUse::Ignored), // the hall's
+    Row<MessageId::AccountQuestion>(Direction::Up, CmdAccountQuestion, "AccountQuestion", ClientUse::Up),
 }};
 // clang-format on
 

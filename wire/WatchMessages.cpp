@@ -44,6 +44,25 @@ std::optional<WatchLogin> DecodeSeatChoice(const Packet& p)
     return DecodeWatchLogin(copy);
 }
 
+std::optional<Packet> EncodeAccountQuestion(const WatchLogin& m)
+{
+    WatchLogin question = m;
+    question.table = 0;
+    std::optional<Packet> p = EncodeWatchLogin(question);
+    if (p)
+        p->SetCommandCode(CmdAccountQuestion);
+    return p;
+}
+
+std::optional<WatchLogin> DecodeAccountQuestion(const Packet& p)
+{
+    if (p.CommandCode() != CmdAccountQuestion)
+        return std::nullopt;
+    Packet copy = p;
+    copy.SetCommandCode(CmdWatchLogin);
+    return DecodeWatchLogin(copy);
+}
+
 void MakeWatchLogin(Packet& login, std::uint32_t table)
 {
     login.SetCommandCode(CmdWatchLogin);

@@ -38,6 +38,12 @@ void MakeWatchLogin(Packet& login, std::uint32_t table);
 std::optional<Packet> EncodeSeatChoice(const WatchLogin& m);
 std::optional<WatchLogin> DecodeSeatChoice(const Packet& p);
 
+// AccountQuestion (33): the hall's question, on a connection of its own, for the account as
+// the server knows it; account and credential as in Login (18), 8..11 zero. Answered by the
+// account's PlayerInfo (20), or a refusing LoginResult (18); then closed.
+std::optional<Packet> EncodeAccountQuestion(const WatchLogin& m);
+std::optional<WatchLogin> DecodeAccountQuestion(const Packet& p);
+
 // TableListRequest (30): nothing but the code; sent with or without a login.
 Packet EncodeTableListRequest();
 

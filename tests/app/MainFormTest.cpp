@@ -21,7 +21,7 @@ using namespace tolvane::app;
 TEST(MainForm, ConstructsEveryControlUnderItsDesignName)
 {
     MainForm f;
-    EXPECT_EQ(f.Window.windowTitle(), QStringLiteral("Tolvane"));
+    EXPECT_EQ(f.Window.windowTitle(), QStringLiteral("四人扑克"));
     EXPECT_TRUE(f.Window.windowFlags().testFlag(Qt::FramelessWindowHint));
 
     const struct {

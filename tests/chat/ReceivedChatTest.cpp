@@ -78,7 +78,7 @@ TEST_F(Receiving, ASpectatorsBottomSeatIsNotTheUser)
     }
 }
 
-TEST_F(Receiving, TheTickerKeepsTheLastTwoLinesCutAt45Characters)
+TEST_F(Receiving, TheTickerKeepsTheLastTwoLinesCutAt45Columns)
 {
     Receive(ChatMessage(2, "one"));
     EXPECT_EQ(Ticker(), (QStringList{"one"}));
@@ -87,12 +87,19 @@ TEST_F(Receiving, TheTickerKeepsTheLastTwoLinesCutAt45Characters)
     Receive(ChatMessage(2, "three"));
     EXPECT_EQ(Ticker(), (QStringList{"two", "three"}));
 
-    // 60 columns: two history lines, the second indented, the ticker the first 45 characters.
+    // 60 columns: two history lines, the second indented; a player's line shows its first 45
+    // columns in the ticker, a server's line both rows, and a Chinese character takes two.
     for (int i = 0; i < 30; ++i)
         f.Chat.Talk->Text1->AddItem(QString::number(i));
     const QByteArray sixty(60, 'x');
-    Receive(ChatMessage(0, sixty));
+    Receive(ChatMessage(2, sixty));
     EXPECT_EQ(Ticker().last(), QString(45, 'x'));
+    Receive(ChatMessage(2, Gbk(QString(30, QChar(0x724C))))); // 牌 ×30
+    EXPECT_EQ(Ticker().last(), QString(23, QChar(0x724C)));
+    Receive(ChatMessage(0, Gbk(QString(30, QChar(0x724C)))));
+    EXPECT_EQ(Ticker(), (QStringList{QString(23, QChar(0x724C)), QString(7, QChar(0x724C))}));
+    Receive(ChatMessage(0, sixty));
+    EXPECT_EQ(Ticker(), (QStringList{QString(45, 'x'), QString(15, 'x')}));
     const QStringList history = History();
     ASSERT_GE(history.size(), 2);
     EXPECT_EQ(history[history.size() - 2], QString(45, 'x'));
@@ -103,7 +110,7 @@ TEST_F(Receiving, TheTickerKeepsTheLastTwoLinesCutAt45Characters)
 
     // Nothing left after the filter: no history line, an empty ticker line.
     Receive(ChatMessage(0, "fuckshit"));
-    EXPECT_EQ(Ticker(), (QStringList{QString(45, 'x'), QString()}));
+    EXPECT_EQ(Ticker(), (QStringList{QString(15, 'x'), QString()}));
     EXPECT_EQ(History().last(), " " + QString(15, 'x'));
 }
 

@@ -62,6 +62,8 @@ public:
         return listener_.listen(QHostAddress::LocalHost, 0);
     }
     quint16 port() const { return listener_.serverPort(); }
+    // The client's connections: those that begin with a login or a reconnect, not the hall's
+    // own questions (the account, the table list).
     int connections() const { return connections_; }
     // What the relay has read is passed on first, as a network that fails between packets.
     void cut(bool refuseFromNowOn)
@@ -85,9 +87,19 @@ private:
                 in->abort();
                 continue;
             }
-            ++connections_;
             auto* out = new QTcpSocket(this);
-            connect(in, &QTcpSocket::readyRead, out, [in, out] { out->write(in->readAll()); });
+            auto counted = std::make_shared<bool>(false);
+            connect(in, &QTcpSocket::readyRead, out, [this, in, out, counted] {
+                if (!*counted) {
+                    if (in->bytesAvailable() < 4)
+                        return; // the code is not there yet
+                    *counted = true;
+                    const char code = in->peek(4).at(3);
+                    if (code == 18 || code == 28)
+                        ++connections_;
+                }
+                out->write(in->readAll());
+            });
             connect(out, &QTcpSocket::readyRead, in, [in, out] { in->write(out->readAll()); });
             connect(out, &QTcpSocket::connected, out, [in, out] { out->write(in->readAll()); });
             connect(in, &QTcpSocket::disconnected, out, &QTcpSocket::disconnectFromHost);

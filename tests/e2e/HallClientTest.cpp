@@ -9,8 +9,8 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <csignal>
+#include <deque>
 #include <gtest/gtest.h>
-#include <vector>
 
 namespace
 {
@@ -21,6 +21,8 @@ struct Connection {
     QByteArray bytes;
     bool closed = false;
     int bytesAtClose = -1;
+    // The hall's own questions (the table list, the account) come on connections of their own.
+    bool fromHall() const { return bytes.size() > 3 && (bytes.at(3) == 30 || bytes.at(3) == 33); }
 };
 
 class GameServerStandIn : public QObject
@@ -49,12 +51,21 @@ public:
             s->disconnect(this);
     }
     quint16 port() const { return server_.serverPort(); }
+    // The client's connection i (the hall's are skipped), once it has brought bytes.
+    const Connection* client(std::size_t i) const
+    {
+        for (const Connection& c : connections)
+            if (c.bytes.size() > 3 && !c.fromHall() && i-- == 0)
+                return &c;
+        return nullptr;
+    }
     bool has(std::size_t i, int bytes) const
     {
-        return connections.size() > i && connections[i].bytes.size() >= bytes;
+        const Connection* c = client(i);
+        return c && c->bytes.size() >= bytes;
     }
 
-    std::vector<Connection> connections;
+    std::deque<Connection> connections;
 
 private:
     QTcpServer server_;
@@ -113,7 +124,7 @@ TEST(HallAndClient, LogsInLeavesAndComesBackWithTheSameLogin)
     // The login, straight after the connection.
     ASSERT_TRUE(WaitFor([&] { return server.has(0, PacketBytes); }, SlowStartMs))
         << qPrintable(log.join(u'\n'));
-    const QByteArray login = PacketAt(server.connections[0].bytes, 0);
+    const QByteArray login = PacketAt(server.client(0)->bytes, 0);
     EXPECT_EQ(login.at(3), 18);
     EXPECT_EQ(login.mid(16, 16), QByteArray("alice").leftJustified(16, '\0'));
     EXPECT_EQ(login.mid(32, 7), QByteArray("s3cret", 7));
@@ -135,18 +146,18 @@ TEST(HallAndClient, LogsInLeavesAndComesBackWithTheSameLogin)
     const WindowHandle client = FindWindowA(QStringLiteral("Tolvane"));
     ASSERT_TRUE(client.valid());
     ASSERT_TRUE(PostMessageA(client, 1024, 0, 0));
-    ASSERT_TRUE(WaitFor([&] { return server.connections[0].closed; }, SlowStartMs));
-    ASSERT_EQ(server.connections[0].bytesAtClose, 2 * PacketBytes);
+    ASSERT_TRUE(WaitFor([&] { return server.client(0)->closed; }, SlowStartMs));
+    ASSERT_EQ(server.client(0)->bytesAtClose, 2 * PacketBytes);
     QByteArray leave(PacketBytes, '\0');
     leave[3] = 16;
     leave[14] = 1;
-    EXPECT_EQ(PacketAt(server.connections[0].bytes, 1), leave);
+    EXPECT_EQ(PacketAt(server.client(0)->bytes, 1), leave);
 
     // Connect again: the same login on a new connection.
     ASSERT_TRUE(PostMessageA(FindWindowA(QStringLiteral("Tolvane")), 22, 0, 0));
     ASSERT_TRUE(WaitFor([&] { return server.has(1, PacketBytes); }, SlowStartMs));
-    EXPECT_EQ(PacketAt(server.connections[1].bytes, 0), login);
-    EXPECT_FALSE(server.connections[1].closed);
+    EXPECT_EQ(PacketAt(server.client(1)->bytes, 0), login);
+    EXPECT_FALSE(server.client(1)->closed);
 }
 
 } // namespace

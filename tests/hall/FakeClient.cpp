@@ -1,5 +1,6 @@
 // Writes its arguments, each ended by a NUL byte, to $FAKE_CLIENT_RECORD, then what the pipe a
-// "⇒fd:N" marker names holds (ended by a NUL byte), and exits.
+// "⇒fd:N" marker names holds (ended by a NUL byte), and exits; with $FAKE_CLIENT_STAY set it
+// stays until it is killed, a client still running.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -34,5 +35,8 @@ int main(int argc, char** argv)
     }
     if (std::fclose(file) != 0 || std::rename(partial.c_str(), record) != 0)
         return 4;
+    if (std::getenv("FAKE_CLIENT_STAY"))
+        for (;;)
+            ::pause();
     return 0;
 }

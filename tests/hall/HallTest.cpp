@@ -4,20 +4,26 @@
 #include "hall/TableListClient.h"
 #include "platform/MessageWindow.h"
 #include "platform/WindowMessages.h"
+#include "tests/common/ServerRun.h"
 #include "tests/common/TestWait.h"
+#include "wire/ClientMessages.h"
 
 #include <QAction>
 #include <QBuffer>
 #include <QFile>
 #include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QTimer>
 #include <algorithm>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -233,11 +239,13 @@ TEST_F(HallTest, DebugMenuSendsTheFourRequestsAndIncomingMessagesAreLogged)
 
     // With a client already there, taking a seat brings it back instead of a second one.
     got.clear();
-    hall.findChild<QPushButton*>(QStringLiteral("seat1_1"))->click();
+    hall.findChild<QPushButton*>(QStringLiteral("quickSeat"))->click();
     ASSERT_TRUE(WaitFor([&] { return got.size() == 2; }, ProcessWaitMs));
     std::sort(got.begin(), got.end());
     EXPECT_EQ(got, (std::vector<quint32>{22, WM_SYSCOMMAND ^ SC_RESTORE}));
-    EXPECT_TRUE(hall.room().isOwn(1, 1));
+    EXPECT_EQ(hall.room().status(), HallRoom::Status::Connecting);
+    EXPECT_FALSE(hall.findChild<QPushButton*>(QStringLiteral("quickSeat"))->isEnabled())
+        << "one seat at a time";
 
     ASSERT_TRUE(PostMessageA(FindWindowA(HallWindowCaption), 1127, 0, 0));
     ASSERT_TRUE(PostMessageA(FindWindowA(HallWindowCaption), WM_SYSCOMMAND, SC_MINIMIZE, 0));
@@ -379,7 +387,9 @@ TEST(HallProgram, HelpNeedsNoDisplay)
     EXPECT_TRUE(hall.readAllStandardOutput().startsWith("Usage: vexo-hall"));
 }
 
-TEST_F(HallTest, OfTwoHallsStartedTogetherOneRuns)
+// A second start, also one racing the first, is the player asking for the hall: exactly one
+// runs, and the other brings it to the front and ends without complaint.
+TEST_F(HallTest, OfTwoHallsStartedTogetherOneRunsAndTheOtherBringsItForward)
 {
     QProcess* first = startHall({});
     QProcess* second = startHall({});
@@ -391,16 +401,214 @@ TEST_F(HallTest, OfTwoHallsStartedTogetherOneRuns)
         ProcessWaitMs));
     QProcess* loser = first->state() == QProcess::NotRunning ? first : second;
     QProcess* winner = loser == first ? second : first;
-    EXPECT_EQ(loser->exitCode(), 1);
-    EXPECT_TRUE(loser->readAllStandardOutput().contains("already running"));
+    EXPECT_EQ(loser->exitCode(), 0);
+    const QByteArray lost = loser->readAllStandardOutput();
+    EXPECT_TRUE(lost.contains("already running")) << lost.constData();
+    EXPECT_TRUE(lost.contains("brought the running hall to the front")) << lost.constData();
     QByteArray out;
     EXPECT_TRUE(WaitFor(
         [&] {
             out += winner->readAllStandardOutput();
-            return out.contains("hall: listening as Vexo山庄\n");
+            return out.contains("hall: listening as Vexo山庄\n") &&
+                   out.contains("hall: received restore\n");
         },
-        ProcessWaitMs));
+        ProcessWaitMs))
+        << out.constData();
     EXPECT_EQ(winner->state(), QProcess::Running);
+}
+
+// A hall started from a menu has no terminal: whatever stops it is said in a window, which
+// stays until the player has read it.
+TEST_F(HallTest, EveryStartRefusalIsAWindow)
+{
+    const QStringList refused[] = {{"--no-such-option"}, {"--credential-file", "/nonexistent/x"}};
+    for (const QStringList& arguments : refused) {
+        QProcess* hall = startHall(arguments);
+        QByteArray out;
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                out += hall->readAllStandardOutput();
+                return out.contains("hall: refusal shown: ");
+            },
+            ProcessWaitMs))
+            << qPrintable(arguments.join(' ')) << out.constData();
+        EXPECT_EQ(hall->state(), QProcess::Running) << qPrintable(arguments.join(' '));
+    }
+}
+
+// × ends the hall; while a client it started runs, only after the player says so. The table
+// list is asked for while the client runs too.
+TEST_F(HallTest, CloseQuitsTheHallAskingFirstWhileAClientRuns)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    int asked = 0;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* s = server.nextPendingConnection()) {
+            ++asked;
+            s->close();
+            s->deleteLater();
+        }
+    });
+    HallOptions options = parsed({"--client", FAKE_CLIENT_PATH, "--account", "alice", "--server",
+                                  QStringLiteral("127.0.0.1:%1").arg(server.serverPort())});
+    qputenv("FAKE_CLIENT_RECORD", record().toUtf8());
+    qputenv("FAKE_CLIENT_STAY", "1");
+    HallWindow hall(options);
+    QStringList log;
+    QObject::connect(&hall, &HallWindow::logged, [&](const QString& l) { log << l; });
+    int quits = 0;
+    QObject::connect(&hall, &HallWindow::quitting, [&] { ++quits; });
+    hall.show();
+    ASSERT_TRUE(hall.quickSeat());
+    ASSERT_TRUE(WaitFor([&] { return QFile::exists(record()); }, ProcessWaitMs));
+    qunsetenv("FAKE_CLIENT_STAY");
+    const int before = asked;
+    ASSERT_TRUE(WaitFor([&] { return asked > before; }, ProcessWaitMs)) << "no list while seated";
+
+    // Answers the question the close opens, once it is up.
+    const auto closeAnswering = [&](QMessageBox::StandardButton answer) {
+        QTimer::singleShot(0, [&] {
+            ASSERT_TRUE(WaitFor([&] { return hall.quitQuestion() != nullptr; }, ProcessWaitMs));
+            static_cast<QMessageBox*>(hall.quitQuestion())->button(answer)->click();
+        });
+        hall.close();
+    };
+    closeAnswering(QMessageBox::No);
+    EXPECT_EQ(quits, 0);
+    EXPECT_TRUE(hall.isVisible());
+    closeAnswering(QMessageBox::Yes);
+    EXPECT_EQ(quits, 1);
+
+    // Once the client has ended × asks nothing.
+    hall.show();
+    const qint64 pid = [&] {
+        for (const QString& l : log)
+            if (l.startsWith(QStringLiteral("client started (pid ")))
+                return l.mid(20).chopped(1).toLongLong();
+        return qint64(0);
+    }();
+    ASSERT_GT(pid, 0);
+    ::kill(pid_t(pid), SIGTERM);
+    ASSERT_TRUE(WaitFor([&] { return !log.filter(QStringLiteral("client ended")).isEmpty(); },
+                        ProcessWaitMs));
+    hall.close();
+    EXPECT_EQ(quits, 2);
+    EXPECT_EQ(hall.quitQuestion(), nullptr);
+}
+
+// The player's name, coins and level are the server's, not the hall's own --coins; a refused
+// credential is said in their place.
+TEST_F(HallTest, ShowsTheAccountAsTheServerKeepsIt)
+{
+    ServerRun server;
+    QString why;
+    ASSERT_TRUE(server.start({"--start-coins", "1234", "--bot-fill-wait", "3600"}, &why))
+        << qPrintable(why);
+    HallOptions options = parsed({"--account", "alice", "--coins", "20000", "--server",
+                                  QStringLiteral("127.0.0.1:%1").arg(server.port())});
+    options.credential = QStringLiteral("secret");
+    HallWindow hall(options);
+    EXPECT_TRUE(WaitFor(
+        [&] { return hall.shownAccount() == QStringLiteral("alice 金币：1234 等级：第一级"); },
+        ProcessWaitMs))
+        << qPrintable(hall.shownAccount());
+
+    options.credential = QStringLiteral("密码"); // no credential a login could carry
+    HallWindow unsendable(options);
+    EXPECT_TRUE(
+        WaitFor([&] { return unsendable.shownAccount().contains(QStringLiteral("账号无法发送")); },
+                ProcessWaitMs))
+        << qPrintable(unsendable.shownAccount());
+}
+
+// A table in a hand with a bot in a seat is a table with room: the hall asks for it and says the
+// seat comes when the hand on is over.
+TEST_F(HallTest, ChoosingATableWithABotMidHandSaysTheSeatComesAfterTheHand)
+{
+    ServerRun server;
+    QString why;
+    ASSERT_TRUE(
+        server.start({"--bot-fill-wait", "0", "--first-hand-wait", "1", "--turn", "255"}, &why))
+        << qPrintable(why);
+    QTcpSocket anna;
+    anna.connectToHost(QHostAddress::LocalHost, server.port());
+    ASSERT_TRUE(anna.waitForConnected(ProcessWaitMs));
+    const wire::Packet login = *wire::EncodeLogin({"anna", "secret", false, {}});
+    anna.write(reinterpret_cast<const char*>(login.data()), qsizetype(login.size()));
+
+    HallOptions options = parsed({"--client", FAKE_CLIENT_PATH, "--account", "alice", "--server",
+                                  QStringLiteral("127.0.0.1:%1").arg(server.port())});
+    options.credential = QStringLiteral("secret");
+    qputenv("FAKE_CLIENT_RECORD", record().toUtf8());
+    HallWindow hall(options);
+    // Anna's table, once a hand is on there with bots in the other seats.
+    QPushButton* sit = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const auto& shown = hall.watchList()->shown();
+            if (shown.size() != 1 || !shown[0].playing || shown[0].seatsTaken != 4)
+                return false;
+            sit = hall.watchList()->findChild<QPushButton*>(QStringLiteral("sit") +
+                                                            HallWatchList::Key(shown[0]));
+            return sit != nullptr;
+        },
+        30000));
+    ASSERT_TRUE(sit->isEnabled());
+    sit->click();
+    const auto said = [&] {
+        const QListWidget* messages = hall.findChild<QListWidget*>(QStringLiteral("messages"));
+        for (int i = 0; i < messages->count(); ++i)
+            if (messages->item(i)->text().endsWith(
+                    QStringLiteral("本局结束后您将接替机器人的座位")))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(WaitFor(said, ProcessWaitMs));
+    ASSERT_TRUE(WaitFor([&] { return QFile::exists(record()); }, ProcessWaitMs))
+        << "the client is started all the same";
+
+    // A client that waits after leaving its table is sent to the chosen one, not a second one
+    // started.
+    ASSERT_TRUE(
+        WaitFor([&] { return hall.room().status() == HallRoom::Status::Free; }, ProcessWaitMs));
+    ASSERT_TRUE(QFile::remove(record()));
+    MessageWindow client;
+    ASSERT_TRUE(client.listen(ClientWindowCaption, nullptr));
+    std::vector<quint32> got;
+    QObject::connect(&client, &MessageWindow::messageReceived,
+                     [&](quint32 msg, quint32 wParam, quint32) { got.push_back(msg ^ wParam); });
+    sit = hall.watchList()->findChild<QPushButton*>(
+        QStringLiteral("sit") + HallWatchList::Key(hall.watchList()->shown()[0]));
+    ASSERT_TRUE(sit);
+    sit->click();
+    ASSERT_TRUE(WaitFor([&] { return got.size() == 2; }, ProcessWaitMs));
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (std::vector<quint32>{22, WM_SYSCOMMAND ^ SC_RESTORE}));
+    EXPECT_EQ(hall.room().status(), HallRoom::Status::Connecting);
+    EXPECT_FALSE(QFile::exists(record()));
+}
+
+// 帮助 shows the rules page shipped with the game, which also lists the table's keys; one window
+// however often it is asked for.
+TEST_F(HallTest, HelpShowsTheShippedRulesAndKeys)
+{
+    qputenv("TOLVANE_HOME", QFile::encodeName(dir_.path()));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(RULES_PAGE_PATH), dir_.filePath("rules.html")));
+    HallWindow hall(HallOptions{});
+    hall.show();
+    QPushButton* help = hall.findChild<QPushButton*>(QStringLiteral("help"));
+    ASSERT_TRUE(help);
+    help->click();
+    help->click();
+    const QList<QWidget*> pages = hall.findChildren<QWidget*>(QStringLiteral("rulesPage"));
+    qunsetenv("TOLVANE_HOME");
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_TRUE(pages[0]->isVisible());
+    const QString text = pages[0]->findChild<QTextBrowser*>()->toPlainText();
+    for (const char* part : {"4 5 6 7 8 9 10 J Q K A 2 3 小王 大王", "十一种牌型", "同花510K",
+                             "对王", "一游 +20 分", "3% 的税", "F4"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part;
 }
 
 } // namespace
@@ -436,7 +644,8 @@ TEST(HallWatchList, ShowsRunningTablesWithTheirWatchers)
 }
 
 // Every server's tables in one list: the asked server's own under its own name, another
-// server's with its address; 入座 while a person's seat is free, and a choice says which server.
+// server's under a number (its address only in the tooltip); 入座 while a person's seat is free,
+// and a choice says which server.
 TEST(HallWatchList, OffersASeatAtAnyServersTableWithRoomForAPerson)
 {
     HallWatchList list;
@@ -473,7 +682,11 @@ TEST(HallWatchList, OffersASeatAtAnyServersTableWithRoomForAPerson)
     }
     const QList<QLabel*> labels = list.findChildren<QLabel*>();
     EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](const QLabel* l) {
-        return l->text().startsWith(QStringLiteral("10.0.0.7:6001  1号桌  4/4人在座（玩家1）"));
+        return l->text().startsWith(QStringLiteral("2号服务器  1号桌  4/4人在座（玩家1）")) &&
+               l->toolTip() == QStringLiteral("10.0.0.7:6001");
+    }));
+    EXPECT_FALSE(std::any_of(labels.begin(), labels.end(), [](const QLabel* l) {
+        return l->text().contains(QStringLiteral("10.0.0.7"));
     }));
     list.findChild<QPushButton*>(QStringLiteral("sit10.0.0.7:6001/1"))->click();
     ASSERT_EQ(chosen.size(), 1u);

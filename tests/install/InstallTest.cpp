@@ -71,6 +71,7 @@ TEST_F(Installed, EveryFileInItsPlaceAndNothingElse)
         "sbin/tolvane-server",
         "sbin/tolvane-admin",
         "share/games/tolvane/client/chat.txt",
+        "share/games/tolvane/client/rules.html",
         "share/applications/org.tolvane.Tolvane.desktop",
         "share/metainfo/org.tolvane.Tolvane.metainfo.xml",
         "share/icons/hicolor/scalable/apps/org.tolvane.Tolvane.svg",

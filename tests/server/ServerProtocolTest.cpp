@@ -493,6 +493,22 @@ TEST_F(ServerProtocol, CredentialsAreCheckedAndNeverLogged)
         EXPECT_EQ(c.waitForCommand(18).U8(15), 3) << k.account.constData();
         EXPECT_TRUE(c.waitForDisconnect()) << k.account.constData();
     }
+    // The hall's account question is checked like a login, and seats nobody.
+    for (const Case& k : {Case{"dave", "hunter3"}, Case{"dave", "hunter2"}}) {
+        ScriptedClient hall;
+        ASSERT_TRUE(
+            hall.connectTo(server_->port(), 5000, QStringLiteral("127.0.1.%1").arg(++from)));
+        hall.send(*wire::EncodeAccountQuestion({k.account, k.credential, 0}));
+        if (k.credential == "hunter3") {
+            EXPECT_EQ(hall.waitForCommand(18).U8(15), 3);
+        } else {
+            const std::optional<wire::PlayerInfo> info =
+                wire::DecodePlayerInfo(hall.waitForCommand(wire::CmdPlayerInfo));
+            ASSERT_TRUE(info);
+            EXPECT_EQ(info->account, QStringLiteral("dave"));
+        }
+        EXPECT_TRUE(hall.waitForDisconnect());
+    }
     ScriptedClient dave;
     ASSERT_TRUE(dave.connectTo(server_->port(), 5000, QStringLiteral("127.0.1.%1").arg(++from)));
     dave.login("dave", "hunter2");
@@ -560,6 +576,17 @@ TEST_F(ServerProtocol, APlayerOutOfCoinsIsSentAwayAndCannotSitAgain)
     EXPECT_EQ(departure.U8(15), 3);
     EXPECT_EQ(departure.U8(6), 15 & ~c.ownFlag());
     EXPECT_TRUE(c.waitForDisconnect());
+
+    // The hall asks for the account as the server keeps it: what the hand left, not the start.
+    ScriptedClient hall;
+    ASSERT_TRUE(hall.connectTo(server_->port()));
+    hall.send(*wire::EncodeAccountQuestion({"fay", "secret", 0}));
+    const std::optional<wire::PlayerInfo> info =
+        wire::DecodePlayerInfo(hall.waitForCommand(wire::CmdPlayerInfo));
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->nickname, QStringLiteral("fay"));
+    EXPECT_LT(info->coins, 450u);
+    EXPECT_TRUE(hall.waitForDisconnect());
 
     ScriptedClient again;
     ASSERT_TRUE(again.connectTo(server_->port()));

@@ -12,8 +12,10 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFile>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -240,20 +242,32 @@ TEST(ButtonRow, HideButtonMinimisesTheTableAndItsSideWindows)
     EXPECT_FALSE(f->Results.Hero->isVisible());
 }
 
+// The operator's page only when the operator set a site that is a web address; otherwise the
+// rules page shipped with the game, and when even that is missing a box says so.
 TEST(ButtonRow, RulesPageOpensOnlyAWebAddressOfTheSite)
 {
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
     QDesktopServices::setUrlHandler(QStringLiteral("http"), &catcher, "open");
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QFile page(home.filePath(QStringLiteral("rules.html")));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<html><body>rules</body></html>");
+    page.close();
+    qputenv("TOLVANE_HOME", QFile::encodeName(home.path()));
     auto f = BuiltClient(1.0);
     platform::MessageBoxRecorder boxes;
+    const auto shipped = [&f] {
+        return f->Window.findChild<QWidget*>(QStringLiteral("rulesPage"));
+    };
 
     const struct {
         const char* site;
-        const char* opened; // nullptr: nothing opens
+        const char* opened; // nullptr: the shipped page instead
     } cases[] = {
-        {nullptr, "https://www.vexo.example/gameinfo/tolva/index.php"},
+        {nullptr, nullptr}, // the default site is a placeholder
         {"http://games.example.org/", "http://games.example.org/gameinfo/tolva/index.php"},
         {"file:///etc", nullptr},
         {"javascript:alert(1)", nullptr},
@@ -265,17 +279,31 @@ TEST(ButtonRow, RulesPageOpensOnlyAWebAddressOfTheSite)
         else
             qunsetenv("TOLVANE_SITE");
         catcher.opened.clear();
+        if (QWidget* w = shipped()) {
+            w->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
         const int boxesBefore = boxes.Count();
         Click(f->Window.AnNiu(7));
+        EXPECT_EQ(boxes.Count(), boxesBefore) << (c.site ? c.site : "unset");
         if (c.opened != nullptr) {
             ASSERT_EQ(catcher.opened.size(), 1) << c.opened;
             EXPECT_EQ(catcher.opened[0], QUrl(QString::fromUtf8(c.opened)));
-            EXPECT_EQ(boxes.Count(), boxesBefore);
+            EXPECT_EQ(shipped(), nullptr);
         } else {
             EXPECT_TRUE(catcher.opened.isEmpty()) << c.site;
-            EXPECT_EQ(boxes.Count(), boxesBefore + 1) << c.site; // says why, whole
+            ASSERT_TRUE(shipped()) << (c.site ? c.site : "unset");
+            EXPECT_TRUE(shipped()->isVisible());
         }
     }
+    // No page shipped either: a box says so.
+    qunsetenv("TOLVANE_SITE");
+    shipped()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    qunsetenv("TOLVANE_HOME");
+    const int boxesBefore = boxes.Count();
+    Click(f->Window.AnNiu(7));
+    EXPECT_EQ(boxes.Count(), boxesBefore + 1);
     qunsetenv("TOLVANE_SITE");
     for (const char* scheme : {"https", "http", "file"})
         QDesktopServices::unsetUrlHandler(QLatin1String(scheme));

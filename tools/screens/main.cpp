@@ -427,7 +427,8 @@ bool SaveHall(const QString& out, qreal ratio)
     options.coins = 86500;
     options.location = QStringLiteral("休闲一区");
     HallWindow hall(options);
-    std::vector<wire::TableListEntry> tables(3);
+    hall.showAccount({options.account, 86500, QStringLiteral("第十二级")});
+    std::vector<wire::TableListEntry> tables(4);
     for (std::size_t i = 0; i < tables.size(); ++i) {
         tables[i].table = std::uint32_t(i + 1);
         tables[i].seatsTaken = 4;
@@ -436,6 +437,8 @@ bool SaveHall(const QString& out, qreal ratio)
         tables[i].playing = i != 1;
         tables[i].acceptsWatchers = i != 2;
     }
+    tables[3].host = QStringLiteral("10.0.0.7"); // another server of the same database
+    tables[3].port = 16457;
     hall.watchList()->setTables(tables);
     ok = Save(hall, QStringLiteral("%1/hall%2.png")
                         .arg(out, ratio != 1.0 ? QStringLiteral("@%1x").arg(ratio) : QString())) &&
