@@ -78,50 +78,7 @@ HallWindow::HallWindow(const HallOptions& options, QWidget* parent)
     setStyleSheet(QString::fromLatin1(Style));
     resize(760, 640);
 
-    auto* title = new QLabel(HallWindowCaption);
-    title->setObjectName(QStringLiteral("title"));
-
-    // Everything from the command line is shown as plain text.
-    auto* player = new QFrame;
-    player->setObjectName(QStringLiteral("player"));
-    // Until the server says otherwise only the account is known; names come from the server
-    // and everything is shown as plain text.
-    name_ = new QLabel(options_.account);
-    name_->setObjectName(QStringLiteral("playerName"));
-    name_->setTextFormat(Qt::PlainText);
-    coins_ = new QLabel(options_.credential.isEmpty() ? QStringLiteral("金币：未登录")
-                                                      : QStringLiteral("金币：查询中…"));
-    coins_->setObjectName(QStringLiteral("playerCoins"));
-    coins_->setTextFormat(Qt::PlainText);
-    level_ = new QLabel;
-    level_->setObjectName(QStringLiteral("playerLevel"));
-    level_->setTextFormat(Qt::PlainText);
-    auto* playerLayout = new QVBoxLayout(player);
-    playerLayout->setContentsMargins(14, 6, 14, 6);
-    playerLayout->setSpacing(2);
-    playerLayout->addWidget(name_);
-    playerLayout->addWidget(coins_);
-    playerLayout->addWidget(level_);
-
-    auto* help = new QPushButton(QStringLiteral("帮助"));
-    help->setObjectName(QStringLiteral("help"));
-    help->setToolTip(QStringLiteral("游戏规则和牌桌上的按键"));
-    connect(help, &QPushButton::clicked, this, [this] { platform::ShowRulesPage(this); });
-
-    auto* header = new QHBoxLayout;
-    header->addWidget(title);
-    header->addStretch(1);
-    for (const auto& [kind, text, objectName] :
-         {std::tuple{wire::AccountRequestKind::SignUp, "注册", "signUp"},
-          std::tuple{wire::AccountRequestKind::ChangeCredential, "修改密码", "changeCredential"},
-          std::tuple{wire::AccountRequestKind::Delete, "删除账号", "deleteAccount"}}) {
-        auto* button = new QPushButton(QString::fromUtf8(text));
-        button->setObjectName(QLatin1String(objectName));
-        connect(button, &QPushButton::clicked, this, [this, k = kind] { askAccount(k); });
-        header->addWidget(button);
-    }
-    header->addWidget(help);
-    header->addWidget(player);
+    QHBoxLayout* header = buildHeader();
 
     auto* room = new QFrame;
     room->setObjectName(QStringLiteral("room"));
@@ -191,6 +148,63 @@ HallWindow::HallWindow(const HallOptions& options, QWidget* parent)
     });
     tell(QStringLiteral("欢迎来到%1，%2").arg(HallWindowCaption, options_.account));
 
+    connectQuestions();
+    QTimer::singleShot(0, this, &HallWindow::askProfile);
+}
+
+// The title, the account buttons, 帮助 and the player as the server keeps them.
+QHBoxLayout* HallWindow::buildHeader()
+{
+    auto* title = new QLabel(HallWindowCaption);
+    title->setObjectName(QStringLiteral("title"));
+
+    // Everything from the command line is shown as plain text.
+    auto* player = new QFrame;
+    player->setObjectName(QStringLiteral("player"));
+    // Until the server says otherwise only the account is known; names come from the server
+    // and everything is shown as plain text.
+    name_ = new QLabel(options_.account);
+    name_->setObjectName(QStringLiteral("playerName"));
+    name_->setTextFormat(Qt::PlainText);
+    coins_ = new QLabel(options_.credential.isEmpty() ? QStringLiteral("金币：未登录")
+                                                      : QStringLiteral("金币：查询中…"));
+    coins_->setObjectName(QStringLiteral("playerCoins"));
+    coins_->setTextFormat(Qt::PlainText);
+    level_ = new QLabel;
+    level_->setObjectName(QStringLiteral("playerLevel"));
+    level_->setTextFormat(Qt::PlainText);
+    auto* playerLayout = new QVBoxLayout(player);
+    playerLayout->setContentsMargins(14, 6, 14, 6);
+    playerLayout->setSpacing(2);
+    playerLayout->addWidget(name_);
+    playerLayout->addWidget(coins_);
+    playerLayout->addWidget(level_);
+
+    auto* help = new QPushButton(QStringLiteral("帮助"));
+    help->setObjectName(QStringLiteral("help"));
+    help->setToolTip(QStringLiteral("游戏规则和牌桌上的按键"));
+    connect(help, &QPushButton::clicked, this, [this] { platform::ShowRulesPage(this); });
+
+    auto* header = new QHBoxLayout;
+    header->addWidget(title);
+    header->addStretch(1);
+    for (const auto& [kind, text, objectName] :
+         {std::tuple{wire::AccountRequestKind::SignUp, "注册", "signUp"},
+          std::tuple{wire::AccountRequestKind::ChangeCredential, "修改密码", "changeCredential"},
+          std::tuple{wire::AccountRequestKind::Delete, "删除账号", "deleteAccount"}}) {
+        auto* button = new QPushButton(QString::fromUtf8(text));
+        button->setObjectName(QLatin1String(objectName));
+        connect(button, &QPushButton::clicked, this, [this, k = kind] { askAccount(k); });
+        header->addWidget(button);
+    }
+    header->addWidget(help);
+    header->addWidget(player);
+    return header;
+}
+
+// What the server's answers to the hall's own questions do.
+void HallWindow::connectQuestions()
+{
     connect(&lister_, &TableListClient::listed, this, &HallWindow::onTables);
     connect(&lister_, &TableListClient::failed, this, [this](const QString& why) {
         // Said once, not every few seconds while the server stays away.
@@ -225,7 +239,6 @@ HallWindow::HallWindow(const HallOptions& options, QWidget* parent)
         log(QStringLiteral("account question: %1").arg(why));
         coins_->setText(QStringLiteral("金币：无法连接服务器"));
     });
-    QTimer::singleShot(0, this, &HallWindow::askAccount);
 }
 
 void HallWindow::askProfile()

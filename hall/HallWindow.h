@@ -2,10 +2,10 @@
 
 #include "hall/AccountClient.h"
 #include "hall/ClientProcess.h"
-#include "hall/ProfileClient.h"
 #include "hall/HallOptions.h"
 #include "hall/HallRoom.h"
 #include "hall/Namespace.h"
+#include "hall/ProfileClient.h"
 #include "hall/SeatChoiceClient.h"
 #include "hall/TableListClient.h"
 #include "platform/MessageWindow.h"
@@ -17,6 +17,8 @@
 class QLabel;
 class QPushButton;
 class QListWidget;
+
+class QHBoxLayout;
 
 namespace tolvane::hall
 {
@@ -95,6 +97,8 @@ private:
     void askAccount(wire::AccountRequestKind kind);
     // The account as the server keeps it, asked at the start and whenever a client ends.
     void askProfile();
+    QHBoxLayout* buildHeader();
+    void connectQuestions();
 
     HallOptions options_;
     HallRoom room_;

@@ -646,13 +646,13 @@ void GameServer::refuse(ClientConnection* connection, const Refusal& r)
     if (busy) {
         MetricsRegistry::Global().add("tolvane_logins_total", "busy");
     } else {
-        const char* label = r.reason                          ? r.reason
+        const char* label = r.reason                            ? r.reason
                             : outcome == wire::LoginUnavailable ? "unavailable"
-                            : outcome == wire::LoginElsewhere ? "elsewhere"
-                            : r.kind == LoginKind::Reconnect  ? "reconnect_refused"
-                            : r.kind == LoginKind::Watch      ? "watch_refused"
-                            : r.kind == LoginKind::SeatChoice ? "choice_refused"
-                                                              : "refused";
+                            : outcome == wire::LoginElsewhere   ? "elsewhere"
+                            : r.kind == LoginKind::Reconnect    ? "reconnect_refused"
+                            : r.kind == LoginKind::Watch        ? "watch_refused"
+                            : r.kind == LoginKind::SeatChoice   ? "choice_refused"
+                                                                : "refused";
         MetricsRegistry::Global().add("tolvane_logins_total", label);
     }
     const Session* session = sessions_.find(connection);
@@ -704,7 +704,7 @@ void GameServer::afterCheck(ClientConnection* connection, const wire::Login& req
     if (asking_.remove(connection)) {
         if (!verdict.accepted)
             return refuse(connection, {LoginKind::Login, RefusedOutcome(verdict), verdict.why,
-                                       request.account});
+                                       nullptr, request.account});
         sessions_.authenticate(connection, request.account);
         return answerProfile(connection);
     }
@@ -713,7 +713,7 @@ void GameServer::afterCheck(ClientConnection* connection, const wire::Login& req
         choosing_.erase(choice);
         if (!verdict.accepted)
             return refuse(connection, {LoginKind::Login, RefusedOutcome(verdict), verdict.why,
-                                       request.account});
+                                       nullptr, request.account});
         sessions_.authenticate(connection, request.account);
         return keepSeatChoice(connection, table);
     }
@@ -721,7 +721,8 @@ void GameServer::afterCheck(ClientConnection* connection, const wire::Login& req
         const LoginKind kind = request.reconnect    ? LoginKind::Reconnect
                                : request.watchTable ? LoginKind::Watch
                                                     : LoginKind::Login;
-        return refuse(connection, {kind, RefusedOutcome(verdict), verdict.why, request.account});
+        return refuse(connection,
+                      {kind, RefusedOutcome(verdict), verdict.why, nullptr, request.account});
     }
     sessions_.authenticate(connection, request.account);
     if (request.watchTable != 0) {
@@ -990,10 +991,10 @@ GameTable* GameServer::createTable(int id)
         std::array<PlayerProfile, 4> before;
         for (int i = 0; i < 4; ++i)
             before[i] = table->profileOf(i);
-        const bool kept = keeper_.keep(before, profiles, outcomes,
-                                       HandAudit::Finished(serverId(), table->id(),
-                                                           table->handsPlayed(), table->handId(),
-                                                           profiles, outcomes));
+        const bool kept =
+            keeper_.keep(before, profiles, outcomes,
+                         HandAudit::Finished(serverId(), table->id(), table->handsPlayed(),
+                                             table->handId(), profiles, outcomes));
         failedStoresInARow_ = kept ? 0 : failedStoresInARow_ + 1;
         return kept;
     });

@@ -188,10 +188,10 @@ TEST_F(AdminOnSqlite, AccountsComeAndGoWithAnAuditRowEach)
     r = admin({QStringLiteral("audit")});
     ASSERT_EQ(r.status, 0) << r.err.constData();
     const QList<QByteArray> lines = r.out.trimmed().split('\n');
-    ASSERT_EQ(lines.size(), 3) << r.out.constData();
+    ASSERT_EQ(lines.size(), 4) << r.out.constData();
     EXPECT_TRUE(lines[0].startsWith("at ")) << lines[0].constData();
-    EXPECT_TRUE(lines[2].contains("remove-account")) << "oldest first";
-    for (const auto& [since, count] : {std::pair{"1h", 2}, std::pair{"2000-01-01", 2},
+    EXPECT_TRUE(lines[3].contains("remove-account")) << "oldest first";
+    for (const auto& [since, count] : {std::pair{"1h", 3}, std::pair{"2000-01-01", 3},
                                        std::pair{"2099-01-01T00:00:00+08:00", 0}}) {
         r = admin({QStringLiteral("audit"), QStringLiteral("--since"), QString::fromLatin1(since),
                    QStringLiteral("--json")});

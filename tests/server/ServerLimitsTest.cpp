@@ -711,7 +711,7 @@ TEST_F(ServerLimits, TenAccountsFromOneAddressAllLogInAfterWrongCredentialsFromI
 {
     QTemporaryDir dir;
     QFile file(dir.filePath(QStringLiteral("accounts")));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     for (int i = 0; i < 10; ++i)
         file.write(Accounts::MakeLine("user" + QByteArray::number(i), "pw", 1000) + "\n");
     file.write(Accounts::MakeLine("mallory", "right", 1000) + "\n");
@@ -753,7 +753,7 @@ TEST_F(ServerLimits, ADatabaseOutageIsToldAsSuchAndCountsAgainstNobody)
     QTemporaryDir dir;
     const QString db = dir.filePath(QStringLiteral("players.db"));
     QFile file(dir.filePath(QStringLiteral("accounts")));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     file.write(Accounts::MakeLine("anna", "pw", 1000) + "\n");
     file.close();
     ServerOptions o = Options();
