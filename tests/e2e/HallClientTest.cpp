@@ -2,6 +2,7 @@
 // test speaks to the client as the hall would.
 #include "TestWait.h"
 #include "platform/WindowMessages.h"
+#include "wire/Commands.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -22,7 +23,7 @@ struct Connection {
     bool closed = false;
     int bytesAtClose = -1;
     // The hall's own questions (the table list, the account) come on connections of their own.
-    bool fromHall() const { return bytes.size() > 3 && (bytes.at(3) == 30 || bytes.at(3) == 33); }
+    bool fromHall() const { return bytes.size() > 3 && (bytes.at(3) == wire::CmdTableListRequest || bytes.at(3) == wire::CmdAccountQuestion); }
 };
 
 class GameServerStandIn : public QObject

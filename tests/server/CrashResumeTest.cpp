@@ -319,7 +319,7 @@ TEST(CrashResume, OnPostgresTheSeatLeaseWaitsForTheRestart)
             ScriptedClient elsewhere;
             ASSERT_TRUE(elsewhere.connectTo(other.port()));
             elsewhere.login(account);
-            EXPECT_EQ(elsewhere.waitForCommand(wire::CmdLoginResult).U8(15), wire::LoginStartFailed)
+            EXPECT_EQ(elsewhere.waitForCommand(wire::CmdLoginResult).U8(15), wire::LoginElsewhere)
                 << "seated at the crashed server";
         });
 }

@@ -31,6 +31,7 @@ namespace
 struct AdminRun {
     int status = -1;
     QString out;
+    QString err; // where the tool names its database and says why it refused
 };
 
 AdminRun Admin(const QStringList& arguments)
@@ -39,7 +40,8 @@ AdminRun Admin(const QStringList& arguments)
     p.start(BuildDir() + QStringLiteral("/server/admin/tolvane-admin"), arguments);
     if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
         return {};
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError())};
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
 }
 
 wire::HandFile Decode(const QByteArray& data)
@@ -198,7 +200,7 @@ TEST(HandReplays, KeptExportedAndReadByATableOfHands)
     const AdminRun missing = Admin({QStringLiteral("--db"), db, QStringLiteral("export-hand"),
                                     QStringLiteral("77"), dir.filePath(QStringLiteral("x"))});
     EXPECT_EQ(missing.status, 1);
-    EXPECT_TRUE(missing.out.contains(QStringLiteral("no kept hand 77"))) << qPrintable(missing.out);
+    EXPECT_TRUE(missing.err.contains(QStringLiteral("no kept hand 77"))) << qPrintable(missing.err);
     EXPECT_EQ(Admin({QStringLiteral("--db"), db, QStringLiteral("hands")}).status, 2);
 }
 
