@@ -41,7 +41,7 @@ bool ServerRegistry::start(QString* error)
     const QList<QByteArray> resumed = held_();
     if (resumed.isEmpty()
             ? !storage_->unregisterServer(entry_.serverId, error)
-            : !storage_->renewLeases(entry_.serverId, resumed, clock_.wallMs() + LeaseMs, error))
+            : !storage_->renewLeases(entry_.serverId, resumed, LeaseMs, error))
         return false;
     entry_.heartbeatMs = clock_.wallMs();
     if (!storage_->registerServer(entry_, error))

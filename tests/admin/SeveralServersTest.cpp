@@ -21,6 +21,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
+#include <QTemporaryDir>
 #include <QUrlQuery>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -69,13 +70,15 @@ protected:
     bool startServers(QString* why)
     {
         one_.launch({QStringLiteral("--db"), cluster_.url(), QStringLiteral("--server-id"),
-                     QStringLiteral("one")});
+                     QStringLiteral("one"), QStringLiteral("--journal"), journals_.filePath("one")});
         two_.launch({QStringLiteral("--db"), cluster_.url(), QStringLiteral("--server-id"),
-                     QStringLiteral("two")});
+                     QStringLiteral("two"), QStringLiteral("--journal"), journals_.filePath("two")});
         return one_.waitUntilListening(why) && two_.waitUntilListening(why);
     }
 
     PostgresCluster cluster_;
+    // Each test's own: a journal left by an earlier run would resume its hands here.
+    QTemporaryDir journals_;
     ServerRun one_;
     ServerRun two_;
 };
@@ -126,6 +129,7 @@ TEST_F(SeveralServers, LeaseOfADeadServerLapsesAndTheRegistrySaysSo)
         o.botDelayMs = Never;
         o.database = cluster_.url();
         o.serverId = QString::fromLatin1(id);
+        o.journal = journals_.filePath(QString::fromLatin1(id));
         auto server = std::make_unique<GameServer>(o, clock);
         return server->start(why) ? std::move(server) : nullptr;
     };
