@@ -21,9 +21,7 @@ bool AccountClient::ask(const QString& host, quint16 port, const wire::AccountRe
     const std::optional<wire::Packet> packet = wire::EncodeAccountRequest(request);
     if (!packet)
         return false;
-    return question_.ask(
-        host, port,
-        QByteArray(reinterpret_cast<const char*>(packet->data()), qsizetype(packet->size())));
+    return question_.ask(host, port, *packet);
 }
 
 } // namespace tolvane::hall

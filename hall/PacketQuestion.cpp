@@ -1,6 +1,7 @@
 #include "hall/PacketQuestion.h"
 
 #include "hall/Namespace.h"
+#include "wire/Text.h"
 
 namespace tolvane::hall
 {
@@ -36,6 +37,28 @@ void PacketQuestion::send()
     socket_.write(request_);
     request_.fill('\0');
     request_.clear();
+}
+
+bool PacketQuestion::ask(const QString& host, quint16 port, const wire::Packet& request)
+{
+    return ask(
+        host, port,
+        QByteArray(reinterpret_cast<const char*>(request.data()), qsizetype(request.size())));
+}
+
+bool PacketQuestion::askAs(const QString& host, quint16 port, const QString& account,
+                           const QString& credential, const LoginEncoder& encode)
+{
+    if (busy_)
+        return false;
+    const std::optional<QByteArray> name = wire::EncodeSingleByteText(account);
+    std::optional<QByteArray> secret = wire::EncodeSingleByteText(credential);
+    std::optional<wire::Packet> packet;
+    if (name && secret)
+        packet = encode(*name, *secret);
+    if (secret)
+        secret->fill('\0');
+    return packet && ask(host, port, *packet);
 }
 
 bool PacketQuestion::ask(const QString& host, quint16 port, const QByteArray& request)

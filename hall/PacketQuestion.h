@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QSslSocket>
 #include <QTimer>
+#include <functional>
 #include <optional>
 
 namespace tolvane::hall
@@ -24,6 +25,13 @@ public:
     // Asks host:port with request (wiped once written, as it may hold a credential); false while
     // an earlier question is still open.
     bool ask(const QString& host, quint16 port, const QByteArray& request);
+    bool ask(const QString& host, quint16 port, const wire::Packet& request);
+    // A request that carries the account and credential in a login's text forms, made by encode;
+    // false when they cannot be sent. The credential's bytes are wiped after.
+    using LoginEncoder = std::function<std::optional<wire::Packet>(const QByteArray& account,
+                                                                   const QByteArray& credential)>;
+    bool askAs(const QString& host, quint16 port, const QString& account, const QString& credential,
+               const LoginEncoder& encode);
     bool busy() const { return busy_; }
     // Every question from now on in TLS, the server checked against trust (set once); a server
     // that fails it ends the question as failed, saying why in Chinese.

@@ -25,20 +25,10 @@ ProfileClient::ProfileClient(QObject* parent) : QObject(parent), question_(Deadl
 bool ProfileClient::ask(const QString& host, quint16 port, const QString& account,
                         const QString& credential)
 {
-    if (question_.busy())
-        return false;
-    std::optional<QByteArray> name = wire::EncodeSingleByteText(account);
-    std::optional<QByteArray> secret = wire::EncodeSingleByteText(credential);
-    std::optional<wire::Packet> packet;
-    if (name && secret)
-        packet = wire::EncodeAccountQuestion({*name, *secret, 0});
-    if (secret)
-        secret->fill('\0');
-    if (!packet)
-        return false;
-    return question_.ask(
-        host, port,
-        QByteArray(reinterpret_cast<const char*>(packet->data()), qsizetype(packet->size())));
+    return question_.askAs(host, port, account, credential,
+                           [](const QByteArray& name, const QByteArray& secret) {
+                               return wire::EncodeAccountQuestion({name, secret, 0});
+                           });
 }
 
 } // namespace tolvane::hall

@@ -22,20 +22,10 @@ SeatChoiceClient::SeatChoiceClient(QObject* parent) : QObject(parent), question_
 bool SeatChoiceClient::ask(const QString& host, quint16 port, const QString& account,
                            const QString& credential, quint32 table)
 {
-    if (question_.busy())
-        return false;
-    std::optional<QByteArray> name = wire::EncodeSingleByteText(account);
-    std::optional<QByteArray> secret = wire::EncodeSingleByteText(credential);
-    std::optional<wire::Packet> packet;
-    if (name && secret)
-        packet = wire::EncodeSeatChoice({*name, *secret, table});
-    if (secret)
-        secret->fill('\0');
-    if (!packet)
-        return false;
-    return question_.ask(
-        host, port,
-        QByteArray(reinterpret_cast<const char*>(packet->data()), qsizetype(packet->size())));
+    return question_.askAs(host, port, account, credential,
+                           [table](const QByteArray& name, const QByteArray& secret) {
+                               return wire::EncodeSeatChoice({name, secret, table});
+                           });
 }
 
 } // namespace tolvane::hall

@@ -56,28 +56,10 @@ std::optional<QByteArray> ReadCredential(QString* why)
     return credential;
 }
 
-AdminStatus AddAccount(AdminContext& context, const QStringList& arguments)
-{
-    AdminArguments args;
-    QString why;
-    const std::optional<QByteArray> account = AccountArgument(args, arguments, &why);
-    if (!account)
-        return context.badUse(why);
-    const std::optional<QByteArray> credential = ReadCredential(&why);
-    if (!credential)
-        return context.badUse(why);
-    Storage* storage = context.storage();
-    if (!storage)
-        return AdminStatus::Refused;
-    const Accounts::Entry e = Accounts::MakeEntry(*credential);
-    if (!storage->storeCredentials({{*account, {e.iterations, e.salt, e.hash}}}, &why))
-        return context.refuse(why);
-    return Recorded(context, QStringLiteral("add-account"), args.at(0), QStringLiteral("stored"));
-}
-
-// For a player who forgot theirs: only an account that has a credential gets a new one, so a
-// mistyped name never becomes an account.
-AdminStatus ResetCredential(AdminContext& context, const QStringList& arguments)
+// An account's credential from standard input, stored; existing: only for an account that has
+// one already, so a mistyped name never becomes an account.
+AdminStatus StoreCredential(AdminContext& context, const QStringList& arguments, bool existing,
+                            const QString& action, const QString& done)
 {
     AdminArguments args;
     QString why;
@@ -91,13 +73,25 @@ AdminStatus ResetCredential(AdminContext& context, const QStringList& arguments)
     if (!storage)
         return AdminStatus::Refused;
     bool failed = false;
-    if (!storage->credential(*account, &failed, &why))
+    if (existing && !storage->credential(*account, &failed, &why))
         return context.refuse(failed ? why : QStringLiteral("no account %1").arg(args.at(0)));
     const Accounts::Entry e = Accounts::MakeEntry(*credential);
     if (!storage->storeCredentials({{*account, {e.iterations, e.salt, e.hash}}}, &why))
         return context.refuse(why);
-    return Recorded(context, QStringLiteral("reset-credential"), args.at(0),
-                    QStringLiteral("credential reset"));
+    return Recorded(context, action, args.at(0), done);
+}
+
+AdminStatus AddAccount(AdminContext& context, const QStringList& arguments)
+{
+    return StoreCredential(context, arguments, false, QStringLiteral("add-account"),
+                           QStringLiteral("stored"));
+}
+
+// For a player who forgot theirs.
+AdminStatus ResetCredential(AdminContext& context, const QStringList& arguments)
+{
+    return StoreCredential(context, arguments, true, QStringLiteral("reset-credential"),
+                           QStringLiteral("credential reset"));
 }
 
 AdminStatus RemoveAccount(AdminContext& context, const QStringList& arguments)
